@@ -315,7 +315,7 @@ void TfrmPedido::ExecutarParticipantes() {
                            ui::mbOk);
         return;
     }
-    if (editor_->estado.FNovoDocumento) {
+    if (editor_->Estado().FNovoDocumento) {
         ui::ShowMessageBox("Opção indisponível no momente, salve ou finalize o pedido e tente novamente!",
                            "Roderad Unificados", ui::MsgIcon::Information, ui::mbOk);
         return;

@@ -105,7 +105,7 @@ std::optional<TClienteCadastro> TfrmPedido::ClienteCadastrado(std::int32_t codig
 }
 
 void TfrmPedido::SairCliente() {
-    if (mostrando_ || editor_->estado.FCarregando || editor_->Documento().SomenteLeitura()) return;
+    if (mostrando_ || editor_->Estado().FCarregando || editor_->Documento().SomenteLeitura()) return;
     // One read of the customer's record for the whole exit.
     lembrandoCliente_ = true;
     clienteLidoCodigo_.reset();
@@ -220,7 +220,7 @@ void TfrmPedido::CarregarFormasPgto() {
     // Filling the list selects a method without the exit handler's checks.
     if (formaPgto_->indice >= 0) {
         const std::string codigo = itens[formaPgto_->indice].codigo;
-        if (!editor_->estado.FCarregando) editor_->Documento().Cabecalho().FORMAPGTO = codigo;
+        if (!editor_->Estado().FCarregando) editor_->Documento().Cabecalho().FORMAPGTO = codigo;
         editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
     }
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
@@ -319,7 +319,7 @@ void TfrmPedido::MostrarClientePedido() {
 // What the customer step decided beside the order's own fields.
 void TfrmPedido::AplicarRegrasCliente() {
     auto& c = editor_->Documento().Cabecalho();
-    editor_->estado.FTipoVenda = cliente_->FTipoVenda;
+    editor_->Estado().FTipoVenda = cliente_->FTipoVenda;
     editor_->Pedido().creditoDisponivel = cliente_->creditoDisponivel;
     // Personalizations 4 and 23: the unit discount as the customer's class allows.
     const int personalizacao = ambiente_.config.codCliente;

@@ -146,7 +146,7 @@ void TfrmPedido::ExecutarFecha() {
     // Still open: its closing steps refused (the finalisation failed).
     if (janela) {
         perguntouFechamento_ = false;
-        editor_->estado.FFechando = finalizacao_.FFechando = false;
+        editor_->Estado().FFechando = finalizacao_.FFechando = false;
     }
 }
 
@@ -180,7 +180,7 @@ bool TfrmPedido::ConfirmarFechamento() {
     }
     // A new document never saved, without a customer, without items and
     // without a product typed in the entry bar holds nothing to keep.
-    const bool vazio = editor_->estado.FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;
+    const bool vazio = editor_->Estado().FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;
     const bool pendente = (doc.AlteracoesPendentes() && !vazio) || itemDigitado;
     if (pendente && !doc.SomenteLeitura()) {
         if (c.LFATURADO == "T") {
@@ -203,11 +203,11 @@ bool TfrmPedido::ConfirmarFechamento() {
             if (r == ui::mrYes) {
                 // The item typed and not posted is posted (which saves the order).
                 if (itemDigitado) LancarItemDigitado();
-                editor_->estado.FFechando = finalizacao_.FFechando = true;
+                editor_->Estado().FFechando = finalizacao_.FFechando = true;
                 try {
                     if (editor_->Documento().AlteracoesPendentes()) editor_->Salvar();
                 } catch (...) {
-                    editor_->estado.FFechando = finalizacao_.FFechando = false;
+                    editor_->Estado().FFechando = finalizacao_.FFechando = false;
                     Mostrar();
                     throw;
                 }
@@ -217,7 +217,7 @@ bool TfrmPedido::ConfirmarFechamento() {
             Mostrar();
         }
     }
-    editor_->estado.FFechando = finalizacao_.FFechando = true;
+    editor_->Estado().FFechando = finalizacao_.FFechando = true;
     return true;
 }
 
@@ -287,7 +287,7 @@ bool TfrmPedido::TemItensSemRomaneio() {
 void TfrmPedido::Finalizar() {
     auto& c = editor_->Documento().Cabecalho();
     GravarPendentesEntrega();
-    formulario_->AntesGravarCabecalho(c, editor_->estado.FFechando);
+    formulario_->AntesGravarCabecalho(c, editor_->Estado().FFechando);
     try {
         ambiente_.finalizar(*editor_, *formulario_);
     } catch (...) {
@@ -307,7 +307,7 @@ void TfrmPedido::Finalizar() {
     acoes.logDebug = [](const std::string& texto) {
         if (auto logger = core::GetLogger()) logger->Debug(texto);
     };
-    finalizacao_.FFechando = editor_->estado.FFechando;
+    finalizacao_.FFechando = editor_->Estado().FFechando;
     editor_->Pedido().SetImprimindo(true);
     try {
         formulario_->AposFinalizar(c, TipoItensPedido(editor_->Documento()), ambiente_.config, finalizacao_, acoes);
@@ -316,7 +316,7 @@ void TfrmPedido::Finalizar() {
         throw;
     }
     editor_->Pedido().SetImprimindo(false);
-    editor_->estado.FFinalizado = true;
+    editor_->Estado().FFinalizado = true;
     Mostrar();
 }
 
@@ -332,19 +332,19 @@ void TfrmPedido::ExecutarFinaliza() {
         SelecionarFormaPgto();
     if (!formulario_->ConfirmarFinalizacao()) return;
     Finalizar();
-    if (!editor_->estado.FFechando && !finalizacao_.FFinalizandoParaRomaneio) FecharJanela();
+    if (!editor_->Estado().FFechando && !finalizacao_.FFinalizandoParaRomaneio) FecharJanela();
 }
 
 // ---- closing -----------------------------------------------------------------------------------------
 
 bool TfrmPedido::PodeFechar() {
     if (fechamentoAprovado_) return true;
-    editor_->estado.FFechando = true;
+    editor_->Estado().FFechando = true;
     bool ok = true;
-    if (editor_->Documento().TemItens() && !editor_->estado.FFinalizado && !editor_->Documento().SomenteLeitura() &&
+    if (editor_->Documento().TemItens() && !editor_->Estado().FFinalizado && !editor_->Documento().SomenteLeitura() &&
         PodeAlterar())
         ok = ui::CallHandler([this] { Finalizar(); });
-    editor_->estado.FFechando = false;
+    editor_->Estado().FFechando = false;
     return ok;
 }
 
@@ -384,7 +384,7 @@ void TfrmPedido::closeEvent(QCloseEvent* event) {
         bool confirmado = false;
         ui::CallHandler([&] { confirmado = ConfirmarFechamento(); });
         if (!confirmado) {
-            editor_->estado.FFechando = finalizacao_.FFechando = false;
+            editor_->Estado().FFechando = finalizacao_.FFechando = false;
             event->ignore();
             return;
         }

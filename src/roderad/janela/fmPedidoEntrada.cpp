@@ -107,19 +107,19 @@ void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs) {
 void TfrmPedido::SairCodigoProduto() {
     LerEntrada();
     QWidget* transportador = findChild<QWidget*>("edtTransportador");
-    editor_->transportadorFocavel = transportador && transportador->isVisible() && transportador->isEnabled();
-    editor_->bancoFocavel = dlcbBanco && dlcbBanco->isVisible() && dlcbBanco->isEnabled();
+    editor_->TransportadorFocavel() = transportador && transportador->isVisible() && transportador->isEnabled();
+    editor_->BancoFocavel() = dlcbBanco && dlcbBanco->isVisible() && dlcbBanco->isEnabled();
     // Leaving an empty code looks nothing up; it leaves the entry bar.
     if (rtl::Trim(editor_->entrada.codigo).empty()) {
         EsquecerProduto();
-        editor_->foco = editor_->transportadorFocavel ? TCampoPedido::Transportador
-                        : editor_->bancoFocavel       ? TCampoPedido::Banco
-                                                      : TCampoPedido::Nenhum;
+        editor_->Foco() = editor_->TransportadorFocavel() ? TCampoPedido::Transportador
+                          : editor_->BancoFocavel()       ? TCampoPedido::Banco
+                                                          : TCampoPedido::Nenhum;
         SairEntradaVazia();
         return;
     }
     // Where the lookup sends the focus, this lookup says (not one before it).
-    editor_->foco = TCampoPedido::Nenhum;
+    editor_->Foco() = TCampoPedido::Nenhum;
     try {
         editor_->Entrada().SairCodigoProduto();
     } catch (...) {
@@ -156,7 +156,7 @@ void TfrmPedido::EsquecerProduto() {
 }
 
 void TfrmPedido::SairEntradaVazia() {
-    const TCampoPedido foco = editor_->foco;
+    const TCampoPedido foco = editor_->Foco();
     if (foco != TCampoPedido::Transportador && foco != TCampoPedido::Banco) {
         if (foco != TCampoPedido::Nenhum) FocarCampoDoEditor();
         return;
@@ -170,7 +170,7 @@ void TfrmPedido::SairEntradaVazia() {
                          destino == edtPercIPI || destino == edtPrazoEntrega || destino == edtCodSubst ||
                          destino == btnLancar;
     if (indoParaParcelas_ || !naBarra || QApplication::mouseButtons() != Qt::NoButton) {
-        editor_->foco = TCampoPedido::Nenhum;
+        editor_->Foco() = TCampoPedido::Nenhum;
         return;
     }
     FocarCampoDoEditor();
@@ -192,7 +192,7 @@ void TfrmPedido::Lancar() {
     if (editor_->Documento().SomenteLeitura())
         throw app::EValidationError("Não é possivel adicionar itens. Pedido somente leitura");
     // Every posted item saves the header: an approved quote refuses it.
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
     LerEntrada();
     if (editor_->entrada.produto) {
         TFormularioPedido::TEntradaValidacao v;
@@ -497,10 +497,10 @@ void TfrmPedido::TeclaF3() {
 
 // ---- salesperson password ----------------------------------------------------------------------------
 
-bool TfrmPedido::SenhaVendedorExigida() const { return editor_->estado.FSenhaVendedorExigida; }
+bool TfrmPedido::SenhaVendedorExigida() const { return editor_->Estado().FSenhaVendedorExigida; }
 
 bool TfrmPedido::SolicitarSenhaVendedor() {
-    if (!editor_->estado.FSenhaVendedorExigida) return true;
+    if (!editor_->Estado().FSenhaVendedorExigida) return true;
     tmrProtecaoSenhaVendedor->stop();
     int tempo = 0;
     const bool ok =
@@ -508,7 +508,7 @@ bool TfrmPedido::SolicitarSenhaVendedor() {
     if (ok) {
         tempoLiberacaoSenha_ = tempo;
         if (tempo > 0) {
-            editor_->estado.FSenhaVendedorExigida = false;
+            editor_->Estado().FSenhaVendedorExigida = false;
             InstalarMonitorEntrada(ambiente_.relogioMs);
             tmrProtecaoSenhaVendedor->start();
         }
@@ -521,7 +521,7 @@ void TfrmPedido::TimerProtecaoSenha() {
     const std::int64_t agora = ambiente_.relogioMs ? ambiente_.relogioMs() : Monitor()->Agora();
     const std::int64_t ociosoSeg = (agora - UltimaEntradaMs()) / 1000;
     if (ociosoSeg >= tempoLiberacaoSenha_ / 1000) {
-        editor_->estado.FSenhaVendedorExigida = true;
+        editor_->Estado().FSenhaVendedorExigida = true;
         tmrProtecaoSenhaVendedor->stop();
     }
     Mostrar();

@@ -59,7 +59,7 @@ void TfrmPedido::GravarPendentesEntrega() {
 }
 
 bool TfrmPedido::FocarEntrega() {
-    const TCampoPedido campo = editor_->foco;
+    const TCampoPedido campo = editor_->Foco();
     switch (campo) {
         case TCampoPedido::EnderecoEntrega:
             entrega_->FocarEndereco();
@@ -82,7 +82,7 @@ bool TfrmPedido::FocarEntrega() {
         default:
             return false;
     }
-    editor_->foco = TCampoPedido::Nenhum;
+    editor_->Foco() = TCampoPedido::Nenhum;
     return true;
 }
 

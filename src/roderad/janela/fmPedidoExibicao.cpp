@@ -105,8 +105,8 @@ void TfrmPedido::Mostrar() {
                                                                    : QString::fromUtf8("🔓"));
     const bool alterar = PodeAlterar() && !editor_->Documento().SomenteLeitura();
     btnLancar->setEnabled(btnLancar->isEnabled() && alterar);
-    actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->estado.FNovoDocumento);
-    actAprovar->setEnabled(!editor_->estado.FNovoDocumento && editor_->Documento().Cabecalho().STATUS == "P");
+    actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->Estado().FNovoDocumento);
+    actAprovar->setEnabled(!editor_->Estado().FNovoDocumento && editor_->Documento().Cabecalho().STATUS == "P");
     MostrarParcelas();
     AtualizarAcoes();
     SincronizarRotulos();
@@ -132,7 +132,7 @@ void TfrmPedido::PreencherCabecalho() {
     if (const int k = cboIndPres->findData(Q(c.IND_PRES)); k >= 0) cboIndPres->setCurrentIndex(k);
     // The document's number, once the first save gave it one.
     if (tituloBase_.empty()) tituloBase_ = windowTitle().toStdString();
-    if (c.NUMERO > 0 && editor_->estado.FNovoDocumento)
+    if (c.NUMERO > 0 && editor_->Estado().FNovoDocumento)
         setWindowTitle(Q(tituloBase_ + rtl::Format(" - Nº %.6d", c.NUMERO)));
     chkDomicilio->setChecked(c.DOMICILIO == "T");
     dbeValidade->setText(QString::number(c.VALIDADE));

@@ -300,7 +300,7 @@ void TfrmPedido::EscolherBanco(int indice) {
 
 void TfrmPedido::FocarCampoDoEditor() {
     QWidget* w = nullptr;
-    switch (editor_->foco) {
+    switch (editor_->Foco()) {
         case TCampoPedido::DataCheque:
             w = edtDataCheque;
             break;
@@ -329,11 +329,11 @@ void TfrmPedido::FocarCampoDoEditor() {
             w = edtDesconto;
             break;
         case TCampoPedido::DescontoSubtotal:
-            editor_->foco = TCampoPedido::Nenhum;
+            editor_->Foco() = TCampoPedido::Nenhum;
             fmeTotais_->Focar(TfmeTotaisPedido::TCampo::DescontoSubtotal);
             return;
         case TCampoPedido::Acrescimo:
-            editor_->foco = TCampoPedido::Nenhum;
+            editor_->Foco() = TCampoPedido::Nenhum;
             fmeTotais_->Focar(TfmeTotaisPedido::TCampo::Acrescimo);
             return;
         case TCampoPedido::Transportador:
@@ -346,7 +346,7 @@ void TfrmPedido::FocarCampoDoEditor() {
         default:
             break;
     }
-    editor_->foco = TCampoPedido::Nenhum;
+    editor_->Foco() = TCampoPedido::Nenhum;
     if (!w || !w->isVisible() || !w->isEnabled()) return;
     w->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();

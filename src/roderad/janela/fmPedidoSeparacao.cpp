@@ -86,7 +86,7 @@ void TfrmPedido::CriarAcoesItens() {
 void TfrmPedido::AtualizarAcoesItens() {
     const auto& doc = editor_->Documento();
     const bool carregado = doc.Cabecalho().ID.has_value();
-    actSalvar->setEnabled(doc.CabecalhoEmEdicao() || editor_->estado.FNovoDocumento);
+    actSalvar->setEnabled(doc.CabecalhoEmEdicao() || editor_->Estado().FNovoDocumento);
     const bool cancelar = PodeAlterar() && !doc.SomenteLeitura();
     for (QAction* a : {actCancelarItem, actCancelarItemMenu, actCancelarItemSemConferencia}) a->setEnabled(cancelar);
     actVerificarConferencias->setVisible(editor_->Parametros().usaConferenciaWms);
@@ -98,12 +98,12 @@ void TfrmPedido::AtualizarAcoesItens() {
 
 void TfrmPedido::ExecutarCancelarItem() {
     // The cancelled item saves the order: an approved quote refuses it.
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
     MostrandoAoFim(*this, [&] { editor_->Itens().CancelarItem(); });
 }
 
 void TfrmPedido::ExecutarCancelarItemSemConferencia() {
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
     MostrandoAoFim(*this, [&] { editor_->Itens().CancelarItemSemConferencia(); });
 }
 

@@ -99,7 +99,7 @@ TAmbienteCredito TCreditoPedido::Ambiente() const {
     a.focarCliente = focarCliente_;
     TEditorPedido* editor = &editor_;
     a.anotarAutorizacao = [editor](const std::string& opcao, const std::string& texto) {
-        editor->FLogSysTemp.Adicionar(opcao, texto);
+        editor->LogSysTemp().Adicionar(opcao, texto);
     };
     return a;
 }

@@ -167,7 +167,7 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
 
     int copiados = 0;
     {
-        TBandeira carregando(editor.estado.FCarregandoItens);
+        TBandeira carregando(editor.Estado().FCarregandoItens);
         for (const TItemPedidoLinha& q : o.itens) {
             if (q.STATUS == "C") continue;
             std::optional<TProdutoPedido> produto;
@@ -179,7 +179,7 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             if (q.QTDE <= 0.0001)
                 throw app::EValidationError("Não é possivel lancar um produto com quantidade menor ou igual a zero");
             if (q.DESCONTO < 0 || q.DESCONTO > 99.9) throw app::EValidationError("Desconto fora da faixa permitida");
-            if (!editor.estado.FOrcamento && !produto->estoqueInicializado)
+            if (!editor.Estado().FOrcamento && !produto->estoqueInicializado)
                 throw app::EValidationError("Não é possivel vender um produto com estoque não inicializado");
             if (produto->emBalanco) throw core::EValidationError("Produto em balanço");
             editor.Lancamento().ValidarVendaProduto(*produto, q.DESCONTO, q.VALORUNIT, q.QTDE);
@@ -218,7 +218,7 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             i.ACODEMPRESA = a.empresa;
             editor.Itens().CalcularValorDescontoItem(i);
             auto& linha = editor.Documento().AdicionarItem(i);
-            if (i.ITEM_ID > editor.estado.FUltimoItem) editor.estado.FUltimoItem = i.ITEM_ID;
+            if (i.ITEM_ID > editor.Estado().FUltimoItem) editor.Estado().FUltimoItem = i.ITEM_ID;
             editor.Itens().GravarItem(linha);
             ++copiados;
         }

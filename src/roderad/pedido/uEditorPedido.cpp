@@ -40,7 +40,7 @@ void TLogSysTemp::Adicionar(const std::string& chave, const std::string& texto) 
 TEditorPedido::TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TFormularioPedido> formulario)
     : ambiente_(std::move(ambiente)), formulario_(std::move(formulario)) {
     if (!formulario_) throw core::EArgumentoInvalido("Tipo de documento não informado");
-    estado.FOrcamento = formulario_->Orcamento();
+    estado_.FOrcamento = formulario_->Orcamento();
     AcrescimoManual() = false;
 }
 
@@ -64,13 +64,13 @@ void TEditorPedido::NovoDocumento(std::int32_t estacao) {
     c.ESTACAO_ID = estacao;
     c.ACODUSUARIO = ambiente_.usuarioCodigo;
     c.TIPO_ENTREGA = "B";
-    c.COD_TABELA_PRECO = brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(estado.FTabelaPreco));
+    c.COD_TABELA_PRECO = brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(estado_.FTabelaPreco));
     documento_.Novo(c);
-    estado.FNovoDocumento = true;
-    estado.FFinalizado = false;
-    estado.FUltimoItem = 0;
-    estado.FChequesLancados.clear();
-    FLogSysTemp.Limpar();
+    estado_.FNovoDocumento = true;
+    estado_.FFinalizado = false;
+    estado_.FUltimoItem = 0;
+    estado_.FChequesLancados.clear();
+    logSysTemp_.Limpar();
     entrada_.LimparEntradaItem();
     totais_.AtualizarTotais();
 }
@@ -78,20 +78,20 @@ void TEditorPedido::NovoDocumento(std::int32_t estacao) {
 void TEditorPedido::CarregarDocumento(const TPedidoCabecalho& cabecalho, const std::vector<TItemPedidoLinha>& itens,
                                       const std::vector<TParcelaPedido>& parcelasPedido,
                                       const std::vector<TPedidoUnificado>& unificados) {
-    estado.FCarregando = true;
+    estado_.FCarregando = true;
     try {
         documento_.Carregar(cabecalho, itens, parcelasPedido, unificados);
-        estado.FNovoDocumento = false;
-        estado.FUltimoItem = documento_.MaiorItemId();
-        estado.FTabelaPreco = static_cast<int>(brevanto::StrToTabelaPreco(cabecalho.COD_TABELA_PRECO));
+        estado_.FNovoDocumento = false;
+        estado_.FUltimoItem = documento_.MaiorItemId();
+        estado_.FTabelaPreco = static_cast<int>(brevanto::StrToTabelaPreco(cabecalho.COD_TABELA_PRECO));
         AcrescimoManual() = false;
         totais_.Painel().acrescimo = cabecalho.NVALORACRES;
         totais_.AtualizarTotais();
     } catch (...) {
-        estado.FCarregando = false;
+        estado_.FCarregando = false;
         throw;
     }
-    estado.FCarregando = false;
+    estado_.FCarregando = false;
 }
 
 bool TEditorPedido::PodeAlterar() const {
@@ -135,7 +135,7 @@ const TProdutoPedido& TEditorPedido::ProdutoAtual() const {
 }
 
 void TEditorPedido::DescartarPedido() {
-    estado.FCancelandoPedido = true;
+    estado_.FCancelandoPedido = true;
     // The header's pending changes go back to what was stored.
     auto& cabecalho = documento_.LinhaCabecalho();
     if (cabecalho.original) {
@@ -144,7 +144,7 @@ void TEditorPedido::DescartarPedido() {
     }
     entrada_.LimparEntradaItem();
     totais_.DefinirValorBruto(0);
-    estado.FCancelandoPedido = false;
+    estado_.FCancelandoPedido = false;
 }
 
 void TEditorPedido::DesfazerAlteracoes() {

@@ -401,7 +401,7 @@ public:
     // delete (ExcluirItem, with its check). Nothing is saved here.
     void ExcluirItemDaGrade(std::int32_t itemId);
     // A double click or the ellipsis on a row's product: the product search
-    // (dialogos.pesquisarCodigoProduto), and the chosen product goes into the row
+    // (Dialogos().pesquisarCodigoProduto), and the chosen product goes into the row
     // (AlterarProdutoDaLinha). Nothing happens when the search is left.
     void PesquisarProdutoNaGrade(std::int32_t itemId);
     // The background of a row in the grid ($BBGGRR; -1: the grid's own).
@@ -560,13 +560,17 @@ public:
     TAmbienteEditorPedido& Ambiente() { return ambiente_; }
     TRegrasValores Regras() const;
     TEntradaItem entrada;
-    TEstadoPedido estado;
-    TLogSysTemp FLogSysTemp;
-    TDialogosPedido dialogos;
+    // The window's state flags, the notes of the next save's system log, and
+    // the window's own dialogs.
+    TEstadoPedido& Estado() { return estado_; }
+    const TEstadoPedido& Estado() const { return estado_; }
+    TLogSysTemp& LogSysTemp() { return logSysTemp_; }
+    TDialogosPedido& Dialogos() { return dialogos_; }
     // The control a rule gave the focus to last (the window moves it there).
-    TCampoPedido foco = TCampoPedido::Nenhum;
+    TCampoPedido& Foco() { return foco_; }
     // Whether the carrier field and the bank box can take the focus now.
-    bool transportadorFocavel = false, bancoFocavel = true;
+    bool& TransportadorFocavel() { return transportadorFocavel_; }
+    bool& BancoFocavel() { return bancoFocavel_; }
 
     // ---- document
     // A new document of the policy's type: status "A", issued now, the
@@ -624,6 +628,11 @@ private:
     TEditorTotais totais_{*this};
     TEditorItens itens_{*this};
     TEditorDescontos descontos_{*this};
+    TEstadoPedido estado_;
+    TLogSysTemp logSysTemp_;
+    TDialogosPedido dialogos_;
+    TCampoPedido foco_ = TCampoPedido::Nenhum;
+    bool transportadorFocavel_ = false, bancoFocavel_ = true;
 };
 
 }  // namespace roderad

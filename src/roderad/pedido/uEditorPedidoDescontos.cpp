@@ -99,7 +99,7 @@ void TEditorDescontos::HabilitarDescontoSubtotal() {
     e_.totais_.Painel().tipoDesconto = 0;
     e_.totais_.AtualizarDescontoSubtotal();
     e_.totais_.Painel().descontoSubtotalHabilitado = true;
-    e_.foco = TCampoPedido::DescontoSubtotal;
+    e_.foco_ = TCampoPedido::DescontoSubtotal;
 }
 
 void TEditorDescontos::BloquearDescontoSubtotal() {
@@ -109,7 +109,7 @@ void TEditorDescontos::BloquearDescontoSubtotal() {
 
 void TEditorDescontos::SairDescontoSubtotal() {
     if (e_.totais_.Painel().descontoSubtotal < -kTol) {
-        e_.foco = TCampoPedido::DescontoSubtotal;
+        e_.foco_ = TCampoPedido::DescontoSubtotal;
         throw app::EValidationError("Desconto inválido");
     }
     AplicarDescontoSubtotal();
@@ -152,7 +152,7 @@ void TEditorDescontos::AplicarDescontoSubtotal() {
                 if (!quem) {
                     if (std::fabs(x) <= kTol) x = ValorDescontoMaximoPedido();
                     e_.totais_.Painel().descontoSubtotal = 0;
-                    e_.foco = TCampoPedido::DescontoSubtotal;
+                    e_.foco_ = TCampoPedido::DescontoSubtotal;
                     throw app::EValidationError(rtl::Format(
                         "Desconto maior que o máximo permitido. Esta negociação não é autorizada\r\nDesconto Máximo "
                         "Permitido: %.2f%%",
@@ -206,7 +206,7 @@ void TEditorDescontos::ReprecificarItens(bool precoAPrazo, bool limparDescontos)
         else
             l.atual.VALORUNIT = e_.ambiente_.parametros.codCliente == 29 ? produto->tabela[0] : produto->tabela[4];
         if (limparDescontos) l.atual.DESCONTO = 0;
-        if (!e_.estado.FLancandoItem) e_.itens_.CalcularValorDescontoItem(l.atual);
+        if (!e_.estado_.FLancandoItem) e_.itens_.CalcularValorDescontoItem(l.atual);
         l.MarcarAlterada();
     }
 }
@@ -260,23 +260,23 @@ void TEditorDescontos::RefazerNegociacao() {
 void TEditorDescontos::DescontoPercentual() {
     double v = e_.totais_.Painel().descontoSubtotal;
     e_.totais_.Painel().descontoSubtotal = 0;
-    e_.foco = TCampoPedido::CodigoProduto;
-    if (!e_.dialogos.obterNumero || !e_.dialogos.obterNumero("Desconto", "Percentual de Desconto (%)", v, 2)) return;
+    e_.foco_ = TCampoPedido::CodigoProduto;
+    if (!e_.dialogos_.obterNumero || !e_.dialogos_.obterNumero("Desconto", "Percentual de Desconto (%)", v, 2)) return;
     if (v > 100 + kTol) throw app::EValidationError("Desconto Inválido");
     e_.totais_.Painel().tipoDesconto = 0;
     e_.totais_.Painel().descontoSubtotal = v;
     AplicarDescontoSubtotal();
     e_.totais_.RecalcularValorLiquido();
     // The user who gave the discount is the one named.
-    e_.FLogSysTemp.Adicionar("actDescontoPercExecute", "Opção (Desconto Sub Total: " + rtl::FormatFloat("##0.00%", v) +
+    e_.logSysTemp_.Adicionar("actDescontoPercExecute", "Opção (Desconto Sub Total: " + rtl::FormatFloat("##0.00%", v) +
                                                            ") autorizado por: (" + e_.ambiente_.usuarioNome + ")");
 }
 
 void TEditorDescontos::DescontoValor() {
     double v = e_.totais_.Painel().descontoSubtotal;
     e_.totais_.Painel().descontoSubtotal = 0;
-    e_.foco = TCampoPedido::CodigoProduto;
-    const bool aceito = e_.dialogos.obterNumero && e_.dialogos.obterNumero("Desconto", "Valor do Desconto ($)", v, 2);
+    e_.foco_ = TCampoPedido::CodigoProduto;
+    const bool aceito = e_.dialogos_.obterNumero && e_.dialogos_.obterNumero("Desconto", "Valor do Desconto ($)", v, 2);
     if (aceito) {
         if (v > e_.totais_.Painel().valorLiquido + kTol) throw app::EValidationError("Desconto inválido");
         e_.totais_.Painel().descontoSubtotal = 0;
@@ -288,7 +288,7 @@ void TEditorDescontos::DescontoValor() {
         e_.totais_.AtualizarTotais();
         e_.totais_.RecalcularValorLiquido();
     }
-    e_.FLogSysTemp.Adicionar("actMudarValorLiqExecute",
+    e_.logSysTemp_.Adicionar("actMudarValorLiqExecute",
                              "Opção (Desconto Por Valor no Sub Total: " + rtl::FormatFloat("###,##0.00", v) +
                                  ") autorizado por: (" + e_.ambiente_.usuarioNome + ")");
 }
@@ -304,7 +304,7 @@ void TEditorDescontos::EliminarCentavos() {
     const long double c = core::RoundHalfEven(2, n - std::trunc(n));
     const long double g = e_.totais_.Painel().valorPedido;
     auto aplicar = [&](long double valor) {
-        e_.foco = TCampoPedido::CodigoProduto;
+        e_.foco_ = TCampoPedido::CodigoProduto;
         e_.totais_.Painel().tipoDesconto = 1;
         e_.totais_.AtualizarDescontoSubtotal();
         e_.totais_.Painel().descontoSubtotal = static_cast<double>(valor);
@@ -318,7 +318,7 @@ void TEditorDescontos::EliminarCentavos() {
         if (resposta == ui::mrYes) {
             if (!e_.ambiente_.autorizacoes->SolicitarSenhaSupervisor("Desconto maior do que o permitido"))
                 throw app::ESecurityPolicyError("Operação não autorizada");
-            e_.foco = TCampoPedido::CodigoProduto;
+            e_.foco_ = TCampoPedido::CodigoProduto;
             e_.totais_.Painel().tipoDesconto = 1;
             e_.totais_.AtualizarDescontoSubtotal();
             e_.totais_.Painel().descontoSubtotal =
@@ -333,7 +333,7 @@ void TEditorDescontos::EliminarCentavos() {
         }
         return;
     }
-    e_.foco = TCampoPedido::CodigoProduto;
+    e_.foco_ = TCampoPedido::CodigoProduto;
     e_.totais_.Painel().tipoDesconto = 1;
     e_.totais_.AtualizarDescontoSubtotal();
     e_.totais_.Painel().descontoSubtotal =
@@ -367,7 +367,7 @@ void TEditorDescontos::HabilitarDescontoUnitario() {
         }
     }
     e_.entrada.descontoHabilitado = true;
-    e_.foco = TCampoPedido::Desconto;
+    e_.foco_ = TCampoPedido::Desconto;
 }
 
 void TEditorDescontos::HabilitarAcrescimo() {
@@ -375,9 +375,9 @@ void TEditorDescontos::HabilitarAcrescimo() {
     if (!nome) return;
     e_.totais_.Painel().acrescimoHabilitado = true;
     e_.totais_.Painel().prazoMedio = 0;
-    e_.foco = TCampoPedido::Acrescimo;
+    e_.foco_ = TCampoPedido::Acrescimo;
     e_.AcrescimoManual() = true;
-    e_.FLogSysTemp.Adicionar("actHabilitaAcrescimoExecute",
+    e_.logSysTemp_.Adicionar("actHabilitaAcrescimoExecute",
                              "Acrescimo no Sub Total de: (" +
                                  rtl::FormatFloat("#,##0.00", e_.totais_.Painel().acrescimo) + "), autorizado por: (" +
                                  *nome + ")");
@@ -385,7 +385,7 @@ void TEditorDescontos::HabilitarAcrescimo() {
 
 void TEditorDescontos::SairAcrescimoItens() {
     if (e_.totais_.Painel().acrescimoItems < 0) {
-        e_.foco = TCampoPedido::Acrescimo;
+        e_.foco_ = TCampoPedido::Acrescimo;
         throw app::EValidationError("Acréscimo inválido");
     }
 }

@@ -35,7 +35,7 @@ bool TEditorEntrada::FiltrarTeclaCodigo(char& tecla) {
     return (u >= 45 && u <= 57) || (u >= 'A' && u <= 'Z');
 }
 
-void TEditorEntrada::EntrarCodigoProduto() { e_.estado.FEntradaCodigoProduto = true; }
+void TEditorEntrada::EntrarCodigoProduto() { e_.estado_.FEntradaCodigoProduto = true; }
 
 std::string TEditorEntrada::CodigoDigitado() const { return Trim(e_.entrada.codigo); }
 
@@ -66,16 +66,16 @@ void TEditorEntrada::SairCodigoProduto() {
     if (produto) {
         e_.entrada.lancarHabilitado = true;
         if (produto->inativo) {
-            e_.foco = TCampoPedido::CodigoProduto;
+            e_.foco_ = TCampoPedido::CodigoProduto;
             throw app::EValidationError("Produto inativo");
         }
-        e_.entrada.miniaturas = e_.estado.FEntradaCodigoProduto && !Trim(produto->productId).empty();
+        e_.entrada.miniaturas = e_.estado_.FEntradaCodigoProduto && !Trim(produto->productId).empty();
         e_.entrada.produto = produto;
         CarregarProduto(*produto, etiqueta, qtdeEtiqueta);
         if (e_.ambiente_.parametros.usarCodBarras) {
             if (etiqueta) {
                 e_.lancamento_.Lancar();
-                e_.foco = TCampoPedido::CodigoProduto;
+                e_.foco_ = TCampoPedido::CodigoProduto;
             } else {
                 e_.entrada.qtde = 1;
             }
@@ -92,11 +92,11 @@ void TEditorEntrada::SairCodigoProduto() {
     bool temNumero = !codigo.empty() && rtl::TryStrToInt(Trim(codigo), numero) && numero != 0;
     if (temNumero) {
         ui::MostrarAviso("Produto não cadastrado");
-        if (e_.ambiente_.parametros.codCliente == 7) e_.foco = TCampoPedido::CodigoProduto;
-    } else if (e_.transportadorFocavel) {
-        e_.foco = TCampoPedido::Transportador;
-    } else if (e_.bancoFocavel) {
-        e_.foco = TCampoPedido::Banco;
+        if (e_.ambiente_.parametros.codCliente == 7) e_.foco_ = TCampoPedido::CodigoProduto;
+    } else if (e_.transportadorFocavel_) {
+        e_.foco_ = TCampoPedido::Transportador;
+    } else if (e_.bancoFocavel_) {
+        e_.foco_ = TCampoPedido::Banco;
     }
 }
 
@@ -135,7 +135,7 @@ void TEditorEntrada::CarregarProduto(const TProdutoPedido& produto, bool etiquet
         e_.entrada.descrServVisivel = true;
         const auto* linha = e_.documento_.LocalizarItemProduto(produto.codigo, 0);
         e_.entrada.descrServ = linha ? linha->atual.DESCR_SERVICO : produto.descricao;
-        e_.foco = TCampoPedido::DescrServ;
+        e_.foco_ = TCampoPedido::DescrServ;
     } else {
         e_.entrada.descrServVisivel = false;
     }
@@ -157,7 +157,7 @@ void TEditorEntrada::CarregarProduto(const TProdutoPedido& produto, bool etiquet
     bool reaproveitado = false;
     int ordinal = -1;
     if (par.usaTabelaPrecos) {
-        p = produto.GetPreco(e_.estado.FTabelaPreco);
+        p = produto.GetPreco(e_.estado_.FTabelaPreco);
     } else {
         auto* linha = e_.documento_.LocalizarItemProduto(produto.codigo, 1);
         if (!linha) linha = e_.documento_.LocalizarItemProduto(produto.codigo, 2);
@@ -175,7 +175,7 @@ void TEditorEntrada::CarregarProduto(const TProdutoPedido& produto, bool etiquet
     }
     // 7. personalization 10: the product's own price
     if (par.codCliente == 10) {
-        if (e_.estado.FTipoVenda == 1) {
+        if (e_.estado_.FTipoVenda == 1) {
             p = produto.precos[2];
             MostrarTabelaPreco(2);
         } else {
@@ -187,7 +187,7 @@ void TEditorEntrada::CarregarProduto(const TProdutoPedido& produto, bool etiquet
     if (e_.cliente_ && e_.cliente_->percAcrescimo > 0.001 && !reaproveitado)
         p = p + p * e_.cliente_->percAcrescimo / 100.0L;
     // 9.
-    e_.estado.FPrecoCarregado = p;
+    e_.estado_.FPrecoCarregado = p;
     e_.entrada.valorUnit = static_cast<double>(p);
     e_.entrada.qtde = q;
     e_.entrada.desconto = d;
@@ -215,23 +215,23 @@ void TEditorEntrada::DefinirPrecoUnitario() {
         p = PrecoDoProduto(produto, e_.entrada.qtde, true, ordinal);
         MostrarTabelaPreco(ordinal);
     } else {
-        p = produto.GetPreco(e_.estado.FTabelaPreco);
+        p = produto.GetPreco(e_.estado_.FTabelaPreco);
     }
     e_.entrada.valorUnit = static_cast<double>(p);
     if (!e_.cliente_ || e_.cliente_->percAcrescimo <= 0.001)
-        e_.estado.FPrecoCarregado = e_.entrada.valorUnit;
+        e_.estado_.FPrecoCarregado = e_.entrada.valorUnit;
     else
-        e_.estado.FPrecoCarregado =
+        e_.estado_.FPrecoCarregado =
             static_cast<long double>(e_.entrada.valorUnit) * e_.cliente_->percAcrescimo / 100.0L + e_.entrada.valorUnit;
-    e_.entrada.valorUnit = static_cast<double>(e_.estado.FPrecoCarregado);
+    e_.entrada.valorUnit = static_cast<double>(e_.estado_.FPrecoCarregado);
 }
 
 void TEditorEntrada::RestaurarPrecoCarregado(bool focar) {
-    e_.entrada.valorUnit = static_cast<double>(e_.estado.FPrecoCarregado);
-    if (focar) e_.foco = TCampoPedido::ValorUnit;
+    e_.entrada.valorUnit = static_cast<double>(e_.estado_.FPrecoCarregado);
+    if (focar) e_.foco_ = TCampoPedido::ValorUnit;
 }
 
-bool TEditorEntrada::PrecoReduzido() const { return e_.entrada.valorUnit < e_.estado.FPrecoCarregado - kTol; }
+bool TEditorEntrada::PrecoReduzido() const { return e_.entrada.valorUnit < e_.estado_.FPrecoCarregado - kTol; }
 
 void TEditorEntrada::SairPrecoUnitario() { ValidarPrecoUnitario(); }
 
@@ -239,7 +239,7 @@ void TEditorEntrada::ValidarPrecoUnitario() {
     if (!PrecoReduzido()) return;
     const TParametrosPedido& par = e_.ambiente_.parametros;
     auto& autorizacoes = *e_.ambiente_.autorizacoes;
-    const long double b = e_.estado.FPrecoCarregado;
+    const long double b = e_.estado_.FPrecoCarregado;
     const long double v = e_.entrada.valorUnit;
     // A user with the right lowers the price on his own authority.
     std::string supervisor = e_.ambiente_.usuarioNome;
@@ -265,7 +265,7 @@ void TEditorEntrada::ValidarPrecoUnitario() {
     } else {
         e_.entrada.desconto = par.converterRedPrecoDescPed ? static_cast<double>(c) : 0;
     }
-    e_.FLogSysTemp.Adicionar("AlterarPrecoPraMenos",
+    e_.logSysTemp_.Adicionar("AlterarPrecoPraMenos",
                              "Preco Unitário (" + Trim(e_.entrada.codigo) + "-" + Trim(e_.entrada.descricao) +
                                  ") alterado pra menos, de: R$ " + rtl::FormatFloat("###,###,#0.00", b) + " para R$ " +
                                  rtl::FormatFloat("0.00", v) + ", autorizado por: (" + supervisor + ")");
@@ -302,19 +302,19 @@ void TEditorEntrada::MostrarRoderadCompraAbertos(const std::string& codigo) {
 }
 
 void TEditorEntrada::PesquisarProduto() {
-    if (!e_.dialogos.pesquisarProduto) return;
-    auto codigo = e_.dialogos.pesquisarProduto();
+    if (!e_.dialogos_.pesquisarProduto) return;
+    auto codigo = e_.dialogos_.pesquisarProduto();
     if (!codigo) return;
     e_.entrada.codigo = *codigo;
-    e_.estado.FEntradaCodigoProduto = false;
+    e_.estado_.FEntradaCodigoProduto = false;
     try {
         SairCodigoProduto();
     } catch (...) {
-        e_.estado.FEntradaCodigoProduto = true;
+        e_.estado_.FEntradaCodigoProduto = true;
         throw;
     }
-    e_.estado.FEntradaCodigoProduto = true;
-    e_.foco = TCampoPedido::Qtde;
+    e_.estado_.FEntradaCodigoProduto = true;
+    e_.foco_ = TCampoPedido::Qtde;
 }
 
 }  // namespace roderad

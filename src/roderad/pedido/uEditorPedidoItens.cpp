@@ -66,12 +66,12 @@ void AtualizarPesos(TEditorPedido& editor) {
 }  // namespace
 
 void TEditorItens::AposGravarItem() {
-    if (e_.estado.FCopiandoParaTodos || e_.estado.FAtualizandoPrecos) return;
+    if (e_.estado_.FCopiandoParaTodos || e_.estado_.FAtualizandoPrecos) return;
     AtualizarPesos(e_);
     e_.totais_.Painel().descontoSubtotal = 0;
     e_.descontos_.AplicarDescontoPorPecas();
     e_.totais_.AtualizarTotais();
-    if (!e_.estado.FMesclando && !e_.totais_.AtualizacaoSuspensa()) e_.Salvar();
+    if (!e_.estado_.FMesclando && !e_.totais_.AtualizacaoSuspensa()) e_.Salvar();
     e_.entrada_.LimparEntradaItem();
 }
 
@@ -105,7 +105,7 @@ void TEditorItens::AlterarProdutoDaLinha(std::int32_t itemId, const std::string&
     TItemPedidoLinha& i = linha->atual;
     int ordinal = -1;
     long double p = e_.ambiente_.parametros.usaTabelaPrecos
-                        ? produto->GetPreco(e_.estado.FTabelaPreco)
+                        ? produto->GetPreco(e_.estado_.FTabelaPreco)
                         : e_.entrada_.PrecoDoProduto(*produto, i.QTDE, true, ordinal);
     if (e_.cliente_ && e_.cliente_->percAcrescimo > 0.001) p = p + p * e_.cliente_->percAcrescimo / 100.0L;
     i.PRODUTO_ID = produto->codigo;
@@ -137,7 +137,7 @@ void TEditorItens::OrdenarItens(const std::string& campo) {
         ui::MostrarAviso("Não é possivel organizar por este campo.");
         return;
     }
-    e_.estado.FIndiceItens = e_.estado.FIndiceItens != n ? n : n + "desc";
+    e_.estado_.FIndiceItens = e_.estado_.FIndiceItens != n ? n : n + "desc";
 }
 
 namespace {
@@ -259,7 +259,7 @@ std::vector<const TItemPedidoLinha*> TEditorItens::ItensOrdenados() const {
         if (!l.Excluida()) itens.push_back(&l.atual);
     // Before any title click the grid keeps the window's own order: by
     // reference under personalization 7, else by item number.
-    std::string indice = e_.estado.FIndiceItens;
+    std::string indice = e_.estado_.FIndiceItens;
     if (indice.empty()) indice = e_.ambiente_.parametros.codCliente == 7 ? "areferencia" : "item_id";
     const TExtratorChave* chave = ExtratorDoCampo(indice);
     bool desc = false;
@@ -294,8 +294,8 @@ void TEditorItens::ExcluirItemDaGrade(std::int32_t itemId) {
 }
 
 void TEditorItens::PesquisarProdutoNaGrade(std::int32_t itemId) {
-    if (!e_.documento_.LocalizarItem(itemId) || !e_.dialogos.pesquisarCodigoProduto) return;
-    const std::optional<std::string> codigo = e_.dialogos.pesquisarCodigoProduto();
+    if (!e_.documento_.LocalizarItem(itemId) || !e_.dialogos_.pesquisarCodigoProduto) return;
+    const std::optional<std::string> codigo = e_.dialogos_.pesquisarCodigoProduto();
     if (!codigo) return;
     AlterarProdutoDaLinha(itemId, *codigo);
 }
@@ -377,12 +377,12 @@ void TEditorItens::SelecionarTabelaPrecos() {
     if (!e_.ambiente_.parametros.usaTabelaPrecos) return;
     if (e_.documento_.TemItens())
         throw core::EOperationError("Não é possível selecionar uma tabela de preços se a venda estiver em andamento.");
-    int ordinal = e_.estado.FTabelaPreco;
-    if (e_.dialogos.selecionarTabelaPrecos && e_.dialogos.selecionarTabelaPrecos(ordinal))
-        e_.estado.FTabelaPreco = ordinal;
-    e_.entrada_.MostrarTabelaPreco(e_.estado.FTabelaPreco);
+    int ordinal = e_.estado_.FTabelaPreco;
+    if (e_.dialogos_.selecionarTabelaPrecos && e_.dialogos_.selecionarTabelaPrecos(ordinal))
+        e_.estado_.FTabelaPreco = ordinal;
+    e_.entrada_.MostrarTabelaPreco(e_.estado_.FTabelaPreco);
     e_.documento_.Cabecalho().COD_TABELA_PRECO =
-        brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(e_.estado.FTabelaPreco));
+        brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(e_.estado_.FTabelaPreco));
     e_.documento_.EditarCabecalho();
 }
 
@@ -392,18 +392,18 @@ void TEditorItens::AtualizarPoliticaPrecos() {
     const std::vector<TDocumentoPedido::TLinhaItem> itensAntes = e_.documento_.LinhasItens();
     const TLinha<TPedidoCabecalho> cabecalhoAntes = e_.documento_.LinhaCabecalho();
     const bool edicaoAntes = e_.documento_.CabecalhoEmEdicao();
-    const int tabelaAntes = e_.estado.FTabelaPreco;
-    e_.estado.FAtualizandoPrecos = true;
+    const int tabelaAntes = e_.estado_.FTabelaPreco;
+    e_.estado_.FAtualizandoPrecos = true;
     try {
         if (par.usaTabelaPrecos) {
-            int ordinal = e_.estado.FTabelaPreco;
-            if (e_.dialogos.selecionarTabelaPrecos && e_.dialogos.selecionarTabelaPrecos(ordinal))
-                e_.estado.FTabelaPreco = ordinal;
+            int ordinal = e_.estado_.FTabelaPreco;
+            if (e_.dialogos_.selecionarTabelaPrecos && e_.dialogos_.selecionarTabelaPrecos(ordinal))
+                e_.estado_.FTabelaPreco = ordinal;
             else
-                e_.estado.FTabelaPreco = 1;
+                e_.estado_.FTabelaPreco = 1;
             e_.documento_.EditarCabecalho();
             e_.documento_.Cabecalho().COD_TABELA_PRECO =
-                brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(e_.estado.FTabelaPreco));
+                brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(e_.estado_.FTabelaPreco));
         }
         for (auto& linha : e_.documento_.LinhasItens()) {
             if (linha.Excluida()) continue;
@@ -413,7 +413,7 @@ void TEditorItens::AtualizarPoliticaPrecos() {
             if (produto->IsServico()) continue;
             long double p;
             if (par.usaTabelaPrecos) {
-                p = produto->GetPreco(e_.estado.FTabelaPreco);
+                p = produto->GetPreco(e_.estado_.FTabelaPreco);
             } else {
                 int ordinal = -1;
                 p = e_.entrada_.PrecoDoProduto(*produto, i.QTDE, false, ordinal);
@@ -429,13 +429,13 @@ void TEditorItens::AtualizarPoliticaPrecos() {
         if (!edicaoAntes && e_.documento_.CabecalhoEmEdicao()) {
             // The header goes back as it was; its edit mode stays (harmless).
         }
-        e_.estado.FTabelaPreco = tabelaAntes;
-        e_.estado.FAtualizandoPrecos = false;
+        e_.estado_.FTabelaPreco = tabelaAntes;
+        e_.estado_.FAtualizandoPrecos = false;
         throw;
     }
-    e_.estado.FAtualizandoPrecos = false;
+    e_.estado_.FAtualizandoPrecos = false;
     e_.totais_.AtualizarTotais();
-    if (!e_.estado.FMesclando && !e_.totais_.AtualizacaoSuspensa()) e_.Salvar();
+    if (!e_.estado_.FMesclando && !e_.totais_.AtualizacaoSuspensa()) e_.Salvar();
     e_.entrada_.LimparEntradaItem();
 }
 
@@ -478,13 +478,13 @@ void TEditorItens::ExecutarCancelamento(const std::string& chave, const std::str
     if (exigeDireito && !autorizacoes.TemPermissao(chave) && !autorizacoes.Autorizar(chave, mensagem))
         throw core::ESecurityError("Acesso negado");
     std::string novoStatus = "C";
-    if (comConferencia && e_.ambiente_.parametros.usaConferenciaWms && !e_.estado.FNovoDocumento &&
+    if (comConferencia && e_.ambiente_.parametros.usaConferenciaWms && !e_.estado_.FNovoDocumento &&
         !e_.formulario_->Orcamento())
         novoStatus = "F";
     const bool exigirMotivo = !e_.formulario_->Orcamento() && !e_.ambiente_.parametros.permitirCancelarItemSemMotivo;
     std::int32_t item = 0;
     std::string motivo;
-    if (!e_.dialogos.cancelarItem || !e_.dialogos.cancelarItem(item, motivo, e_.estado.FUltimoItem, exigirMotivo))
+    if (!e_.dialogos_.cancelarItem || !e_.dialogos_.cancelarItem(item, motivo, e_.estado_.FUltimoItem, exigirMotivo))
         return;
     auto* linha = e_.documento_.LocalizarItem(item);
     if (!linha) throw app::ERecNotFoundError(rtl::Format("Erro: O item (%.4d) informado não foi localizado.", item));

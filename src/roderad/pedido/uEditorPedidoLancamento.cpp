@@ -30,14 +30,14 @@ using namespace editor_pedido;
 const TParametrosPedido& TEditorLancamento::Parametros() const { return e_.Parametros(); }
 
 void TEditorLancamento::Lancar() {
-    e_.estado.FLancandoItem = true;
+    e_.estado_.FLancandoItem = true;
     try {
         LancarItem();
     } catch (...) {
-        e_.estado.FLancandoItem = false;
+        e_.estado_.FLancandoItem = false;
         throw;
     }
-    e_.estado.FLancandoItem = false;
+    e_.estado_.FLancandoItem = false;
 }
 
 std::string TEditorLancamento::DescricaoItem(const TProdutoPedido& produto) const {
@@ -95,7 +95,7 @@ void TEditorLancamento::LancarItem() {
                 "Autorizado descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.", produto.codigo,
                 Trim(produto.descricao), e_.Sigla(), quem->codigo, quem->nome, e_.documento_.Cabecalho().NUMERO));
         }
-        e_.FLogSysTemp.Adicionar("DescontoUnitario" + produto.codigo,
+        e_.logSysTemp_.Adicionar("DescontoUnitario" + produto.codigo,
                                  "Desconto Unitário (" + Trim(e_.entrada.codigo) + "-" + Trim(e_.entrada.descricao) +
                                      "), Valor aplicado: R$ " + rtl::FormatFloat("###0.00 %", d) +
                                      ", autorizado por: (" + autorizador + ")");
@@ -173,7 +173,7 @@ void TEditorLancamento::LancarItem() {
 void TEditorLancamento::ValidarItem(const TProdutoPedido& produto) {
     const TParametrosPedido& par = e_.ambiente_.parametros;
     auto falha = [this](TCampoPedido campo, const std::string& texto) {
-        if (campo != TCampoPedido::Nenhum) e_.foco = campo;
+        if (campo != TCampoPedido::Nenhum) e_.foco_ = campo;
         throw app::EValidationError(texto);
     };
     if (e_.entrada.valorUnit <= kTol)
@@ -260,7 +260,7 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
     const TProdutoPedido produto = e_.ProdutoAtual();
     if (Trim(e_.entrada.descrServ).empty() && (produto.IsServico() || produto.codigo == par.produtoCoringa)) {
         e_.entrada.descrServ = produto.descricao;
-        e_.foco = TCampoPedido::DescrServ;
+        e_.foco_ = TCampoPedido::DescrServ;
         throw app::EValidationError("Descrição Inválida");
     }
     TDocumentoPedido::TLinhaItem* existente = e_.documento_.LocalizarItemProduto(r.CodProduto, 0);
@@ -281,7 +281,7 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
             if (!pergunta.empty() &&
                 ui::ShowMessageBox(pergunta, "Lançar item", ui::MsgIcon::Question, ui::mbYesNo) != ui::mrYes) {
                 e_.entrada_.LimparEntradaItem();
-                e_.foco = TCampoPedido::CodigoProduto;
+                e_.foco_ = TCampoPedido::CodigoProduto;
                 rtl::Abort();
             }
         }
@@ -300,7 +300,7 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
             throw app::EValidationError("Não é possível lançar um novo item com a qtde zero");
         TItemPedidoLinha novo;
         novo.PEDIDO_ID = e_.documento_.Cabecalho().ID;
-        novo.ITEM_ID = e_.estado.FUltimoItem + 1;
+        novo.ITEM_ID = e_.estado_.FUltimoItem + 1;
         novo.QTDE = 0;
         novo.ACODEMPRESA = e_.ambiente_.empresa;
         novo.DATAINCLUSAO = rtl::Now();
@@ -309,7 +309,7 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
         novo.PRODUTO_ID = r.CodProduto;
         novo.DESC_STATUS = "Regular/Emitido";
         novo.DESC_PRAZO_ENTREGA = "Imediato";
-        ++e_.estado.FUltimoItem;
+        ++e_.estado_.FUltimoItem;
         alvo = &e_.documento_.AdicionarItem(novo);
         nova = true;
     } else {
@@ -353,7 +353,7 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
     } catch (...) {
         if (nova) {
             e_.documento_.ExcluirItem(itemId);
-            --e_.estado.FUltimoItem;
+            --e_.estado_.FUltimoItem;
         } else if (auto* l = e_.documento_.LocalizarItem(itemId)) {
             l->atual = *anterior;
         }
@@ -368,7 +368,7 @@ void TEditorLancamento::AposLancarItem(TItemPedido&) {
     e_.entrada.descrServVisivel = false;
     if (e_.ambiente_.verificarSituacaoCliente) e_.ambiente_.verificarSituacaoCliente();
     if (e_.ambiente_.parametros.codCliente == 4) e_.entrada.rodapeDescrServ.clear();
-    e_.foco = TCampoPedido::CodigoProduto;
+    e_.foco_ = TCampoPedido::CodigoProduto;
 }
 
 // ---- stock shortage ------------------------------------------------------------------------------

@@ -76,7 +76,7 @@ bool TEditorParcelas::ParcelasConferem() const {
 }
 
 void TEditorParcelas::AtualizarResumoParcelas() {
-    if (e_.estado.FBloqueioCheques > 0) return;
+    if (e_.estado_.FBloqueioCheques > 0) return;
     e_.totais_.Painel().parcelado = 0;
     const double prazoAntes = e_.totais_.Painel().prazoMedio;
     e_.totais_.Painel().prazoMedio = 0;
@@ -85,45 +85,45 @@ void TEditorParcelas::AtualizarResumoParcelas() {
         e_.totais_.Painel().prazoMedio = PrazoMedio();
     }
     // edtPrzMedioChange: a new average term recomputes the net value.
-    if (e_.totais_.Painel().prazoMedio != prazoAntes && !e_.estado.FCarregando) e_.totais_.RecalcularValorLiquido();
+    if (e_.totais_.Painel().prazoMedio != prazoAntes && !e_.estado_.FCarregando) e_.totais_.RecalcularValorLiquido();
 }
 
 void TEditorParcelas::AtualizarTotalParcelas() {
-    if (e_.estado.FBloqueioCheques > 0) return;
+    if (e_.estado_.FBloqueioCheques > 0) return;
     e_.totais_.Painel().parcelado = e_.documento_.QtdeParcelas() > 0 ? TotalParcelas() : 0;
 }
 
 void TEditorParcelas::SairQtdeDiasCheque() { painel_.dataCheque = rtl::Now() + painel_.qtdeDiasCheque; }
 
 void TEditorParcelas::PostarParcela(TParcelaPedido parcela, bool nova) {
-    e_.estado.FInserindoCheque = nova;
+    e_.estado_.FInserindoCheque = nova;
     if (nova) {
-        parcela.ID = e_.estado.FProximoIdCheque--;
+        parcela.ID = e_.estado_.FProximoIdCheque--;
         parcela.PEDIDO_ID = e_.documento_.Cabecalho().ID;
     }
     if (e_.documento_.Cabecalho().LFATURADO == "T") {
-        e_.estado.FInserindoCheque = false;
+        e_.estado_.FInserindoCheque = false;
         throw rtl::Exception("Não é possivel alterar um pedido faturado.");
     }
     e_.documento_.AdicionarParcela(parcela);
-    if (nova) e_.estado.FChequesLancados.push_back(std::floor(parcela.DATA));
-    e_.estado.FInserindoCheque = false;
+    if (nova) e_.estado_.FChequesLancados.push_back(std::floor(parcela.DATA));
+    e_.estado_.FInserindoCheque = false;
 }
 
 void TEditorParcelas::AdicionarParcela() {
     if (e_.PagamentoAVista()) throw rtl::Exception("Forma de Pagamento é Dinheiro");
     if (!painel_.dataCheque || std::floor(*painel_.dataCheque) < std::floor(rtl::Date())) {
-        e_.foco = TCampoPedido::DataCheque;
+        e_.foco_ = TCampoPedido::DataCheque;
         throw rtl::Exception("Data do cheque não pode estar vazia");
     }
     if (e_.ambiente_.parametros.codCliente != 1 &&
         e_.totais_.Painel().parcelado + painel_.valorCheque > e_.totais_.Painel().subtotal + kTol) {
-        e_.foco = TCampoPedido::ValorCheque;
+        e_.foco_ = TCampoPedido::ValorCheque;
         throw rtl::Exception("Valor do pgto excede o valor da venda");
     }
     const double dia = std::floor(*painel_.dataCheque);
-    if (painel_.modo == 0 && std::find(e_.estado.FChequesLancados.begin(), e_.estado.FChequesLancados.end(), dia) !=
-                                 e_.estado.FChequesLancados.end())
+    if (painel_.modo == 0 && std::find(e_.estado_.FChequesLancados.begin(), e_.estado_.FChequesLancados.end(), dia) !=
+                                 e_.estado_.FChequesLancados.end())
         throw rtl::Exception("Prazo já lançado!");
     if (painel_.modo == 2) {
         for (int k = 0; k < painel_.qtdeParcelas; ++k) {
@@ -140,16 +140,16 @@ void TEditorParcelas::AdicionarParcela() {
         PostarParcela(p, true);
     }
     AtualizarResumoParcelas();
-    e_.foco = painel_.modo == 2 ? TCampoPedido::QtdeParcelas : TCampoPedido::QtdeDiasCheque;
+    e_.foco_ = painel_.modo == 2 ? TCampoPedido::QtdeParcelas : TCampoPedido::QtdeDiasCheque;
     painel_.valorCheque = 0;
     painel_.qtdeDiasCheque = 0;
 }
 
 void TEditorParcelas::LimparParcelas() {
-    ++e_.estado.FBloqueioCheques;
+    ++e_.estado_.FBloqueioCheques;
     e_.documento_.ExcluirParcelas();
-    --e_.estado.FBloqueioCheques;
-    e_.estado.FChequesLancados.clear();
+    --e_.estado_.FBloqueioCheques;
+    e_.estado_.FChequesLancados.clear();
     e_.totais_.Painel().parcelado = 0;
     e_.documento_.Cabecalho().NVALOR_ENT = 0;
     e_.totais_.Painel().prazoMedio = 0;

@@ -27,13 +27,13 @@ using namespace editor_pedido;
 
 // ---- totals ----------------------------------------------------------------------------------
 
-bool TEditorTotais::AtualizacaoSuspensa() const { return e_.estado.FBloqueioItens > 0; }
+bool TEditorTotais::AtualizacaoSuspensa() const { return e_.estado_.FBloqueioItens > 0; }
 
 void TEditorTotais::SuspenderAtualizacao(bool suspender) {
     if (suspender)
-        ++e_.estado.FBloqueioItens;
-    else if (e_.estado.FBloqueioItens > 0)
-        --e_.estado.FBloqueioItens;
+        ++e_.estado_.FBloqueioItens;
+    else if (e_.estado_.FBloqueioItens > 0)
+        --e_.estado_.FBloqueioItens;
 }
 
 void TEditorTotais::AtualizarTotais() {
@@ -90,7 +90,7 @@ void TEditorTotais::RecalcularValorLiquido() {
             semJuros();
         } else {
             painel_.acrescimo =
-                e_.estado.FCarregando ? e_.documento_.Cabecalho().NVALORACRES : e_.parcelas_.TotalJurosParcelas();
+                e_.estado_.FCarregando ? e_.documento_.Cabecalho().NVALORACRES : e_.parcelas_.TotalJurosParcelas();
             a += painel_.acrescimo;
         }
     } else {
@@ -98,7 +98,7 @@ void TEditorTotais::RecalcularValorLiquido() {
             semJuros();
         } else {
             const long double base = e_.parcelas_.Painel().modo == 0 ? painel_.subtotal : painel_.parcelado;
-            painel_.acrescimo = e_.estado.FCarregando
+            painel_.acrescimo = e_.estado_.FCarregando
                                     ? e_.documento_.Cabecalho().NVALORACRES
                                     : static_cast<double>(core::RoundHalfEven(
                                           2, base * (taxa * (painel_.prazoMedio - prazoLivre) / 30.0L) / 100.0L));

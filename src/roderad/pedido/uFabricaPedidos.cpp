@@ -18,8 +18,8 @@ namespace {
 std::unique_ptr<TEditorPedido> Novo(TAmbienteEditorPedido ambiente, const char* tipo, bool garantia, bool orcamento,
                                     std::int32_t estacao) {
     auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TFormularioPedido::Criar(tipo));
-    editor->estado.FGarantia = garantia;
-    editor->estado.FOrcamento = orcamento;
+    editor->Estado().FGarantia = garantia;
+    editor->Estado().FOrcamento = orcamento;
     editor->NovoDocumento(estacao);
     return editor;
 }
@@ -84,9 +84,10 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
         if (comBloqueio && abertura.conferenciaWms) abertura.conferenciaWms->AoAbrirPedido(id, usaConferenciaWms);
     };
     try {
-        editor->estado.FOrcamento = tipo == TTipoAbertura::Orcamento;
+        editor->Estado().FOrcamento = tipo == TTipoAbertura::Orcamento;
         if (codCliente == 17 && tipo != TTipoAbertura::Servico)
-            editor->estado.FGarantia = abertura.vendedorGarantia && cabecalho.VENDEDOR_ID == abertura.vendedorGarantia;
+            editor->Estado().FGarantia =
+                abertura.vendedorGarantia && cabecalho.VENDEDOR_ID == abertura.vendedorGarantia;
         editor->CarregarDocumento(cabecalho, itens, parcelas, unificados);
         const bool leitura = somenteLeitura && comBloqueio;
         editor->Documento().SetSomenteLeitura(leitura);

@@ -79,7 +79,7 @@ bool TFinalizacaoPedido::Finalizar() {
     if (editor_.PodeAlterar()) {
         RecusarStatus(StatusAtual());
     } else {
-        if (editor_.estado.FFechando) return false;
+        if (editor_.Estado().FFechando) return false;
         if (c.ID) {
             RecusarStatus(StatusAtual());
             return false;
@@ -100,7 +100,7 @@ bool TFinalizacaoPedido::Finalizar() {
             !SolicitarSenhaSupervisor(*editor_.Ambiente().autorizacoes,
                                       "Prazo médio acima do máximo da forma de pagamento", nome))
             throw core::EValidationError("Prazo médio não autorizado");
-        editor_.FLogSysTemp.Adicionar(
+        editor_.LogSysTemp().Adicionar(
             "PrazoMedio", rtl::Format("Opção (Prazo Médio): prazo maior que o permitido autorizado por: (%s)", nome));
     }
     // 5. The instalments and the down payment against the net total.
@@ -121,7 +121,7 @@ bool TFinalizacaoPedido::Finalizar() {
     const TLinha<TPedidoCabecalho> cabecalhoAntes = documento.LinhaCabecalho();
     const std::vector<TDocumentoPedido::TLinhaParcela> parcelasAntes = documento.LinhasParcelas();
     // 6.
-    editor_.foco = TCampoPedido::CodigoProduto;
+    editor_.Foco() = TCampoPedido::CodigoProduto;
     documento.EditarCabecalho();
     try {
         // 7. A cash payment method leaves no instalments.
@@ -150,12 +150,14 @@ bool TFinalizacaoPedido::Finalizar() {
     }
     // The finalisation is committed: later saves of this window say so, even
     // when a step after it fails.
-    editor_.estado.FFinalizado = true;
+    editor_.Estado().FFinalizado = true;
     AposFinalizar();
     return true;
 }
 
-bool TFinalizacaoPedido::FecharAposFinalizar() const { return !editor_.estado.FFechando && !FFinalizandoParaRomaneio; }
+bool TFinalizacaoPedido::FecharAposFinalizar() const {
+    return !editor_.Estado().FFechando && !FFinalizandoParaRomaneio;
+}
 
 void TFinalizacaoPedido::AposFinalizar() {
     const TParametrosPedido& p = editor_.Parametros();
@@ -241,7 +243,7 @@ void TFinalizacaoPedido::ImprimirRomaneio(bool completo) {
 }
 
 void TFinalizacaoPedido::SepararMercadorias() {
-    if (!editor_.estado.FFinalizado && !editor_.Documento().SomenteLeitura()) {
+    if (!editor_.Estado().FFinalizado && !editor_.Documento().SomenteLeitura()) {
         if (ui::ShowMessageBox("Não é possível imprimir o romaneio de separação de um pedido em andamento. Deseja "
                                "finalizá-lo agora?",
                                "Romaneio de separação", ui::MsgIcon::Question, ui::mbYesNo, ui::mrNo) != ui::mrYes)

@@ -58,7 +58,7 @@ int CopiarValorParaTodos(TEditorPedido& editor, std::int32_t itemAtual, const st
     std::vector<TDocumentoPedido::TLinhaItem*> linhas;
     for (auto& l : editor.Documento().LinhasItens())
         if (!l.Excluida()) linhas.push_back(&l);
-    TBandeira copiando(editor.estado.FCopiandoParaTodos);
+    TBandeira copiando(editor.Estado().FCopiandoParaTodos);
     if (progresso) progresso("Processando...");
     int posicao = 0;
     for (TDocumentoPedido::TLinhaItem* l : linhas) {

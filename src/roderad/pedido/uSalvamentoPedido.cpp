@@ -177,7 +177,7 @@ void AntesGravarCabecalho(TEditorPedido& editor, const TPedidoArmazenado& armaze
     if (c.STATUS == "C") throw core::EValidationError("Não é possível alterar um pedido já cancelado");
     if (c.STATUS == "B") throw core::EValidationError("Não é possível alterar um pedido que não esteja em aberto");
     if (c.STATUS == "X") throw core::EValidationError("O pedido está sendo baixado no caixa neste momento");
-    if (c.ID) VerificarPedidoNoBanco(armazenado, editor.estado.FFechando);
+    if (c.ID) VerificarPedidoNoBanco(armazenado, editor.Estado().FFechando);
     // The value columns refuse a negative value.
     for (const double v : {c.VALORPEDIDO, c.VR_FRETE, c.NVALORBRUTO, c.NVALORDESC, c.NVALORACRES, c.NVALORCREDITO})
         if (v < 0) throw core::EValidationError(rtl::Format("Valor inválido: %.2n", v));
@@ -191,7 +191,7 @@ void VerificarEntrega(TEditorPedido& editor) {
     if (c.TIPO_ENTREGA == "E")
         VerificarTrocoEntrega(c, editor.PagamentoAVista(), editor.FormaPgtoAFaturar(), p.codCliente,
                               [&editor](const std::string& onde) {
-                                  editor.foco = onde == "troco" ? TCampoPedido::TrocoPara : TCampoPedido::FormaPgto;
+                                  editor.Foco() = onde == "troco" ? TCampoPedido::TrocoPara : TCampoPedido::FormaPgto;
                               });
     else if (c.FORMAPGTO == "82")
         throw core::EValidationError("A forma de pagamento selecionada só é permitida para entrega própria");
@@ -200,7 +200,7 @@ void VerificarEntrega(TEditorPedido& editor) {
         bool falta = Vazio(c.AENDERECO) || c.NNUMERO == 0;
         if (!parcial) falta = falta || Vazio(c.ABAIRRO) || Vazio(c.AUF) || Vazio(c.ACIDADE) || Vazio(c.COD_MUNICIPIO);
         if (falta) {
-            editor.foco = TCampoPedido::EnderecoEntrega;
+            editor.Foco() = TCampoPedido::EnderecoEntrega;
             throw core::EValidationError("Informe todos os campos obrigatórios do endereço");
         }
     }
@@ -210,7 +210,7 @@ void VerificarEntrega(TEditorPedido& editor) {
 void VerificarEnderecoEntrega(TEditorPedido& editor) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     if (c.TIPO_ENTREGA == "E" && c.STATUS == "P" && !c.END_ENTREGA_ID) {
-        editor.foco = TCampoPedido::EnderecoEntrega;
+        editor.Foco() = TCampoPedido::EnderecoEntrega;
         throw core::EValidationError("Informe um endereço de entrega válido e tente novamente");
     }
 }
@@ -265,7 +265,7 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
         return;
     }
     const auto& anterior = documento.LinhaCabecalho().original;
-    if (editor.estado.FFinalizado)
+    if (editor.Estado().FFinalizado)
         linhas.push_back(editor.Formulario().NomeDocumento() + (c.STATUS == "P" ? " FINALIZADO" : " ALTERADO"));
     if (anterior) {
         if (anterior->FORMAPGTO != c.FORMAPGTO) {
@@ -354,8 +354,8 @@ namespace {
 
 void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool finalizando) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
-    const std::string status = editor.estado.FNovoDocumento || !c.ID ? std::string("A") : armazenado.status;
-    if (status == "B" && !editor.estado.FFechando)
+    const std::string status = editor.Estado().FNovoDocumento || !c.ID ? std::string("A") : armazenado.status;
+    if (status == "B" && !editor.Estado().FFechando)
         throw core::EValidationError("Este Pedido já foi faturado no caixa!");
     if (!finalizando && status == "C") throw core::EValidationError("Não é possível salvar um pedido cancelado!");
     if (Trim(c.NOMECLIENTE).empty()) throw core::EValidationError("Nome de cliente inválido.");
@@ -367,14 +367,14 @@ void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool
     if (!editor.Documento().TemItens()) throw core::EValidationError("Não é possível gravar um pedido sem itens.");
     // The instalments against the payment method; not while an item is being
     // posted, the window closes or items are being loaded.
-    const TEstadoPedido& e = editor.estado;
+    const TEstadoPedido& e = editor.Estado();
     if (editor.Parametros().codCliente != 7 && !e.FLancandoItem && !e.FFechando && !e.FCarregandoItens &&
         editor.FormaPgto()) {
         if (!VerificarParcelas(editor.Pedido().GetCodigoFormaPgto(), editor.PagamentoAVista(),
                                editor.Parcelas().ParcelasConferem(), editor.Totais().Painel().parcelado,
                                editor.Totais().Painel().valorLiquido, c.NVALOR_ENT,
                                editor.Parametros().permiteChequesZero)) {
-            editor.foco = TCampoPedido::QtdeDiasCheque;
+            editor.Foco() = TCampoPedido::QtdeDiasCheque;
             rtl::Abort();
         }
     }
@@ -385,14 +385,14 @@ void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool
 void TSalvamentoPedido::Validar(TEditorPedido& editor, db::Database& database, db::Transaction& tx, bool finalizando) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     TPedidoArmazenado armazenado;
-    if (c.ID && !editor.estado.FNovoDocumento) armazenado = LerPedidoArmazenado(database, tx, *c.ID);
+    if (c.ID && !editor.Estado().FNovoDocumento) armazenado = LerPedidoArmazenado(database, tx, *c.ID);
     ValidarCom(editor, armazenado, finalizando);
 }
 
 bool TSalvamentoPedido::VerificarGarantia(TEditorPedido& editor, db::Database& database, db::Transaction& tx) {
     if (editor.Ambiente().verificarVendedorGarantia) return editor.Ambiente().verificarVendedorGarantia();
     if (!editor.Ambiente().autorizacoes) return true;
-    return VerificarVendedorGarantia(database, tx, *editor.Ambiente().autorizacoes, editor.estado.FGarantia,
+    return VerificarVendedorGarantia(database, tx, *editor.Ambiente().autorizacoes, editor.Estado().FGarantia,
                                      editor.Documento().Cabecalho().VENDEDOR_ID);
 }
 
@@ -412,7 +412,7 @@ void TSalvamentoPedido::PrepararCabecalho(TEditorPedido& editor, bool finalizand
     if (editor.FormaPgto()) c.FORMAPGTO = editor.Pedido().GetCodigoFormaPgto();
     if (c.ESTACAO_ID == 0 && editor.Ambiente().estacaoId) c.ESTACAO_ID = editor.Ambiente().estacaoId;
     if (editor.Ambiente().usuarioCodigo) c.ACODUSUARIO = editor.Ambiente().usuarioCodigo;
-    c.TIPO_VENDA = editor.estado.FTipoVenda != 0 ? "A" : "V";
+    c.TIPO_VENDA = editor.Estado().FTipoVenda != 0 ? "A" : "V";
     c.PERCENTUALACRESCIMO = PercentualAcrescimo(c.NVALORACRES, c.NVALORBRUTO);
     if (!finalizando && !c.ID && !c.DATAEMISSAO) c.DATAEMISSAO = rtl::Now();
 }
@@ -422,7 +422,7 @@ void TSalvamentoPedido::RegistrarLog(TEditorPedido& editor, db::Transaction& tx,
     const std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo(c.TIPO);
     const std::string cliente = rtl::FormatFloat("00000", c.CLIENTE_ID.value_or(0));
     const std::string valor = rtl::FormatFloat("#,###,##0.00", c.VALORPEDIDO);
-    for (const auto& [opcao, descricao] : editor.FLogSysTemp.Itens()) {
+    for (const auto& [opcao, descricao] : editor.LogSysTemp().Itens()) {
         const std::string obs = Trim(descricao).empty() ? std::string() : "Obs.: " + descricao;
         brevanto::GravarLogSistemaNaTransacao(
             rtl::Format("%s Nº %.10d %s, Cliente: %s - %s, Valor: %s %s", sigla, c.NUMERO,
@@ -464,7 +464,7 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
     const TPedidoCabecalho& c = documento.Cabecalho();
     const TParametrosPedido& p = editor.Parametros();
     // Personalization 3 never saves changes to a stored order.
-    if (p.codCliente == 3 && !editor.estado.FNovoDocumento && c.ID) return;
+    if (p.codCliente == 3 && !editor.Estado().FNovoDocumento && c.ID) return;
     // Personalization 17: the warranty check shows its own message.
     if (p.codCliente == 17 && !VerificarGarantia(editor, conexao_.Database(), conexao_.Transaction())) return;
     Aplicar(editor, TOpcoes{});
@@ -646,7 +646,7 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
         linha->atual.ID = id;
         linha->atual.PEDIDO_ID = c.ID;
     }
-    editor.FLogSysTemp.Limpar();
+    editor.LogSysTemp().Limpar();
     for (auto& linha : documento.LinhasItens()) linha.atual.PEDIDO_ID = c.ID;
     documento.ConfirmarGravacao();
 }

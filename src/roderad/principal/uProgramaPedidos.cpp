@@ -135,7 +135,7 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
         TAmbienteFinalizacao f = AmbienteFinalizacao(saida, conferencia, editor);
         f.antesGravarCabecalho = [&editor, &formulario] {
-            formulario.AntesGravarCabecalho(editor.Documento().Cabecalho(), editor.estado.FFechando);
+            formulario.AntesGravarCabecalho(editor.Documento().Cabecalho(), editor.Estado().FFechando);
         };
         TFinalizacaoPedido(editor, std::move(f)).SepararMercadorias();
     };

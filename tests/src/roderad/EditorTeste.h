@@ -163,8 +163,8 @@ protected:
         a.verificarLimiteCredito = [this](double valor) { creditos.push_back(valor); };
         a.nomeVendedor = [] { return std::string("JOAO"); };
         editor = std::make_unique<TEditorPedido>(std::move(a), TFormularioPedido::Criar(tipo));
-        editor->dialogos.cancelarItem = [this](std::int32_t& item, std::string& motivo, std::int32_t maior,
-                                               bool exigir) {
+        editor->Dialogos().cancelarItem = [this](std::int32_t& item, std::string& motivo, std::int32_t maior,
+                                                 bool exigir) {
             maiorItemDialogo = maior;
             exigiuMotivo = exigir;
             if (!respostaCancelamento) return false;

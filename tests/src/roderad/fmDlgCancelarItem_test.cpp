@@ -201,7 +201,7 @@ TEST_F(DialogosEditorTest, EditorCancelsThroughTheDialog) {
     Criar();
     Lancar("1001", 3);
     Lancar("1002", 1);
-    PreencherDialogosPedido(editor->dialogos);
+    PreencherDialogosPedido(editor->Dialogos());
     dialogos.ExpectDialog("frmDlgCancelarItem", [](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgCancelarItem&>(dlg);
         DigitarItem(d, "3");  // only two items

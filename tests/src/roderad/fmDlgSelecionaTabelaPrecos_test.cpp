@@ -109,7 +109,7 @@ protected:
 TEST_F(TabelaPrecosEditorTest, EditorChoosesThroughTheDialog) {
     parametros.usaTabelaPrecos = true;
     Criar();
-    PreencherDialogosPedido(editor->dialogos);
+    PreencherDialogosPedido(editor->Dialogos());
     dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgSelecionaTabelaPrecos&>(dlg);
         for (int i = 0; i < 3; ++i) QTest::keyClick(d.cboTabelaPrecos, Qt::Key_Down);

@@ -678,7 +678,7 @@ TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*j), ui::mrCancel);
     j->actFecha->trigger();
     EXPECT_TRUE(j->isVisible()) << "Cancel stays";
-    EXPECT_FALSE(j->Editor().estado.FFechando);
+    EXPECT_FALSE(j->Editor().Estado().FFechando);
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*j), ui::mrYes);
     j->actFecha->trigger();
     EXPECT_FALSE(j->isVisible());

@@ -99,7 +99,7 @@ TEST_F(EditorTest, ProdutoJaLancadoTrazSeusValoresSemAcrescimo) {
     editor->Entrada().SairCodigoProduto();
     EXPECT_DOUBLE_EQ(editor->entrada.qtde, 1);  // the station reads barcodes: quantity back to 1
     EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 10);
-    EXPECT_DOUBLE_EQ(static_cast<double>(editor->estado.FPrecoCarregado), 10);
+    EXPECT_DOUBLE_EQ(static_cast<double>(editor->Estado().FPrecoCarregado), 10);
 }
 
 TEST_F(EditorTest, CodigoNaoCadastrado) {
@@ -110,10 +110,10 @@ TEST_F(EditorTest, CodigoNaoCadastrado) {
     EXPECT_EQ(editor->entrada.descricao, "PRODUTO NAO CADASTRADO");
     EXPECT_FALSE(editor->entrada.lancarHabilitado);
     // Letters only: no box, the focus moves on.
-    editor->transportadorFocavel = false;
+    editor->TransportadorFocavel() = false;
     editor->entrada.codigo = "ABC";
     editor->Entrada().SairCodigoProduto();
-    EXPECT_EQ(editor->foco, TCampoPedido::Banco);
+    EXPECT_EQ(editor->Foco(), TCampoPedido::Banco);
 }
 
 TEST_F(EditorTest, ProdutoInativo) {
@@ -148,7 +148,7 @@ TEST_F(EditorTest, CodigoDeBarrasReferenciaEEtiquetaDeBalanca) {
     editor->Entrada().SairCodigoProduto();
     EXPECT_DOUBLE_EQ(Item(1).QTDE, 1.25);
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 15.62);  // 15,625 half-even
-    EXPECT_EQ(editor->foco, TCampoPedido::CodigoProduto);
+    EXPECT_EQ(editor->Foco(), TCampoPedido::CodigoProduto);
 }
 
 // ---- posting ------------------------------------------------------------------------------------
@@ -171,8 +171,8 @@ TEST_F(EditorTest, LancarItemGravaLinhaTotaisESalva) {
     EXPECT_DOUBLE_EQ(editor->Documento().Cabecalho().VALORPEDIDO, 30);
     EXPECT_TRUE(editor->entrada.codigo.empty());
     EXPECT_DOUBLE_EQ(editor->entrada.qtde, 1);
-    EXPECT_EQ(editor->estado.FUltimoItem, 1);
-    EXPECT_FALSE(editor->estado.FLancandoItem);
+    EXPECT_EQ(editor->Estado().FUltimoItem, 1);
+    EXPECT_FALSE(editor->Estado().FLancandoItem);
     Lancar("1002", 1);
     EXPECT_EQ(Item(2).ITEM_ID, 2);
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 50);
@@ -271,8 +271,8 @@ TEST_F(EditorTest, DescontoExtraAutorizadoPeloSupervisor) {
     EXPECT_EQ(logs[0].first,
               "Autorizado descontos extras no item 1001-PRODUTO 1001 do DAV por 005-SUPERVISOR. Nº DAV = 0000000042.");
     EXPECT_EQ(logs[0].second, 8);
-    ASSERT_EQ(editor->FLogSysTemp.Itens().size(), 1u);
-    EXPECT_EQ(editor->FLogSysTemp.Itens()[0].first, "DescontoUnitario1001");
+    ASSERT_EQ(editor->LogSysTemp().Itens().size(), 1u);
+    EXPECT_EQ(editor->LogSysTemp().Itens()[0].first, "DescontoUnitario1001");
 }
 
 TEST_F(EditorTest, DescontoExtraRecusado) {
@@ -450,7 +450,7 @@ TEST_F(EditorTest, FalhaAoGravarALinhaEReportadaENaoDeixaRastro) {
     editor->entrada.desconto = 150;
     EXPECT_THROW(editor->Lancamento().Lancar(), app::EValidationError);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
-    EXPECT_EQ(editor->estado.FUltimoItem, 0);
+    EXPECT_EQ(editor->Estado().FUltimoItem, 0);
     EXPECT_EQ(editor->entrada.codigo, "1001");
 }
 
@@ -484,8 +484,8 @@ TEST_F(EditorTest, PrecoReduzidoViraDescontoComSenha) {
     editor->Entrada().SairPrecoUnitario();
     EXPECT_NEAR(editor->entrada.desconto, 10, 1e-9);
     EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 100);
-    ASSERT_EQ(editor->FLogSysTemp.Itens().size(), 1u);
-    EXPECT_EQ(editor->FLogSysTemp.Itens()[0].second,
+    ASSERT_EQ(editor->LogSysTemp().Itens().size(), 1u);
+    EXPECT_EQ(editor->LogSysTemp().Itens()[0].second,
               "Preco Unitário (7001-PRODUTO 7001) alterado pra menos, de: R$ 100,00 para R$ 90,00, autorizado por: "
               "(SUPERVISOR)");
 }
@@ -680,13 +680,13 @@ TEST_F(EditorTest, OrdenacaoPorTitulo) {
     editor->Itens().OrdenarItens("QTDE");
     EXPECT_EQ(editor->Itens().ItensOrdenados().front()->PRODUTO_ID, "1002");
     editor->Itens().OrdenarItens("QTDE");
-    EXPECT_EQ(editor->estado.FIndiceItens, "qtdedesc");
+    EXPECT_EQ(editor->Estado().FIndiceItens, "qtdedesc");
     EXPECT_EQ(editor->Itens().ItensOrdenados().front()->PRODUTO_ID, "1001");
     editor->Itens().OrdenarItens("QTDE");
-    EXPECT_EQ(editor->estado.FIndiceItens, "qtde");
+    EXPECT_EQ(editor->Estado().FIndiceItens, "qtde");
     dialogos.ExpectWarning("Não é possivel organizar por este campo.");
     editor->Itens().OrdenarItens("TOTAL");
-    EXPECT_EQ(editor->estado.FIndiceItens, "qtde");
+    EXPECT_EQ(editor->Estado().FIndiceItens, "qtde");
 }
 
 // The delivery term typed in the entry bar: the grid's range, a blank as
@@ -752,7 +752,7 @@ TEST_F(EditorTest, OrdenacaoPorQualquerCampo) {
         editor->Itens().OrdenarItens(c.campo);
         EXPECT_EQ(ordem(), c.desc);
     }
-    EXPECT_EQ(editor->estado.FIndiceItens, "desc_statusdesc");
+    EXPECT_EQ(editor->Estado().FIndiceItens, "desc_statusdesc");
 }
 
 // Ctrl+Delete asks the grid's question first; Cancel keeps the row.
@@ -799,7 +799,7 @@ TEST_F(EditorTest, PrazoPedidoDeCompraCorELinhaDeOutroPedido) {
 TEST_F(EditorTest, TabelaDePrecos) {
     parametros.usaTabelaPrecos = true;
     Criar();
-    editor->dialogos.selecionarTabelaPrecos = [](int& ordinal) {
+    editor->Dialogos().selecionarTabelaPrecos = [](int& ordinal) {
         ordinal = 4;
         return true;
     };
@@ -826,7 +826,7 @@ TEST_F(EditorTest, AtualizarPoliticaDePrecos) {
     Criar("S");
     Lancar("1001", 1, 0);
     editor->Documento().LocalizarItem(1)->atual.DESCONTO = 3;
-    editor->dialogos.selecionarTabelaPrecos = [](int&) { return false; };
+    editor->Dialogos().selecionarTabelaPrecos = [](int&) { return false; };
     const int antes = salvamento->vezes;
     editor->Itens().AtualizarPoliticaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "VP");
@@ -846,7 +846,7 @@ TEST_F(EditorTest, AtualizarPoliticaDePrecosQueFalhaDesfazTudo) {
                                         "Produto não cadastrado. Código: 1002");
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 10);  // the first row's new price (8) was undone
     EXPECT_EQ(salvamento->vezes, antes);
-    EXPECT_FALSE(editor->estado.FAtualizandoPrecos);
+    EXPECT_FALSE(editor->Estado().FAtualizandoPrecos);
 }
 
 TEST_F(EditorTest, TrocarProdutoDaLinhaRecarregaTudo) {
@@ -973,10 +973,10 @@ TEST_F(EditorTest, DescontoPercentualCanceladoZeraOCampo) {
     Criar();
     Lancar("1001", 10);
     editor->Totais().Painel().descontoSubtotal = 3;
-    editor->dialogos.obterNumero = [](const std::string&, const std::string&, double&, int) { return false; };
+    editor->Dialogos().obterNumero = [](const std::string&, const std::string&, double&, int) { return false; };
     editor->Descontos().DescontoPercentual();
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
-    editor->dialogos.obterNumero = [](const std::string&, const std::string&, double& v, int) {
+    editor->Dialogos().obterNumero = [](const std::string&, const std::string&, double& v, int) {
         v = 101;
         return true;
     };
@@ -1012,7 +1012,7 @@ TEST_F(EditorTest, AcrescimoDigitadoPeloSupervisor) {
     editor->Descontos().SairAcrescimo();
     EXPECT_FALSE(editor->Totais().Painel().acrescimoHabilitado);
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 107.5);
-    EXPECT_EQ(editor->FLogSysTemp.Itens().back().first, "actHabilitaAcrescimoExecute");
+    EXPECT_EQ(editor->LogSysTemp().Itens().back().first, "actHabilitaAcrescimoExecute");
 }
 
 TEST_F(EditorTest, CentavosAlemDoMaximo) {

@@ -100,9 +100,9 @@ TEST_F(FabricaPedidosTest, NovosDocumentos) {
         EXPECT_EQ(editor->Documento().Cabecalho().TIPO, caso.tipo);
         EXPECT_EQ(editor->Documento().Cabecalho().STATUS, "A");
         EXPECT_FALSE(editor->Documento().Cabecalho().ID);
-        EXPECT_TRUE(editor->estado.FNovoDocumento);
-        EXPECT_EQ(editor->estado.FGarantia, caso.garantia);
-        EXPECT_EQ(editor->estado.FOrcamento, caso.orcamento);
+        EXPECT_TRUE(editor->Estado().FNovoDocumento);
+        EXPECT_EQ(editor->Estado().FGarantia, caso.garantia);
+        EXPECT_EQ(editor->Estado().FOrcamento, caso.orcamento);
     }
 }
 

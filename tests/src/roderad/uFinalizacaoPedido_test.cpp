@@ -193,12 +193,12 @@ protected:
 TEST_F(FinalizacaoPedidoTest, DAVFinalizadoDeixaAsLinhasDoPedido) {
     auto editor = Salvo(NovoDAV(Ambiente(), false));
     editor->DefinirFormaPgto(Forma("00", true));
-    editor->FLogSysTemp.Adicionar("actDescontoPercExecute", "Desconto autorizado por: ANA");
+    editor->LogSysTemp().Adicionar("actDescontoPercExecute", "Desconto autorizado por: ANA");
     const auto logAntes = Contagem("select count(*) from log_sys");
     chamadas_.clear();
     TFinalizacaoPedido f(*editor, Finalizacao());
     ASSERT_TRUE(f.Finalizar());
-    EXPECT_TRUE(editor->estado.FFinalizado);
+    EXPECT_TRUE(editor->Estado().FFinalizado);
     EXPECT_TRUE(f.FecharAposFinalizar());
     EXPECT_EQ(Status(*editor), "P");
     EXPECT_EQ(ValorFora("select formapgto from roderad where id = " + Id(*editor)).AsString(), "00");
@@ -291,7 +291,7 @@ TEST_F(FinalizacaoPedidoTest, RecusasNaoGravamNada) {
         } catch (const core::EValidationError& e) {
             EXPECT_EQ(std::string(e.what()), caso.mensagem);
         }
-        EXPECT_FALSE(editor->estado.FFinalizado);
+        EXPECT_FALSE(editor->Estado().FFinalizado);
         EXPECT_EQ(editor->Documento().Cabecalho().STATUS, statusDoc);
         EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 0);
         EXPECT_EQ(ValorFora("select modify from roderad where id = " + Id(*editor)).AsInteger(), modify);
@@ -383,7 +383,7 @@ TEST_F(FinalizacaoPedidoTest, FalhaAoAplicarDesfazTudo) {
     EXPECT_EQ(Status(*editor), "A");
     EXPECT_EQ(editor->Documento().Cabecalho().STATUS, "A");
     EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 0);
-    EXPECT_FALSE(editor->estado.FFinalizado);
+    EXPECT_FALSE(editor->Estado().FFinalizado);
 }
 
 TEST_F(FinalizacaoPedidoTest, ImprimirMarcaSoQuandoImprimiu) {
@@ -529,7 +529,7 @@ TEST_F(FinalizacaoPedidoTest, FinalizarEnviaParaOWms) {
                   "Ocorreu um erro tentando processar as conferências do Roderad/OS. Erro: servidor fora do ar");
     }
     EXPECT_EQ(Status(*outro), "P");
-    EXPECT_TRUE(outro->estado.FFinalizado);
+    EXPECT_TRUE(outro->Estado().FFinalizado);
     // The quote sends nothing.
     auto c = Ambiente();
     c.parametros.usaConferenciaWms = true;

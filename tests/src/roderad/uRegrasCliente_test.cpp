@@ -82,7 +82,7 @@ TEST_F(RegrasClienteTest, InscricaoCnpjETabelaDoTipoDeCadastro) {
     Informar(10);
     EXPECT_EQ(Cab().TIPONOTA, "N");
     EXPECT_EQ(documentos, std::vector<std::string>{"11.222.333/0001-81"});
-    EXPECT_EQ(editor->estado.FTabelaPreco, 3);
+    EXPECT_EQ(editor->Estado().FTabelaPreco, 3);
 
     // Neither CPF nor CNPJ: the credit shown stays as it was.
     cadastro[10].acgc.clear();
