@@ -109,9 +109,9 @@ std::unique_ptr<roderad::TEditorPedido> NovoEditor(const std::shared_ptr<roderad
 
 void Lancar(roderad::TEditorPedido& e, const std::string& codigo) {
     e.Entrada().EntrarCodigoProduto();
-    e.entrada.codigo = codigo;
+    e.Entrada().Campos().codigo = codigo;
     e.Entrada().SairCodigoProduto();
-    e.entrada.qtde = 1;
+    e.Entrada().Campos().qtde = 1;
     e.Entrada().SairQuantidade();
     e.Lancamento().Lancar();
 }

@@ -324,7 +324,7 @@ void TfrmPedido::AplicarRegrasCliente() {
     // Personalizations 4 and 23: the unit discount as the customer's class allows.
     const int personalizacao = ambiente_.config.codCliente;
     if ((personalizacao == 4 || personalizacao == 23) && !cliente_->descontoUnitHabilitado)
-        editor_->entrada.descontoHabilitado = false;
+        editor_->Entrada().Campos().descontoHabilitado = false;
     // The broker the customer brought, by name.
     if (ambiente_.nomeCorretor) c.NOME_CORRETOR = ambiente_.nomeCorretor(c.CORRETOR_ID);
     AvisarEmailCliente();

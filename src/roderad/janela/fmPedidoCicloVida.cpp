@@ -223,7 +223,7 @@ bool TfrmPedido::ConfirmarFechamento() {
 
 void TfrmPedido::LancarItemDigitado() {
     // A code typed without leaving its box is looked up first.
-    if (!editor_->entrada.produto) SairCodigoProduto();
+    if (!editor_->Entrada().Campos().produto) SairCodigoProduto();
     Lancar();
 }
 

@@ -110,7 +110,7 @@ void TfrmPedido::SairCodigoProduto() {
     editor_->TransportadorFocavel() = transportador && transportador->isVisible() && transportador->isEnabled();
     editor_->BancoFocavel() = dlcbBanco && dlcbBanco->isVisible() && dlcbBanco->isEnabled();
     // Leaving an empty code looks nothing up; it leaves the entry bar.
-    if (rtl::Trim(editor_->entrada.codigo).empty()) {
+    if (rtl::Trim(editor_->Entrada().Campos().codigo).empty()) {
         EsquecerProduto();
         editor_->Foco() = editor_->TransportadorFocavel() ? TCampoPedido::Transportador
                           : editor_->BancoFocavel()       ? TCampoPedido::Banco
@@ -127,17 +127,17 @@ void TfrmPedido::SairCodigoProduto() {
         throw;
     }
     Mostrar();
-    if (editor_->entrada.descrServVisivel) edtDescrServ->setFocus();
+    if (editor_->Entrada().Campos().descrServVisivel) edtDescrServ->setFocus();
     SairEntradaVazia();
     // The photos of a product whose code was typed (a product chosen in the search brings none).
-    if (editor_->entrada.miniaturas && editor_->entrada.produto)
-        CarregarMiniaturas(editor_->entrada.produto->productId);
+    if (editor_->Entrada().Campos().miniaturas && editor_->Entrada().Campos().produto)
+        CarregarMiniaturas(editor_->Entrada().Campos().produto->productId);
 }
 
 // The code box emptied: the entry bar no longer shows the product it held
 // (its description, price, unit, discount, stock and note).
 void TfrmPedido::EsquecerProduto() {
-    TEntradaItem& e = editor_->entrada;
+    TEntradaItem& e = editor_->Entrada().Campos();
     e.codigo.clear();
     e.produto.reset();
     e.descricao.clear();
@@ -194,15 +194,15 @@ void TfrmPedido::Lancar() {
     // Every posted item saves the header: an approved quote refuses it.
     formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
     LerEntrada();
-    if (editor_->entrada.produto) {
+    if (editor_->Entrada().Campos().produto) {
         TFormularioPedido::TEntradaValidacao v;
-        v.valorUnit = editor_->entrada.valorUnit;
-        v.qtde = editor_->entrada.qtde;
-        v.desconto = editor_->entrada.desconto;
-        v.unidade = editor_->entrada.unidade;
-        v.codigo = editor_->entrada.codigo;
+        v.valorUnit = editor_->Entrada().Campos().valorUnit;
+        v.qtde = editor_->Entrada().Campos().qtde;
+        v.desconto = editor_->Entrada().Campos().desconto;
+        v.unidade = editor_->Entrada().Campos().unidade;
+        v.codigo = editor_->Entrada().Campos().codigo;
         v.focar = [this](const char* campo) { Focar(campo); };
-        formulario_->ValidarItem(v, *editor_->entrada.produto);
+        formulario_->ValidarItem(v, *editor_->Entrada().Campos().produto);
     }
     // The quote's delivery term and substitute code go with the item; a term
     // out of its range stops the posting at its box.
@@ -384,7 +384,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     if (mods == Qt::AltModifier && key.key() == Qt::Key_F3) {
         if (foco == edtQtde && PodeAlterar())
             ui::CallHandler([this] {
-                const auto& produto = editor_->entrada.produto;
+                const auto& produto = editor_->Entrada().Campos().produto;
                 editor_->Entrada().MostrarRoderadCompraAbertos(produto ? produto->codigo : Texto(edtCodigoProduto));
             });
         return true;

@@ -147,7 +147,7 @@ void TfrmPedido::PreencherCabecalho() {
 }
 
 void TfrmPedido::LerEntrada() {
-    TEntradaItem& e = editor_->entrada;
+    TEntradaItem& e = editor_->Entrada().Campos();
     e.codigo = Texto(edtCodigoProduto);
     e.descrServ = Texto(edtDescrServ);
     e.qtde = Numero(edtQtde);
@@ -156,7 +156,7 @@ void TfrmPedido::LerEntrada() {
 }
 
 void TfrmPedido::MostrarEntrada() {
-    const TEntradaItem& e = editor_->entrada;
+    const TEntradaItem& e = editor_->Entrada().Campos();
     const int casasPreco = formulario_->Aparencia(ambiente_.config).casasPrecoUnitario;
     edtCodigoProduto->setText(Q(e.codigo));
     edtDescricao->setText(Q(e.descricao));

@@ -445,7 +445,7 @@ void TfmeItensPedido::Mostrar() {
 }
 
 void TfmeItensPedido::MostrarRodape() {
-    rodape_->Mostrar(editor_.entrada.rodapeDescrServ, editor_.Totais().Painel().rodapeQtde);
+    rodape_->Mostrar(editor_.Entrada().Campos().rodapeDescrServ, editor_.Totais().Painel().rodapeQtde);
 }
 
 int TfmeItensPedido::QtdeLinhas() const { return modelo_->rowCount(); }

@@ -131,7 +131,7 @@ brevanto::IServicoCompras& TEditorPedido::Compras() {
 
 const TProdutoPedido& TEditorPedido::ProdutoAtual() const {
     static const TProdutoPedido vazio;
-    return entrada.produto ? *entrada.produto : vazio;
+    return entrada_.Campos().produto ? *entrada_.Campos().produto : vazio;
 }
 
 void TEditorPedido::DescartarPedido() {

@@ -468,6 +468,9 @@ class TEditorEntrada {
 public:
     explicit TEditorEntrada(TEditorPedido& editor) : e_(editor) {}
 
+    // The entry bar's fields.
+    TEntradaItem& Campos() { return campos_; }
+    const TEntradaItem& Campos() const { return campos_; }
     // The key filter of the code field: control characters pass, letters go to
     // upper case; only "-", ".", "/", digits and "A".."Z" are kept (false: the key is dropped).
     static bool FiltrarTeclaCodigo(char& tecla);
@@ -503,6 +506,7 @@ private:
     long double RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const;
 
     TEditorPedido& e_;
+    TEntradaItem campos_;
 };
 
 // Posting an item of the order being entered: the posting chain with the
@@ -559,7 +563,6 @@ public:
     const TParametrosPedido& Parametros() const { return ambiente_.parametros; }
     TAmbienteEditorPedido& Ambiente() { return ambiente_; }
     TRegrasValores Regras() const;
-    TEntradaItem entrada;
     // The window's state flags, the notes of the next save's system log, and
     // the window's own dialogs.
     TEstadoPedido& Estado() { return estado_; }

@@ -342,10 +342,11 @@ void TEditorDescontos::EliminarCentavos() {
 }
 
 void TEditorDescontos::HabilitarDescontoUnitario() {
-    if (!e_.entrada.descontoHabilitado) {
-        if (!e_.entrada.produto) throw app::ERecNotFoundError("Informe um produto/serviço válido e tente novamente");
+    if (!e_.entrada_.Campos().descontoHabilitado) {
+        if (!e_.entrada_.Campos().produto)
+            throw app::ERecNotFoundError("Informe um produto/serviço válido e tente novamente");
         auto& autorizacoes = *e_.ambiente_.autorizacoes;
-        const TProdutoPedido& p = *e_.entrada.produto;
+        const TProdutoPedido& p = *e_.entrada_.Campos().produto;
         const std::int32_t numero = e_.documento_.Cabecalho().NUMERO;
         if (autorizacoes.TemPermissao("DARDESCUNIT")) {
             e_.RegistrarAutorizacaoLog(rtl::Format(
@@ -357,7 +358,7 @@ void TEditorDescontos::HabilitarDescontoUnitario() {
                                                "Você não tem permissão para dar desconto unitário.\r\nPara continuar, "
                                                "digite as credenciais de quem tenha.");
             if (!quem) {
-                e_.entrada.desconto = 0;
+                e_.entrada_.Campos().desconto = 0;
                 throw app::ESecurityPolicyError(rtl::Format(
                     "Acesso ao desconto unitário não autorizado para o item %s-%s", p.codigo, Trim(p.descricao)));
             }
@@ -366,7 +367,7 @@ void TEditorDescontos::HabilitarDescontoUnitario() {
                             p.codigo, Trim(p.descricao), e_.Sigla(), quem->codigo, quem->nome, numero));
         }
     }
-    e_.entrada.descontoHabilitado = true;
+    e_.entrada_.Campos().descontoHabilitado = true;
     e_.foco_ = TCampoPedido::Desconto;
 }
 

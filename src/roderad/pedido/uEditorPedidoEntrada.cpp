@@ -37,58 +37,56 @@ bool TEditorEntrada::FiltrarTeclaCodigo(char& tecla) {
 
 void TEditorEntrada::EntrarCodigoProduto() { e_.estado_.FEntradaCodigoProduto = true; }
 
-std::string TEditorEntrada::CodigoDigitado() const { return Trim(e_.entrada.codigo); }
+std::string TEditorEntrada::CodigoDigitado() const { return Trim(campos_.codigo); }
 
-void TEditorEntrada::MostrarTabelaPreco(int ordinal) { e_.entrada.painel[2] = NomeTabela(ordinal); }
+void TEditorEntrada::MostrarTabelaPreco(int ordinal) { campos_.painel[2] = NomeTabela(ordinal); }
 
 void TEditorEntrada::LimparEntradaItem() {
-    e_.entrada.codigo.clear();
-    e_.entrada.descricao.clear();
-    e_.entrada.valorUnit = 0;
-    e_.entrada.desconto = 0;
-    e_.entrada.qtde = 1;
+    campos_.codigo.clear();
+    campos_.descricao.clear();
+    campos_.valorUnit = 0;
+    campos_.desconto = 0;
+    campos_.qtde = 1;
     e_.parcelas_.Painel().dataCheque = rtl::Date();
     e_.parcelas_.Painel().valorCheque = 0;
-    e_.entrada.estoqueTotal = e_.entrada.estoqueTotalReserv = e_.entrada.estoqueDispVendas =
-        e_.entrada.estoqueDispVendasReserv = 0;
-    e_.entrada.painel[0].clear();
-    e_.entrada.miniaturas = false;
+    campos_.estoqueTotal = campos_.estoqueTotalReserv = campos_.estoqueDispVendas = campos_.estoqueDispVendasReserv = 0;
+    campos_.painel[0].clear();
+    campos_.miniaturas = false;
 }
 
 void TEditorEntrada::SairCodigoProduto() {
-    e_.entrada.lancarHabilitado = false;
+    campos_.lancarHabilitado = false;
     bool etiqueta = false;
     double qtdeEtiqueta = 0;
     std::optional<TProdutoPedido> produto = e_.ambiente_.produtos ? e_.ambiente_.produtos->LocalizarPorCodigoBarras(
                                                                         CodigoDigitado(), etiqueta, qtdeEtiqueta)
                                                                   : std::nullopt;
-    e_.entrada.qtdeCasas = produto && produto->vendaFrac ? 3 : 0;
+    campos_.qtdeCasas = produto && produto->vendaFrac ? 3 : 0;
     if (produto) {
-        e_.entrada.lancarHabilitado = true;
+        campos_.lancarHabilitado = true;
         if (produto->inativo) {
             e_.foco_ = TCampoPedido::CodigoProduto;
             throw app::EValidationError("Produto inativo");
         }
-        e_.entrada.miniaturas = e_.estado_.FEntradaCodigoProduto && !Trim(produto->productId).empty();
-        e_.entrada.produto = produto;
+        campos_.miniaturas = e_.estado_.FEntradaCodigoProduto && !Trim(produto->productId).empty();
+        campos_.produto = produto;
         CarregarProduto(*produto, etiqueta, qtdeEtiqueta);
         if (e_.ambiente_.parametros.usarCodBarras) {
             if (etiqueta) {
                 e_.lancamento_.Lancar();
                 e_.foco_ = TCampoPedido::CodigoProduto;
             } else {
-                e_.entrada.qtde = 1;
+                campos_.qtde = 1;
             }
         }
         return;
     }
-    e_.entrada.produto.reset();
-    e_.entrada.descricao = "PRODUTO NAO CADASTRADO";
-    e_.entrada.painel[0].clear();
-    e_.entrada.estoqueTotal = e_.entrada.estoqueTotalReserv = e_.entrada.estoqueDispVendas =
-        e_.entrada.estoqueDispVendasReserv = 0;
+    campos_.produto.reset();
+    campos_.descricao = "PRODUTO NAO CADASTRADO";
+    campos_.painel[0].clear();
+    campos_.estoqueTotal = campos_.estoqueTotalReserv = campos_.estoqueDispVendas = campos_.estoqueDispVendasReserv = 0;
     int numero = 0;
-    const std::string codigo = e_.entrada.codigo;
+    const std::string codigo = campos_.codigo;
     bool temNumero = !codigo.empty() && rtl::TryStrToInt(Trim(codigo), numero) && numero != 0;
     if (temNumero) {
         ui::MostrarAviso("Produto não cadastrado");
@@ -132,12 +130,12 @@ void TEditorEntrada::CarregarProduto(const TProdutoPedido& produto, bool etiquet
     auto& autorizacoes = *e_.ambiente_.autorizacoes;
     // 1. service description
     if (produto.IsServico()) {
-        e_.entrada.descrServVisivel = true;
+        campos_.descrServVisivel = true;
         const auto* linha = e_.documento_.LocalizarItemProduto(produto.codigo, 0);
-        e_.entrada.descrServ = linha ? linha->atual.DESCR_SERVICO : produto.descricao;
+        campos_.descrServ = linha ? linha->atual.DESCR_SERVICO : produto.descricao;
         e_.foco_ = TCampoPedido::DescrServ;
     } else {
-        e_.entrada.descrServVisivel = false;
+        campos_.descrServVisivel = false;
     }
     // 2. the discount field
     bool habilitado = (produto.ControlaEstoque() || (produto.IsServico() && kPermiteDescontoEmServicos)) &&
@@ -145,11 +143,11 @@ void TEditorEntrada::CarregarProduto(const TProdutoPedido& produto, bool etiquet
     if (par.codCliente == 4 || par.codCliente == 23)
         habilitado =
             habilitado && e_.cliente_ && e_.cliente_->classeAbc != "A" && autorizacoes.TemPermissao("DARDESCUNIT");
-    e_.entrada.descontoHabilitado = habilitado;
+    campos_.descontoHabilitado = habilitado;
     // 3.
-    e_.entrada.descricao = produto.descricao;
-    e_.entrada.unidade = produto.unidade;
-    e_.entrada.percIPI = produto.ipiVenda;
+    campos_.descricao = produto.descricao;
+    campos_.unidade = produto.unidade;
+    campos_.percIPI = produto.ipiVenda;
     // 4.
     double q = etiqueta ? qtdeEtiqueta : 1;
     double d = 0;
@@ -188,18 +186,18 @@ void TEditorEntrada::CarregarProduto(const TProdutoPedido& produto, bool etiquet
         p = p + p * e_.cliente_->percAcrescimo / 100.0L;
     // 9.
     e_.estado_.FPrecoCarregado = p;
-    e_.entrada.valorUnit = static_cast<double>(p);
-    e_.entrada.qtde = q;
-    e_.entrada.desconto = d;
+    campos_.valorUnit = static_cast<double>(p);
+    campos_.qtde = q;
+    campos_.desconto = d;
     // 10.-12.
-    e_.entrada.painel[1] = produto.observacao;
-    e_.entrada.estoqueTotal = produto.nestoqatual;
-    e_.entrada.estoqueTotalReserv = produto.nestoqreserv;
-    e_.entrada.estoqueDispVendas = produto.estoqueAtual;
-    e_.entrada.estoqueDispVendasReserv = produto.estoqueReservado;
+    campos_.painel[1] = produto.observacao;
+    campos_.estoqueTotal = produto.nestoqatual;
+    campos_.estoqueTotalReserv = produto.nestoqreserv;
+    campos_.estoqueDispVendas = produto.estoqueAtual;
+    campos_.estoqueDispVendasReserv = produto.estoqueReservado;
     const std::string data =
         produto.ultAtlzPreco > 0 ? rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", produto.ultAtlzPreco) : std::string();
-    e_.entrada.rodapeDescrServ = Trim(data).empty() ? std::string() : "Data ult. atlz preço: " + data;
+    campos_.rodapeDescrServ = Trim(data).empty() ? std::string() : "Data ult. atlz preço: " + data;
 }
 
 void TEditorEntrada::SairQuantidade() {
@@ -207,31 +205,31 @@ void TEditorEntrada::SairQuantidade() {
 }
 
 void TEditorEntrada::DefinirPrecoUnitario() {
-    if (!e_.entrada.produto) return;
-    const TProdutoPedido& produto = *e_.entrada.produto;
+    if (!campos_.produto) return;
+    const TProdutoPedido& produto = *campos_.produto;
     long double p;
     if (!e_.ambiente_.parametros.usaTabelaPrecos) {
         int ordinal = -1;
-        p = PrecoDoProduto(produto, e_.entrada.qtde, true, ordinal);
+        p = PrecoDoProduto(produto, campos_.qtde, true, ordinal);
         MostrarTabelaPreco(ordinal);
     } else {
         p = produto.GetPreco(e_.estado_.FTabelaPreco);
     }
-    e_.entrada.valorUnit = static_cast<double>(p);
+    campos_.valorUnit = static_cast<double>(p);
     if (!e_.cliente_ || e_.cliente_->percAcrescimo <= 0.001)
-        e_.estado_.FPrecoCarregado = e_.entrada.valorUnit;
+        e_.estado_.FPrecoCarregado = campos_.valorUnit;
     else
         e_.estado_.FPrecoCarregado =
-            static_cast<long double>(e_.entrada.valorUnit) * e_.cliente_->percAcrescimo / 100.0L + e_.entrada.valorUnit;
-    e_.entrada.valorUnit = static_cast<double>(e_.estado_.FPrecoCarregado);
+            static_cast<long double>(campos_.valorUnit) * e_.cliente_->percAcrescimo / 100.0L + campos_.valorUnit;
+    campos_.valorUnit = static_cast<double>(e_.estado_.FPrecoCarregado);
 }
 
 void TEditorEntrada::RestaurarPrecoCarregado(bool focar) {
-    e_.entrada.valorUnit = static_cast<double>(e_.estado_.FPrecoCarregado);
+    campos_.valorUnit = static_cast<double>(e_.estado_.FPrecoCarregado);
     if (focar) e_.foco_ = TCampoPedido::ValorUnit;
 }
 
-bool TEditorEntrada::PrecoReduzido() const { return e_.entrada.valorUnit < e_.estado_.FPrecoCarregado - kTol; }
+bool TEditorEntrada::PrecoReduzido() const { return campos_.valorUnit < e_.estado_.FPrecoCarregado - kTol; }
 
 void TEditorEntrada::SairPrecoUnitario() { ValidarPrecoUnitario(); }
 
@@ -240,7 +238,7 @@ void TEditorEntrada::ValidarPrecoUnitario() {
     const TParametrosPedido& par = e_.ambiente_.parametros;
     auto& autorizacoes = *e_.ambiente_.autorizacoes;
     const long double b = e_.estado_.FPrecoCarregado;
-    const long double v = e_.entrada.valorUnit;
+    const long double v = campos_.valorUnit;
     // A user with the right lowers the price on his own authority.
     std::string supervisor = e_.ambiente_.usuarioNome;
     if (!autorizacoes.TemPermissao("PRC_PRA_MENOS")) {
@@ -253,29 +251,29 @@ void TEditorEntrada::ValidarPrecoUnitario() {
     }
     const long double c = b > 0 ? (b - v) / b * 100.0L : 0;
     if (c > par.maiorDescUnit + kTol) {
-        e_.entrada.desconto = par.converterRedPrecoDescPed ? static_cast<double>(c) : 0;
+        campos_.desconto = par.converterRedPrecoDescPed ? static_cast<double>(c) : 0;
         auto nome = autorizacoes.SolicitarSenhaSupervisor("Desconto unitário acima do máximo permitido");
         if (!nome) {
-            e_.entrada.desconto = 0;
+            campos_.desconto = 0;
             throw app::ESecurityPolicyError(
                 par.converterRedPrecoDescPed ? "Não é possível alterar preço pra menos"
                                              : "O valor informado representa um desconto maior que o máximo permitido");
         }
         supervisor = *nome;
     } else {
-        e_.entrada.desconto = par.converterRedPrecoDescPed ? static_cast<double>(c) : 0;
+        campos_.desconto = par.converterRedPrecoDescPed ? static_cast<double>(c) : 0;
     }
     e_.logSysTemp_.Adicionar("AlterarPrecoPraMenos",
-                             "Preco Unitário (" + Trim(e_.entrada.codigo) + "-" + Trim(e_.entrada.descricao) +
+                             "Preco Unitário (" + Trim(campos_.codigo) + "-" + Trim(campos_.descricao) +
                                  ") alterado pra menos, de: R$ " + rtl::FormatFloat("###,###,#0.00", b) + " para R$ " +
                                  rtl::FormatFloat("0.00", v) + ", autorizado por: (" + supervisor + ")");
     if (par.converterRedPrecoDescPed) RestaurarPrecoCarregado(false);
 }
 
 void TEditorEntrada::MostrarDescontoMaximo() {
-    if (!e_.entrada.produto) return;
-    const double m = e_.descontos_.DescontoMaximo(e_.entrada.produto->codigo, false, e_.entrada.qtde, false, true);
-    ui::ShowMessageBox(rtl::Format("Qtde Atacado: %f\r\nDesc Máx: %.3f", e_.entrada.produto->qtdeAtacado, m), "",
+    if (!campos_.produto) return;
+    const double m = e_.descontos_.DescontoMaximo(campos_.produto->codigo, false, campos_.qtde, false, true);
+    ui::ShowMessageBox(rtl::Format("Qtde Atacado: %f\r\nDesc Máx: %.3f", campos_.produto->qtdeAtacado, m), "",
                        ui::MsgIcon::Information, ui::mbOk);
 }
 
@@ -305,7 +303,7 @@ void TEditorEntrada::PesquisarProduto() {
     if (!e_.dialogos_.pesquisarProduto) return;
     auto codigo = e_.dialogos_.pesquisarProduto();
     if (!codigo) return;
-    e_.entrada.codigo = *codigo;
+    campos_.codigo = *codigo;
     e_.estado_.FEntradaCodigoProduto = false;
     try {
         SairCodigoProduto();

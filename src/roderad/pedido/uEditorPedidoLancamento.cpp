@@ -41,7 +41,8 @@ void TEditorLancamento::Lancar() {
 }
 
 std::string TEditorLancamento::DescricaoItem(const TProdutoPedido& produto) const {
-    if (produto.IsServico() || produto.codigo == e_.ambiente_.parametros.produtoCoringa) return e_.entrada.descrServ;
+    if (produto.IsServico() || produto.codigo == e_.ambiente_.parametros.produtoCoringa)
+        return e_.entrada_.Campos().descrServ;
     return produto.descricao;
 }
 
@@ -57,21 +58,21 @@ void TEditorLancamento::LancarItem() {
     if (par.exigirCorretorPedido && e_.ambiente_.verificarCorretorInformado) e_.ambiente_.verificarCorretorInformado();
     // 3.
     e_.entrada_.MostrarTabelaPreco(1);
-    if (!e_.entrada.produto)
+    if (!e_.entrada_.Campos().produto)
         throw app::EValidationError("Não é possivel lancar um produto sem informar o código ou a referencia!");
-    const TProdutoPedido produto = *e_.entrada.produto;
+    const TProdutoPedido produto = *e_.entrada_.Campos().produto;
     e_.formulario_->AntesLancarItem(*this, produto);
     // 4.
     ValidarItem(produto);
     // 5.
-    const double d = e_.entrada.desconto;
+    const double d = e_.entrada_.Campos().desconto;
     double m = 100;
     // The entry holds the product already: its tables decide, without reading it again.
     if (std::fabs(d) > kTol)
-        m = std::max(0.0, e_.descontos_.DescontoMaximoProduto(produto, false, e_.entrada.qtde, false));
+        m = std::max(0.0, e_.descontos_.DescontoMaximoProduto(produto, false, e_.entrada_.Campos().qtde, false));
     // 6.
     if (d > 0.001 && e_.FormaPgtoAFaturar()) {
-        e_.entrada.desconto = 0;
+        e_.entrada_.Campos().desconto = 0;
         throw app::ESecurityPolicyError("Não é permitido descontos em pedidos a faturar");
     }
     // 7.
@@ -87,7 +88,7 @@ void TEditorLancamento::LancarItem() {
                                                "Você não tem permissão para dar descontos extras.\r\nPara continuar, "
                                                "solicite a autorização de quem tenha.");
             if (!quem) {
-                e_.entrada.desconto = 0;
+                e_.entrada_.Campos().desconto = 0;
                 throw app::EValidationError("Desconto unitário não autorizado");
             }
             autorizador = quem->nome;
@@ -96,9 +97,9 @@ void TEditorLancamento::LancarItem() {
                 Trim(produto.descricao), e_.Sigla(), quem->codigo, quem->nome, e_.documento_.Cabecalho().NUMERO));
         }
         e_.logSysTemp_.Adicionar("DescontoUnitario" + produto.codigo,
-                                 "Desconto Unitário (" + Trim(e_.entrada.codigo) + "-" + Trim(e_.entrada.descricao) +
-                                     "), Valor aplicado: R$ " + rtl::FormatFloat("###0.00 %", d) +
-                                     ", autorizado por: (" + autorizador + ")");
+                                 "Desconto Unitário (" + Trim(e_.entrada_.Campos().codigo) + "-" +
+                                     Trim(e_.entrada_.Campos().descricao) + "), Valor aplicado: R$ " +
+                                     rtl::FormatFloat("###0.00 %", d) + ", autorizado por: (" + autorizador + ")");
     }
     // 8. the item record
     TItemPedido r;
@@ -106,21 +107,21 @@ void TEditorLancamento::LancarItem() {
         if (!l.Excluida()) r.ItemId = l.atual.ITEM_ID;
     r.Descricao = DescricaoItem(produto);
     r.Referencia = produto.referencia;
-    r.Unidade = e_.entrada.unidade;
+    r.Unidade = e_.entrada_.Campos().unidade;
     r.SituacaoTrib = produto.situacaoTrib;
     r.TipoProduto = produto.tipoProduto;
     r.CodProduto = produto.codigo;
     r.CodigoDigitado = e_.entrada_.CodigoDigitado();
-    r.Qtde = e_.entrada.qtde;
+    r.Qtde = e_.entrada_.Campos().qtde;
     if (par.codCliente == 29 && produto.fatorConvUnidade > kTol)
-        r.Qtde = static_cast<double>(core::RoundHalfEven(3, e_.entrada.qtde / produto.fatorConvUnidade));
-    r.ValorUnit = static_cast<double>(core::RoundHalfEven(par.precosDigitos, e_.entrada.valorUnit));
+        r.Qtde = static_cast<double>(core::RoundHalfEven(3, e_.entrada_.Campos().qtde / produto.fatorConvUnidade));
+    r.ValorUnit = static_cast<double>(core::RoundHalfEven(par.precosDigitos, e_.entrada_.Campos().valorUnit));
     r.Desconto = d;
     r.DUltimaCompra = produto.ultimaCompra;
     r.Fabricante = produto.fabricante;
-    r.AcrescimoDesconto = e_.entrada.radDesconto ? "D" : "A";
+    r.AcrescimoDesconto = e_.entrada_.Campos().radDesconto ? "D" : "A";
     r.Marca = produto.marca;
-    r.PercIPI = e_.entrada.percIPI;
+    r.PercIPI = e_.entrada_.Campos().percIPI;
     r.PosicaoAliquota = produto.posicaoAliquota;
     r.LegendaAliquota = produto.legendaAliquota;
     long double c = r.Qtde;
@@ -176,16 +177,17 @@ void TEditorLancamento::ValidarItem(const TProdutoPedido& produto) {
         if (campo != TCampoPedido::Nenhum) e_.foco_ = campo;
         throw app::EValidationError(texto);
     };
-    if (e_.entrada.valorUnit <= kTol)
+    if (e_.entrada_.Campos().valorUnit <= kTol)
         falha(TCampoPedido::ValorUnit, "Não é possivel lancar um produto com valor unit. zerado ou negativo");
-    if (e_.entrada.qtde < -kTol) falha(TCampoPedido::Qtde, "Não é possivel lancar um produto com quantidade negativa");
-    if (std::fabs(e_.entrada.qtde) <= kTol && !par.permiteExcluirItemPed)
+    if (e_.entrada_.Campos().qtde < -kTol)
+        falha(TCampoPedido::Qtde, "Não é possivel lancar um produto com quantidade negativa");
+    if (std::fabs(e_.entrada_.Campos().qtde) <= kTol && !par.permiteExcluirItemPed)
         falha(TCampoPedido::Qtde, "Não é possivel lancar um produto com quantidade zero");
-    if (e_.entrada.desconto < 0 || e_.entrada.desconto > 99.9)
+    if (e_.entrada_.Campos().desconto < 0 || e_.entrada_.Campos().desconto > 99.9)
         falha(TCampoPedido::Desconto, "Desconto fora da faixa permitida");
-    if (Trim(e_.entrada.unidade).empty())
+    if (Trim(e_.entrada_.Campos().unidade).empty())
         falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar a unidade de venda");
-    if (e_.entrada.codigo.empty())
+    if (e_.entrada_.Campos().codigo.empty())
         falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar o código ou a referencia!");
     if (!e_.formulario_->Orcamento() && !produto.estoqueInicializado)
         falha(TCampoPedido::CodigoProduto, "Não é possivel vender um produto com estoque não inicializado");
@@ -202,7 +204,7 @@ void TEditorLancamento::ValidarItem(const TProdutoPedido& produto) {
         throw app::EValidationError(
             "Quantidade da embalagem no cadastro do produto é inválida! Verifique e tente novamente");
     // In ten-thousandths, so that 0,3 of a package of 0,1 is a whole number of packages.
-    const long long q = std::llround(static_cast<long double>(e_.entrada.qtde) * 10000.0L);
+    const long long q = std::llround(static_cast<long double>(e_.entrada_.Campos().qtde) * 10000.0L);
     const long long e = std::llround(static_cast<long double>(produto.embalagem) * 10000.0L);
     if (e == 0 || q % e != 0)
         falha(TCampoPedido::Qtde,
@@ -256,10 +258,10 @@ bool TEditorLancamento::LimiteCreditoExcedidoPadrao(double valor) {
 
 void TEditorLancamento::InserirItem(TItemPedido& r) {
     const TParametrosPedido& par = e_.ambiente_.parametros;
-    const bool remocao = std::fabs(e_.entrada.qtde) <= 1e-12 && par.permiteExcluirItemPed;
+    const bool remocao = std::fabs(e_.entrada_.Campos().qtde) <= 1e-12 && par.permiteExcluirItemPed;
     const TProdutoPedido produto = e_.ProdutoAtual();
-    if (Trim(e_.entrada.descrServ).empty() && (produto.IsServico() || produto.codigo == par.produtoCoringa)) {
-        e_.entrada.descrServ = produto.descricao;
+    if (Trim(e_.entrada_.Campos().descrServ).empty() && (produto.IsServico() || produto.codigo == par.produtoCoringa)) {
+        e_.entrada_.Campos().descrServ = produto.descricao;
         e_.foco_ = TCampoPedido::DescrServ;
         throw app::EValidationError("Descrição Inválida");
     }
@@ -364,10 +366,10 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
 
 void TEditorLancamento::AposLancarItem(TItemPedido&) {
     e_.documento_.Cabecalho().NVALOR_ENT = 0;
-    e_.entrada.descrServ.clear();
-    e_.entrada.descrServVisivel = false;
+    e_.entrada_.Campos().descrServ.clear();
+    e_.entrada_.Campos().descrServVisivel = false;
     if (e_.ambiente_.verificarSituacaoCliente) e_.ambiente_.verificarSituacaoCliente();
-    if (e_.ambiente_.parametros.codCliente == 4) e_.entrada.rodapeDescrServ.clear();
+    if (e_.ambiente_.parametros.codCliente == 4) e_.entrada_.Campos().rodapeDescrServ.clear();
     e_.foco_ = TCampoPedido::CodigoProduto;
 }
 

@@ -180,14 +180,14 @@ protected:
     // Types the code, leaves the field, sets the quantity (re-pricing) and posts.
     void Lancar(const std::string& codigo, double qtde = 1, double desconto = 0) {
         Digitar(codigo, qtde);
-        editor->entrada.desconto = desconto;
+        editor->Entrada().Campos().desconto = desconto;
         editor->Lancamento().Lancar();
     }
     void Digitar(const std::string& codigo, double qtde = 1) {
         editor->Entrada().EntrarCodigoProduto();
-        editor->entrada.codigo = codigo;
+        editor->Entrada().Campos().codigo = codigo;
         editor->Entrada().SairCodigoProduto();
-        editor->entrada.qtde = qtde;
+        editor->Entrada().Campos().qtde = qtde;
         editor->Entrada().SairQuantidade();
     }
     const TItemPedidoLinha& Item(std::int32_t id) {

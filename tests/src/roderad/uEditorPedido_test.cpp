@@ -71,8 +71,8 @@ TEST_F(EditorTest, PrecoEscolhidoPelaTabelaClasseEQuantidade) {
         f.aVista = c.aVista;
         editor->DefinirFormaPgto(f);
         Digitar("2001", c.qtde);
-        EXPECT_NEAR(editor->entrada.valorUnit, c.preco, 1e-9);
-        EXPECT_EQ(editor->entrada.painel[2], c.painel);
+        EXPECT_NEAR(editor->Entrada().Campos().valorUnit, c.preco, 1e-9);
+        EXPECT_EQ(editor->Entrada().Campos().painel[2], c.painel);
     }
 }
 
@@ -84,10 +84,10 @@ TEST_F(EditorTest, TabelaDePrecosComAcrescimoDoClienteNaoAcumula) {
     Criar();
     editor->DefinirCliente(TClientePedido{9, "CLIENTE", "", 10});
     Digitar("2002", 1);
-    EXPECT_NEAR(editor->entrada.valorUnit, 110.0, 1e-9);
+    EXPECT_NEAR(editor->Entrada().Campos().valorUnit, 110.0, 1e-9);
     editor->Entrada().SairQuantidade();
     editor->Entrada().SairQuantidade();
-    EXPECT_NEAR(editor->entrada.valorUnit, 110.0, 1e-9);
+    EXPECT_NEAR(editor->Entrada().Campos().valorUnit, 110.0, 1e-9);
 }
 
 TEST_F(EditorTest, ProdutoJaLancadoTrazSeusValoresSemAcrescimo) {
@@ -95,23 +95,23 @@ TEST_F(EditorTest, ProdutoJaLancadoTrazSeusValoresSemAcrescimo) {
     Lancar("1001", 3);
     editor->DefinirCliente(TClientePedido{9, "CLIENTE", "", 10});
     editor->Entrada().EntrarCodigoProduto();
-    editor->entrada.codigo = "1001";
+    editor->Entrada().Campos().codigo = "1001";
     editor->Entrada().SairCodigoProduto();
-    EXPECT_DOUBLE_EQ(editor->entrada.qtde, 1);  // the station reads barcodes: quantity back to 1
-    EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 10);
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().qtde, 1);  // the station reads barcodes: quantity back to 1
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().valorUnit, 10);
     EXPECT_DOUBLE_EQ(static_cast<double>(editor->Estado().FPrecoCarregado), 10);
 }
 
 TEST_F(EditorTest, CodigoNaoCadastrado) {
     Criar();
     dialogos.ExpectWarning("Produto não cadastrado");
-    editor->entrada.codigo = "123";
+    editor->Entrada().Campos().codigo = "123";
     editor->Entrada().SairCodigoProduto();
-    EXPECT_EQ(editor->entrada.descricao, "PRODUTO NAO CADASTRADO");
-    EXPECT_FALSE(editor->entrada.lancarHabilitado);
+    EXPECT_EQ(editor->Entrada().Campos().descricao, "PRODUTO NAO CADASTRADO");
+    EXPECT_FALSE(editor->Entrada().Campos().lancarHabilitado);
     // Letters only: no box, the focus moves on.
     editor->TransportadorFocavel() = false;
-    editor->entrada.codigo = "ABC";
+    editor->Entrada().Campos().codigo = "ABC";
     editor->Entrada().SairCodigoProduto();
     EXPECT_EQ(editor->Foco(), TCampoPedido::Banco);
 }
@@ -121,10 +121,10 @@ TEST_F(EditorTest, ProdutoInativo) {
     p.inativo = true;
     produtos->Adicionar(p);
     Criar();
-    editor->entrada.codigo = "3001";
+    editor->Entrada().Campos().codigo = "3001";
     EsperarErro<app::EValidationError>([&] { editor->Entrada().SairCodigoProduto(); }, "Produto inativo");
-    EXPECT_TRUE(editor->entrada.lancarHabilitado);
-    EXPECT_FALSE(editor->entrada.produto.has_value());
+    EXPECT_TRUE(editor->Entrada().Campos().lancarHabilitado);
+    EXPECT_FALSE(editor->Entrada().Campos().produto.has_value());
 }
 
 TEST_F(EditorTest, CodigoDeBarrasReferenciaEEtiquetaDeBalanca) {
@@ -144,7 +144,7 @@ TEST_F(EditorTest, CodigoDeBarrasReferenciaEEtiquetaDeBalanca) {
     // A scale label posts at once with the label's quantity.
     Criar();
     editor->Entrada().EntrarCodigoProduto();
-    editor->entrada.codigo = "2000100012503";
+    editor->Entrada().Campos().codigo = "2000100012503";
     editor->Entrada().SairCodigoProduto();
     EXPECT_DOUBLE_EQ(Item(1).QTDE, 1.25);
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 15.62);  // 15,625 half-even
@@ -169,8 +169,8 @@ TEST_F(EditorTest, LancarItemGravaLinhaTotaisESalva) {
     EXPECT_EQ(editor->Totais().Painel().qtdeItens, 1);
     EXPECT_EQ(salvamento->vezes, 1);
     EXPECT_DOUBLE_EQ(editor->Documento().Cabecalho().VALORPEDIDO, 30);
-    EXPECT_TRUE(editor->entrada.codigo.empty());
-    EXPECT_DOUBLE_EQ(editor->entrada.qtde, 1);
+    EXPECT_TRUE(editor->Entrada().Campos().codigo.empty());
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().qtde, 1);
     EXPECT_EQ(editor->Estado().FUltimoItem, 1);
     EXPECT_FALSE(editor->Estado().FLancandoItem);
     Lancar("1002", 1);
@@ -184,15 +184,15 @@ TEST_F(EditorTest, ItemRecusadoComAMensagemENadaMuda) {
         std::function<void(TEditorPedido&)> preparar;
         std::string mensagem;
     } casos[] = {
-        {"price zero", [](TEditorPedido& e) { e.entrada.valorUnit = 0; },
+        {"price zero", [](TEditorPedido& e) { e.Entrada().Campos().valorUnit = 0; },
          "Não é possivel lancar um produto com valor unit. zerado ou negativo"},
-        {"negative quantity", [](TEditorPedido& e) { e.entrada.qtde = -1; },
+        {"negative quantity", [](TEditorPedido& e) { e.Entrada().Campos().qtde = -1; },
          "Não é possivel lancar um produto com quantidade negativa"},
-        {"quantity zero", [](TEditorPedido& e) { e.entrada.qtde = 0; },
+        {"quantity zero", [](TEditorPedido& e) { e.Entrada().Campos().qtde = 0; },
          "Não é possivel lancar um produto com quantidade zero"},
-        {"discount out of range", [](TEditorPedido& e) { e.entrada.desconto = 99.95; },
+        {"discount out of range", [](TEditorPedido& e) { e.Entrada().Campos().desconto = 99.95; },
          "Desconto fora da faixa permitida"},
-        {"no unit", [](TEditorPedido& e) { e.entrada.unidade = " "; },
+        {"no unit", [](TEditorPedido& e) { e.Entrada().Campos().unidade = " "; },
          "Não é possivel lancar um produto sem informar a unidade de venda"},
     };
     for (const auto& c : casos) {
@@ -202,7 +202,7 @@ TEST_F(EditorTest, ItemRecusadoComAMensagemENadaMuda) {
         c.preparar(*editor);
         EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); }, c.mensagem);
         EXPECT_EQ(editor->Documento().QtdeItens(), 0);
-        EXPECT_EQ(editor->entrada.codigo, "1001");  // the entry bar keeps what was typed
+        EXPECT_EQ(editor->Entrada().Campos().codigo, "1001");  // the entry bar keeps what was typed
         EXPECT_EQ(salvamento->vezes, 0);
     }
 }
@@ -240,7 +240,7 @@ TEST_F(EditorTest, MercadoriasEServicosNaoSeMisturam) {
     Criar();
     Lancar("1001");
     Digitar("9001");
-    editor->entrada.descrServ = "MAO DE OBRA";
+    editor->Entrada().Campos().descrServ = "MAO DE OBRA";
     EsperarErro<rtl::Exception>([&] { editor->Lancamento().Lancar(); },
                                 "Não é possivel lançar produtos e serviços no mesmo pedido");
 }
@@ -280,9 +280,9 @@ TEST_F(EditorTest, DescontoExtraRecusado) {
     Criar();
     dialogos.ExpectPassword("SUPERVISOR", {"errada"});
     Digitar("1001");
-    editor->entrada.desconto = 5;
+    editor->Entrada().Campos().desconto = 5;
     EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); }, "Desconto unitário não autorizado");
-    EXPECT_DOUBLE_EQ(editor->entrada.desconto, 0);
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().desconto, 0);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
     EXPECT_TRUE(logs.empty());
 }
@@ -309,13 +309,13 @@ TEST_F(EditorTest, DescontoEmPedidoAFaturar) {
     f.tipoDoc = "F";
     editor->DefinirFormaPgto(f);
     Digitar("1001");
-    editor->entrada.desconto = 0.0005;  // below the threshold
+    editor->Entrada().Campos().desconto = 0.0005;  // below the threshold
     editor->Lancamento().Lancar();
     Digitar("1002");
-    editor->entrada.desconto = 1;
+    editor->Entrada().Campos().desconto = 1;
     EsperarErro<ESecurityPolicyError>([&] { editor->Lancamento().Lancar(); },
                                       "Não é permitido descontos em pedidos a faturar");
-    EXPECT_DOUBLE_EQ(editor->entrada.desconto, 0);
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().desconto, 0);
 }
 
 TEST_F(EditorTest, RegrasDeProdutoRepetido) {
@@ -386,7 +386,7 @@ TEST_F(EditorTest, ItemRepetidoComAvisoRespondidoNao) {
     Digitar("1001");
     EXPECT_THROW(editor->Lancamento().Lancar(), rtl::EAbort);
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
-    EXPECT_TRUE(editor->entrada.codigo.empty());
+    EXPECT_TRUE(editor->Entrada().Campos().codigo.empty());
 }
 
 TEST_F(EditorTest, SemEstoqueNoSetor) {
@@ -445,13 +445,13 @@ TEST_F(EditorTest, ProdutoComPrecoDesatualizadoEIPI) {
 TEST_F(EditorTest, FalhaAoGravarALinhaEReportadaENaoDeixaRastro) {
     Criar();
     Digitar("1001");
-    editor->entrada.desconto = 0;
-    editor->entrada.radDesconto = false;  // surcharge of 150 %: the row check refuses it
-    editor->entrada.desconto = 150;
+    editor->Entrada().Campos().desconto = 0;
+    editor->Entrada().Campos().radDesconto = false;  // surcharge of 150 %: the row check refuses it
+    editor->Entrada().Campos().desconto = 150;
     EXPECT_THROW(editor->Lancamento().Lancar(), app::EValidationError);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
     EXPECT_EQ(editor->Estado().FUltimoItem, 0);
-    EXPECT_EQ(editor->entrada.codigo, "1001");
+    EXPECT_EQ(editor->Entrada().Campos().codigo, "1001");
 }
 
 TEST_F(EditorTest, SenhaDoVendedorRecusada) {
@@ -480,10 +480,10 @@ TEST_F(EditorTest, PrecoReduzidoViraDescontoComSenha) {
     Criar();
     Digitar("7001");
     dialogos.ExpectPassword("SUPERVISOR", {"123"}).ExpectPassword("SUPERVISOR", {"123"});
-    editor->entrada.valorUnit = 90;
+    editor->Entrada().Campos().valorUnit = 90;
     editor->Entrada().SairPrecoUnitario();
-    EXPECT_NEAR(editor->entrada.desconto, 10, 1e-9);
-    EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 100);
+    EXPECT_NEAR(editor->Entrada().Campos().desconto, 10, 1e-9);
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().valorUnit, 100);
     ASSERT_EQ(editor->LogSysTemp().Itens().size(), 1u);
     EXPECT_EQ(editor->LogSysTemp().Itens()[0].second,
               "Preco Unitário (7001-PRODUTO 7001) alterado pra menos, de: R$ 100,00 para R$ 90,00, autorizado por: "
@@ -498,13 +498,13 @@ TEST_F(EditorTest, PrecoReduzidoRecusado) {
     Criar();
     Digitar("7001");
     dialogos.ExpectPassword("SUPERVISOR", {"x"});
-    editor->entrada.valorUnit = 90;
+    editor->Entrada().Campos().valorUnit = 90;
     EsperarErro<ESecurityPolicyError>([&] { editor->Entrada().SairPrecoUnitario(); },
                                       "Não é possível alterar preço pra menos");
-    EXPECT_DOUBLE_EQ(editor->entrada.desconto, 0);
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().desconto, 0);
     // Entering the price field shows the loaded price again.
     editor->Entrada().EntrarPrecoUnitario();
-    EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 100);
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().valorUnit, 100);
 }
 
 // ---- totals ------------------------------------------------------------------------------------------
@@ -805,7 +805,7 @@ TEST_F(EditorTest, TabelaDePrecos) {
     };
     editor->Itens().SelecionarTabelaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "AV");
-    EXPECT_EQ(editor->entrada.painel[2], "Preço de venda atacado AV");
+    EXPECT_EQ(editor->Entrada().Campos().painel[2], "Preço de venda atacado AV");
     Lancar("1001");
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6);
     EsperarErro<core::EOperationError>(
@@ -1085,10 +1085,10 @@ TEST_F(EditorTest, DescontoUnitarioLiberado) {
     EsperarErro<app::ERecNotFoundError>([&] { editor->Descontos().HabilitarDescontoUnitario(); },
                                         "Informe um produto/serviço válido e tente novamente");
     Digitar("1001");
-    EXPECT_FALSE(editor->entrada.descontoHabilitado);
+    EXPECT_FALSE(editor->Entrada().Campos().descontoHabilitado);
     dialogos.ExpectPassword("SUPERVISOR", {"123"});
     editor->Descontos().HabilitarDescontoUnitario();
-    EXPECT_TRUE(editor->entrada.descontoHabilitado);
+    EXPECT_TRUE(editor->Entrada().Campos().descontoHabilitado);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].first,
               "Autorizado acesso ao desconto unitário do item 1001-PRODUTO 1001 do DAV por "

@@ -128,9 +128,9 @@ TEST_F(RegrasClienteTest, PedidoComItensNaoTrocaDeCliente) {
     EXPECT_EQ(atualizacoesPrecos, 0);
 
     // Unchanged: the item-entry boxes are cleared, nothing else changes.
-    editor->entrada.codigo = "1002";
+    editor->Entrada().Campos().codigo = "1002";
     Informar(10);
-    EXPECT_TRUE(editor->entrada.codigo.empty());
+    EXPECT_TRUE(editor->Entrada().Campos().codigo.empty());
     EXPECT_EQ(atualizacoesPrecos, 0);
 }
 
