@@ -129,11 +129,6 @@ brevanto::IServicoCompras& TEditorPedido::Compras() {
     return *ambiente_.compras;
 }
 
-const TProdutoPedido& TEditorPedido::ProdutoAtual() const {
-    static const TProdutoPedido vazio;
-    return entrada_.Campos().produto ? *entrada_.Campos().produto : vazio;
-}
-
 void TEditorPedido::DescartarPedido() {
     estado_.FCancelandoPedido = true;
     // The header's pending changes go back to what was stored.

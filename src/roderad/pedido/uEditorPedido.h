@@ -1,13 +1,19 @@
 #pragma once
 // TEditorPedido: the logic of the order-entry window without its widgets. It
-// holds the order document, the entry bar (the product being entered with its
-// quantity, price and discount), the totals panel, the instalment panel and
-// the window's state flags under their own names, and runs every rule of item
-// entry: the product lookup and the unit price, posting an item, the item
-// values and order totals, item cancellation, the price table and the
-// price-policy refresh, the discount and surcharge rules, the stock-shortage
-// alert with its purchase request, and the instalments. The window binds its
-// controls to the public state and calls the operations from its handlers.
+// holds the order document, its form (the document type's policy), the
+// customer and payment method and the window's state flags, and owns one
+// part object per group of rules, each with the state it keeps:
+//   TVisaoPedido       the order as IPedido (printing models, e-mail, finalising);
+//   TEditorEntrada     the entry bar: product lookup, quantity and unit price;
+//   TEditorLancamento  posting an item, and the base checks the forms fall back on;
+//   TEditorItens       item rows, the fixed sequence after a change, sorting,
+//                      the price table and refresh, item cancellation;
+//   TEditorTotais      the totals panel and the order's values;
+//   TEditorDescontos   the discount and surcharge rules;
+//   TEditorParcelas    the instalment panel and the instalments.
+// The parts reach each other and the editor's state through the editor; the
+// window reaches a part through its accessor and calls the operations from
+// its handlers.
 //
 // What a dataset's events did in a cascade is a fixed sequence of calls here:
 // after an item row is written, the weights, the subtotal discount cleared,
@@ -471,6 +477,8 @@ public:
     // The entry bar's fields.
     TEntradaItem& Campos() { return campos_; }
     const TEntradaItem& Campos() const { return campos_; }
+    // The product of the entry bar (an empty one when none is loaded).
+    const TProdutoPedido& ProdutoAtual() const;
     // The key filter of the code field: control characters pass, letters go to
     // upper case; only "-", ".", "/", digits and "A".."Z" are kept (false: the key is dropped).
     static bool FiltrarTeclaCodigo(char& tecla);
@@ -613,10 +621,8 @@ private:
     friend class TEditorTotais;
     friend class TEditorItens;
     friend class TEditorDescontos;
-    const TProdutoPedido& ProdutoAtual() const;
     void RegistrarAutorizacaoLog(const std::string& texto);
     brevanto::IServicoCompras& Compras();
-    std::int32_t CodigoUsuarioLogado() const { return ambiente_.usuarioCodigo; }
     std::string Sigla() const;
 
     TAmbienteEditorPedido ambiente_;

@@ -38,7 +38,7 @@ double TEditorDescontos::DescontoMaximo(const std::string& codigo, bool precoAPr
         if (const std::optional<TProdutoPedido> aberto = e_.ambiente_.produtos->Abrir(codigo))
             return DescontoMaximoProduto(*aberto, precoAPrazo, quantidade, definirPreco, linha);
     }
-    const TProdutoPedido& produto = e_.ProdutoAtual();
+    const TProdutoPedido& produto = e_.entrada_.ProdutoAtual();
     return DescontoMaximoCalculado(produto, quantidade, produto.tabela[1]);
 }
 

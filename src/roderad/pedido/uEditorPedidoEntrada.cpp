@@ -315,4 +315,9 @@ void TEditorEntrada::PesquisarProduto() {
     e_.foco_ = TCampoPedido::Qtde;
 }
 
+const TProdutoPedido& TEditorEntrada::ProdutoAtual() const {
+    static const TProdutoPedido vazio;
+    return campos_.produto ? *campos_.produto : vazio;
+}
+
 }  // namespace roderad

@@ -259,7 +259,7 @@ bool TEditorLancamento::LimiteCreditoExcedidoPadrao(double valor) {
 void TEditorLancamento::InserirItem(TItemPedido& r) {
     const TParametrosPedido& par = e_.ambiente_.parametros;
     const bool remocao = std::fabs(e_.entrada_.Campos().qtde) <= 1e-12 && par.permiteExcluirItemPed;
-    const TProdutoPedido produto = e_.ProdutoAtual();
+    const TProdutoPedido produto = e_.entrada_.ProdutoAtual();
     if (Trim(e_.entrada_.Campos().descrServ).empty() && (produto.IsServico() || produto.codigo == par.produtoCoringa)) {
         e_.entrada_.Campos().descrServ = produto.descricao;
         e_.foco_ = TCampoPedido::DescrServ;
