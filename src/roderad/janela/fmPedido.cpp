@@ -107,7 +107,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     if (!ambiente_.finalizar) throw core::EArgumentoInvalido("A janela de pedido precisa da finalização do pedido");
     setObjectName("frmPedido");
     setAttribute(Qt::WA_DeleteOnClose);
-    formulario_ = TFormularioPedido::Criar(editor_->Formulario().Tipo());
+    formulario_ = &editor_->Formulario();
     InstalarMonitorEntrada(ambiente_.relogioMs);
     CriarControles();
 

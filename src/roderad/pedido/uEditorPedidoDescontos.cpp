@@ -315,23 +315,18 @@ void TEditorDescontos::EliminarCentavos() {
             "O desconto dado será maior do que o permitido. Deseja continuar?\r\nCaso contrário, será dado o maior "
             "desconto possível",
             "Atenção");
-        if (resposta == ui::mrYes) {
-            if (!e_.ambiente_.autorizacoes->SolicitarSenhaSupervisor("Desconto maior do que o permitido"))
-                throw app::ESecurityPolicyError("Operação não autorizada");
-            e_.foco_ = TCampoPedido::CodigoProduto;
-            e_.totais_.Painel().tipoDesconto = 1;
-            e_.totais_.AtualizarDescontoSubtotal();
-            e_.totais_.Painel().descontoSubtotal =
-                static_cast<double>(core::RoundHalfEven(2, e_.totais_.Painel().descontoSubtotal + c));
-            e_.totais_.RecalcularValorLiquido();
-        } else if (resposta == ui::mrNo) {
-            const long double h = n - (g - s);
-            if (h < 0)
-                throw app::EValidationError(
-                    "Não foi possível dar o desconto pois o valor líquido já é menor do que o permitido");
-            aplicar(core::RoundHalfEven(2, h));
+        if (resposta != ui::mrYes) {
+            if (resposta == ui::mrNo) {
+                const long double h = n - (g - s);
+                if (h < 0)
+                    throw app::EValidationError(
+                        "Não foi possível dar o desconto pois o valor líquido já é menor do que o permitido");
+                aplicar(core::RoundHalfEven(2, h));
+            }
+            return;
         }
-        return;
+        if (!e_.ambiente_.autorizacoes->SolicitarSenhaSupervisor("Desconto maior do que o permitido"))
+            throw app::ESecurityPolicyError("Operação não autorizada");
     }
     e_.foco_ = TCampoPedido::CodigoProduto;
     e_.totais_.Painel().tipoDesconto = 1;
