@@ -1,4 +1,4 @@
-// TEditorPedido, part: discounts and surcharges.
+// TEditorDescontos, the editor's part for discounts and surcharges.
 #include "uEditorPedido.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// TEditorPedido, part: the entry bar: the product look-up and the unit price.
+// TEditorEntrada, the editor's part for the entry bar: the product look-up and the unit price.
 #include "uEditorPedido.h"
 
 #include <algorithm>

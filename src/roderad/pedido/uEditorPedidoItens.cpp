@@ -1,4 +1,4 @@
-// TEditorPedido, part: the item rows, the sequence after a change and item
+// TEditorItens, the editor's part for the item rows, the sequence after a change and item
 // cancellation.
 #include "uEditorPedido.h"
 

@@ -1,4 +1,4 @@
-// TEditorPedido, part: posting an item and the stock-shortage checks.
+// TEditorLancamento, the editor's part for posting an item and the stock-shortage checks.
 #include "uEditorPedido.h"
 
 #include <algorithm>

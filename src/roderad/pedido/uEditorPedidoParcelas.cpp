@@ -1,4 +1,4 @@
-// TEditorPedido, part: the instalments.
+// TEditorParcelas, the editor's part for the instalments.
 #include "uEditorPedido.h"
 
 #include <algorithm>

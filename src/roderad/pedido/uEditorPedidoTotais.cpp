@@ -1,4 +1,4 @@
-// TEditorPedido, part: the totals.
+// TEditorTotais, the editor's part for the totals.
 #include "uEditorPedido.h"
 
 #include <algorithm>
