@@ -317,7 +317,7 @@ void TfrmPedido::MostrarClientePedido() {
     fmeCliente_->MostrarTipoNota(c.TIPONOTA);
     // The kind of document is chosen for a registered customer; a consumer's is CF.
     fmeCliente_->HabilitarTipoNota(alterar && c.CLIENTE_ID.has_value());
-    fmeCliente_->MostrarCredito(editor_->Pedido().creditoDisponivel);
+    fmeCliente_->MostrarCredito(editor_->Pedido().GetCreditoDisponivel());
     HabilitarVendedor();
 }
 
@@ -325,7 +325,7 @@ void TfrmPedido::MostrarClientePedido() {
 void TfrmPedido::AplicarRegrasCliente() {
     auto& c = editor_->Documento().Cabecalho();
     editor_->Estado().FTipoVenda = cliente_->FTipoVenda;
-    editor_->Pedido().creditoDisponivel = cliente_->creditoDisponivel;
+    editor_->Pedido().DefinirCreditoDisponivel(cliente_->creditoDisponivel);
     // Personalizations 4 and 23: the unit discount as the customer's class allows.
     const int personalizacao = ambiente_.config.codCliente;
     if ((personalizacao == 4 || personalizacao == 23) && !cliente_->descontoUnitHabilitado)

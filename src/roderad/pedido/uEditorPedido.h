@@ -246,7 +246,7 @@ public:
     double GetValorEntrada() override;
     std::string GetStatus() override;
     std::optional<std::int32_t> GetTransportadorId() override;
-    std::string GetNomeTransportador() override { return nomeTransportador; }
+    std::string GetNomeTransportador() override { return nomeTransportador_; }
     std::string GetDescricaoFormaPgto() override;
     std::vector<std::string> GetResumoCheques(int layout) override;
     int GetQtdeItens() override;
@@ -257,7 +257,7 @@ public:
     double GetTotalAcrescimoItens() override;
     double GetValorPedido() override;
     double GetAcrescimo() override;
-    double GetCreditoDisponivel() override { return creditoDisponivel; }
+    double GetCreditoDisponivel() override { return creditoDisponivel_; }
     double GetValorFrete() override;
     double GetValorIPI() override;
     double GetSubtotal() override;
@@ -273,18 +273,21 @@ public:
     std::string GetTipo() override;
     std::optional<std::int32_t> GetEnderecoEntregaId() override;
     double GetValorLiquidoItem(const TItemPedidoLinha& item) override;
-    // Chooses among formasPgtoDisponiveis by the code's number; none when no method has it.
+    // Chooses among the payment methods of the box by the code's number; none when no method has it.
     void SetFormaPgto(const std::string& codigo) override;
 
-    // What the header rules show beside the values above.
-    std::string nomeTransportador;
-    double creditoDisponivel = 0;
-    // The payment methods of the payment-method box (SetFormaPgto chooses among them).
-    std::vector<TFormaPgtoPedido> formasPgtoDisponiveis;
+    // What the header rules show beside the values above, and the payment
+    // methods of the payment-method box (SetFormaPgto chooses among them).
+    void DefinirNomeTransportador(std::string nome) { nomeTransportador_ = std::move(nome); }
+    void DefinirCreditoDisponivel(double valor) { creditoDisponivel_ = valor; }
+    void DefinirFormasPgtoDisponiveis(std::vector<TFormaPgtoPedido> formas) { formasPgto_ = std::move(formas); }
 
 private:
     TEditorPedido& editor_;
     bool imprimindo_ = false;
+    std::string nomeTransportador_;
+    double creditoDisponivel_ = 0;
+    std::vector<TFormaPgtoPedido> formasPgto_;
 };
 
 // The instalments of the order being entered: the instalment panel, posting,

@@ -133,7 +133,7 @@ std::string TVisaoPedido::GetCodigoFormaPgto() {
 void TVisaoPedido::SetFormaPgto(const std::string& codigo) {
     int n = 0;
     if (rtl::TryStrToInt(Trim(codigo), n))
-        for (const auto& f : formasPgtoDisponiveis) {
+        for (const auto& f : formasPgto_) {
             int m = 0;
             if (rtl::TryStrToInt(Trim(f.codigo), m) && m == n) {
                 editor_.DefinirFormaPgto(f);

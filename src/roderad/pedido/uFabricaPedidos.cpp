@@ -122,7 +122,7 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
                     const std::string documento =
                         rtl::Trim(cliente->acpf).empty() ? rtl::Trim(cliente->acgc) : rtl::Trim(cliente->acpf);
                     if (credito && !documento.empty() && abertura.saldoCredito)
-                        editor->Pedido().creditoDisponivel = abertura.saldoCredito(documento);
+                        editor->Pedido().DefinirCreditoDisponivel(abertura.saldoCredito(documento));
                 }
             }
         }

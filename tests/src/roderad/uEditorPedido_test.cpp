@@ -1347,7 +1347,7 @@ TEST_F(EditorTest, VisaoDoPedido) {
     TFormaPgtoPedido f1;
     f1.codigo = "1";
     f1.descricao = "CHEQUE PRE-DATADO";
-    editor->Pedido().formasPgtoDisponiveis = {f1};
+    editor->Pedido().DefinirFormasPgtoDisponiveis({f1});
     editor->Pedido().SetFormaPgto("01");
     EXPECT_EQ(editor->Pedido().GetCodigoFormaPgto(), "01");
     const auto linhas = editor->Pedido().GetResumoCheques(3);

@@ -252,7 +252,7 @@ TEST_F(FabricaPedidosTest, AbrirTrazClienteFormasParcelasEBloqueioWms) {
     ASSERT_TRUE(e.Cliente());
     EXPECT_EQ(e.Cliente()->codigo, 42);
     EXPECT_EQ(documentos, std::vector<std::string>{"12345678000199"});  // no CPF: the CNPJ
-    EXPECT_DOUBLE_EQ(e.Pedido().creditoDisponivel, 150.0);
+    EXPECT_DOUBLE_EQ(e.Pedido().GetCreditoDisponivel(), 150.0);
     EXPECT_FALSE(aberto.adicionarEndereco);
     ASSERT_GE(aberto.indiceFormaPgto, 0);
     EXPECT_EQ(aberto.formasPgto[aberto.indiceFormaPgto].codigo, "03");
