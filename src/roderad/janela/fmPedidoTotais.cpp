@@ -55,7 +55,7 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
 
 void TfrmPedido::RemoverDescontos() {
     if (!PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
-    editor_->RemoverDescontos();
+    editor_->Descontos().RemoverDescontos();
     Mostrar();
 }
 
