@@ -8,9 +8,9 @@
 // quotes, the document counter, and what each does after a finalisation
 // (printing, the picking list, the delivery platform). The base form is the
 // DAV's; each other type overrides what it changes. The editor owns the form
-// of its order and calls the item checks with its base rules
-// (IRegrasBasePedido); the window reads the look (Aparencia) and calls the
-// other operations.
+// of its order, and its posting part calls the item checks with the base
+// rules they fall back on (IRegrasBasePedido); the window reads the look
+// (Aparencia) and calls the other operations.
 //
 // Questions and messages go through the dialog service; statements run in the
 // transaction the caller passes and nothing here commits.
