@@ -256,11 +256,11 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
         Tecla(Controle<QLineEdit>(j, "edtDescrServ"), Qt::Key_Return);
         id = Id(*j);
         if (id == 0) return falha("the service saves the DAV");
-        const double servico = j->Editor().totais.vrServicos;
+        const double servico = j->Editor().Totais().Painel().vrServicos;
         if (servico <= 0 ||
             TextoDe(*j, "edtVrServicos") != QString::fromStdString(rtl::FormatFloat("#,##0.00", servico)))
             falha("the services' value shows: " + TextoDe(*j, "edtVrServicos").toStdString());
-        const double liquido = j->Editor().totais.valorLiquido;
+        const double liquido = j->Editor().Totais().Painel().valorLiquido;
 
         // Alt+D, a value above the net value: refused, the box keeps the focus.
         Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
@@ -307,7 +307,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
         Tecla(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F7);
         Item(*j, "000012");
         QLabel* rotulo = Rotulo(*j, "Valor IPI:");
-        const double valorIpi = j->Editor().totais.vrIPI;
+        const double valorIpi = j->Editor().Totais().Painel().vrIPI;
         if (!rotulo || !rotulo->isVisible() || valorIpi <= 0 ||
             TextoDe(*j, "edtVrIPI") != QString::fromStdString(rtl::FormatFloat("#,##0.00", valorIpi)))
             falha("\"Valor IPI:\" shows the items' IPI: " + TextoDe(*j, "edtVrIPI").toStdString());

@@ -259,14 +259,14 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
             Tecla(transportador, Qt::Key_F3);
             if (Linha(*j, "edtNomeTransportador")->text() != "EXPRESSO SERTAO")
                 falha("the carrier's name shows: " + Linha(*j, "edtNomeTransportador")->text().toStdString());
-            const double liquidoAntes = j->Editor().totais.valorLiquido;
+            const double liquidoAntes = j->Editor().Totais().Painel().valorLiquido;
             // "Sem Ocorrência de Transporte" becomes paid by the addressee once there is freight.
             Escolher(Lista(*j, "cboTipoFrete"), "9");
             DigitarETab(Linha(*j, "edtVrFrete"), "15,50");
             if (Lista(*j, "cboTipoFrete")->currentData() != "1") falha("a freight makes the freight type 1");
             DigitarETab(Linha(*j, "edtVolume"), "3");
             DigitarETab(Linha(*j, "edtEspecie"), "CAIXAS");
-            if (std::abs(j->Editor().totais.valorLiquido - liquidoAntes - 15.5) > 0.001)
+            if (std::abs(j->Editor().Totais().Painel().valorLiquido - liquidoAntes - 15.5) > 0.001)
                 falha("the freight goes into the net value");
             Capturar(*j, "DAV-transportadora");
 

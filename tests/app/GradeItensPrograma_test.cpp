@@ -443,7 +443,7 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
         EXPECT_EQ(Celula(g, 0, "Status"), "Regular/Emitido");
         EXPECT_EQ(Celula(g, 0, "Total"),
                   QString::fromStdString(
-                      "R$ " + rtl::FormatFloat("#,##0.00", j->Editor().GetValorLiquidoItem(
+                      "R$ " + rtl::FormatFloat("#,##0.00", j->Editor().Pedido().GetValorLiquidoItem(
                                                                j->Editor().Documento().LocalizarItem(1)->atual))));
 
         // "Cancelar Item Sem Conferência" of the "Canc. Item" drop-down.
@@ -1125,7 +1125,7 @@ TEST_F(GradeItensProgramaTest, F8WithTheWmsRefusingKeepsTheFinalisedOrderOpen) {
             Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO FINALIZADO'", p),
             "1");
         EXPECT_NE(Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and processado = 'F'", p), "0");
-        EXPECT_TRUE(j->Editor().estado.FFinalizado);
+        EXPECT_TRUE(j->Editor().Estado().FFinalizado);
     });
     EXPECT_TRUE(dialogos.Done());
     const std::vector<std::string> pedidos = wms.Pedidos();

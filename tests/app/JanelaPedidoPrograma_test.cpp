@@ -579,7 +579,7 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
                           })
             .ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
         QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        if (j->Editor().totais.descontoSubtotal != 10) falha("the subtotal discount is 10");
+        if (j->Editor().Totais().Painel().descontoSubtotal != 10) falha("the subtotal discount is 10");
 
         // The payment method chosen with the mouse; the salesperson needs the supervisor's password.
         const int pix = Controle<QComboBox>(j, "cboFormasPgto")->findText("06", Qt::MatchStartsWith);
@@ -641,12 +641,12 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
             falha("the read-only window shows the customer");
         if (Grade(*leitura)->model()->rowCount() != 4) falha("the read-only window shows the four items");
         // The stored subtotal discount and net value.
-        if (std::abs(leitura->Editor().totais.descontoSubtotal -
+        if (std::abs(leitura->Editor().Totais().Painel().descontoSubtotal -
                      Valor("select nvalordesc from roderad where id = :id", p).AsDouble()) > 0.001 ||
             leitura->findChild<QComboBox*>("cboTipoDesconto")->currentText() != "Desconto($)")
             falha("the read-only window shows the stored subtotal discount, not " +
                   leitura->findChild<QLineEdit*>("edtDescontoSubtotal")->text().toStdString());
-        if (std::abs(leitura->Editor().totais.valorLiquido -
+        if (std::abs(leitura->Editor().Totais().Painel().valorLiquido -
                      Valor("select valorpedido from roderad where id = :id", p).AsDouble()) > 0.001)
             falha("the read-only window shows the stored net value, not " +
                   leitura->findChild<QLineEdit*>("edtValorLiquido")->text().toStdString());
@@ -869,8 +869,9 @@ TEST_F(TeclasPedidoProgramaTest, CtrlShiftCTakesTheCentsOff) {
                                         "contrário, será dado o maior desconto possível",
                                         ui::mrNo);
             Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-            if (std::abs(j->Editor().totais.descontoSubtotal - c.desconto) > 0.0001)
-                falhas.push_back("the subtotal discount is " + std::to_string(j->Editor().totais.descontoSubtotal));
+            if (std::abs(j->Editor().Totais().Painel().descontoSubtotal - c.desconto) > 0.0001)
+                falhas.push_back("the subtotal discount is " +
+                                 std::to_string(j->Editor().Totais().Painel().descontoSubtotal));
             if (j->findChild<QComboBox*>("cboTipoDesconto")->currentText() != "Desconto($)")
                 falhas.push_back("the discount is a value");
             if (!Controle<QLineEdit>(j, "edtCodigoProduto")->hasFocus())

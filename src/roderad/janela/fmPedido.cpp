@@ -114,7 +114,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         throw core::EArgumentoInvalido("A janela de pedido precisa da finalização do pedido");
     setObjectName("frmPedido");
     setAttribute(Qt::WA_DeleteOnClose);
-    formulario_ = TFormularioPedido::Criar(editor_->Politica().Tipo());
+    formulario_ = &editor_->Formulario();
     monitor_ = new TMonitorEntrada(ambiente_.relogioMs, this);
     CriarControles();
 
@@ -124,7 +124,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     LigarVendedor();
     // The window's own dialogs (the product search, the number prompt, the
     // item cancellation, the price table), unless the surroundings gave them.
-    PreencherDialogosPedido(editor_->dialogos, true);
+    PreencherDialogosPedido(editor_->Dialogos(), true);
     if (!editor_->Ambiente().nomeVendedor && ambiente_.nomeVendedor)
         editor_->Ambiente().nomeVendedor = [this] {
             return ambiente_.nomeVendedor(editor_->Documento().Cabecalho().VENDEDOR_ID);
@@ -151,7 +151,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
                 cliente.classeAbc = cad->classeAbc;
                 editor_->DefinirCliente(cliente);
             }
-        editor_->AtualizarPoliticaPrecos();
+        editor_->Itens().AtualizarPoliticaPrecos();
     };
     ac.escolherTipoVenda = ambiente_.escolherTipoVenda;
     ac.mostrarObsClientePedido = ambiente_.mostrarObsClientePedido.value_or(false);
@@ -203,24 +203,25 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     // A user with a salesperson code of his own chooses another only with the key.
     if (auto* aut = editor_->Ambiente().autorizacoes.get()) {
         if (ambiente_.config.vendedorUsuario) vendedorPermitido_ = aut->TemPermissao("PED_OUTROS_VEND");
-        editor_->estado.FPodeExcluirItem = aut->TemPermissao("EXCL_ITEM_PED");
+        editor_->Estado().FPodeExcluirItem = aut->TemPermissao("EXCL_ITEM_PED");
     }
-    const bool novo = editor_->estado.FNovoDocumento;
+    const bool novo = editor_->Estado().FNovoDocumento;
     if (novo) {
         NovoRegistro();
     } else {
         // PedidoAfterOpen.
         tempoLiberacaoSenha_ = 0;
-        editor_->estado.FSenhaVendedorExigida = true;
+        editor_->Estado().FSenhaVendedorExigida = true;
         cliente_->FClienteAnterior = editor_->Documento().Cabecalho().CLIENTE_ID;
         // The kind of sale the order was keyed with (personalization 10) stays its own.
-        cliente_->FTipoVenda = editor_->estado.FTipoVenda = editor_->Documento().Cabecalho().TIPO_VENDA == "A" ? 1 : 0;
-        editor_->estado.FCarregando = true;
+        cliente_->FTipoVenda = editor_->Estado().FTipoVenda =
+            editor_->Documento().Cabecalho().TIPO_VENDA == "A" ? 1 : 0;
+        editor_->Estado().FCarregando = true;
         if (formasPgto)
             AplicarFormasPgto(*formasPgto, indiceFormaPgto, painelParcelas);
         else
             CarregarFormasPgto();
-        editor_->estado.FCarregando = false;
+        editor_->Estado().FCarregando = false;
     }
     if (!titulo.empty()) setWindowTitle(Q(titulo));
     tituloBase_ = windowTitle().toStdString();
@@ -388,7 +389,7 @@ void TfrmPedido::CriarGradeItens() {
     }
     // A change to an item also asks the quote's refusal of an approved quote.
     fmeItens_->antesDeAlterar = [this] {
-        formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+        formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
     };
     connect(fmeItens_, &TfmeItensPedido::alterado, this, [this] { Mostrar(); });
     // Leaving an empty grid lets "Mesclar" be chosen.
@@ -448,7 +449,7 @@ QTabWidget* TfrmPedido::CriarPaginas(bool orcamento) {
 // changing each one runs, and which take numbers only.
 void TfrmPedido::LigarCaixas() {
     // Focus exits run the editor's rules.
-    ui::SetOnEnter(c_->edtCodigoProduto, [this] { editor_->EntrarCodigoProduto(); });
+    ui::SetOnEnter(c_->edtCodigoProduto, [this] { editor_->Entrada().EntrarCodigoProduto(); });
     ui::SetOnExit(c_->edtCodigoProduto, [this] { SairCodigoProduto(); });
     connect(c_->edtCodigoProduto, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t.trimmed().isEmpty()) EsquecerProduto();
@@ -456,7 +457,7 @@ void TfrmPedido::LigarCaixas() {
     ui::SetOnExit(c_->edtQtde, [this] { SairQuantidade(); });
     ui::SetOnEnter(c_->edtValorUnit, [this] {
         LerEntrada();
-        editor_->EntrarPrecoUnitario();
+        editor_->Entrada().EntrarPrecoUnitario();
         MostrarEntrada();
     });
     ui::SetOnExit(c_->edtValorUnit, [this] { SairPrecoUnitario(); });
@@ -571,7 +572,7 @@ void TfrmPedido::AplicarAparencia() {
     setWindowTitle(Q(a.titulo));
     // Under personalization 17 a warranty order is painted money green.
     constexpr int kVerdeDinheiro = 0xC0DCC0;
-    const int cor = ambiente_.config.codCliente == 17 && editor_->estado.FGarantia ? kVerdeDinheiro : a.cor;
+    const int cor = ambiente_.config.codCliente == 17 && editor_->Estado().FGarantia ? kVerdeDinheiro : a.cor;
     if (cor >= 0) {
         setAutoFillBackground(true);
         QPalette p = palette();
@@ -611,21 +612,21 @@ void TfrmPedido::AplicarAparencia() {
 
 // PedidoNewRecord: the defaults of a new order row.
 void TfrmPedido::NovoRegistro() {
-    editor_->estado.FSenhaVendedorExigida = true;
+    editor_->Estado().FSenhaVendedorExigida = true;
     tempoLiberacaoSenha_ = 0;
     auto& c = editor_->Documento().Cabecalho();
     formulario_->NovoRegistro(c, ambiente_.config);
-    editor_->estado.FNovoDocumento = true;
-    editor_->estado.FFinalizado = false;
+    editor_->Estado().FNovoDocumento = true;
+    editor_->Estado().FFinalizado = false;
     // A new order is a coupon (CF) and shows no e-mail warning.
     c.TIPONOTA = DefinirTipoNota("C");
     fmeCliente_->AvisarEmail(false);
-    editor_->estado.FTabelaPreco = 1;
-    editor_->MostrarTabelaPreco(1);
+    editor_->Estado().FTabelaPreco = 1;
+    editor_->Entrada().MostrarTabelaPreco(1);
     CarregarFormasPgto();
     // PedidoAfterInsert: the instalments entered so far are forgotten and the
     // kept mode is read again (a value out of range changes nothing).
-    editor_->estado.FChequesLancados.clear();
+    editor_->Estado().FChequesLancados.clear();
     if (ambiente_.lerTipoLancamentoCheques)
         if (const int modo = ambiente_.lerTipoLancamentoCheques(); modo >= 0 && modo <= 2) SelecionarModoParcelas(modo);
 }

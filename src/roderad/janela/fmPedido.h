@@ -316,7 +316,8 @@ private:
     std::unique_ptr<TControlesPedido> c_;
     TAmbienteJanelaPedido ambiente_;
     std::unique_ptr<TEditorPedido> editor_;
-    std::unique_ptr<TFormularioPedido> formulario_;
+    // The editor's form of the order's document type.
+    const TFormularioPedido* formulario_ = nullptr;
     std::unique_ptr<TRegrasCliente> cliente_;
     std::unique_ptr<TRegrasFormaPgto> formaPgto_;
     std::shared_ptr<TCreditoPedido> credito_;

@@ -101,7 +101,7 @@ void TfrmPedido::AtualizarAcoes() {
     const bool alterar = PodeAlterar() && !doc.SomenteLeitura();
     c_->actInfoPedido->setEnabled(doc.Cabecalho().ID.has_value());
     c_->actMesclar->setEnabled(alterar && MesclagemHabilitada(*editor_));
-    c_->actFotos->setEnabled(doc.TemItens() || editor_->entrada.produto.has_value());
+    c_->actFotos->setEnabled(doc.TemItens() || editor_->Entrada().Campos().produto.has_value());
     c_->actCarregarOrcamento->setEnabled(alterar && !doc.TemItens());
     // "Copiar para todos" shows on the customer's purchase-order column only.
     c_->actCopiarParaTodos->setVisible(rtl::LowerCase(fmeItens_->CampoAtual()) == "num_ped_cpr");
@@ -112,8 +112,10 @@ void TfrmPedido::AtualizarAcoes() {
 }
 
 std::string TfrmPedido::ProdutoParaConsulta(bool& daGrade, bool linhaSemEntrada) {
-    daGrade = fmeItens_->TemFoco() || (linhaSemEntrada && !editor_->entrada.produto && fmeItens_->QtdeLinhas() > 0);
-    if (!daGrade) return editor_->entrada.produto ? editor_->entrada.produto->codigo : std::string();
+    daGrade = fmeItens_->TemFoco() ||
+              (linhaSemEntrada && !editor_->Entrada().Campos().produto && fmeItens_->QtdeLinhas() > 0);
+    if (!daGrade)
+        return editor_->Entrada().Campos().produto ? editor_->Entrada().Campos().produto->codigo : std::string();
     const auto* item = editor_->Documento().LocalizarItem(fmeItens_->ItemAtual());
     return item ? item->atual.PRODUTO_ID : std::string();
 }
@@ -153,7 +155,7 @@ void TfrmPedido::ExecutarFotos() {
     bool daGrade = false;
     const std::string codigo = ProdutoParaConsulta(daGrade);
     if (daGrade && codigo.empty()) return;
-    if (!daGrade && !editor_->entrada.produto)
+    if (!daGrade && !editor_->Entrada().Campos().produto)
         throw app::EValidationError("Informe um produto válido e tente novamente");
     const brevanto::TProductImageData d = DadosImagemProduto();
     // The grid item's product no longer found: its fields came back empty.
@@ -190,7 +192,7 @@ brevanto::TProductImageData TfrmPedido::DadosImagemProduto() {
     if (daGrade) {
         if (!codigo.empty() && editor_->Ambiente().produtos) produto = editor_->Ambiente().produtos->Abrir(codigo);
     } else {
-        produto = editor_->entrada.produto;
+        produto = editor_->Entrada().Campos().produto;
     }
     if (!produto) return d;  // every field left empty
     d.codigo = produto->codigo;
@@ -318,7 +320,7 @@ void TfrmPedido::ExecutarParticipantes() {
                            ui::mbOk);
         return;
     }
-    if (editor_->estado.FNovoDocumento) {
+    if (editor_->Estado().FNovoDocumento) {
         ui::ShowMessageBox("Opção indisponível no momente, salve ou finalize o pedido e tente novamente!",
                            "Roderad Unificados", ui::MsgIcon::Information, ui::mbOk);
         return;

@@ -227,7 +227,7 @@ public:
             case 1:
                 return Q(rtl::FormatFloat("##,###,##0.00", p.VALOR));
             case 2:
-                return editor_.DiasDaParcela(p);
+                return editor_.Parcelas().DiasDaParcela(p);
             default:
                 return {};
         }
@@ -240,7 +240,7 @@ public:
         if (!rtl::TryStrToFloat(valor.toString().trimmed().toStdString(), v)) return false;
         linha->atual.VALOR = v;
         linha->MarcarAlterada();
-        editor_.AtualizarResumoParcelas();
+        editor_.Parcelas().AtualizarResumoParcelas();
         Q_EMIT dataChanged(index(indice.row(), 0), index(indice.row(), 2));
         if (aoAlterar) aoAlterar();
         return true;

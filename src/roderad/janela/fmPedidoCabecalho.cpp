@@ -108,7 +108,7 @@ std::optional<TClienteCadastro> TfrmPedido::ClienteCadastrado(std::int32_t codig
 }
 
 void TfrmPedido::SairCliente() {
-    if (mostrando_ || editor_->estado.FCarregando || editor_->Documento().SomenteLeitura()) return;
+    if (mostrando_ || editor_->Estado().FCarregando || editor_->Documento().SomenteLeitura()) return;
     // One read of the customer's record for the whole exit.
     lembrandoCliente_ = true;
     clienteLidoCodigo_.reset();
@@ -159,7 +159,7 @@ void TfrmPedido::SairCliente() {
     try {
         // Under the price policy an order with items keeps its customer.
         VerificarPoliticaPrecosCliente(ambiente_.verificarPoliticaDePrecos.value_or(false), cliente_->FClienteAnterior,
-                                       c.CLIENTE_ID, editor_->totais.qtdeItens);
+                                       c.CLIENTE_ID, editor_->Totais().Painel().qtdeItens);
     } catch (...) {
         c.CLIENTE_ID = cliente_->FClienteAnterior;
         c_->dbeCliente->setFocus();
@@ -223,7 +223,7 @@ void TfrmPedido::CarregarFormasPgto() {
     // Filling the list selects a method without the exit handler's checks.
     if (formaPgto_->indice >= 0) {
         const std::string codigo = itens[formaPgto_->indice].codigo;
-        if (!editor_->estado.FCarregando) editor_->Documento().Cabecalho().FORMAPGTO = codigo;
+        if (!editor_->Estado().FCarregando) editor_->Documento().Cabecalho().FORMAPGTO = codigo;
         editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
     }
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
@@ -320,19 +320,19 @@ void TfrmPedido::MostrarClientePedido() {
     fmeCliente_->MostrarTipoNota(c.TIPONOTA);
     // The kind of document is chosen for a registered customer; a consumer's is CF.
     fmeCliente_->HabilitarTipoNota(alterar && c.CLIENTE_ID.has_value());
-    fmeCliente_->MostrarCredito(editor_->creditoDisponivel);
+    fmeCliente_->MostrarCredito(editor_->Pedido().GetCreditoDisponivel());
     HabilitarVendedor();
 }
 
 // What the customer step decided beside the order's own fields.
 void TfrmPedido::AplicarRegrasCliente() {
     auto& c = editor_->Documento().Cabecalho();
-    editor_->estado.FTipoVenda = cliente_->FTipoVenda;
-    editor_->creditoDisponivel = cliente_->creditoDisponivel;
+    editor_->Estado().FTipoVenda = cliente_->FTipoVenda;
+    editor_->Pedido().DefinirCreditoDisponivel(cliente_->creditoDisponivel);
     // Personalizations 4 and 23: the unit discount as the customer's class allows.
     const int personalizacao = ambiente_.config.codCliente;
     if ((personalizacao == 4 || personalizacao == 23) && !cliente_->descontoUnitHabilitado)
-        editor_->entrada.descontoHabilitado = false;
+        editor_->Entrada().Campos().descontoHabilitado = false;
     // The broker the customer brought, by name.
     if (ambiente_.nomeCorretor) c.NOME_CORRETOR = ambiente_.nomeCorretor(c.CORRETOR_ID);
     AvisarEmailCliente();

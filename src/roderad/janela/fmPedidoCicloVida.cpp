@@ -148,7 +148,7 @@ void TfrmPedido::ExecutarFecha() {
     // Still open: its closing steps refused (the finalisation failed).
     if (janela) {
         perguntouFechamento_ = false;
-        editor_->estado.FFechando = finalizacao_.FFechando = false;
+        editor_->Estado().FFechando = finalizacao_.FFechando = false;
     }
 }
 
@@ -182,7 +182,7 @@ bool TfrmPedido::ConfirmarFechamento() {
     }
     // A new document never saved, without a customer, without items and
     // without a product typed in the entry bar holds nothing to keep.
-    const bool vazio = editor_->estado.FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;
+    const bool vazio = editor_->Estado().FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;
     const bool pendente = (doc.AlteracoesPendentes() && !vazio) || itemDigitado;
     if (pendente && !doc.SomenteLeitura()) {
         if (c.LFATURADO == "T") {
@@ -205,11 +205,11 @@ bool TfrmPedido::ConfirmarFechamento() {
             if (r == ui::mrYes) {
                 // The item typed and not posted is posted (which saves the order).
                 if (itemDigitado) LancarItemDigitado();
-                editor_->estado.FFechando = finalizacao_.FFechando = true;
+                editor_->Estado().FFechando = finalizacao_.FFechando = true;
                 try {
                     if (editor_->Documento().AlteracoesPendentes()) editor_->Salvar();
                 } catch (...) {
-                    editor_->estado.FFechando = finalizacao_.FFechando = false;
+                    editor_->Estado().FFechando = finalizacao_.FFechando = false;
                     Mostrar();
                     throw;
                 }
@@ -219,13 +219,13 @@ bool TfrmPedido::ConfirmarFechamento() {
             Mostrar();
         }
     }
-    editor_->estado.FFechando = finalizacao_.FFechando = true;
+    editor_->Estado().FFechando = finalizacao_.FFechando = true;
     return true;
 }
 
 void TfrmPedido::LancarItemDigitado() {
     // A code typed without leaving its box is looked up first.
-    if (!editor_->entrada.produto) SairCodigoProduto();
+    if (!editor_->Entrada().Campos().produto) SairCodigoProduto();
     Lancar();
 }
 
@@ -251,16 +251,16 @@ void TfrmPedido::FecharJanela() {
 }
 
 void TfrmPedido::LerTotais() {
-    TPainelTotais& t = editor_->totais;
+    TPainelTotais& t = editor_->Totais().Painel();
     if (t.descontoSubtotalHabilitado) t.descontoSubtotal = fmeTotais_->DescontoSubtotal();
     if (t.acrescimoHabilitado) t.acrescimo = fmeTotais_->Acrescimo();
 }
 
 void TfrmPedido::SairDescontoSubtotal() {
-    if (mostrando_ || !editor_->totais.descontoSubtotalHabilitado) return;
+    if (mostrando_ || !editor_->Totais().Painel().descontoSubtotalHabilitado) return;
     LerTotais();
     try {
-        editor_->SairDescontoSubtotal();
+        editor_->Descontos().SairDescontoSubtotal();
     } catch (...) {
         Mostrar();
         FocarCampoDoEditor();
@@ -270,9 +270,9 @@ void TfrmPedido::SairDescontoSubtotal() {
 }
 
 void TfrmPedido::SairAcrescimo() {
-    if (mostrando_ || !editor_->totais.acrescimoHabilitado) return;
+    if (mostrando_ || !editor_->Totais().Painel().acrescimoHabilitado) return;
     LerTotais();
-    editor_->SairAcrescimo();
+    editor_->Descontos().SairAcrescimo();
     Mostrar();
 }
 
@@ -292,8 +292,8 @@ std::shared_ptr<TFinalizacaoPedido> TfrmPedido::CriarFinalizacao() {
 
 void TfrmPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
     GravarPendentesEntrega();
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
-    finalizacao_.FFechando = editor_->estado.FFechando;
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
+    finalizacao_.FFechando = editor_->Estado().FFechando;
     falhaAposFinalizar_ = false;
     try {
         // A finalisation that stopped on its own (a No, the warranty check)
@@ -325,16 +325,16 @@ void TfrmPedido::AposFinalizarDocumento() {
     acoes.logDebug = [](const std::string& texto) {
         if (auto logger = core::GetLogger()) logger->Debug(texto);
     };
-    editor_->SetImprimindo(true);
+    editor_->Pedido().SetImprimindo(true);
     try {
         formulario_->AposFinalizar(editor_->Documento().Cabecalho(), TipoItensPedido(editor_->Documento()),
                                    ambiente_.config, finalizacao_, acoes);
     } catch (...) {
-        editor_->SetImprimindo(false);
+        editor_->Pedido().SetImprimindo(false);
         falhaAposFinalizar_ = true;
         throw;
     }
-    editor_->SetImprimindo(false);
+    editor_->Pedido().SetImprimindo(false);
 }
 
 void TfrmPedido::ExecutarFinaliza() {
@@ -357,12 +357,12 @@ void TfrmPedido::ExecutarFinaliza() {
 
 bool TfrmPedido::PodeFechar() {
     if (fechamentoAprovado_) return true;
-    editor_->estado.FFechando = true;
+    editor_->Estado().FFechando = true;
     bool ok = true;
-    if (editor_->Documento().TemItens() && !editor_->estado.FFinalizado && !editor_->Documento().SomenteLeitura() &&
+    if (editor_->Documento().TemItens() && !editor_->Estado().FFinalizado && !editor_->Documento().SomenteLeitura() &&
         PodeAlterar())
         ok = ui::CallHandler([this] { Finalizar(*CriarFinalizacao()); });
-    editor_->estado.FFechando = false;
+    editor_->Estado().FFechando = false;
     return ok;
 }
 
@@ -402,7 +402,7 @@ void TfrmPedido::closeEvent(QCloseEvent* event) {
         bool confirmado = false;
         ui::CallHandler([&] { confirmado = ConfirmarFechamento(); });
         if (!confirmado) {
-            editor_->estado.FFechando = finalizacao_.FFechando = false;
+            editor_->Estado().FFechando = finalizacao_.FFechando = false;
             event->ignore();
             return;
         }

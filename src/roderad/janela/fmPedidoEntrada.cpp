@@ -101,37 +101,37 @@ using namespace tela_pedido;
 void TfrmPedido::SairCodigoProduto() {
     LerEntrada();
     QWidget* transportador = findChild<QWidget*>("edtTransportador");
-    editor_->transportadorFocavel = transportador && transportador->isVisible() && transportador->isEnabled();
-    editor_->bancoFocavel = parcelas_ && parcelas_->BancoFocavel();
+    editor_->TransportadorFocavel() = transportador && transportador->isVisible() && transportador->isEnabled();
+    editor_->BancoFocavel() = parcelas_ && parcelas_->BancoFocavel();
     // Leaving an empty code looks nothing up; it leaves the entry bar.
-    if (rtl::Trim(editor_->entrada.codigo).empty()) {
+    if (rtl::Trim(editor_->Entrada().Campos().codigo).empty()) {
         EsquecerProduto();
-        editor_->foco = editor_->transportadorFocavel ? TCampoPedido::Transportador
-                        : editor_->bancoFocavel       ? TCampoPedido::Banco
-                                                      : TCampoPedido::Nenhum;
+        editor_->Foco() = editor_->TransportadorFocavel() ? TCampoPedido::Transportador
+                          : editor_->BancoFocavel()       ? TCampoPedido::Banco
+                                                          : TCampoPedido::Nenhum;
         SairEntradaVazia();
         return;
     }
     // Where the lookup sends the focus, this lookup says (not one before it).
-    editor_->foco = TCampoPedido::Nenhum;
+    editor_->Foco() = TCampoPedido::Nenhum;
     try {
-        editor_->SairCodigoProduto();
+        editor_->Entrada().SairCodigoProduto();
     } catch (...) {
         MostrarEntrada();
         throw;
     }
     Mostrar();
-    if (editor_->entrada.descrServVisivel) c_->edtDescrServ->setFocus();
+    if (editor_->Entrada().Campos().descrServVisivel) c_->edtDescrServ->setFocus();
     SairEntradaVazia();
     // The photos of a product whose code was typed (a product chosen in the search brings none).
-    if (editor_->entrada.miniaturas && editor_->entrada.produto)
-        CarregarMiniaturas(editor_->entrada.produto->productId);
+    if (editor_->Entrada().Campos().miniaturas && editor_->Entrada().Campos().produto)
+        CarregarMiniaturas(editor_->Entrada().Campos().produto->productId);
 }
 
 // The code box emptied: the entry bar no longer shows the product it held
 // (its description, price, unit, discount, stock and note).
 void TfrmPedido::EsquecerProduto() {
-    TEntradaItem& e = editor_->entrada;
+    TEntradaItem& e = editor_->Entrada().Campos();
     e.codigo.clear();
     e.produto.reset();
     e.descricao.clear();
@@ -150,7 +150,7 @@ void TfrmPedido::EsquecerProduto() {
 }
 
 void TfrmPedido::SairEntradaVazia() {
-    const TCampoPedido foco = editor_->foco;
+    const TCampoPedido foco = editor_->Foco();
     if (foco != TCampoPedido::Transportador && foco != TCampoPedido::Banco) {
         if (foco != TCampoPedido::Nenhum) FocarCampoDoEditor();
         return;
@@ -164,7 +164,7 @@ void TfrmPedido::SairEntradaVazia() {
                          destino == c_->edtPercIPI || destino == c_->edtPrazoEntrega || destino == c_->edtCodSubst ||
                          destino == c_->btnLancar;
     if (indoParaParcelas_ || !naBarra || QApplication::mouseButtons() != Qt::NoButton) {
-        editor_->foco = TCampoPedido::Nenhum;
+        editor_->Foco() = TCampoPedido::Nenhum;
         return;
     }
     FocarCampoDoEditor();
@@ -172,13 +172,13 @@ void TfrmPedido::SairEntradaVazia() {
 
 void TfrmPedido::SairQuantidade() {
     LerEntrada();
-    editor_->SairQuantidade();
+    editor_->Entrada().SairQuantidade();
     MostrarEntrada();
 }
 
 void TfrmPedido::SairPrecoUnitario() {
     LerEntrada();
-    editor_->SairPrecoUnitario();
+    editor_->Entrada().SairPrecoUnitario();
     MostrarEntrada();
 }
 
@@ -186,17 +186,17 @@ void TfrmPedido::Lancar() {
     if (editor_->Documento().SomenteLeitura())
         throw app::EValidationError("Não é possivel adicionar itens. Pedido somente leitura");
     // Every posted item saves the header: an approved quote refuses it.
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
     LerEntrada();
-    if (editor_->entrada.produto) {
+    if (editor_->Entrada().Campos().produto) {
         TFormularioPedido::TEntradaValidacao v;
-        v.valorUnit = editor_->entrada.valorUnit;
-        v.qtde = editor_->entrada.qtde;
-        v.desconto = editor_->entrada.desconto;
-        v.unidade = editor_->entrada.unidade;
-        v.codigo = editor_->entrada.codigo;
+        v.valorUnit = editor_->Entrada().Campos().valorUnit;
+        v.qtde = editor_->Entrada().Campos().qtde;
+        v.desconto = editor_->Entrada().Campos().desconto;
+        v.unidade = editor_->Entrada().Campos().unidade;
+        v.codigo = editor_->Entrada().Campos().codigo;
         v.focar = [this](const char* campo) { Focar(campo); };
-        formulario_->ValidarItem(v, *editor_->entrada.produto);
+        formulario_->ValidarItem(v, *editor_->Entrada().Campos().produto);
     }
     // The quote's delivery term and substitute code go with the item; a term
     // out of its range stops the posting at its box.
@@ -204,7 +204,7 @@ void TfrmPedido::Lancar() {
     const std::string subst = Texto(c_->edtCodSubst);
     const std::int32_t antes = editor_->Documento().MaiorItemId();
     try {
-        editor_->Lancar();
+        editor_->Lancamento().Lancar();
     } catch (...) {
         // A failed post keeps what was typed (the editor keeps its entry); a
         // save refused for a delivery box shows that box.
@@ -216,7 +216,7 @@ void TfrmPedido::Lancar() {
         for (auto& l : editor_->Documento().LinhasItens())
             if (!l.Excluida() && l.atual.ITEM_ID > antes && (prazo != 0 || !subst.empty())) {
                 l.atual.PRAZO_ENTREGA = prazo;
-                l.atual.DESC_PRAZO_ENTREGA = TEditorPedido::DescricaoPrazoEntrega(prazo);
+                l.atual.DESC_PRAZO_ENTREGA = TEditorItens::DescricaoPrazoEntrega(prazo);
                 l.atual.COD_SUBSTITUIDO = subst;
                 l.MarcarAlterada();
                 editor_->Salvar();
@@ -230,7 +230,7 @@ void TfrmPedido::Lancar() {
 
 std::int32_t TfrmPedido::LerPrazoEntrega() {
     try {
-        return TEditorPedido::PrazoEntregaDigitado(Texto(c_->edtPrazoEntrega));
+        return TEditorItens::PrazoEntregaDigitado(Texto(c_->edtPrazoEntrega));
     } catch (...) {
         c_->edtPrazoEntrega->setFocus();
         c_->edtPrazoEntrega->selectAll();
@@ -286,25 +286,25 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
         });
     };
     if (ctrl && k == Qt::Key_D) {
-        if (alterar) executar([this] { editor_->HabilitarDescontoSubtotal(); });
+        if (alterar) executar([this] { editor_->Descontos().HabilitarDescontoSubtotal(); });
     } else if (ctrlShift && k == Qt::Key_D) {
-        if (alterar) executar([this] { editor_->DescontoPercentual(); });
+        if (alterar) executar([this] { editor_->Descontos().DescontoPercentual(); });
     } else if (ctrlShift && k == Qt::Key_V) {
-        if (alterar) executar([this] { editor_->DescontoValor(); });
+        if (alterar) executar([this] { editor_->Descontos().DescontoValor(); });
     } else if (ctrlShift && k == Qt::Key_C) {
-        if (alterar) executar([this] { editor_->EliminarCentavos(); });
+        if (alterar) executar([this] { editor_->Descontos().EliminarCentavos(); });
     } else if (ctrlAlt && k == Qt::Key_D) {
         if (alterar)
             executar([this] {
                 LerEntrada();
-                editor_->HabilitarDescontoUnitario();
+                editor_->Descontos().HabilitarDescontoUnitario();
             });
     } else if (ctrl && k == Qt::Key_A) {
-        if (alterar) executar([this] { editor_->HabilitarAcrescimo(); });
+        if (alterar) executar([this] { editor_->Descontos().HabilitarAcrescimo(); });
     } else if (ctrl && k == Qt::Key_I) {
         if (c_->actCancelarItem->isVisible() && c_->actCancelarItem->isEnabled()) c_->actCancelarItem->trigger();
     } else if (ctrl && k == Qt::Key_T) {
-        if (alterar) executar([this] { editor_->SelecionarTabelaPrecos(); });
+        if (alterar) executar([this] { editor_->Itens().SelecionarTabelaPrecos(); });
     } else if (ctrl && k == Qt::Key_E) {
         ui::CallHandler([this] { TeclaCtrlEEntrega(); });
     } else if (ctrl && k == Qt::Key_F) {
@@ -376,8 +376,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     if (mods == Qt::AltModifier && key.key() == Qt::Key_F3) {
         if (foco == c_->edtQtde && PodeAlterar())
             ui::CallHandler([this] {
-                const auto& produto = editor_->entrada.produto;
-                editor_->MostrarRoderadCompraAbertos(produto ? produto->codigo : Texto(c_->edtCodigoProduto));
+                const auto& produto = editor_->Entrada().Campos().produto;
+                editor_->Entrada().MostrarRoderadCompraAbertos(produto ? produto->codigo : Texto(c_->edtCodigoProduto));
             });
         return true;
     }
@@ -391,7 +391,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         const QChar q = key.text().front();
         if (q.unicode() >= 0x20 && q.unicode() < 0x7F) {
             char c = static_cast<char>(q.unicode());
-            if (!TEditorPedido::FiltrarTeclaCodigo(c)) return true;
+            if (!TEditorEntrada::FiltrarTeclaCodigo(c)) return true;
             if (c != q.unicode()) {
                 c_->edtCodigoProduto->insert(QString(QChar(c)));
                 return true;
@@ -464,7 +464,7 @@ void TfrmPedido::TeclaF3() {
     // The CEP, the carrier and the intermediary of the delivery side.
     if (TeclaF3Entrega(foco)) return;
     if (foco == c_->edtCodigoProduto) {
-        editor_->PesquisarProduto();
+        editor_->Entrada().PesquisarProduto();
         Mostrar();
         FocarCampoDoEditor();
     } else if (fmeCliente_->CorretorComFoco()) {
@@ -483,16 +483,16 @@ void TfrmPedido::TeclaF3() {
             }
     } else if (foco == c_->edtQtde || foco == c_->edtDesconto) {
         LerEntrada();
-        editor_->MostrarDescontoMaximo();
+        editor_->Entrada().MostrarDescontoMaximo();
     }
 }
 
 // ---- salesperson password ----------------------------------------------------------------------------
 
-bool TfrmPedido::SenhaVendedorExigida() const { return editor_->estado.FSenhaVendedorExigida; }
+bool TfrmPedido::SenhaVendedorExigida() const { return editor_->Estado().FSenhaVendedorExigida; }
 
 bool TfrmPedido::SolicitarSenhaVendedor() {
-    if (!editor_->estado.FSenhaVendedorExigida) return true;
+    if (!editor_->Estado().FSenhaVendedorExigida) return true;
     c_->tmrProtecaoSenhaVendedor->stop();
     int tempo = 0;
     const bool ok =
@@ -500,7 +500,7 @@ bool TfrmPedido::SolicitarSenhaVendedor() {
     if (ok) {
         tempoLiberacaoSenha_ = tempo;
         if (tempo > 0) {
-            editor_->estado.FSenhaVendedorExigida = false;
+            editor_->Estado().FSenhaVendedorExigida = false;
             monitor_->Registrar();
             c_->tmrProtecaoSenhaVendedor->start();
         }
@@ -512,7 +512,7 @@ bool TfrmPedido::SolicitarSenhaVendedor() {
 void TfrmPedido::TimerProtecaoSenha() {
     const std::int64_t ociosoSeg = (monitor_->Agora() - monitor_->ultima) / 1000;
     if (ociosoSeg >= tempoLiberacaoSenha_ / 1000) {
-        editor_->estado.FSenhaVendedorExigida = true;
+        editor_->Estado().FSenhaVendedorExigida = true;
         c_->tmrProtecaoSenhaVendedor->stop();
     }
     Mostrar();

@@ -60,7 +60,7 @@ void TfrmPedido::GravarPendentesEntrega() {
 }
 
 bool TfrmPedido::FocarEntrega() {
-    const TCampoPedido campo = editor_->foco;
+    const TCampoPedido campo = editor_->Foco();
     switch (campo) {
         case TCampoPedido::EnderecoEntrega:
             entrega_->FocarEndereco();
@@ -83,7 +83,7 @@ bool TfrmPedido::FocarEntrega() {
         default:
             return false;
     }
-    editor_->foco = TCampoPedido::Nenhum;
+    editor_->Foco() = TCampoPedido::Nenhum;
     return true;
 }
 

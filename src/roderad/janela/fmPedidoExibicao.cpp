@@ -106,8 +106,8 @@ void TfrmPedido::Mostrar() {
     barraStatus_->MostrarSenha(editor_->Parametros().usarSenhaParaVendedor, SenhaVendedorExigida());
     const bool alterar = PodeAlterar() && !editor_->Documento().SomenteLeitura();
     c_->btnLancar->setEnabled(c_->btnLancar->isEnabled() && alterar);
-    c_->actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->estado.FNovoDocumento);
-    c_->actAprovar->setEnabled(!editor_->estado.FNovoDocumento && editor_->Documento().Cabecalho().STATUS == "P");
+    c_->actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->Estado().FNovoDocumento);
+    c_->actAprovar->setEnabled(!editor_->Estado().FNovoDocumento && editor_->Documento().Cabecalho().STATUS == "P");
     MostrarParcelas();
     AtualizarAcoes();
     SincronizarRotulos();
@@ -133,7 +133,7 @@ void TfrmPedido::PreencherCabecalho() {
     if (const int k = c_->cboIndPres->findData(Q(c.IND_PRES)); k >= 0) c_->cboIndPres->setCurrentIndex(k);
     // The document's number, once the first save gave it one.
     if (tituloBase_.empty()) tituloBase_ = windowTitle().toStdString();
-    if (c.NUMERO > 0 && editor_->estado.FNovoDocumento)
+    if (c.NUMERO > 0 && editor_->Estado().FNovoDocumento)
         setWindowTitle(Q(tituloBase_ + rtl::Format(" - Nº %.6d", c.NUMERO)));
     c_->chkDomicilio->setChecked(c.DOMICILIO == "T");
     c_->dbeValidade->setText(QString::number(c.VALIDADE));
@@ -147,7 +147,7 @@ void TfrmPedido::PreencherCabecalho() {
 }
 
 void TfrmPedido::LerEntrada() {
-    TEntradaItem& e = editor_->entrada;
+    TEntradaItem& e = editor_->Entrada().Campos();
     e.codigo = Texto(c_->edtCodigoProduto);
     e.descrServ = Texto(c_->edtDescrServ);
     e.qtde = Numero(c_->edtQtde);
@@ -156,7 +156,7 @@ void TfrmPedido::LerEntrada() {
 }
 
 void TfrmPedido::MostrarEntrada() {
-    const TEntradaItem& e = editor_->entrada;
+    const TEntradaItem& e = editor_->Entrada().Campos();
     const int casasPreco = formulario_->Aparencia(ambiente_.config).casasPrecoUnitario;
     c_->edtCodigoProduto->setText(Q(e.codigo));
     c_->edtDescricao->setText(Q(e.descricao));
@@ -183,7 +183,7 @@ void TfrmPedido::MostrarLimites() { limites_->Mostrar(cliente_->limites); }
 void TfrmPedido::MostrarItens() { fmeItens_->Mostrar(); }
 
 void TfrmPedido::MostrarTotais() {
-    const TPainelTotais& t = editor_->totais;
+    const TPainelTotais& t = editor_->Totais().Painel();
     fmeTotais_->Mostrar(t);
     fmeTotais_->MostrarValorEntrada(editor_->Documento().Cabecalho().NVALOR_ENT);
     c_->lblQtdeItens->setText(QString("Itens: %1").arg(t.qtdeItens));

@@ -106,13 +106,15 @@ void TfrmPedido::CriarPainelParcelas() {
     LimitarCaixas();
 }
 
-int TfrmPedido::TipoLancamentoCheques() const { return parcelas_ ? parcelas_->Modo() : editor_->parcelas.modo; }
+int TfrmPedido::TipoLancamentoCheques() const {
+    return parcelas_ ? parcelas_->Modo() : editor_->Parcelas().Painel().modo;
+}
 
 void TfrmPedido::SelecionarModoParcelas(int modo) {
     // The kept mode comes from the user's settings: anything else than the
     // three modes is the first.
     if (modo < 0 || modo > 2) modo = 0;
-    editor_->AplicarTipoLancamentoCheques(modo);
+    editor_->Parcelas().AplicarTipoLancamentoCheques(modo);
     if (parcelas_) parcelas_->MostrarModo(modo);  // otherwise the panel takes the mode when it is made
 }
 
@@ -126,8 +128,8 @@ void TfrmPedido::MostrarParcelas() {
 
 void TfrmPedido::FocarCampoDoEditor() {
     // The instalment panel's boxes, else the entry bar's and the totals'.
-    QWidget* w = parcelas_ ? parcelas_->Caixa(editor_->foco) : nullptr;
-    switch (w ? TCampoPedido::Nenhum : editor_->foco) {
+    QWidget* w = parcelas_ ? parcelas_->Caixa(editor_->Foco()) : nullptr;
+    switch (w ? TCampoPedido::Nenhum : editor_->Foco()) {
         case TCampoPedido::CodigoProduto:
             w = c_->edtCodigoProduto;
             break;
@@ -144,11 +146,11 @@ void TfrmPedido::FocarCampoDoEditor() {
             w = c_->edtDesconto;
             break;
         case TCampoPedido::DescontoSubtotal:
-            editor_->foco = TCampoPedido::Nenhum;
+            editor_->Foco() = TCampoPedido::Nenhum;
             fmeTotais_->Focar(TfmeTotaisPedido::TCampo::DescontoSubtotal);
             return;
         case TCampoPedido::Acrescimo:
-            editor_->foco = TCampoPedido::Nenhum;
+            editor_->Foco() = TCampoPedido::Nenhum;
             fmeTotais_->Focar(TfmeTotaisPedido::TCampo::Acrescimo);
             return;
         case TCampoPedido::Transportador:
@@ -158,7 +160,7 @@ void TfrmPedido::FocarCampoDoEditor() {
         default:
             break;
     }
-    editor_->foco = TCampoPedido::Nenhum;
+    editor_->Foco() = TCampoPedido::Nenhum;
     if (!w || !w->isVisible() || !w->isEnabled()) return;
     w->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
@@ -167,7 +169,7 @@ void TfrmPedido::FocarCampoDoEditor() {
 void TfrmPedido::AdicionarParcela() {
     if (parcelas_) parcelas_->Ler();
     try {
-        editor_->AdicionarParcela();
+        editor_->Parcelas().AdicionarParcela();
     } catch (...) {
         MostrarParcelas();
         FocarCampoDoEditor();
@@ -178,13 +180,13 @@ void TfrmPedido::AdicionarParcela() {
 }
 
 void TfrmPedido::LimparParcelas() {
-    editor_->LimparParcelas();
+    editor_->Parcelas().LimparParcelas();
     Mostrar();
 }
 
 void TfrmPedido::GerarParcelas() {
     if (parcelas_) parcelas_->Ler();
-    editor_->GerarParcelas();
+    editor_->Parcelas().GerarParcelas();
     Mostrar();
 }
 

@@ -89,7 +89,7 @@ void TfrmPedido::CriarAcoesItens() {
 void TfrmPedido::AtualizarAcoesItens() {
     const auto& doc = editor_->Documento();
     const bool carregado = doc.Cabecalho().ID.has_value();
-    c_->actSalvar->setEnabled(doc.CabecalhoEmEdicao() || editor_->estado.FNovoDocumento);
+    c_->actSalvar->setEnabled(doc.CabecalhoEmEdicao() || editor_->Estado().FNovoDocumento);
     const bool cancelar = PodeAlterar() && !doc.SomenteLeitura();
     for (QAction* a : {c_->actCancelarItem, c_->actCancelarItemMenu, c_->actCancelarItemSemConferencia})
         a->setEnabled(cancelar);
@@ -103,13 +103,13 @@ void TfrmPedido::AtualizarAcoesItens() {
 
 void TfrmPedido::ExecutarCancelarItem() {
     // The cancelled item saves the order: an approved quote refuses it.
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
-    MostrandoAoFim(*this, [&] { editor_->CancelarItem(); });
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
+    MostrandoAoFim(*this, [&] { editor_->Itens().CancelarItem(); });
 }
 
 void TfrmPedido::ExecutarCancelarItemSemConferencia() {
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
-    MostrandoAoFim(*this, [&] { editor_->CancelarItemSemConferencia(); });
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
+    MostrandoAoFim(*this, [&] { editor_->Itens().CancelarItemSemConferencia(); });
 }
 
 void TfrmPedido::ExecutarVerificarConferencias() {

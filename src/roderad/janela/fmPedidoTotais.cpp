@@ -25,9 +25,9 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
     fmeTotais_->OnSairAcrescimo = [this] { SairAcrescimo(); };
     fmeTotais_->OnSairAcrescimoItens = [this] {
         if (mostrando_) return;
-        editor_->totais.acrescimoItems = fmeTotais_->AcrescimoItens();
+        editor_->Totais().Painel().acrescimoItems = fmeTotais_->AcrescimoItens();
         try {
-            editor_->SairAcrescimoItens();
+            editor_->Descontos().SairAcrescimoItens();
         } catch (...) {
             FocarCampoDoEditor();
             throw;
@@ -35,13 +35,13 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
     };
     fmeTotais_->OnEscolherTipoDesconto = [this](int indice) {
         ui::CallHandler([this, indice] {
-            editor_->totais.tipoDesconto = indice;
-            editor_->AtualizarDescontoSubtotal();
+            editor_->Totais().Painel().tipoDesconto = indice;
+            editor_->Totais().AtualizarDescontoSubtotal();
             MostrarTotais();
         });
     };
     fmeTotais_->OnSairTipoDesconto = [this] {
-        editor_->BloquearDescontoSubtotal();
+        editor_->Descontos().BloquearDescontoSubtotal();
         MostrarTotais();
     };
     fmeTotais_->OnSairValorEntrada = [this] { SairValorEntrada(); };
@@ -56,7 +56,7 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
 
 void TfrmPedido::RemoverDescontos() {
     if (!PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
-    editor_->RemoverDescontos();
+    editor_->Descontos().RemoverDescontos();
     Mostrar();
 }
 
@@ -74,11 +74,11 @@ void TfrmPedido::SairValorEntrada() {
     if (std::fabs(valor - c.NVALOR_ENT) > 0.0001) {
         // PedidoNVALOR_ENTValidate: a down payment above the net value is
         // refused; the order keeps the one it had and the box its typing.
-        ValidarValorEntrada(valor, editor_->totais.valorLiquido);
+        ValidarValorEntrada(valor, editor_->Totais().Painel().valorLiquido);
         editor_->Documento().EditarCabecalho();
         c.NVALOR_ENT = valor;
         // The average term and the instalments' base count the down payment.
-        editor_->AtualizarResumoParcelas();
+        editor_->Parcelas().AtualizarResumoParcelas();
     }
     Mostrar();
     // edtValorEntradaExit: the delivery type comes next (when the keyboard left the box).

@@ -144,7 +144,7 @@ TfmeParcelasPedido::TfmeParcelasPedido(TEditorPedido& editor, const std::vector<
     for (QLineEdit* dias : {edtQtdeDiasCheque_, edtDiasAuto_})
         ui::SetOnExit(dias, [this] {
             Ler();
-            editor_.SairQtdeDiasCheque();
+            editor_.Parcelas().SairQtdeDiasCheque();
             Alterado();
         });
     // The date makes "+" the default button in the interest mode, the value in the cheque mode.
@@ -155,7 +155,7 @@ TfmeParcelasPedido::TfmeParcelasPedido(TEditorPedido& editor, const std::vector<
     });
     ui::SetOnEnter(edtValorCheque_, [this] { btnAdicionarChq_->setDefault(Modo() == 1); });
     ui::SetOnExit(edtValorCheque_, [this] { Ler(); });
-    MostrarModo(editor_.parcelas.modo);
+    MostrarModo(editor_.Parcelas().Painel().modo);
 }
 
 int TfmeParcelasPedido::Modo() const {
@@ -183,7 +183,7 @@ void TfmeParcelasPedido::MostrarModo(int modo) {
 }
 
 void TfmeParcelasPedido::Ler() {
-    TPainelParcelas& p = editor_.parcelas;
+    TPainelParcelas& p = editor_.Parcelas().Painel();
     p.modo = Modo();
     int n = 0;
     p.qtdeDiasCheque = rtl::TryStrToInt(Texto(edtQtdeDiasCheque_), n) ? n : 0;
@@ -198,15 +198,15 @@ void TfmeParcelasPedido::Ler() {
 }
 
 void TfmeParcelasPedido::Mostrar(bool visivel) {
-    const TPainelParcelas& p = editor_.parcelas;
+    const TPainelParcelas& p = editor_.Parcelas().Painel();
     DefinirVisivel(this, visivel);
     edtQtdeDiasCheque_->setText(Q(rtl::Format("%.2d", p.qtdeDiasCheque)));
     edtDataCheque_->setText(p.dataCheque ? Q(rtl::FormatDateTime("dd/mm/yyyy", *p.dataCheque)) : QString());
     edtValorCheque_->setText(Valor(p.valorCheque));
     edtQtdeParcelas_->setValue(p.qtdeParcelas);
     edtDiasAuto_->setText(Q(rtl::Format("%.2d", p.diasAuto)));
-    edtParcelado_->setText(Valor(editor_.totais.parcelado));
-    edtPrzMedio_->setText(QString::number(static_cast<int>(editor_.totais.prazoMedio)));
+    edtParcelado_->setText(Valor(editor_.Totais().Painel().parcelado));
+    edtPrzMedio_->setText(QString::number(static_cast<int>(editor_.Totais().Painel().prazoMedio)));
     dlcbBanco_->setCurrentIndex(dlcbBanco_->findData(Q(editor_.Documento().Cabecalho().ACODBANCO)));
     dlcbBanco_->setEnabled(editor_.PodeAlterar() && !editor_.Documento().SomenteLeitura());
     modelo_->Recarregar();

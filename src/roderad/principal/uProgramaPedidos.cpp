@@ -148,7 +148,7 @@ void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
         TAmbienteFinalizacao f = AmbienteFinalizacao(saida, conferencia, editor, modoTroca);
         f.antesGravarCabecalho = [&editor, &formulario] {
-            formulario.AntesGravarCabecalho(editor.Documento().Cabecalho(), editor.estado.FFechando);
+            formulario.AntesGravarCabecalho(editor.Documento().Cabecalho(), editor.Estado().FFechando);
         };
         TFinalizacaoPedido(editor, std::move(f)).SepararMercadorias();
     };

@@ -127,7 +127,7 @@ public:
     void Salvar(TEditorPedido& editor) override {
         if (!falha.empty()) throw rtl::Exception(falha);
         ++vezes;
-        editor.TransferirTotaisCabecalho();
+        editor.Totais().TransferirTotaisCabecalho();
     }
 };
 
@@ -162,9 +162,9 @@ protected:
         a.gravarLogSistema = [this](const std::string& texto, int tipoLog) { logs.push_back({texto, tipoLog}); };
         a.verificarLimiteCredito = [this](double valor) { creditos.push_back(valor); };
         a.nomeVendedor = [] { return std::string("JOAO"); };
-        editor = std::make_unique<TEditorPedido>(std::move(a), TPoliticaDocumento::Criar(tipo));
-        editor->dialogos.cancelarItem = [this](std::int32_t& item, std::string& motivo, std::int32_t maior,
-                                               bool exigir) {
+        editor = std::make_unique<TEditorPedido>(std::move(a), TFormularioPedido::Criar(tipo));
+        editor->Dialogos().cancelarItem = [this](std::int32_t& item, std::string& motivo, std::int32_t maior,
+                                                 bool exigir) {
             maiorItemDialogo = maior;
             exigiuMotivo = exigir;
             if (!respostaCancelamento) return false;
@@ -180,15 +180,15 @@ protected:
     // Types the code, leaves the field, sets the quantity (re-pricing) and posts.
     void Lancar(const std::string& codigo, double qtde = 1, double desconto = 0) {
         Digitar(codigo, qtde);
-        editor->entrada.desconto = desconto;
-        editor->Lancar();
+        editor->Entrada().Campos().desconto = desconto;
+        editor->Lancamento().Lancar();
     }
     void Digitar(const std::string& codigo, double qtde = 1) {
-        editor->EntrarCodigoProduto();
-        editor->entrada.codigo = codigo;
-        editor->SairCodigoProduto();
-        editor->entrada.qtde = qtde;
-        editor->SairQuantidade();
+        editor->Entrada().EntrarCodigoProduto();
+        editor->Entrada().Campos().codigo = codigo;
+        editor->Entrada().SairCodigoProduto();
+        editor->Entrada().Campos().qtde = qtde;
+        editor->Entrada().SairQuantidade();
     }
     const TItemPedidoLinha& Item(std::int32_t id) {
         auto* l = editor->Documento().LocalizarItem(id);

@@ -205,7 +205,7 @@ TEST_F(DialogosEditorTest, EditorCancelsThroughTheDialog) {
     Criar();
     Lancar("1001", 3);
     Lancar("1002", 1);
-    PreencherDialogosPedido(editor->dialogos);
+    PreencherDialogosPedido(editor->Dialogos());
     dialogos.ExpectDialog("frmDlgCancelarItem", [](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgCancelarItem&>(dlg);
         DigitarItem(d, "3");  // only two items
@@ -217,7 +217,7 @@ TEST_F(DialogosEditorTest, EditorCancelsThroughTheDialog) {
     });
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar item", "O número do item deve ser um número entre 1 e 2")
         .ExpectQuestion("Cancelamento de item", kPergunta, ui::mrYes);
-    editor->CancelarItem();
+    editor->Itens().CancelarItem();
     EXPECT_EQ(Item(1).STATUS, "C");
     EXPECT_EQ(Item(1).MOTIVO_CANCELAMENTO, "CLIENTE DESISTIU");
     EXPECT_EQ(Item(2).STATUS, "E");

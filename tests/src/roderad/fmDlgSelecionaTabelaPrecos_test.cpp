@@ -113,20 +113,20 @@ protected:
 TEST_F(TabelaPrecosEditorTest, EditorChoosesThroughTheDialog) {
     parametros.usaTabelaPrecos = true;
     Criar();
-    PreencherDialogosPedido(editor->dialogos);
+    PreencherDialogosPedido(editor->Dialogos());
     dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgSelecionaTabelaPrecos&>(dlg);
         for (int i = 0; i < 3; ++i) QTest::keyClick(Controle<QComboBox>(d, "cboTabelaPrecos"), Qt::Key_Down);
         d.btnOk->Click();
     });
-    editor->SelecionarTabelaPrecos();
+    editor->Itens().SelecionarTabelaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "AV");
     dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgSelecionaTabelaPrecos&>(dlg);
         EXPECT_EQ(Controle<QComboBox>(d, "cboTabelaPrecos")->currentIndex(), 1);
         QTest::keyClick(Controle<QComboBox>(d, "cboTabelaPrecos"), Qt::Key_Escape);
     });
-    editor->SelecionarTabelaPrecos();
+    editor->Itens().SelecionarTabelaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "AV");
     EXPECT_TRUE(dialogos.Done());
 }

@@ -170,7 +170,7 @@ protected:
             return c;
         };
         a.imprimir = [this](TEditorPedido& e, const std::string& tipo) {
-            chamadas.push_back("imprimir " + tipo + " " + std::to_string(e.GetNumero()));
+            chamadas.push_back("imprimir " + tipo + " " + std::to_string(e.Pedido().GetNumero()));
         };
         a.iniciarProcesso = [this](const std::string& programa) {
             chamadas.push_back("processo " + programa);
@@ -696,7 +696,7 @@ TEST_F(JanelaPedidoTest, BloqueioFecharESomenteLeitura) {
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*j), ui::mrCancel);
     Controle<QAction>(j, "actFecha")->trigger();
     EXPECT_TRUE(j->isVisible()) << "Cancel stays";
-    EXPECT_FALSE(j->Editor().estado.FFechando);
+    EXPECT_FALSE(j->Editor().Estado().FFechando);
     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*j), ui::mrYes);
     Controle<QAction>(j, "actFecha")->trigger();
     EXPECT_FALSE(j->isVisible());
@@ -1408,7 +1408,7 @@ TEST_F(JanelaPedidoTest, EmailPeloAmbienteDaJanela) {
     Controle<QAction>(j, "actEmail")->trigger();
     EXPECT_TRUE(dialogos.Done());
     Programa().Ambiente().enviarEmail = [this](TEditorPedido& e) {
-        chamadas.push_back("email " + e.Politica().Tipo());
+        chamadas.push_back("email " + e.Formulario().Tipo());
         throw core::EValidationError("Não é possível realizar operação se o DAV não tiver finalizado");
     };
     TfrmPedido* k = Programa().AbrirNovo("V");

@@ -79,7 +79,7 @@ TEST_F(CarregarOrcamentoTest, CopiesTheItemsThatAreNotCancelled) {
     EXPECT_EQ(Item(3).ACRESCIMO_DESCONTO, "D");
     EXPECT_EQ(Item(1).AUNIDADE, "UN") << "taken from the product";
     EXPECT_EQ(salvamento->vezes, 2) << "each posted item saves the order";
-    EXPECT_FALSE(editor->estado.FCarregandoItens);
+    EXPECT_FALSE(editor->Estado().FCarregandoItens);
     EXPECT_TRUE(aut->pedidas.empty());
 }
 
@@ -169,7 +169,7 @@ TEST_F(CarregarOrcamentoTest, AnItemRefusedStopsWithTheItemsBeforeItKept) {
         EXPECT_STREQ(e.what(), "Erro: Produto não encontrado.");
     }
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
-    EXPECT_FALSE(editor->estado.FCarregandoItens);
+    EXPECT_FALSE(editor->Estado().FCarregandoItens);
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ TEST_F(CreditoJanelaPedidoTest, ACustomerNotInGoodStandingNeedsTheSituationDialo
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(j->Editor().Documento().Cabecalho().FORMAPGTO, "03");
     bool anotado = false;
-    for (const auto& [opcao, texto] : j->Editor().FLogSysTemp.Itens())
+    for (const auto& [opcao, texto] : j->Editor().LogSysTemp().Itens())
         anotado = anotado || (opcao == "Check_ContaCliente" &&
                               texto == "Opção (Checa conta cliente inadimplente). Venda autorizada por: ()");
     EXPECT_TRUE(anotado);

@@ -30,7 +30,7 @@ TEST_F(EditorTest, FiltroDoCodigo) {
     for (auto c : casos) {
         SCOPED_TRACE(c.entrada);
         char t = c.entrada;
-        EXPECT_EQ(TEditorPedido::FiltrarTeclaCodigo(t), c.aceita);
+        EXPECT_EQ(TEditorEntrada::FiltrarTeclaCodigo(t), c.aceita);
         EXPECT_EQ(t, c.saida);
     }
 }
@@ -71,8 +71,8 @@ TEST_F(EditorTest, PrecoEscolhidoPelaTabelaClasseEQuantidade) {
         f.aVista = c.aVista;
         editor->DefinirFormaPgto(f);
         Digitar("2001", c.qtde);
-        EXPECT_NEAR(editor->entrada.valorUnit, c.preco, 1e-9);
-        EXPECT_EQ(editor->entrada.painel[2], c.painel);
+        EXPECT_NEAR(editor->Entrada().Campos().valorUnit, c.preco, 1e-9);
+        EXPECT_EQ(editor->Entrada().Campos().painel[2], c.painel);
     }
 }
 
@@ -84,36 +84,36 @@ TEST_F(EditorTest, TabelaDePrecosComAcrescimoDoClienteNaoAcumula) {
     Criar();
     editor->DefinirCliente(TClientePedido{9, "CLIENTE", "", 10});
     Digitar("2002", 1);
-    EXPECT_NEAR(editor->entrada.valorUnit, 110.0, 1e-9);
-    editor->SairQuantidade();
-    editor->SairQuantidade();
-    EXPECT_NEAR(editor->entrada.valorUnit, 110.0, 1e-9);
+    EXPECT_NEAR(editor->Entrada().Campos().valorUnit, 110.0, 1e-9);
+    editor->Entrada().SairQuantidade();
+    editor->Entrada().SairQuantidade();
+    EXPECT_NEAR(editor->Entrada().Campos().valorUnit, 110.0, 1e-9);
 }
 
 TEST_F(EditorTest, ProdutoJaLancadoTrazSeusValoresSemAcrescimo) {
     Criar();
     Lancar("1001", 3);
     editor->DefinirCliente(TClientePedido{9, "CLIENTE", "", 10});
-    editor->EntrarCodigoProduto();
-    editor->entrada.codigo = "1001";
-    editor->SairCodigoProduto();
-    EXPECT_DOUBLE_EQ(editor->entrada.qtde, 1);  // the station reads barcodes: quantity back to 1
-    EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 10);
-    EXPECT_DOUBLE_EQ(static_cast<double>(editor->estado.FPrecoCarregado), 10);
+    editor->Entrada().EntrarCodigoProduto();
+    editor->Entrada().Campos().codigo = "1001";
+    editor->Entrada().SairCodigoProduto();
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().qtde, 1);  // the station reads barcodes: quantity back to 1
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().valorUnit, 10);
+    EXPECT_DOUBLE_EQ(static_cast<double>(editor->Estado().FPrecoCarregado), 10);
 }
 
 TEST_F(EditorTest, CodigoNaoCadastrado) {
     Criar();
     dialogos.ExpectWarning("Produto não cadastrado");
-    editor->entrada.codigo = "123";
-    editor->SairCodigoProduto();
-    EXPECT_EQ(editor->entrada.descricao, "PRODUTO NAO CADASTRADO");
-    EXPECT_FALSE(editor->entrada.lancarHabilitado);
+    editor->Entrada().Campos().codigo = "123";
+    editor->Entrada().SairCodigoProduto();
+    EXPECT_EQ(editor->Entrada().Campos().descricao, "PRODUTO NAO CADASTRADO");
+    EXPECT_FALSE(editor->Entrada().Campos().lancarHabilitado);
     // Letters only: no box, the focus moves on.
-    editor->transportadorFocavel = false;
-    editor->entrada.codigo = "ABC";
-    editor->SairCodigoProduto();
-    EXPECT_EQ(editor->foco, TCampoPedido::Banco);
+    editor->TransportadorFocavel() = false;
+    editor->Entrada().Campos().codigo = "ABC";
+    editor->Entrada().SairCodigoProduto();
+    EXPECT_EQ(editor->Foco(), TCampoPedido::Banco);
 }
 
 TEST_F(EditorTest, ProdutoInativo) {
@@ -121,10 +121,10 @@ TEST_F(EditorTest, ProdutoInativo) {
     p.inativo = true;
     produtos->Adicionar(p);
     Criar();
-    editor->entrada.codigo = "3001";
-    EsperarErro<app::EValidationError>([&] { editor->SairCodigoProduto(); }, "Produto inativo");
-    EXPECT_TRUE(editor->entrada.lancarHabilitado);
-    EXPECT_FALSE(editor->entrada.produto.has_value());
+    editor->Entrada().Campos().codigo = "3001";
+    EsperarErro<app::EValidationError>([&] { editor->Entrada().SairCodigoProduto(); }, "Produto inativo");
+    EXPECT_TRUE(editor->Entrada().Campos().lancarHabilitado);
+    EXPECT_FALSE(editor->Entrada().Campos().produto.has_value());
 }
 
 TEST_F(EditorTest, CodigoDeBarrasReferenciaEEtiquetaDeBalanca) {
@@ -143,12 +143,12 @@ TEST_F(EditorTest, CodigoDeBarrasReferenciaEEtiquetaDeBalanca) {
     EXPECT_EQ(salvamento->vezes, 2);
     // A scale label posts at once with the label's quantity.
     Criar();
-    editor->EntrarCodigoProduto();
-    editor->entrada.codigo = "2000100012503";
-    editor->SairCodigoProduto();
+    editor->Entrada().EntrarCodigoProduto();
+    editor->Entrada().Campos().codigo = "2000100012503";
+    editor->Entrada().SairCodigoProduto();
     EXPECT_DOUBLE_EQ(Item(1).QTDE, 1.25);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 15.62);  // 15,625 half-even
-    EXPECT_EQ(editor->foco, TCampoPedido::CodigoProduto);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 15.62);  // 15,625 half-even
+    EXPECT_EQ(editor->Foco(), TCampoPedido::CodigoProduto);
 }
 
 // ---- posting ------------------------------------------------------------------------------------
@@ -164,18 +164,18 @@ TEST_F(EditorTest, LancarItemGravaLinhaTotaisESalva) {
     EXPECT_EQ(i.STATUS, "E");
     EXPECT_EQ(i.ACRESCIMO_DESCONTO, "D");
     EXPECT_EQ(i.DESCR_SERVICO, "PRODUTO 1001");
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 30);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 30);
-    EXPECT_EQ(editor->totais.qtdeItens, 1);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 30);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 30);
+    EXPECT_EQ(editor->Totais().Painel().qtdeItens, 1);
     EXPECT_EQ(salvamento->vezes, 1);
     EXPECT_DOUBLE_EQ(editor->Documento().Cabecalho().VALORPEDIDO, 30);
-    EXPECT_TRUE(editor->entrada.codigo.empty());
-    EXPECT_DOUBLE_EQ(editor->entrada.qtde, 1);
-    EXPECT_EQ(editor->estado.FUltimoItem, 1);
-    EXPECT_FALSE(editor->estado.FLancandoItem);
+    EXPECT_TRUE(editor->Entrada().Campos().codigo.empty());
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().qtde, 1);
+    EXPECT_EQ(editor->Estado().FUltimoItem, 1);
+    EXPECT_FALSE(editor->Estado().FLancandoItem);
     Lancar("1002", 1);
     EXPECT_EQ(Item(2).ITEM_ID, 2);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 50);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 50);
 }
 
 TEST_F(EditorTest, ItemRecusadoComAMensagemENadaMuda) {
@@ -184,15 +184,15 @@ TEST_F(EditorTest, ItemRecusadoComAMensagemENadaMuda) {
         std::function<void(TEditorPedido&)> preparar;
         std::string mensagem;
     } casos[] = {
-        {"price zero", [](TEditorPedido& e) { e.entrada.valorUnit = 0; },
+        {"price zero", [](TEditorPedido& e) { e.Entrada().Campos().valorUnit = 0; },
          "Não é possivel lancar um produto com valor unit. zerado ou negativo"},
-        {"negative quantity", [](TEditorPedido& e) { e.entrada.qtde = -1; },
+        {"negative quantity", [](TEditorPedido& e) { e.Entrada().Campos().qtde = -1; },
          "Não é possivel lancar um produto com quantidade negativa"},
-        {"quantity zero", [](TEditorPedido& e) { e.entrada.qtde = 0; },
+        {"quantity zero", [](TEditorPedido& e) { e.Entrada().Campos().qtde = 0; },
          "Não é possivel lancar um produto com quantidade zero"},
-        {"discount out of range", [](TEditorPedido& e) { e.entrada.desconto = 99.95; },
+        {"discount out of range", [](TEditorPedido& e) { e.Entrada().Campos().desconto = 99.95; },
          "Desconto fora da faixa permitida"},
-        {"no unit", [](TEditorPedido& e) { e.entrada.unidade = " "; },
+        {"no unit", [](TEditorPedido& e) { e.Entrada().Campos().unidade = " "; },
          "Não é possivel lancar um produto sem informar a unidade de venda"},
     };
     for (const auto& c : casos) {
@@ -200,9 +200,9 @@ TEST_F(EditorTest, ItemRecusadoComAMensagemENadaMuda) {
         Criar();
         Digitar("1001", 2);
         c.preparar(*editor);
-        EsperarErro<app::EValidationError>([&] { editor->Lancar(); }, c.mensagem);
+        EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); }, c.mensagem);
         EXPECT_EQ(editor->Documento().QtdeItens(), 0);
-        EXPECT_EQ(editor->entrada.codigo, "1001");  // the entry bar keeps what was typed
+        EXPECT_EQ(editor->Entrada().Campos().codigo, "1001");  // the entry bar keeps what was typed
         EXPECT_EQ(salvamento->vezes, 0);
     }
 }
@@ -221,11 +221,11 @@ TEST_F(EditorTest, EmbalagemComparadaEmDecimal) {
         Criar();
         Digitar("5001", c.qtde);
         if (c.aceita) {
-            editor->Lancar();
+            editor->Lancamento().Lancar();
             EXPECT_EQ(editor->Documento().QtdeItens(), 1);
         } else {
             EsperarErro<app::EValidationError>(
-                [&] { editor->Lancar(); },
+                [&] { editor->Lancamento().Lancar(); },
                 "Quantidade inválida! Informe uma quantidade que seja múltiplo do conteúdo da embalagem. Qtde "
                 "Embalagem: " +
                     rtl::Format("%.2f", c.embalagem));
@@ -240,8 +240,9 @@ TEST_F(EditorTest, MercadoriasEServicosNaoSeMisturam) {
     Criar();
     Lancar("1001");
     Digitar("9001");
-    editor->entrada.descrServ = "MAO DE OBRA";
-    EsperarErro<rtl::Exception>([&] { editor->Lancar(); }, "Não é possivel lançar produtos e serviços no mesmo pedido");
+    editor->Entrada().Campos().descrServ = "MAO DE OBRA";
+    EsperarErro<rtl::Exception>([&] { editor->Lancamento().Lancar(); },
+                                "Não é possivel lançar produtos e serviços no mesmo pedido");
 }
 
 TEST_F(EditorTest, EstoqueNaoInicializadoSoNoOrcamento) {
@@ -250,7 +251,7 @@ TEST_F(EditorTest, EstoqueNaoInicializadoSoNoOrcamento) {
     produtos->Adicionar(p);
     Criar("V");
     Digitar("5002");
-    EsperarErro<app::EValidationError>([&] { editor->Lancar(); },
+    EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); },
                                        "Não é possivel vender um produto com estoque não inicializado");
     Criar("O");
     Lancar("5002");
@@ -270,8 +271,8 @@ TEST_F(EditorTest, DescontoExtraAutorizadoPeloSupervisor) {
     EXPECT_EQ(logs[0].first,
               "Autorizado descontos extras no item 1001-PRODUTO 1001 do DAV por 005-SUPERVISOR. Nº DAV = 0000000042.");
     EXPECT_EQ(logs[0].second, 8);
-    ASSERT_EQ(editor->FLogSysTemp.Itens().size(), 1u);
-    EXPECT_EQ(editor->FLogSysTemp.Itens()[0].first, "DescontoUnitario1001");
+    ASSERT_EQ(editor->LogSysTemp().Itens().size(), 1u);
+    EXPECT_EQ(editor->LogSysTemp().Itens()[0].first, "DescontoUnitario1001");
 }
 
 TEST_F(EditorTest, DescontoExtraRecusado) {
@@ -279,9 +280,9 @@ TEST_F(EditorTest, DescontoExtraRecusado) {
     Criar();
     dialogos.ExpectPassword("SUPERVISOR", {"errada"});
     Digitar("1001");
-    editor->entrada.desconto = 5;
-    EsperarErro<app::EValidationError>([&] { editor->Lancar(); }, "Desconto unitário não autorizado");
-    EXPECT_DOUBLE_EQ(editor->entrada.desconto, 0);
+    editor->Entrada().Campos().desconto = 5;
+    EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); }, "Desconto unitário não autorizado");
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().desconto, 0);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
     EXPECT_TRUE(logs.empty());
 }
@@ -308,12 +309,13 @@ TEST_F(EditorTest, DescontoEmPedidoAFaturar) {
     f.tipoDoc = "F";
     editor->DefinirFormaPgto(f);
     Digitar("1001");
-    editor->entrada.desconto = 0.0005;  // below the threshold
-    editor->Lancar();
+    editor->Entrada().Campos().desconto = 0.0005;  // below the threshold
+    editor->Lancamento().Lancar();
     Digitar("1002");
-    editor->entrada.desconto = 1;
-    EsperarErro<ESecurityPolicyError>([&] { editor->Lancar(); }, "Não é permitido descontos em pedidos a faturar");
-    EXPECT_DOUBLE_EQ(editor->entrada.desconto, 0);
+    editor->Entrada().Campos().desconto = 1;
+    EsperarErro<ESecurityPolicyError>([&] { editor->Lancamento().Lancar(); },
+                                      "Não é permitido descontos em pedidos a faturar");
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().desconto, 0);
 }
 
 TEST_F(EditorTest, RegrasDeProdutoRepetido) {
@@ -360,7 +362,8 @@ TEST_F(EditorTest, QuantidadeZeroRemoveOuRecusa) {
     Criar();
     Lancar("1001", 3);
     Digitar("1001", 0);
-    EsperarErro<app::EValidationError>([&] { editor->Lancar(); }, "Não é possível lançar um novo item com a qtde zero");
+    EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); },
+                                       "Não é possível lançar um novo item com a qtde zero");
 }
 
 TEST_F(EditorTest, RegraSComLinhaCanceladaCriaNova) {
@@ -381,9 +384,9 @@ TEST_F(EditorTest, ItemRepetidoComAvisoRespondidoNao) {
     dialogos.ExpectQuestion("Lançar item", "Atenção! Este item já consta no pedido. Deseja lançá-lo mesmo assim?",
                             ui::mrNo);
     Digitar("1001");
-    EXPECT_THROW(editor->Lancar(), rtl::EAbort);
+    EXPECT_THROW(editor->Lancamento().Lancar(), rtl::EAbort);
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
-    EXPECT_TRUE(editor->entrada.codigo.empty());
+    EXPECT_TRUE(editor->Entrada().Campos().codigo.empty());
 }
 
 TEST_F(EditorTest, SemEstoqueNoSetor) {
@@ -392,7 +395,8 @@ TEST_F(EditorTest, SemEstoqueNoSetor) {
     produtos->Adicionar(p);
     Criar();
     Digitar("6002", 2);
-    EsperarErro<ENaoPodeVenderProduto>([&] { editor->Lancar(); }, "Não há estoque disponível no setor p/ vendas");
+    EsperarErro<ENaoPodeVenderProduto>([&] { editor->Lancamento().Lancar(); },
+                                       "Não há estoque disponível no setor p/ vendas");
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
 }
 
@@ -424,30 +428,30 @@ TEST_F(EditorTest, ProdutoComPrecoDesatualizadoEIPI) {
     produtos->Adicionar(ipi);
     Criar();
     Digitar("6004");
-    EsperarErro<app::EValidationError>([&] { editor->Lancar(); },
+    EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); },
                                        "Não é possível vender um produto com preço desatualizado a mais de 30 dias. "
                                        "Verifique com o setor responsável e tente novamente");
     Digitar("6005");
-    EsperarErro<app::EValidationError>([&] { editor->Lancar(); },
+    EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); },
                                        "Empresa não habilitada a vender produtos com destaque de IPI");
     // The pre-sale refuses it before anything else.
     Criar("P");
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Aviso",
                            "Produtos sujeitos ao IPI não podem ser vendidos através de um cupom fiscal");
     Digitar("6005");
-    EXPECT_THROW(editor->Lancar(), rtl::EAbort);
+    EXPECT_THROW(editor->Lancamento().Lancar(), rtl::EAbort);
 }
 
 TEST_F(EditorTest, FalhaAoGravarALinhaEReportadaENaoDeixaRastro) {
     Criar();
     Digitar("1001");
-    editor->entrada.desconto = 0;
-    editor->entrada.radDesconto = false;  // surcharge of 150 %: the row check refuses it
-    editor->entrada.desconto = 150;
-    EXPECT_THROW(editor->Lancar(), app::EValidationError);
+    editor->Entrada().Campos().desconto = 0;
+    editor->Entrada().Campos().radDesconto = false;  // surcharge of 150 %: the row check refuses it
+    editor->Entrada().Campos().desconto = 150;
+    EXPECT_THROW(editor->Lancamento().Lancar(), app::EValidationError);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
-    EXPECT_EQ(editor->estado.FUltimoItem, 0);
-    EXPECT_EQ(editor->entrada.codigo, "1001");
+    EXPECT_EQ(editor->Estado().FUltimoItem, 0);
+    EXPECT_EQ(editor->Entrada().Campos().codigo, "1001");
 }
 
 TEST_F(EditorTest, SenhaDoVendedorRecusada) {
@@ -455,7 +459,7 @@ TEST_F(EditorTest, SenhaDoVendedorRecusada) {
     Criar();
     editor->Ambiente().solicitarSenhaVendedor = [] { return false; };
     Digitar("1001");
-    EXPECT_THROW(editor->Lancar(), rtl::EAbort);
+    EXPECT_THROW(editor->Lancamento().Lancar(), rtl::EAbort);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
 }
 
@@ -463,7 +467,7 @@ TEST_F(EditorTest, PedidoSomenteLeitura) {
     Criar();
     editor->Documento().SetSomenteLeitura(true);
     Digitar("1001");
-    EsperarErro<core::EOperacaoInvalida>([&] { editor->Lancar(); },
+    EsperarErro<core::EOperacaoInvalida>([&] { editor->Lancamento().Lancar(); },
                                          "Não é possivel adicionar itens. Pedido somente leitura");
 }
 
@@ -476,12 +480,12 @@ TEST_F(EditorTest, PrecoReduzidoViraDescontoComSenha) {
     Criar();
     Digitar("7001");
     dialogos.ExpectPassword("SUPERVISOR", {"123"}).ExpectPassword("SUPERVISOR", {"123"});
-    editor->entrada.valorUnit = 90;
-    editor->SairPrecoUnitario();
-    EXPECT_NEAR(editor->entrada.desconto, 10, 1e-9);
-    EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 100);
-    ASSERT_EQ(editor->FLogSysTemp.Itens().size(), 1u);
-    EXPECT_EQ(editor->FLogSysTemp.Itens()[0].second,
+    editor->Entrada().Campos().valorUnit = 90;
+    editor->Entrada().SairPrecoUnitario();
+    EXPECT_NEAR(editor->Entrada().Campos().desconto, 10, 1e-9);
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().valorUnit, 100);
+    ASSERT_EQ(editor->LogSysTemp().Itens().size(), 1u);
+    EXPECT_EQ(editor->LogSysTemp().Itens()[0].second,
               "Preco Unitário (7001-PRODUTO 7001) alterado pra menos, de: R$ 100,00 para R$ 90,00, autorizado por: "
               "(SUPERVISOR)");
 }
@@ -494,12 +498,13 @@ TEST_F(EditorTest, PrecoReduzidoRecusado) {
     Criar();
     Digitar("7001");
     dialogos.ExpectPassword("SUPERVISOR", {"x"});
-    editor->entrada.valorUnit = 90;
-    EsperarErro<ESecurityPolicyError>([&] { editor->SairPrecoUnitario(); }, "Não é possível alterar preço pra menos");
-    EXPECT_DOUBLE_EQ(editor->entrada.desconto, 0);
+    editor->Entrada().Campos().valorUnit = 90;
+    EsperarErro<ESecurityPolicyError>([&] { editor->Entrada().SairPrecoUnitario(); },
+                                      "Não é possível alterar preço pra menos");
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().desconto, 0);
     // Entering the price field shows the loaded price again.
-    editor->EntrarPrecoUnitario();
-    EXPECT_DOUBLE_EQ(editor->entrada.valorUnit, 100);
+    editor->Entrada().EntrarPrecoUnitario();
+    EXPECT_DOUBLE_EQ(editor->Entrada().Campos().valorUnit, 100);
 }
 
 // ---- totals ------------------------------------------------------------------------------------------
@@ -513,27 +518,27 @@ TEST_F(EditorTest, TotaisComCanceladoFreteEIPI) {
     editor->Documento().Cabecalho().VR_FRETE = 15;
     Lancar("8001", 2);
     Lancar("1001", 1);
-    EXPECT_DOUBLE_EQ(editor->totais.vrIPI, 20);
-    EXPECT_DOUBLE_EQ(editor->totais.subtotal, 245);  // 210 + 15 + 20
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 245);
-    EXPECT_DOUBLE_EQ(editor->GetValorDesconto(), 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().vrIPI, 20);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().subtotal, 245);  // 210 + 15 + 20
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 245);
+    EXPECT_DOUBLE_EQ(editor->Pedido().GetValorDesconto(), 0);
     editor->Documento().LocalizarItem(1)->atual.STATUS = "C";
-    editor->AtualizarTotais();
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 10);
-    EXPECT_EQ(editor->totais.qtdeItens, 2);
+    editor->Totais().AtualizarTotais();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 10);
+    EXPECT_EQ(editor->Totais().Painel().qtdeItens, 2);
 }
 
 TEST_F(EditorTest, DescontoSubtotalNegativoAvisa) {
     Criar();
     Lancar("1001", 10);
-    editor->totais.tipoDesconto = 1;
-    editor->totais.descontoSubtotal = 150;
+    editor->Totais().Painel().tipoDesconto = 1;
+    editor->Totais().Painel().descontoSubtotal = 150;
     dialogos.ExpectWarning("ATENÇÃO! O total ficará negativo");
-    editor->RecalcularValorLiquido();
-    EXPECT_EQ(editor->totais.tipoDesconto, 1);
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
-    editor->RecalcularValorLiquido();
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100);
+    editor->Totais().RecalcularValorLiquido();
+    EXPECT_EQ(editor->Totais().Painel().tipoDesconto, 1);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
+    editor->Totais().RecalcularValorLiquido();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 100);
 }
 
 TEST_F(EditorTest, ValorDescontoContaOsAcrescimosDosItens) {
@@ -547,14 +552,14 @@ TEST_F(EditorTest, ValorDescontoContaOsAcrescimosDosItens) {
     a.ACRESCIMO_DESCONTO = "A";
     TPedidoCabecalho c = editor->Documento().Cabecalho();
     editor->CarregarDocumento(c, {a}, {}, {});
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 100);
-    EXPECT_DOUBLE_EQ(editor->totais.acrescimoItems, 10);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 110);
-    EXPECT_DOUBLE_EQ(editor->GetValorDesconto(), 0);
-    editor->totais.descontoSubtotal = 5;
-    editor->RecalcularValorLiquido();
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 105);
-    EXPECT_DOUBLE_EQ(editor->GetValorDesconto(), 5);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 100);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().acrescimoItems, 10);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 110);
+    EXPECT_DOUBLE_EQ(editor->Pedido().GetValorDesconto(), 0);
+    editor->Totais().Painel().descontoSubtotal = 5;
+    editor->Totais().RecalcularValorLiquido();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 105);
+    EXPECT_DOUBLE_EQ(editor->Pedido().GetValorDesconto(), 5);
 }
 
 TEST_F(EditorTest, JurosSimplesPeloPrazoMedio) {
@@ -565,13 +570,13 @@ TEST_F(EditorTest, JurosSimplesPeloPrazoMedio) {
     f.taxaJuros = 2;
     f.prazoMedMin = 30;
     editor->DefinirFormaPgto(f);
-    editor->AplicarTipoLancamentoCheques(1);
-    editor->parcelas.dataCheque = rtl::Date() + 60;
-    editor->parcelas.valorCheque = 1000;
-    editor->AdicionarParcela();
-    EXPECT_DOUBLE_EQ(editor->totais.prazoMedio, 60);
-    EXPECT_DOUBLE_EQ(editor->totais.acrescimo, 20);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 1020);
+    editor->Parcelas().AplicarTipoLancamentoCheques(1);
+    editor->Parcelas().Painel().dataCheque = rtl::Date() + 60;
+    editor->Parcelas().Painel().valorCheque = 1000;
+    editor->Parcelas().AdicionarParcela();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().prazoMedio, 60);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().acrescimo, 20);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 1020);
 }
 
 // ---- cancellation ----------------------------------------------------------------------------------------
@@ -582,15 +587,15 @@ TEST_F(EditorTest, CancelarItem) {
     Lancar("1001", 3);
     Lancar("1002", 1);
     respostaCancelamento = {{1, "CLIENTE DESISTIU"}};
-    editor->CancelarItem();
+    editor->Itens().CancelarItem();
     EXPECT_EQ(Item(1).STATUS, "C");
     EXPECT_EQ(Item(1).MOTIVO_CANCELAMENTO, "CLIENTE DESISTIU");
     EXPECT_TRUE(exigiuMotivo);
     EXPECT_EQ(maiorItemDialogo, 2);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 20);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 20);
     EXPECT_EQ(salvamento->vezes, 3);
     // One regular row left: refused.
-    EsperarErro<core::EOperacaoInvalida>([&] { editor->CancelarItem(); },
+    EsperarErro<core::EOperacaoInvalida>([&] { editor->Itens().CancelarItem(); },
                                          "Não é possível cancelar todos os itens do PV/DAV.");
 }
 
@@ -600,7 +605,7 @@ TEST_F(EditorTest, CancelarItemSemDireitoEJaCancelado) {
     Lancar("1002");
     Lancar("1001", 1);
     dialogos.ExpectPassword("SUPERVISOR", {"nao"});
-    EsperarErro<core::ESecurityError>([&] { editor->CancelarItem(); }, "Acesso negado");
+    EsperarErro<core::ESecurityError>([&] { editor->Itens().CancelarItem(); }, "Acesso negado");
     direitos.push_back("P_CANC_IT_PEDI");
     Criar();
     Lancar("1001");
@@ -608,10 +613,10 @@ TEST_F(EditorTest, CancelarItemSemDireitoEJaCancelado) {
     editor->Documento().LocalizarItem(1)->atual.STATUS = "C";
     Lancar("1001", 1);  // rule "S": a new row, the product's only other row is cancelled
     respostaCancelamento = {{1, "MOTIVO QUALQUER"}};
-    EsperarErro<core::EOperacaoInvalida>([&] { editor->CancelarItem(); },
+    EsperarErro<core::EOperacaoInvalida>([&] { editor->Itens().CancelarItem(); },
                                          "Erro: O item (0001) informado já está cancelado.");
     respostaCancelamento = {{9, "MOTIVO QUALQUER"}};
-    EsperarErro<app::ERecNotFoundError>([&] { editor->CancelarItem(); },
+    EsperarErro<app::ERecNotFoundError>([&] { editor->Itens().CancelarItem(); },
                                         "Erro: O item (0009) informado não foi localizado.");
 }
 
@@ -627,12 +632,12 @@ TEST_F(EditorTest, CancelamentoComConferenciaWms) {
     d.ITEM_ID = 3, d.PRODUTO_ID = "1003", d.QTDE = 1, d.VALORUNIT = 30;
     editor->CarregarDocumento(c, {a, b, d}, {}, {});
     respostaCancelamento = {{2, "AVARIA NO TRANSPORTE"}};
-    editor->CancelarItem();
+    editor->Itens().CancelarItem();
     EXPECT_EQ(Item(2).STATUS, "F");
     EXPECT_EQ(Item(2).DESC_STATUS, "Ag. Conferência de Entrada");
-    EsperarErro<core::EOperacaoInvalida>([&] { editor->CancelarItem(); },
+    EsperarErro<core::EOperacaoInvalida>([&] { editor->Itens().CancelarItem(); },
                                          "Erro: O item (0002) informado já está aguardando conferência.");
-    editor->CancelarItemSemConferencia();
+    editor->Itens().CancelarItemSemConferencia();
     EXPECT_EQ(Item(2).STATUS, "C");
 }
 
@@ -641,7 +646,7 @@ TEST_F(EditorTest, OrcamentoCancelaSemDireitoNemMotivo) {
     Lancar("1001");
     Lancar("1002");
     respostaCancelamento = {{1, ""}};
-    editor->CancelarItem();
+    editor->Itens().CancelarItem();
     EXPECT_FALSE(exigiuMotivo);
     EXPECT_EQ(Item(1).STATUS, "C");
 }
@@ -649,7 +654,7 @@ TEST_F(EditorTest, OrcamentoCancelaSemDireitoNemMotivo) {
 TEST_F(EditorTest, CancelarSemItensOuSomenteLeitura) {
     Criar();
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Cancelar item", "Não há itens no pedido");
-    EXPECT_THROW(editor->CancelarItem(), rtl::EAbort);
+    EXPECT_THROW(editor->Itens().CancelarItem(), rtl::EAbort);
 }
 
 TEST_F(EditorTest, ExcluirMercadoriaSoComDireito) {
@@ -657,13 +662,13 @@ TEST_F(EditorTest, ExcluirMercadoriaSoComDireito) {
     Lancar("1001");
     Lancar("1002");
     EsperarErro<core::EOperacaoInvalida>(
-        [&] { editor->ExcluirItem(1); },
+        [&] { editor->Itens().ExcluirItem(1); },
         "Não é possível excluir uma mercadoria lançada. Por favor, use a opção Cancelar Item.");
     Criar("S");
     Lancar("1001");
-    editor->ExcluirItem(1);
+    editor->Itens().ExcluirItem(1);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 0);
 }
 
 // ---- grid, price table and price policy ---------------------------------------------------------------
@@ -672,16 +677,16 @@ TEST_F(EditorTest, OrdenacaoPorTitulo) {
     Criar();
     Lancar("1002", 1);
     Lancar("1001", 5);
-    editor->OrdenarItens("QTDE");
-    EXPECT_EQ(editor->ItensOrdenados().front()->PRODUTO_ID, "1002");
-    editor->OrdenarItens("QTDE");
-    EXPECT_EQ(editor->estado.FIndiceItens, "qtdedesc");
-    EXPECT_EQ(editor->ItensOrdenados().front()->PRODUTO_ID, "1001");
-    editor->OrdenarItens("QTDE");
-    EXPECT_EQ(editor->estado.FIndiceItens, "qtde");
+    editor->Itens().OrdenarItens("QTDE");
+    EXPECT_EQ(editor->Itens().ItensOrdenados().front()->PRODUTO_ID, "1002");
+    editor->Itens().OrdenarItens("QTDE");
+    EXPECT_EQ(editor->Estado().FIndiceItens, "qtdedesc");
+    EXPECT_EQ(editor->Itens().ItensOrdenados().front()->PRODUTO_ID, "1001");
+    editor->Itens().OrdenarItens("QTDE");
+    EXPECT_EQ(editor->Estado().FIndiceItens, "qtde");
     dialogos.ExpectWarning("Não é possivel organizar por este campo.");
-    editor->OrdenarItens("TOTAL");
-    EXPECT_EQ(editor->estado.FIndiceItens, "qtde");
+    editor->Itens().OrdenarItens("TOTAL");
+    EXPECT_EQ(editor->Estado().FIndiceItens, "qtde");
 }
 
 // The delivery term typed in the entry bar: the grid's range, a blank as
@@ -696,11 +701,11 @@ TEST(PrazoEntregaDigitado, TakesZeroTo365DaysAndNothingElse) {
           Caso{"99999999999", -1}, Caso{"4294967326", -1}, Caso{"99999999999999999999999", -1}, Caso{"3a", -1}}) {
         SCOPED_TRACE(c.texto);
         if (c.dias >= 0) {
-            EXPECT_EQ(TEditorPedido::PrazoEntregaDigitado(c.texto), c.dias);
+            EXPECT_EQ(TEditorItens::PrazoEntregaDigitado(c.texto), c.dias);
             continue;
         }
         try {
-            TEditorPedido::PrazoEntregaDigitado(c.texto);
+            TEditorItens::PrazoEntregaDigitado(c.texto);
             ADD_FAILURE() << "taken";
         } catch (const app::EValidationError& e) {
             EXPECT_STREQ(e.what(), "Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
@@ -727,7 +732,7 @@ TEST_F(EditorTest, OrdenacaoPorQualquerCampo) {
     itens[2].atual.NUM_IT_PED_CPR = 4;
     auto ordem = [&] {
         std::string r;
-        for (const TItemPedidoLinha* i : editor->ItensOrdenados()) r += std::to_string(i->ITEM_ID);
+        for (const TItemPedidoLinha* i : editor->Itens().ItensOrdenados()) r += std::to_string(i->ITEM_ID);
         return r;
     };
     struct Caso {
@@ -742,12 +747,12 @@ TEST_F(EditorTest, OrdenacaoPorQualquerCampo) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.campo);
-        editor->OrdenarItens(c.campo);
+        editor->Itens().OrdenarItens(c.campo);
         EXPECT_EQ(ordem(), c.asc);
-        editor->OrdenarItens(c.campo);
+        editor->Itens().OrdenarItens(c.campo);
         EXPECT_EQ(ordem(), c.desc);
     }
-    EXPECT_EQ(editor->estado.FIndiceItens, "desc_statusdesc");
+    EXPECT_EQ(editor->Estado().FIndiceItens, "desc_statusdesc");
 }
 
 // Ctrl+Delete asks the grid's question first; Cancel keeps the row.
@@ -756,10 +761,10 @@ TEST_F(EditorTest, ExclusaoPelaGradePergunta) {
     Lancar("1001");
     Lancar("1002");
     dialogos.ExpectMessage(ui::MsgIcon::Question, "Confirmação", "Excluir registro?", ui::mrCancel);
-    editor->ExcluirItemDaGrade(1);
+    editor->Itens().ExcluirItemDaGrade(1);
     EXPECT_EQ(editor->Documento().QtdeItens(), 2);
     dialogos.ExpectMessage(ui::MsgIcon::Question, "Confirmação", "Excluir registro?", ui::mrOk);
-    editor->ExcluirItemDaGrade(1);
+    editor->Itens().ExcluirItemDaGrade(1);
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
     EXPECT_TRUE(dialogos.Done());
 }
@@ -767,50 +772,50 @@ TEST_F(EditorTest, ExclusaoPelaGradePergunta) {
 TEST_F(EditorTest, PrazoPedidoDeCompraCorELinhaDeOutroPedido) {
     Criar();
     Lancar("1001");
-    EsperarErro<app::EValidationError>([&] { editor->DefinirPrazoEntrega(1, 366); },
+    EsperarErro<app::EValidationError>([&] { editor->Itens().DefinirPrazoEntrega(1, 366); },
                                        "Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
-    editor->DefinirPrazoEntrega(1, 3);
+    editor->Itens().DefinirPrazoEntrega(1, 3);
     EXPECT_EQ(Item(1).DESC_PRAZO_ENTREGA, "3 Dias");
-    editor->DefinirPedidoCompraCliente(1, "PC-12/A.3", "7");
+    editor->Itens().DefinirPedidoCompraCliente(1, "PC-12/A.3", "7");
     EXPECT_EQ(Item(1).NUM_PED_CPR, "PC-12/A.3");
-    EsperarErro<core::EValidationError>([&] { editor->DefinirPedidoCompraCliente(1, "PC 12", ""); },
+    EsperarErro<core::EValidationError>([&] { editor->Itens().DefinirPedidoCompraCliente(1, "PC 12", ""); },
                                         "Valor informado inválido. Só são permitidos números ou letras.");
-    EsperarErro<core::EValidationError>([&] { editor->DefinirPedidoCompraCliente(1, "", "-1"); },
+    EsperarErro<core::EValidationError>([&] { editor->Itens().DefinirPedidoCompraCliente(1, "", "-1"); },
                                         "Valor informado inválido. Só serão permitidos números.");
     TItemPedidoLinha i;
-    EXPECT_EQ(TEditorPedido::CorDaLinha(i), -1);
+    EXPECT_EQ(TEditorItens::CorDaLinha(i), -1);
     i.ID_PEDIDO_ORIG = 3;
-    EXPECT_EQ(TEditorPedido::CorDaLinha(i), 0xFFDDDD);
+    EXPECT_EQ(TEditorItens::CorDaLinha(i), 0xFFDDDD);
     i.STATUS = "C";
-    EXPECT_EQ(TEditorPedido::CorDaLinha(i), 0xCACAFF);
+    EXPECT_EQ(TEditorItens::CorDaLinha(i), 0xCACAFF);
     i.STATUS = "F";
-    EXPECT_EQ(TEditorPedido::CorDaLinha(i), 0x9FCFFF);
+    EXPECT_EQ(TEditorItens::CorDaLinha(i), 0x9FCFFF);
     editor->Documento().LocalizarItem(1)->atual.ID_PEDIDO_ORIG = 12;
     dialogos.ExpectWarning("Não é possivel excluir um produto que pertenca a outro pedido!");
-    editor->ExcluirItemDaGrade(1);
+    editor->Itens().ExcluirItemDaGrade(1);
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
 }
 
 TEST_F(EditorTest, TabelaDePrecos) {
     parametros.usaTabelaPrecos = true;
     Criar();
-    editor->dialogos.selecionarTabelaPrecos = [](int& ordinal) {
+    editor->Dialogos().selecionarTabelaPrecos = [](int& ordinal) {
         ordinal = 4;
         return true;
     };
-    editor->SelecionarTabelaPrecos();
+    editor->Itens().SelecionarTabelaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "AV");
-    EXPECT_EQ(editor->entrada.painel[2], "Preço de venda atacado AV");
+    EXPECT_EQ(editor->Entrada().Campos().painel[2], "Preço de venda atacado AV");
     Lancar("1001");
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6);
     EsperarErro<core::EOperationError>(
-        [&] { editor->SelecionarTabelaPrecos(); },
+        [&] { editor->Itens().SelecionarTabelaPrecos(); },
         "Não é possível selecionar uma tabela de preços se a venda estiver em andamento.");
     // Without price tables the key does nothing.
     parametros.usaTabelaPrecos = false;
     Criar();
     Lancar("1001");
-    editor->SelecionarTabelaPrecos();
+    editor->Itens().SelecionarTabelaPrecos();
 }
 
 TEST_F(EditorTest, AtualizarPoliticaDePrecos) {
@@ -821,9 +826,9 @@ TEST_F(EditorTest, AtualizarPoliticaDePrecos) {
     Criar("S");
     Lancar("1001", 1, 0);
     editor->Documento().LocalizarItem(1)->atual.DESCONTO = 3;
-    editor->dialogos.selecionarTabelaPrecos = [](int&) { return false; };
+    editor->Dialogos().selecionarTabelaPrecos = [](int&) { return false; };
     const int antes = salvamento->vezes;
-    editor->AtualizarPoliticaPrecos();
+    editor->Itens().AtualizarPoliticaPrecos();
     EXPECT_EQ(editor->Documento().Cabecalho().COD_TABELA_PRECO, "VP");
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 10);
     EXPECT_DOUBLE_EQ(Item(1).DESCONTO, 0);
@@ -837,11 +842,11 @@ TEST_F(EditorTest, AtualizarPoliticaDePrecosQueFalhaDesfazTudo) {
     editor->DefinirCliente(TClientePedido{9, "CLIENTE", "A", 0});
     produtos->produtos.erase("1002");
     const int antes = salvamento->vezes;
-    EsperarErro<app::ERecNotFoundError>([&] { editor->AtualizarPoliticaPrecos(); },
+    EsperarErro<app::ERecNotFoundError>([&] { editor->Itens().AtualizarPoliticaPrecos(); },
                                         "Produto não cadastrado. Código: 1002");
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 10);  // the first row's new price (8) was undone
     EXPECT_EQ(salvamento->vezes, antes);
-    EXPECT_FALSE(editor->estado.FAtualizandoPrecos);
+    EXPECT_FALSE(editor->Estado().FAtualizandoPrecos);
 }
 
 TEST_F(EditorTest, TrocarProdutoDaLinhaRecarregaTudo) {
@@ -852,7 +857,7 @@ TEST_F(EditorTest, TrocarProdutoDaLinhaRecarregaTudo) {
     produtos->Adicionar(p);
     Criar();
     Lancar("1001", 2);
-    editor->AlterarProdutoDaLinha(1, "1003");
+    editor->Itens().AlterarProdutoDaLinha(1, "1003");
     const TItemPedidoLinha& i = Item(1);
     EXPECT_EQ(i.PRODUTO_ID, "1003");
     EXPECT_DOUBLE_EQ(i.VALORUNIT, 30);
@@ -860,7 +865,7 @@ TEST_F(EditorTest, TrocarProdutoDaLinhaRecarregaTudo) {
     EXPECT_EQ(i.ADESCRICAO, "PRODUTO 1003");
     EXPECT_DOUBLE_EQ(i.NPESO_BRUTO, 4);
     EXPECT_DOUBLE_EQ(i.NPERCIPI, 5);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 60);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 60);
 }
 
 // ---- discounts ----------------------------------------------------------------------------------------------
@@ -893,28 +898,28 @@ TEST_F(EditorTest, DescontoMaximo) {
         f.codigo = "03";
         f.descontoMax = c.pgto;
         editor->DefinirFormaPgto(f);
-        EXPECT_NEAR(editor->DescontoMaximo("1101", false, c.qtde, false, true), c.esperado, 1e-9);
+        EXPECT_NEAR(editor->Descontos().DescontoMaximo("1101", false, c.qtde, false, true), c.esperado, 1e-9);
     }
     // A class "A" customer already on his class price gets no further discount.
     parametros.maiorDescUnit = 10;
     Criar();
     editor->DefinirCliente(TClientePedido{9, "CLIENTE", "A", 0});
-    EXPECT_DOUBLE_EQ(editor->DescontoMaximo("1001", true, 1, true, true), 0);
+    EXPECT_DOUBLE_EQ(editor->Descontos().DescontoMaximo("1001", true, 1, true, true), 0);
 }
 
 TEST_F(EditorTest, DescontoSubtotalPrecisaDeAutorizacao) {
     parametros.maiorDescGlobal = 0;
     Criar();
     Lancar("1001", 10);  // 100,00
-    editor->HabilitarDescontoSubtotal();
-    EXPECT_EQ(editor->totais.tipoDesconto, 0);
-    editor->totais.descontoSubtotal = 5;
+    editor->Descontos().HabilitarDescontoSubtotal();
+    EXPECT_EQ(editor->Totais().Painel().tipoDesconto, 0);
+    editor->Totais().Painel().descontoSubtotal = 5;
     dialogos.ExpectPassword("GERENTE", {"456"});
-    editor->SairDescontoSubtotal();
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 95);
+    editor->Descontos().SairDescontoSubtotal();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 95);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].first, "Autorizado descontos extras no DAV por 006-GERENTE. Nº DAV = 0000000042.");
-    EXPECT_FALSE(editor->totais.descontoSubtotalHabilitado);
+    EXPECT_FALSE(editor->Totais().Painel().descontoSubtotalHabilitado);
     editor->Salvar();
     EXPECT_DOUBLE_EQ(editor->Documento().Cabecalho().NVALORDESC, 5);
 }
@@ -923,13 +928,13 @@ TEST_F(EditorTest, DescontoSubtotalRecusado) {
     parametros.maiorDescGlobal = 0;
     Criar();
     Lancar("1001", 10);
-    editor->HabilitarDescontoSubtotal();
-    editor->totais.descontoSubtotal = 5;
+    editor->Descontos().HabilitarDescontoSubtotal();
+    editor->Totais().Painel().descontoSubtotal = 5;
     dialogos.ExpectPassword("GERENTE", {"000"});
-    EsperarErro<app::EValidationError>([&] { editor->SairDescontoSubtotal(); },
+    EsperarErro<app::EValidationError>([&] { editor->Descontos().SairDescontoSubtotal(); },
                                        "Desconto maior que o máximo permitido. Esta negociação não é autorizada\r\n"
                                        "Desconto Máximo Permitido: 10,00%");
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
 }
 
 TEST_F(EditorTest, RateioDoDescontoEmValor) {
@@ -943,15 +948,15 @@ TEST_F(EditorTest, RateioDoDescontoEmValor) {
     Lancar("1201");
     Lancar("1202");
     Lancar("1203");
-    editor->totais.tipoDesconto = 1;
-    editor->totais.descontoSubtotal = 10;
-    editor->AplicarDescontoSubtotal();
+    editor->Totais().Painel().tipoDesconto = 1;
+    editor->Totais().Painel().descontoSubtotal = 10;
+    editor->Descontos().AplicarDescontoSubtotal();
     EXPECT_NEAR(Item(1).DESCONTO, 10.001, 0.0001);
     EXPECT_DOUBLE_EQ(Item(1).VR_DESCONTO, 3.33);
     EXPECT_DOUBLE_EQ(Item(2).VR_DESCONTO, 3.33);
     EXPECT_DOUBLE_EQ(Item(3).VR_DESCONTO, 3.34);
     EXPECT_NEAR(Item(3).DESCONTO, 3.34 / 33.33 * 100, 1e-9);
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
 }
 
 TEST_F(EditorTest, EliminarCentavos) {
@@ -959,23 +964,23 @@ TEST_F(EditorTest, EliminarCentavos) {
     produtos->Adicionar(Produto("1301", 100.37));
     Criar();
     Lancar("1301");
-    editor->EliminarCentavos();
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0.37);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.00);
+    editor->Descontos().EliminarCentavos();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0.37);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 100.00);
 }
 
 TEST_F(EditorTest, DescontoPercentualCanceladoZeraOCampo) {
     Criar();
     Lancar("1001", 10);
-    editor->totais.descontoSubtotal = 3;
-    editor->dialogos.obterNumero = [](const std::string&, const std::string&, double&, int) { return false; };
-    editor->DescontoPercentual();
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
-    editor->dialogos.obterNumero = [](const std::string&, const std::string&, double& v, int) {
+    editor->Totais().Painel().descontoSubtotal = 3;
+    editor->Dialogos().obterNumero = [](const std::string&, const std::string&, double&, int) { return false; };
+    editor->Descontos().DescontoPercentual();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
+    editor->Dialogos().obterNumero = [](const std::string&, const std::string&, double& v, int) {
         v = 101;
         return true;
     };
-    EsperarErro<app::EValidationError>([&] { editor->DescontoPercentual(); }, "Desconto Inválido");
+    EsperarErro<app::EValidationError>([&] { editor->Descontos().DescontoPercentual(); }, "Desconto Inválido");
 }
 
 TEST_F(EditorTest, RefazerNegociacaoMantemAParteDoMaximo) {
@@ -987,7 +992,7 @@ TEST_F(EditorTest, RefazerNegociacaoMantemAParteDoMaximo) {
     f.codigo = "04";
     f.descontoMax = 6;
     editor->DefinirFormaPgto(f);
-    editor->RefazerNegociacao();
+    editor->Descontos().RefazerNegociacao();
     EXPECT_NEAR(Item(1).DESCONTO, 3, 1e-9);
     EXPECT_DOUBLE_EQ(Item(1).DescontoAnt, 5);
     EXPECT_DOUBLE_EQ(Item(1).DescontoMax, 6);
@@ -997,17 +1002,17 @@ TEST_F(EditorTest, AcrescimoDigitadoPeloSupervisor) {
     Criar();
     Lancar("1001", 10);
     dialogos.ExpectPassword("SUPERVISOR", {"nao"});
-    editor->HabilitarAcrescimo();  // refused: nothing happens
-    EXPECT_FALSE(editor->totais.acrescimoHabilitado);
+    editor->Descontos().HabilitarAcrescimo();  // refused: nothing happens
+    EXPECT_FALSE(editor->Totais().Painel().acrescimoHabilitado);
     dialogos.ExpectPassword("SUPERVISOR", {"123"});
-    editor->HabilitarAcrescimo();
-    EXPECT_TRUE(editor->totais.acrescimoHabilitado);
+    editor->Descontos().HabilitarAcrescimo();
+    EXPECT_TRUE(editor->Totais().Painel().acrescimoHabilitado);
     EXPECT_TRUE(TEditorPedido::AcrescimoManual());
-    editor->totais.acrescimo = 7.5;
-    editor->SairAcrescimo();
-    EXPECT_FALSE(editor->totais.acrescimoHabilitado);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 107.5);
-    EXPECT_EQ(editor->FLogSysTemp.Itens().back().first, "actHabilitaAcrescimoExecute");
+    editor->Totais().Painel().acrescimo = 7.5;
+    editor->Descontos().SairAcrescimo();
+    EXPECT_FALSE(editor->Totais().Painel().acrescimoHabilitado);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 107.5);
+    EXPECT_EQ(editor->LogSysTemp().Itens().back().first, "actHabilitaAcrescimoExecute");
 }
 
 TEST_F(EditorTest, CentavosAlemDoMaximo) {
@@ -1020,18 +1025,18 @@ TEST_F(EditorTest, CentavosAlemDoMaximo) {
         "O desconto dado será maior do que o permitido. Deseja continuar?\r\nCaso contrário, "
         "será dado o maior desconto possível";
     dialogos.ExpectQuestion("Atenção", pergunta, ui::mrNo);
-    editor->EliminarCentavos();  // no room at all: the largest discount is none
-    EXPECT_DOUBLE_EQ(editor->totais.descontoSubtotal, 0);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.37);
+    editor->Descontos().EliminarCentavos();  // no room at all: the largest discount is none
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 100.37);
     dialogos.ExpectQuestion("Atenção", pergunta, ui::mrYes).ExpectPassword("SUPERVISOR", {"123"});
-    editor->EliminarCentavos();
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 100.00);
+    editor->Descontos().EliminarCentavos();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 100.00);
 }
 
 TEST_F(EditorTest, ComprasAbertasDoProduto) {
     Criar();
     dialogos.ExpectMessage(ui::MsgIcon::Information, "", "Não há pedidos de compra aberto que contenha este produto");
-    EXPECT_THROW(editor->MostrarRoderadCompraAbertos("1001"), rtl::EAbort);
+    EXPECT_THROW(editor->Entrada().MostrarRoderadCompraAbertos("1001"), rtl::EAbort);
     TCompraAberta a;
     a.numero = 45;
     a.qtde = 1234.5;
@@ -1048,7 +1053,7 @@ TEST_F(EditorTest, ComprasAbertasDoProduto) {
                            " 000045    1.234,50    01/03/26    11/03/26  0007-FORNECE                  \r"
                            " 000045        2,00    01/03/26  --/--/----  0007-FORNECE                  \r"
                            "\r TOTAL:   1.236,50 \r");
-    editor->MostrarRoderadCompraAbertos("1001");
+    editor->Entrada().MostrarRoderadCompraAbertos("1001");
 }
 
 TEST_F(EditorTest, CaixaDoDescontoMaximo) {
@@ -1059,7 +1064,7 @@ TEST_F(EditorTest, CaixaDoDescontoMaximo) {
     Criar();
     Digitar("1303", 12);
     dialogos.ExpectMessage(ui::MsgIcon::Information, "", "Qtde Atacado: 12,00\r\nDesc Máx: 3,000");
-    editor->MostrarDescontoMaximo();
+    editor->Entrada().MostrarDescontoMaximo();
 }
 
 TEST_F(EditorTest, DescontoPorPecas) {
@@ -1071,19 +1076,19 @@ TEST_F(EditorTest, DescontoPorPecas) {
     Lancar("1002", 6);
     EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6);  // cash wholesale
     EXPECT_DOUBLE_EQ(Item(2).VALORUNIT, 12);
-    EXPECT_DOUBLE_EQ(editor->totais.valorPedido, 96);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorPedido, 96);
 }
 
 TEST_F(EditorTest, DescontoUnitarioLiberado) {
     direitos.clear();
     Criar();
-    EsperarErro<app::ERecNotFoundError>([&] { editor->HabilitarDescontoUnitario(); },
+    EsperarErro<app::ERecNotFoundError>([&] { editor->Descontos().HabilitarDescontoUnitario(); },
                                         "Informe um produto/serviço válido e tente novamente");
     Digitar("1001");
-    EXPECT_FALSE(editor->entrada.descontoHabilitado);
+    EXPECT_FALSE(editor->Entrada().Campos().descontoHabilitado);
     dialogos.ExpectPassword("SUPERVISOR", {"123"});
-    editor->HabilitarDescontoUnitario();
-    EXPECT_TRUE(editor->entrada.descontoHabilitado);
+    editor->Descontos().HabilitarDescontoUnitario();
+    EXPECT_TRUE(editor->Entrada().Campos().descontoHabilitado);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].first,
               "Autorizado acesso ao desconto unitário do item 1001-PRODUTO 1001 do DAV por "
@@ -1153,7 +1158,7 @@ TEST_F(EditorTest, SemEstoqueNemCompraPendente) {
     Criar();
     Digitar("1403", 1);
     // No stock: the request is offered with quantity 1, then the refusal goes on.
-    EXPECT_THROW(editor->Lancar(), ENaoPodeVenderProduto);
+    EXPECT_THROW(editor->Lancamento().Lancar(), ENaoPodeVenderProduto);
     ASSERT_EQ(compras->solicitacoes.size(), 1u);
     auto b = compras->solicitacoes[0];
     EXPECT_FALSE(b->GetBoolean("alerta_vermelho"));
@@ -1207,10 +1212,10 @@ TEST_F(EditorTest, ErroNaSolicitacaoPerguntaSeLancaMesmoAssim) {
         "informe ao responsável para adicionar manualmente.\r\nDeseja adicionar o item ao pedido mesmo assim?";
     dialogos.ExpectMessage(ui::MsgIcon::Error, "Cotação", pergunta, ui::mrNo);
     Digitar("1405");
-    EXPECT_THROW(editor->Lancar(), rtl::EAbort);
+    EXPECT_THROW(editor->Lancamento().Lancar(), rtl::EAbort);
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
     dialogos.ExpectMessage(ui::MsgIcon::Error, "Cotação", pergunta, ui::mrYes);
-    editor->Lancar();
+    editor->Lancamento().Lancar();
     EXPECT_EQ(editor->Documento().QtdeItens(), 1);
 }
 
@@ -1224,57 +1229,58 @@ TEST_F(EditorTest, ParcelasNosTresModos) {
     f.codigo = "03";
     editor->DefinirFormaPgto(f);
     // Automatic mode: three rows 30 days apart, value 0.
-    editor->AplicarTipoLancamentoCheques(2);
-    editor->parcelas.dataCheque = rtl::Date();
-    editor->parcelas.qtdeParcelas = 3;
-    editor->parcelas.diasAuto = 30;
-    editor->AdicionarParcela();
+    editor->Parcelas().AplicarTipoLancamentoCheques(2);
+    editor->Parcelas().Painel().dataCheque = rtl::Date();
+    editor->Parcelas().Painel().qtdeParcelas = 3;
+    editor->Parcelas().Painel().diasAuto = 30;
+    editor->Parcelas().AdicionarParcela();
     ASSERT_EQ(editor->Documento().QtdeParcelas(), 3);
     EXPECT_DOUBLE_EQ(editor->Documento().LinhasParcelas()[2].atual.DATA, rtl::Date() + 90);
-    EXPECT_DOUBLE_EQ(*editor->parcelas.dataCheque, rtl::Date() + 90);
+    EXPECT_DOUBLE_EQ(*editor->Parcelas().Painel().dataCheque, rtl::Date() + 90);
     EXPECT_EQ(editor->Documento().LinhasParcelas()[0].atual.ID, -1);
     EXPECT_EQ(editor->Documento().LinhasParcelas()[2].atual.ID, -3);
     // Generation: 10,00 in three.
-    editor->GerarParcelas();
+    editor->Parcelas().GerarParcelas();
     EXPECT_DOUBLE_EQ(editor->Documento().LinhasParcelas()[0].atual.VALOR, 3.33);
     EXPECT_DOUBLE_EQ(editor->Documento().LinhasParcelas()[2].atual.VALOR, 3.34);
-    EXPECT_DOUBLE_EQ(editor->totais.parcelado, 10);
-    EXPECT_TRUE(editor->ParcelasConferem());
-    EXPECT_EQ(editor->PrazoMedio(), 60);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().parcelado, 10);
+    EXPECT_TRUE(editor->Parcelas().ParcelasConferem());
+    EXPECT_EQ(editor->Parcelas().PrazoMedio(), 60);
     // Interest mode refuses a repeated due date, cheque mode accepts it.
-    editor->LimparParcelas();
-    editor->AplicarTipoLancamentoCheques(0);
-    editor->parcelas.dataCheque = rtl::Date() + 30;
-    editor->AdicionarParcela();
-    editor->parcelas.dataCheque = rtl::Date() + 30;
-    EsperarErro<rtl::Exception>([&] { editor->AdicionarParcela(); }, "Prazo já lançado!");
-    editor->AplicarTipoLancamentoCheques(1);
-    editor->parcelas.valorCheque = 2;
-    editor->AdicionarParcela();
+    editor->Parcelas().LimparParcelas();
+    editor->Parcelas().AplicarTipoLancamentoCheques(0);
+    editor->Parcelas().Painel().dataCheque = rtl::Date() + 30;
+    editor->Parcelas().AdicionarParcela();
+    editor->Parcelas().Painel().dataCheque = rtl::Date() + 30;
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().AdicionarParcela(); }, "Prazo já lançado!");
+    editor->Parcelas().AplicarTipoLancamentoCheques(1);
+    editor->Parcelas().Painel().valorCheque = 2;
+    editor->Parcelas().AdicionarParcela();
     EXPECT_EQ(editor->Documento().QtdeParcelas(), 2);
     // A due date of yesterday is refused; an amount over the order too.
-    editor->parcelas.dataCheque = rtl::Date() - 1;
-    EsperarErro<rtl::Exception>([&] { editor->AdicionarParcela(); }, "Data do cheque não pode estar vazia");
-    editor->parcelas.dataCheque = rtl::Date() + 5;
-    editor->parcelas.valorCheque = 9;
-    EsperarErro<rtl::Exception>([&] { editor->AdicionarParcela(); }, "Valor do pgto excede o valor da venda");
+    editor->Parcelas().Painel().dataCheque = rtl::Date() - 1;
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().AdicionarParcela(); }, "Data do cheque não pode estar vazia");
+    editor->Parcelas().Painel().dataCheque = rtl::Date() + 5;
+    editor->Parcelas().Painel().valorCheque = 9;
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().AdicionarParcela(); },
+                                "Valor do pgto excede o valor da venda");
     // Posting an item zeroes the instalments.
     Lancar("1501", 1);
     for (const auto& l : editor->Documento().LinhasParcelas()) EXPECT_DOUBLE_EQ(l.atual.VALOR, 0);
-    EsperarErro<rtl::Exception>([&] { editor->AplicarTipoLancamentoCheques(3); },
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().AplicarTipoLancamentoCheques(3); },
                                 "Tipo de lancamento de cheque inválido");
 }
 
 TEST_F(EditorTest, ParcelasEmDinheiroEGeracaoSemLinhas) {
     Criar();
     Lancar("1001");
-    EsperarErro<rtl::Exception>([&] { editor->GerarParcelas(); },
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().GerarParcelas(); },
                                 "Não é possível gerar os cheques. Não há cheques lançados");
     TFormaPgtoPedido f;
     f.codigo = "00";
     f.aVista = true;
     editor->DefinirFormaPgto(f);
-    EsperarErro<rtl::Exception>([&] { editor->AdicionarParcela(); }, "Forma de Pagamento é Dinheiro");
+    EsperarErro<rtl::Exception>([&] { editor->Parcelas().AdicionarParcela(); }, "Forma de Pagamento é Dinheiro");
 }
 
 TEST_F(EditorTest, JurosCompostosNasParcelas) {
@@ -1286,18 +1292,18 @@ TEST_F(EditorTest, JurosCompostosNasParcelas) {
     f.codigo = "03";
     f.taxaJuros = 2;
     editor->DefinirFormaPgto(f);
-    editor->AplicarTipoLancamentoCheques(2);
-    editor->parcelas.dataCheque = rtl::Date();
-    editor->parcelas.qtdeParcelas = 3;
-    editor->parcelas.diasAuto = 30;
-    editor->AdicionarParcela();
-    editor->GerarParcelas();
+    editor->Parcelas().AplicarTipoLancamentoCheques(2);
+    editor->Parcelas().Painel().dataCheque = rtl::Date();
+    editor->Parcelas().Painel().qtdeParcelas = 3;
+    editor->Parcelas().Painel().diasAuto = 30;
+    editor->Parcelas().AdicionarParcela();
+    editor->Parcelas().GerarParcelas();
     const auto& p = editor->Documento().LinhasParcelas();
     EXPECT_DOUBLE_EQ(p[0].atual.VALOR, 100.00);
     EXPECT_DOUBLE_EQ(p[1].atual.VALOR, 102.00);
     EXPECT_DOUBLE_EQ(p[2].atual.VALOR, 104.04);
-    EXPECT_DOUBLE_EQ(editor->totais.acrescimo, 6.04);
-    EXPECT_DOUBLE_EQ(editor->totais.valorLiquido, 306.04);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().acrescimo, 6.04);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 306.04);
 }
 
 TEST_F(EditorTest, PrazoMedioComEntrada) {
@@ -1308,11 +1314,11 @@ TEST_F(EditorTest, PrazoMedioComEntrada) {
     f.codigo = "03";
     editor->DefinirFormaPgto(f);
     editor->Documento().Cabecalho().NVALOR_ENT = 100;
-    editor->AplicarTipoLancamentoCheques(1);
-    editor->parcelas.dataCheque = rtl::Date() + 30;
-    editor->parcelas.valorCheque = 100;
-    editor->AdicionarParcela();
-    EXPECT_EQ(editor->PrazoMedio(), 15);  // the down payment at 0 days
+    editor->Parcelas().AplicarTipoLancamentoCheques(1);
+    editor->Parcelas().Painel().dataCheque = rtl::Date() + 30;
+    editor->Parcelas().Painel().valorCheque = 100;
+    editor->Parcelas().AdicionarParcela();
+    EXPECT_EQ(editor->Parcelas().PrazoMedio(), 15);  // the down payment at 0 days
 }
 
 // ---- the order view ------------------------------------------------------------------------------------------------
@@ -1335,22 +1341,23 @@ TEST_F(EditorTest, VisaoDoPedido) {
     p2.DATA = rtl::EncodeDate(2027, 2, 10);
     p2.VALOR = 1234.5;
     editor->CarregarDocumento(c, itens, {p1, p2}, {});
-    EXPECT_EQ(editor->GetQtdeItens(), 3);
-    EXPECT_EQ(editor->GetQtdeItensEmitidos(), 2);
-    EXPECT_EQ(editor->GetQtdeItensCancelados(), 1);
+    EXPECT_EQ(editor->Pedido().GetQtdeItens(), 3);
+    EXPECT_EQ(editor->Pedido().GetQtdeItensEmitidos(), 2);
+    EXPECT_EQ(editor->Pedido().GetQtdeItensCancelados(), 1);
     TFormaPgtoPedido f1;
     f1.codigo = "1";
     f1.descricao = "CHEQUE PRE-DATADO";
-    editor->formasPgtoDisponiveis = {f1};
-    editor->SetFormaPgto("01");
-    EXPECT_EQ(editor->GetCodigoFormaPgto(), "01");
-    const auto linhas = editor->GetResumoCheques(3);
+    editor->Pedido().DefinirFormasPgtoDisponiveis({f1});
+    editor->Pedido().SetFormaPgto("01");
+    EXPECT_EQ(editor->Pedido().GetCodigoFormaPgto(), "01");
+    const auto linhas = editor->Pedido().GetResumoCheques(3);
     ASSERT_EQ(linhas.size(), 2u);
     EXPECT_EQ(linhas[0], "1       CHEQUE PRE-DAT10/03/26 10/01/27        100,00");
     EXPECT_EQ(linhas[1], "2       CHEQUE PRE-DAT10/03/26 10/02/27      1.234,50");
-    editor->SetFormaPgto("7");
-    EXPECT_EQ(editor->GetCodigoFormaPgto(), "");
-    EsperarErro<app::EValidationError>([&] { editor->GetResumoCheques(4); }, "Tipo de resumo de cheques inválido");
+    editor->Pedido().SetFormaPgto("7");
+    EXPECT_EQ(editor->Pedido().GetCodigoFormaPgto(), "");
+    EsperarErro<app::EValidationError>([&] { editor->Pedido().GetResumoCheques(4); },
+                                       "Tipo de resumo de cheques inválido");
 }
 
 }  // namespace

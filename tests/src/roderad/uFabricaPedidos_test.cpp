@@ -100,9 +100,9 @@ TEST_F(FabricaPedidosTest, NovosDocumentos) {
         EXPECT_EQ(editor->Documento().Cabecalho().TIPO, caso.tipo);
         EXPECT_EQ(editor->Documento().Cabecalho().STATUS, "A");
         EXPECT_FALSE(editor->Documento().Cabecalho().ID);
-        EXPECT_TRUE(editor->estado.FNovoDocumento);
-        EXPECT_EQ(editor->estado.FGarantia, caso.garantia);
-        EXPECT_EQ(editor->estado.FOrcamento, caso.orcamento);
+        EXPECT_TRUE(editor->Estado().FNovoDocumento);
+        EXPECT_EQ(editor->Estado().FGarantia, caso.garantia);
+        EXPECT_EQ(editor->Estado().FOrcamento, caso.orcamento);
     }
 }
 
@@ -252,15 +252,15 @@ TEST_F(FabricaPedidosTest, AbrirTrazClienteFormasParcelasEBloqueioWms) {
     ASSERT_TRUE(e.Cliente());
     EXPECT_EQ(e.Cliente()->codigo, 42);
     EXPECT_EQ(documentos, std::vector<std::string>{"12345678000199"});  // no CPF: the CNPJ
-    EXPECT_DOUBLE_EQ(e.creditoDisponivel, 150.0);
+    EXPECT_DOUBLE_EQ(e.Pedido().GetCreditoDisponivel(), 150.0);
     EXPECT_FALSE(aberto.adicionarEndereco);
     ASSERT_GE(aberto.indiceFormaPgto, 0);
     EXPECT_EQ(aberto.formasPgto[aberto.indiceFormaPgto].codigo, "03");
-    EXPECT_EQ(e.GetCodigoFormaPgto(), "03");
+    EXPECT_EQ(e.Pedido().GetCodigoFormaPgto(), "03");
     EXPECT_TRUE(aberto.painelParcelas);
     ASSERT_EQ(e.Documento().QtdeParcelas(), 1);
     EXPECT_EQ(e.Documento().LinhasParcelas()[0].atual.ID, 9001);
-    EXPECT_DOUBLE_EQ(e.TotalParcelas(), 20.0);
+    EXPECT_DOUBLE_EQ(e.Parcelas().TotalParcelas(), 20.0);
     ASSERT_EQ(e.Documento().LinhasUnificados().size(), 1u);
     EXPECT_EQ(e.Documento().LinhasUnificados()[0].estado, TEstadoLinha::Inalterada);
     EXPECT_EQ(chamadas, std::vector<std::string>{"bloquear " + sid});

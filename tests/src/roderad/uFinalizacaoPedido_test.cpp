@@ -27,7 +27,8 @@ public:
     bool falhaRomaneio = false;
     std::vector<std::string> chamadas;
     bool Imprimir(TEditorPedido& editor) override {
-        chamadas.push_back("imprimir " + std::to_string(editor.GetNumero()) + (editor.GetImprimindo() ? " *" : ""));
+        chamadas.push_back("imprimir " + std::to_string(editor.Pedido().GetNumero()) +
+                           (editor.Pedido().GetImprimindo() ? " *" : ""));
         return imprime;
     }
     void ImprimirRomaneio(std::int32_t, bool completo) override {
@@ -155,7 +156,7 @@ protected:
         i.TIPOPRODUTO = "1";
         i.DATAINCLUSAO = rtl::Now();
         editor.Documento().AdicionarItem(i);
-        editor.AtualizarTotais();
+        editor.Totais().AtualizarTotais();
     }
     // A document of the type with one item, saved as after its first post.
     std::unique_ptr<TEditorPedido> Salvo(std::unique_ptr<TEditorPedido> editor, double valor = 10) {
@@ -192,12 +193,12 @@ protected:
 TEST_F(FinalizacaoPedidoTest, DAVFinalizadoDeixaAsLinhasDoPedido) {
     auto editor = Salvo(NovoDAV(Ambiente(), false));
     editor->DefinirFormaPgto(Forma("00", true));
-    editor->FLogSysTemp.Adicionar("actDescontoPercExecute", "Desconto autorizado por: ANA");
+    editor->LogSysTemp().Adicionar("actDescontoPercExecute", "Desconto autorizado por: ANA");
     const auto logAntes = Contagem("select count(*) from log_sys");
     chamadas_.clear();
     TFinalizacaoPedido f(*editor, Finalizacao());
     ASSERT_TRUE(f.Finalizar());
-    EXPECT_TRUE(editor->estado.FFinalizado);
+    EXPECT_TRUE(editor->Estado().FFinalizado);
     EXPECT_TRUE(f.FecharAposFinalizar());
     EXPECT_EQ(Status(*editor), "P");
     EXPECT_EQ(ValorFora("select formapgto from roderad where id = " + Id(*editor)).AsString(), "00");
@@ -290,7 +291,7 @@ TEST_F(FinalizacaoPedidoTest, RecusasNaoGravamNada) {
         } catch (const core::EValidationError& e) {
             EXPECT_EQ(std::string(e.what()), caso.mensagem);
         }
-        EXPECT_FALSE(editor->estado.FFinalizado);
+        EXPECT_FALSE(editor->Estado().FFinalizado);
         EXPECT_EQ(editor->Documento().Cabecalho().STATUS, statusDoc);
         EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 0);
         EXPECT_EQ(ValorFora("select modify from roderad where id = " + Id(*editor)).AsInteger(), modify);
@@ -304,7 +305,7 @@ TEST_F(FinalizacaoPedidoTest, PrazoMedioPedeSupervisor) {
     p.DATA = rtl::Date() + 45;
     p.VALOR = 90;
     editor->Documento().AdicionarParcela(p);
-    ASSERT_EQ(editor->PrazoMedio(), 45);
+    ASSERT_EQ(editor->Parcelas().PrazoMedio(), 45);
     {
         supervisor_->resposta.reset();
         TFinalizacaoPedido f(*editor, Finalizacao());
@@ -382,7 +383,7 @@ TEST_F(FinalizacaoPedidoTest, FalhaAoAplicarDesfazTudo) {
     EXPECT_EQ(Status(*editor), "A");
     EXPECT_EQ(editor->Documento().Cabecalho().STATUS, "A");
     EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 0);
-    EXPECT_FALSE(editor->estado.FFinalizado);
+    EXPECT_FALSE(editor->Estado().FFinalizado);
 }
 
 TEST_F(FinalizacaoPedidoTest, ImprimirMarcaSoQuandoImprimiu) {
@@ -412,7 +413,7 @@ TEST_F(FinalizacaoPedidoTest, ImprimirMarcaSoQuandoImprimiu) {
         "P");
     const std::string n = std::to_string(editor->Documento().Cabecalho().NUMERO);
     EXPECT_EQ(saida_->chamadas, (std::vector<std::string>{"imprimir " + n + " *", "imprimir " + n + " *"}));
-    EXPECT_FALSE(editor->GetImprimindo());
+    EXPECT_FALSE(editor->Pedido().GetImprimindo());
 }
 
 TEST_F(FinalizacaoPedidoTest, EmailComOPdfDoPedido) {
@@ -528,7 +529,7 @@ TEST_F(FinalizacaoPedidoTest, FinalizarEnviaParaOWms) {
                   "Ocorreu um erro tentando processar as conferências do Roderad/OS. Erro: servidor fora do ar");
     }
     EXPECT_EQ(Status(*outro), "P");
-    EXPECT_TRUE(outro->estado.FFinalizado);
+    EXPECT_TRUE(outro->Estado().FFinalizado);
     // The quote sends nothing.
     auto c = Ambiente();
     c.parametros.usaConferenciaWms = true;

@@ -68,6 +68,32 @@ TEST(FormulariosPedido, AparenciaDeCadaFormulario) {
     EXPECT_THROW(TFormularioPedido::Criar("X"), core::EArgumentoInvalido);
 }
 
+TEST(FormulariosPedido, RegrasDeCadaTipo) {
+    struct {
+        const char* tipo;
+        std::string coluna, nome;
+        bool orcamento, vendedor, precoPorQtde, restringeExclusao;
+    } casos[] = {
+        {"V", "ult_pedido_venda", "PEDIDO", false, true, true, true},
+        {"P", "ult_pre_venda", "PEDIDO", false, true, true, true},
+        {"O", "ult_pedido_orcamento", "ORÇAMENTO", true, true, true, true},
+        {"S", "ult_pedido_os", "PEDIDO", false, true, true, false},
+        {"T", "ult_dat", "PEDIDO", false, false, false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        auto f = TFormularioPedido::Criar(c.tipo);
+        EXPECT_EQ(f->Tipo(), c.tipo);
+        EXPECT_EQ(f->ColunaNumero(), c.coluna);
+        EXPECT_EQ(f->NomeDocumento(), c.nome);
+        EXPECT_EQ(f->Orcamento(), c.orcamento);
+        EXPECT_EQ(f->ExigeVendedor(), c.vendedor);
+        EXPECT_EQ(f->PrecoPorQuantidade(), c.precoPorQtde);
+        EXPECT_EQ(f->RestringeExclusaoMercadorias(), c.restringeExclusao);
+    }
+    EXPECT_THROW(TFormularioPedido::Criar("C"), core::EArgumentoInvalido);
+}
+
 TEST(FormulariosPedido, PadroesDoNovoRegistro) {
     struct Caso {
         const char* nome;

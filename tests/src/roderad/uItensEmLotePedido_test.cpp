@@ -25,9 +25,9 @@ TEST_F(EditorTest, CopyingAColumnToEveryItemShowsProgressAndDoesNotSave) {
     EXPECT_EQ(textos, (std::vector<std::string>{"Processando...", "Processando... 1/3", "Processando... 2/3",
                                                 "Processando... 3/3"}));
     EXPECT_EQ(salvamento->vezes, salvos) << "the next save writes the changes";
-    EXPECT_FALSE(editor->estado.FCopiandoParaTodos);
+    EXPECT_FALSE(editor->Estado().FCopiandoParaTodos);
     EXPECT_THROW(CopiarValorParaTodos(*editor, 2, "VALORUNIT"), core::EValidationError);
-    EXPECT_FALSE(editor->estado.FCopiandoParaTodos);
+    EXPECT_FALSE(editor->Estado().FCopiandoParaTodos);
 }
 
 TEST(ItensEmLotePedido, QuantityInTheStockUnit) {

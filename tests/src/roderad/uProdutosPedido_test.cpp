@@ -139,27 +139,27 @@ TEST_F(ProdutosPedidoTest, CaminhoDoItemNumDAV) {
     a.autorizacoes = std::make_shared<TAutorizacoesPedido>([](const std::string&) { return true; }, false,
                                                            std::make_shared<TUsuariosFake>());
     a.salvamento = salvamento;
-    TEditorPedido editor(std::move(a), TPoliticaDocumento::Criar("V"));
+    TEditorPedido editor(std::move(a), TFormularioPedido::Criar("V"));
     editor.NovoDocumento();
     auto lancar = [&](const std::string& codigo, double qtde) {
-        editor.entrada.codigo = codigo;
-        editor.SairCodigoProduto();
-        if (editor.Documento().QtdeItens() == 0 || editor.entrada.produto) {
-            editor.entrada.qtde = qtde;
-            editor.SairQuantidade();
-            editor.Lancar();
+        editor.Entrada().Campos().codigo = codigo;
+        editor.Entrada().SairCodigoProduto();
+        if (editor.Documento().QtdeItens() == 0 || editor.Entrada().Campos().produto) {
+            editor.Entrada().Campos().qtde = qtde;
+            editor.Entrada().SairQuantidade();
+            editor.Lancamento().Lancar();
         }
     };
     Estacao("[Dispositivos]\nUsarCodBarras=0\n");
     lancar("7890", 2);  // by product code
     Estacao("[Dispositivos]\nUsarCodBarras=1\nCodBarrasBalanca=PSO\n");
-    lancar("7891000100103", 1);               // the same product by barcode: rule "S" adds to the row
-    editor.entrada.codigo = "2123400125003";  // a weight label posts at once
-    editor.SairCodigoProduto();
+    lancar("7891000100103", 1);                          // the same product by barcode: rule "S" adds to the row
+    editor.Entrada().Campos().codigo = "2123400125003";  // a weight label posts at once
+    editor.Entrada().SairCodigoProduto();
     ASSERT_EQ(editor.Documento().QtdeItens(), 2);
     EXPECT_DOUBLE_EQ(editor.Documento().LocalizarItem(1)->atual.QTDE, 3);
     EXPECT_DOUBLE_EQ(editor.Documento().LocalizarItem(2)->atual.QTDE, 12.5);
-    EXPECT_DOUBLE_EQ(editor.totais.valorPedido, 80);  // 3 × 10 + 12,5 × 4
+    EXPECT_DOUBLE_EQ(editor.Totais().Painel().valorPedido, 80);  // 3 × 10 + 12,5 × 4
     EXPECT_EQ(salvamento->vezes, 3);
     rtl::SetClock({});
 }
@@ -174,16 +174,16 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
     a.autorizacoes = std::make_shared<TAutorizacoesPedido>([](const std::string&) { return true; }, false,
                                                            std::make_shared<TUsuariosFake>());
     a.salvamento = std::make_shared<TSalvamentoPedido>(*brevanto::Connection);
-    TEditorPedido editor(std::move(a), TPoliticaDocumento::Criar("V"));
+    TEditorPedido editor(std::move(a), TFormularioPedido::Criar("V"));
     editor.NovoDocumento();
     editor.Documento().Cabecalho().NOMECLIENTE = "CONSUMIDOR";
     auto lancar = [&](const std::string& codigo, double qtde, double desconto) {
-        editor.entrada.codigo = codigo;
-        editor.SairCodigoProduto();
-        editor.entrada.qtde = qtde;
-        editor.SairQuantidade();
-        editor.entrada.desconto = desconto;
-        editor.Lancar();
+        editor.Entrada().Campos().codigo = codigo;
+        editor.Entrada().SairCodigoProduto();
+        editor.Entrada().Campos().qtde = qtde;
+        editor.Entrada().SairQuantidade();
+        editor.Entrada().Campos().desconto = desconto;
+        editor.Lancamento().Lancar();
     };
     lancar("7890", 2, 5);
     ASSERT_TRUE(editor.Documento().Cabecalho().ID.has_value());
@@ -200,15 +200,15 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
     // the next save.
     ExecutarFora("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, status) values (" +
                  std::to_string(id) + ", 3, '01', '7890', 1, 'E')");
-    editor.entrada.codigo = "7890";
-    editor.SairCodigoProduto();
+    editor.Entrada().Campos().codigo = "7890";
+    editor.Entrada().SairCodigoProduto();
     editor.Documento().LocalizarItem(1)->atual.STATUS = "C";  // the next post is a new row
     editor.Documento().LocalizarItem(1)->MarcarAlterada();
-    editor.entrada.codigo = "7890";
-    editor.SairCodigoProduto();
-    editor.entrada.qtde = 1;
-    EXPECT_THROW(editor.Lancar(), std::exception);
-    EXPECT_EQ(editor.entrada.codigo, "7890");
+    editor.Entrada().Campos().codigo = "7890";
+    editor.Entrada().SairCodigoProduto();
+    editor.Entrada().Campos().qtde = 1;
+    EXPECT_THROW(editor.Lancamento().Lancar(), std::exception);
+    EXPECT_EQ(editor.Entrada().Campos().codigo, "7890");
     EXPECT_DOUBLE_EQ(Real("select valorpedido from roderad where id = " + std::to_string(id)), 31);
     EXPECT_EQ(editor.Documento().LocalizarItem(3)->estado, TEstadoLinha::Inserida);
     ExecutarFora("delete from itemspedido where pedido_id = " + std::to_string(id) + " and item_id = 3");

@@ -82,7 +82,7 @@ TEST_F(RegrasClienteTest, InscricaoCnpjETabelaDoTipoDeCadastro) {
     Informar(10);
     EXPECT_EQ(Cab().TIPONOTA, "N");
     EXPECT_EQ(documentos, std::vector<std::string>{"11.222.333/0001-81"});
-    EXPECT_EQ(editor->estado.FTabelaPreco, 3);
+    EXPECT_EQ(editor->Estado().FTabelaPreco, 3);
 
     // Neither CPF nor CNPJ: the credit shown stays as it was.
     cadastro[10].acgc.clear();
@@ -128,9 +128,9 @@ TEST_F(RegrasClienteTest, PedidoComItensNaoTrocaDeCliente) {
     EXPECT_EQ(atualizacoesPrecos, 0);
 
     // Unchanged: the item-entry boxes are cleared, nothing else changes.
-    editor->entrada.codigo = "1002";
+    editor->Entrada().Campos().codigo = "1002";
     Informar(10);
-    EXPECT_TRUE(editor->entrada.codigo.empty());
+    EXPECT_TRUE(editor->Entrada().Campos().codigo.empty());
     EXPECT_EQ(atualizacoesPrecos, 0);
 }
 

@@ -41,7 +41,7 @@ protected:
     }
     std::string Notas() {
         std::string r;
-        for (const auto& [o, t] : editor->FLogSysTemp.Itens()) r += o + "=" + t + ";";
+        for (const auto& [o, t] : editor->LogSysTemp().Itens()) r += o + "=" + t + ";";
         return r;
     }
     int verificacoes = 0, focos = 0;
@@ -134,13 +134,13 @@ TEST_F(RegrasFormaPgtoTest, FormaPadraoDoCliente) {
         a.pagamentoPadraoCliente = [padrao] { return padrao; };
         if (c.comCliente) editor->Documento().Cabecalho().CLIENTE_ID = 10;
         editor->Documento().Cabecalho().FORMAPGTO = "00";
-        editor->estado.FCarregando = c.carregando;
+        editor->Estado().FCarregando = c.carregando;
         TRegrasFormaPgto r(*editor, std::move(a));
         r.Carregar({{"00", "DINHEIRO"}, {"02", "DUPLICATA"}, {"03", "BOLETO"}, {"82", "DELIVERY"}});
         EXPECT_EQ(r.indice, c.indice);
         EXPECT_EQ(r.painelParcelas, c.painel);
         EXPECT_EQ(r.focarLista, c.foco);
-        editor->estado.FCarregando = false;
+        editor->Estado().FCarregando = false;
     }
 }
 

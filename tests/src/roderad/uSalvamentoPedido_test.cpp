@@ -181,7 +181,7 @@ TEST_F(SalvamentoPedidoTest, ValidacoesRecusamSemGravar) {
         auto editor = Pedido(NovoDAV(Ambiente(*brevanto::Connection), false));
         Item(*editor, "7890", 1);
         editor->Salvar();
-        editor->estado.FNovoDocumento = false;
+        editor->Estado().FNovoDocumento = false;
         ExecutarFora(std::string("update roderad set status = '") + estado.status + "' where id = " + Id(*editor));
         editor->Documento().LocalizarItem(1)->atual.QTDE = 5;
         editor->Documento().LocalizarItem(1)->MarcarAlterada();
@@ -241,7 +241,7 @@ TEST_F(SalvamentoPedidoTest, EnderecoCompartilhado) {
 TEST_F(SalvamentoPedidoTest, FalhaDesfazTudoENotasFicam) {
     auto editor = Pedido(NovoDAV(Ambiente(*brevanto::Connection), false));
     Item(*editor, "7890", 1);
-    editor->FLogSysTemp.Adicionar("DescontoUnitario7890", "Desconto autorizado por: ANA");
+    editor->LogSysTemp().Adicionar("DescontoUnitario7890", "Desconto autorizado por: ANA");
     // Another order already holds item 1 of the id the next save will take.
     const auto proximoId = ValorFora("select gen_id(roderad_idgen, 0) from rdb$database").AsInteger() + 1;
     ASSERT_EQ(Contagem("select count(*) from roderad where id >= " + std::to_string(proximoId)), 0)
@@ -258,13 +258,13 @@ TEST_F(SalvamentoPedidoTest, FalhaDesfazTudoENotasFicam) {
     }
     EXPECT_FALSE(editor->Documento().Cabecalho().ID);
     EXPECT_EQ(editor->Documento().Cabecalho().NUMERO, 0);
-    EXPECT_EQ(editor->FLogSysTemp.Itens().size(), 1u);
+    EXPECT_EQ(editor->LogSysTemp().Itens().size(), 1u);
     EXPECT_EQ(editor->Documento().LocalizarItem(1)->estado, TEstadoLinha::Inserida);
     EXPECT_EQ(Contagem("select count(*) from log_sys"), logAntes);
     EXPECT_DOUBLE_EQ(Real("select max(ult_pedido_venda) from ultimos_numeros"), numeroAntes);
     editor->Salvar();
     EXPECT_EQ(editor->Documento().Cabecalho().NUMERO, static_cast<std::int32_t>(numeroAntes) + 1);
-    EXPECT_TRUE(editor->FLogSysTemp.Itens().empty());
+    EXPECT_TRUE(editor->LogSysTemp().Itens().empty());
     EXPECT_EQ(Contagem("select count(*) from log_sys"), logAntes + 1);
     const std::string linha = ValorFora("select first 1 observacoes from log_sys order by id desc").AsString();
     EXPECT_NE(linha.find(rtl::Format(
@@ -333,7 +333,7 @@ TEST_F(SalvamentoPedidoTest, ParcelasEDigestoDoPedido) {
     Item(*editor, "7890", 2);
     for (int dias : {30, 60}) {
         TParcelaPedido p;
-        p.ID = editor->estado.FProximoIdCheque--;
+        p.ID = editor->Estado().FProximoIdCheque--;
         p.DATA = rtl::Date() + dias;
         p.VALOR = 10;
         editor->Documento().AdicionarParcela(p);
