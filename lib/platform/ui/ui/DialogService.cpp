@@ -36,6 +36,18 @@ std::shared_ptr<IDialogService> QtService() {
 
 }  // namespace
 
+int ClosedBoxResult(unsigned buttons) {
+    if (buttons & mbCancel) return mrCancel;
+    if (buttons & mbNo) return mrNo;
+    if (buttons & mbOk) return mrOk;
+    // The first of the others, in the order the boxes show them.
+    const std::pair<unsigned, int> outros[] = {
+        {mbYes, mrYes}, {mbAbort, mrAbort}, {mbRetry, mrRetry}, {mbIgnore, mrIgnore}};
+    for (const auto& [botao, resultado] : outros)
+        if (buttons & botao) return resultado;
+    return mrCancel;
+}
+
 std::shared_ptr<IDialogService> GetDialogService() {
     std::lock_guard<std::mutex> lock(S().lock);
     if (!S().service) S().service = QtService();

@@ -94,6 +94,10 @@ std::shared_ptr<IDialogService> SetDialogService(std::shared_ptr<IDialogService>
 void SetApplicationTitle(std::string title);
 std::string ApplicationTitle();
 
+// The answer a box gives when it is closed without a button: Cancel when it has
+// one, else No, else Ok, else its first button.
+int ClosedBoxResult(unsigned buttons);
+
 // ---- the program's standard boxes, all through the installed service
 
 int ShowMessageBox(const std::string& text, const std::string& caption, MsgIcon icon, unsigned buttons,
