@@ -1,6 +1,8 @@
 #include "support/roderad/PosPrinterTestSupport.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace roderad::test {
 
@@ -44,6 +46,13 @@ std::string Hex(std::string_view bytes) {
         }
     }
     return s;
+}
+
+std::string LerArquivo(const std::string& nome) {
+    std::ifstream f(nome, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
 }
 
 }  // namespace roderad::test

@@ -15,6 +15,9 @@ std::string H(std::string_view hex);
 // The bytes as "1B 61 31 'O' 'i'": printable ASCII quoted, for readable failures.
 std::string Hex(std::string_view bytes);
 
+// The bytes of a file ("" when it cannot be read).
+std::string LerArquivo(const std::string& nome);
+
 class TMemoryPrintingDevice : public TCustomPrintingDevice {
 public:
     std::string bytes;

@@ -19,6 +19,7 @@
 #include "report/QuickRep.h"
 #include "roderad/qrDAVBase.h"
 #include "roderad/uRoderadConfig.h"
+#include "support/ShellOutput.h"
 #include "support/ui/QtTestApp.h"
 
 #include <QPainter>
@@ -37,16 +38,7 @@ public:
     using TModelo::TModelo;
 };
 
-std::string Executar(const std::string& comando) {
-    std::string saida;
-    if (FILE* p = popen(comando.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-        pclose(p);
-    }
-    return saida;
-}
+using testsupport::ShellOutput;
 
 // Texts a control printed on a page, in order.
 std::vector<std::string> Textos(const report::TPageModel& m, int pagina, const std::string& banda,
@@ -467,9 +459,9 @@ TEST_F(ModelosPaginaTest, AShortOrderFitsOneA5Sheet) {
         // The PDF has the one sheet, the notice on it.
         const std::string arquivo = dir_.filePath(QString::fromStdString(nome + ".pdf")).toStdString();
         m.Imprimir(false, true, arquivo);
-        const std::string info = Executar("pdfinfo '" + arquivo + "'");
+        const std::string info = ShellOutput("pdfinfo '" + arquivo + "'");
         EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-        EXPECT_NE(Executar("pdftotext -layout '" + arquivo + "' -").find("É vedada a autenticação deste documento"),
+        EXPECT_NE(ShellOutput("pdftotext -layout '" + arquivo + "' -").find("É vedada a autenticação deste documento"),
                   std::string::npos);
         if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
             std::filesystem::copy_file(arquivo, (pasta + "/" + QString::fromStdString(nome) + ".pdf").toStdString(),
@@ -572,14 +564,14 @@ TEST_F(ModelosPaginaTest, PdfIsWrittenReadableAndOpenedWhenAsked) {
     m->Imprimir(true, true, arquivo);
     ASSERT_TRUE(std::filesystem::exists(arquivo));
     EXPECT_EQ(abertos_, std::vector<std::string>{arquivo});
-    const std::string texto = Executar("pdftotext -layout '" + arquivo + "' -");
+    const std::string texto = ShellOutput("pdftotext -layout '" + arquivo + "' -");
     for (const char* t : {"Documento Auxiliar de Venda - Pedido de Venda", "000007 - EMPRESA CLIENTE LTDA",
                           "0000000123", "PARAFUSO", "É vedada a autenticação deste documento"})
         EXPECT_NE(texto.find(t), std::string::npos) << t;
     EXPECT_EQ(texto.find("PORCA CANCELADA"), std::string::npos);
-    const std::string info = Executar("pdfinfo '" + arquivo + "'");
+    const std::string info = ShellOutput("pdfinfo '" + arquivo + "'");
     EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << info;
-    const std::string imagens = Executar("pdfimages -list '" + arquivo + "'");
+    const std::string imagens = ShellOutput("pdfimages -list '" + arquivo + "'");
     EXPECT_NE(imagens.find("   320    44 "), std::string::npos) << imagens;
 
     // Without visualizar nothing is opened; a folder that does not exist fails and opens nothing.

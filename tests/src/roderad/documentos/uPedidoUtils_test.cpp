@@ -22,6 +22,7 @@
 #include "ov_api/uExceptions.h"
 #include "roderad/uModelosImpressaoPedido.h"
 #include "roderad/uSaidaDocumentosRoderad.h"
+#include "support/ShellOutput.h"
 #include "support/ui/QtTestApp.h"
 
 #include <QTemporaryDir>
@@ -31,16 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Executar(const std::string& comando) {
-    std::string saida;
-    if (FILE* p = popen(comando.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-        pclose(p);
-    }
-    return saida;
-}
+using testsupport::ShellOutput;
 
 std::vector<std::string> Arquivos(const std::string& pasta) {
     std::vector<std::string> r;
@@ -457,7 +449,7 @@ TEST_F(PedidoUtilsTest, PdfOfEachTypeIsANewOwnerOnlyFileInTheTemporaryFolder) {
         ASSERT_EQ(::stat(pdf.Caminho().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_EQ(Conteudo(pdf.Caminho()).substr(0, 5), "%PDF-");
-        const std::string texto = Executar("pdftotext -layout '" + pdf.Caminho() + "' -");
+        const std::string texto = ShellOutput("pdftotext -layout '" + pdf.Caminho() + "' -");
         EXPECT_NE(texto.find(c.numero), std::string::npos) << texto;
         // Only the PDF itself: no stub file beside it.
         EXPECT_EQ(Arquivos(Temp()), std::vector<std::string>{nome});
@@ -473,7 +465,7 @@ TEST_F(PedidoUtilsTest, PdfHoldsTheActiveItemsAndOpensWhenAsked) {
     p->ExportarDocumentoPDF(true, true, nome);
     ASSERT_FALSE(nome.empty());
     EXPECT_EQ(abertos_, std::vector<std::string>{nome});
-    const std::string texto = Executar("pdftotext -layout '" + nome + "' -");
+    const std::string texto = ShellOutput("pdftotext -layout '" + nome + "' -");
     for (const char* t : {"PARAFUSO SEXTAVADO", "PORCA COM ACRESCIMO", "EMPRESA CLIENTE LTDA"})
         EXPECT_NE(texto.find(t), std::string::npos) << t;
     EXPECT_EQ(texto.find("ITEM CANCELADO"), std::string::npos);

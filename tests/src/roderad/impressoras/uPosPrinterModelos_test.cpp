@@ -28,12 +28,7 @@ using namespace roderad;
 using roderad::test::H;
 using roderad::test::Hex;
 
-std::string LerArquivo(const std::string& nome) {
-    std::ifstream f(nome, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using roderad::test::LerArquivo;
 
 class ImprimirTexto : public ::testing::Test {
 protected:

@@ -30,12 +30,7 @@ namespace {
 using namespace roderad;
 using roderad::test::TMemoryPrintingDevice;
 
-std::string LerArquivo(const std::string& nome) {
-    std::ifstream f(nome, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using roderad::test::LerArquivo;
 
 // Waits set short for the whole file.
 class Esperas : public ::testing::Test {

@@ -18,7 +18,7 @@ namespace roderad::teste {
 namespace {
 
 template <class F>
-std::string Erro(F&& f) {
+std::string ErroEntrega(F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
@@ -64,15 +64,15 @@ TEST(EntregaPedido, IndicadorDePresenca) {
 TEST(EntregaPedido, TrocoPara) {
     TPedidoCabecalho cab;
     cab.TIPO_ENTREGA = "B";
-    EXPECT_EQ(Erro([&] { ValidarTrocoPara(cab, std::nullopt, true); }), "Campo requerido: (Vr Troco Para)");
-    EXPECT_EQ(Erro([&] { ValidarTrocoPara(cab, -1, true); }),
+    EXPECT_EQ(ErroEntrega([&] { ValidarTrocoPara(cab, std::nullopt, true); }), "Campo requerido: (Vr Troco Para)");
+    EXPECT_EQ(ErroEntrega([&] { ValidarTrocoPara(cab, -1, true); }),
               "Não são permitidos números negativos neste campo: (Vr Troco Para)");
     cab.VR_TROCO_PARA = 5;
-    EXPECT_EQ(Erro([&] { ValidarTrocoPara(cab, 50, true); }),
+    EXPECT_EQ(ErroEntrega([&] { ValidarTrocoPara(cab, 50, true); }),
               "Só é possível informar um valor de envio para troco se o tipo de entrega for 4. Entrega Própria");
     EXPECT_DOUBLE_EQ(cab.VR_TROCO_PARA, 0);
     cab.TIPO_ENTREGA = "E";
-    EXPECT_EQ(Erro([&] { ValidarTrocoPara(cab, 50, false); }),
+    EXPECT_EQ(ErroEntrega([&] { ValidarTrocoPara(cab, 50, false); }),
               "Só é possível informar um valor de envio para troco se houver pagamento em DINHEIRO");
     cab.NVALOR_ENT = 40;
     ValidarTrocoPara(cab, 50, false);
@@ -80,22 +80,23 @@ TEST(EntregaPedido, TrocoPara) {
 
     // At saving: a change amount not above the down payment is refused.
     cab.FORMAPGTO = "82";
-    EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, false, 0); }), "");
+    EXPECT_EQ(ErroEntrega([&] { VerificarTrocoEntrega(cab, true, false, 0); }), "");
     cab.NVALOR_ENT = 50;
-    EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, false, 0); }),
+    EXPECT_EQ(ErroEntrega([&] { VerificarTrocoEntrega(cab, true, false, 0); }),
               "Informe um valor válido para envio de troco pra DELIVERY");
     cab.VR_TROCO_PARA = 0;
     cab.FORMAPGTO = "00";
-    EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, false, 0); }), "A forma de pagamento deve ser DELIVERY");
-    EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, false, 39); }), "");
-    EXPECT_EQ(Erro([&] { VerificarTrocoEntrega(cab, true, true, 0); }), "");
+    EXPECT_EQ(ErroEntrega([&] { VerificarTrocoEntrega(cab, true, false, 0); }),
+              "A forma de pagamento deve ser DELIVERY");
+    EXPECT_EQ(ErroEntrega([&] { VerificarTrocoEntrega(cab, true, false, 39); }), "");
+    EXPECT_EQ(ErroEntrega([&] { VerificarTrocoEntrega(cab, true, true, 0); }), "");
 
     // The window is told which box to show before each refusal.
     std::vector<std::string> focos;
     auto focar = [&focos](const std::string& onde) { focos.push_back(onde); };
-    EXPECT_NE(Erro([&] { VerificarTrocoEntrega(cab, true, false, 0, focar); }), "");
+    EXPECT_NE(ErroEntrega([&] { VerificarTrocoEntrega(cab, true, false, 0, focar); }), "");
     cab.VR_TROCO_PARA = 20;
-    EXPECT_NE(Erro([&] { VerificarTrocoEntrega(cab, true, false, 0, focar); }), "");
+    EXPECT_NE(ErroEntrega([&] { VerificarTrocoEntrega(cab, true, false, 0, focar); }), "");
     EXPECT_EQ(focos, (std::vector<std::string>{"formapgto", "troco"}));
 }
 
@@ -234,8 +235,9 @@ TEST_F(EntregaBancoTest, ConferenciaAoFinalizar) {
         cab.ACODINTERMED = c.codigo;
         cab.CPF_CNPJ_INTERMED = c.doc;
         std::string foco;
-        EXPECT_EQ(Erro([&] { VerificarIntermediador(*banco, *tx, cab, [&](const std::string& o) { foco = o; }); }),
-                  c.erro);
+        EXPECT_EQ(
+            ErroEntrega([&] { VerificarIntermediador(*banco, *tx, cab, [&](const std::string& o) { foco = o; }); }),
+            c.erro);
         EXPECT_EQ(foco, c.foco);
     }
 }
@@ -322,7 +324,7 @@ TEST_F(EntregaBancoTest, Transportador) {
     // Inactive: refused, the code stays.
     int focos = 0;
     cab.TRANSP_ID = 73;
-    EXPECT_EQ(Erro([&] { AplicarTransportador(*banco, *tx, cab, "01", [&] { ++focos; }); }),
+    EXPECT_EQ(ErroEntrega([&] { AplicarTransportador(*banco, *tx, cab, "01", [&] { ++focos; }); }),
               "Transportador inativo. Verifique e tente novamente");
     EXPECT_EQ(cab.TRANSP_ID, 73);
     EXPECT_EQ(focos, 1);
@@ -338,9 +340,9 @@ TEST_F(EntregaBancoTest, Transportador) {
 }
 
 TEST(EntregaPedido, PesquisaDeFornecedoresPedeDireito) {
-    EXPECT_EQ(Erro([] { VerificarPermissaoPesquisaFornecedor(false, false); }), "Acesso negado");
-    EXPECT_EQ(Erro([] { VerificarPermissaoPesquisaFornecedor(true, false); }), "");
-    EXPECT_EQ(Erro([] { VerificarPermissaoPesquisaFornecedor(false, true); }), "");
+    EXPECT_EQ(ErroEntrega([] { VerificarPermissaoPesquisaFornecedor(false, false); }), "Acesso negado");
+    EXPECT_EQ(ErroEntrega([] { VerificarPermissaoPesquisaFornecedor(true, false); }), "");
+    EXPECT_EQ(ErroEntrega([] { VerificarPermissaoPesquisaFornecedor(false, true); }), "");
     EXPECT_EQ(OpcoesPesquisaTransportador(), "ExibirTransportadores=True;");
 }
 

@@ -18,8 +18,8 @@
 namespace roderad::teste {
 
 // The texts of a control of a band, page after page, without trailing blanks.
-inline std::vector<std::string> Textos(const report::TPageModel& m, const std::string& banda,
-                                       const std::string& controle) {
+inline std::vector<std::string> TextosHistorico(const report::TPageModel& m, const std::string& banda,
+                                                const std::string& controle) {
     std::vector<std::string> r;
     for (int p = 1; p <= m.PageCount(); ++p)
         for (const auto* i : m.ItemsOf(p, banda, controle)) r.push_back(rtl::TrimRight(i->Text));
@@ -33,7 +33,7 @@ public:
     void Show(report::TQRPrinter& p) override { ShowModal(p); }
     void ShowModal(report::TQRPrinter& p) override {
         ++chamadas;
-        status = Textos(*p.Pages(), "qrbDetail", "qrdbDescStatus");
+        status = TextosHistorico(*p.Pages(), "qrbDetail", "qrdbDescStatus");
     }
 };
 

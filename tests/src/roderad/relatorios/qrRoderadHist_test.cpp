@@ -26,7 +26,7 @@ namespace {
 using brevanto::teste::TPedidoTeste;
 using teste::HistoricoPedidoReportTest;
 using teste::PreviewGuardado;
-using teste::Textos;
+using teste::TextosHistorico;
 
 TEST_F(HistoricoPedidoReportTest, LinesPrintByTimeWithUserStatusAndNote) {
     const int id = Pedido(8201, "V");
@@ -36,18 +36,20 @@ TEST_F(HistoricoPedidoReportTest, LinesPrintByTimeWithUserStatusAndNote) {
     auto m = r->Prepare();
     ASSERT_GE(m->PageCount(), 1);
     EXPECT_TRUE(m->Paper.Landscape);
-    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbCodUsuario"), (std::vector<std::string>{"091", "005"}));
-    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbNomeUsuario"), (std::vector<std::string>{"ANA", "BETO"}));
-    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbDescStatus"), (std::vector<std::string>{"Em aberto", "Ag. Pagamento"}))
+    EXPECT_EQ(TextosHistorico(*m, "qrbDetail", "qrdbCodUsuario"), (std::vector<std::string>{"091", "005"}));
+    EXPECT_EQ(TextosHistorico(*m, "qrbDetail", "qrdbNomeUsuario"), (std::vector<std::string>{"ANA", "BETO"}));
+    EXPECT_EQ(TextosHistorico(*m, "qrbDetail", "qrdbDescStatus"),
+              (std::vector<std::string>{"Em aberto", "Ag. Pagamento"}))
         << "a DAV keeps the status text";
-    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbDataHora"),
+    EXPECT_EQ(TextosHistorico(*m, "qrbDetail", "qrdbDataHora"),
               (std::vector<std::string>{"05/03/2024 10:00:00", "05/03/2024 11:00:00"}));
-    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbObservacoes"), (std::vector<std::string>{"CRIADO", "FINALIZADO NO BALCAO"}));
-    EXPECT_EQ(Textos(*m, "QRBand1", "qrlTitulo"), std::vector<std::string>{"HISTÓRICO DO PEDIDO"});
-    EXPECT_EQ(Textos(*m, "ChildBand1", "qrdbClienteId"), std::vector<std::string>{"000001"});
-    EXPECT_EQ(Textos(*m, "ChildBand1", "qrdbNomeCliente"), std::vector<std::string>{"CLIENTE 1"});
-    EXPECT_EQ(Textos(*m, "ChildBand1", "qrdbNumero"), std::vector<std::string>{"0000008201"});
-    EXPECT_EQ(Textos(*m, "qrbColumnHeader", "qrlHistorico"), std::vector<std::string>{"HISTÓRICO"});
+    EXPECT_EQ(TextosHistorico(*m, "qrbDetail", "qrdbObservacoes"),
+              (std::vector<std::string>{"CRIADO", "FINALIZADO NO BALCAO"}));
+    EXPECT_EQ(TextosHistorico(*m, "QRBand1", "qrlTitulo"), std::vector<std::string>{"HISTÓRICO DO PEDIDO"});
+    EXPECT_EQ(TextosHistorico(*m, "ChildBand1", "qrdbClienteId"), std::vector<std::string>{"000001"});
+    EXPECT_EQ(TextosHistorico(*m, "ChildBand1", "qrdbNomeCliente"), std::vector<std::string>{"CLIENTE 1"});
+    EXPECT_EQ(TextosHistorico(*m, "ChildBand1", "qrdbNumero"), std::vector<std::string>{"0000008201"});
+    EXPECT_EQ(TextosHistorico(*m, "qrbColumnHeader", "qrlHistorico"), std::vector<std::string>{"HISTÓRICO"});
     if (const char* capturas = std::getenv("RODERAD_CAPTURAS"); capturas && *capturas)
         report::WritePdf(*m, std::string(capturas) + "/TqrRoderadHist.pdf", &m->Paper);
     r->FinalizarTransacaoRO();
@@ -59,8 +61,9 @@ TEST_F(HistoricoPedidoReportTest, AQuotePrintsFinalizadoForAwaitingPaymentInStat
     Linha(id, "2024-03-05 11:00:00", "P", 91, "Ag. Pagamento");
     auto r = TqrRoderadHist::Criar(TAmbienteRelatorio::Padrao(), 8202, 'O');
     auto m = r->Prepare();
-    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbDescStatus"), (std::vector<std::string>{"Em aberto", "Finalizado"}));
-    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbObservacoes"), (std::vector<std::string>{"CRIADO", "Finalizado"}));
+    EXPECT_EQ(TextosHistorico(*m, "qrbDetail", "qrdbDescStatus"),
+              (std::vector<std::string>{"Em aberto", "Finalizado"}));
+    EXPECT_EQ(TextosHistorico(*m, "qrbDetail", "qrdbObservacoes"), (std::vector<std::string>{"CRIADO", "Finalizado"}));
     r->FinalizarTransacaoRO();
 }
 
@@ -93,7 +96,7 @@ TEST_F(HistoricoPedidoReportTest, TheTypeIsPartOfTheKeyAndNoLinesPrintAnEmptyRep
         auto r = TqrRoderadHist::Criar(TAmbienteRelatorio::Padrao(), 8204, tipo);
         auto m = r->Prepare();
         EXPECT_EQ(m->PageCount(), 1) << "an empty report still prints its page";
-        EXPECT_TRUE(Textos(*m, "qrbDetail", "qrdbDescStatus").empty());
+        EXPECT_TRUE(TextosHistorico(*m, "qrbDetail", "qrdbDescStatus").empty());
         r->FinalizarTransacaoRO();
     }
 }
