@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -19,6 +20,7 @@
 #include <set>
 
 #include "brevanto/uComprasIntf.h"
+#include "forms/CustomEdit.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/fmDlgGetNumPedido.h"

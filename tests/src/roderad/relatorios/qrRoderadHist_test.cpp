@@ -1,7 +1,6 @@
 // The order history report's layout: lines by time, the quote's printed
 // status, the customer and number under the header, the note wrapping.
 #include "roderad/qrRoderadHist.h"
-#include "forms/CustomEdit.h"
 #include "src/brevanto/ConfigTeste.h"
 #include "src/brevanto/PedidosTeste.h"
 #include "src/roderad/relatorios/HistoricoPedidoTeste.h"
@@ -16,9 +15,6 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/QtTestApp.h"
-#include "support/ui/ScriptedDialogService.h"
-
-#include <QComboBox>
 
 namespace roderad {
 namespace {
