@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "db/DatabaseError.h"
 #include "db/FirebirdText.h"
 
 namespace db {

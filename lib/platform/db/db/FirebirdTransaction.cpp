@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "db/Firebird.h"
-#include "db/FirebirdImpl.h"
 #include "db/FirebirdParams.h"
 #include "db/FirebirdText.h"
+#include "db/Firebird_p.h"
 
 namespace db {
 
