@@ -182,15 +182,6 @@ void Database::SetBeforeDisconnect(std::function<void()> hook) { impl_->beforeDi
 // ---------------------------------------------------------------------------
 // Generators
 
-bool IsPlainIdentifier(std::string_view name) {
-    if (name.empty() || name.size() > 63) return false;
-    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    if (!letter(name[0])) return false;
-    for (char c : name)
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '$') return false;
-    return true;
-}
-
 std::string GenIdSql(std::string_view generator, std::int64_t increment) {
     if (!IsPlainIdentifier(generator)) throw EClientError("Nome de gerador inválido: " + std::string(generator));
     return "select gen_id(" + upperAscii(generator) + "," + std::to_string(increment) + ") from rdb$database ";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "db/DatabaseError.h"
+#include "db/Identifier.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -314,8 +315,6 @@ private:
 std::string GenIdSql(std::string_view generator, std::int64_t increment);
 // Next value of the generator, in the transaction (started when needed).
 std::int64_t GenId(Database& db, Transaction& tx, std::string_view generator, std::int64_t increment = 1);
-// True for a plain SQL identifier: a letter followed by letters, digits, "_" or "$".
-bool IsPlainIdentifier(std::string_view name);
 
 // The client library takes SIGINT and SIGTERM over when the process first
 // reaches it (a handler the process had is still called, from the library's
