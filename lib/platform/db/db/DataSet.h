@@ -5,7 +5,7 @@
 // original values) and notifications for data-aware controls and detail sets.
 //
 // Records are kept compactly: one contiguous block per record (null bits,
-// fixed-size slots, then the texts) carved from large chunks.
+// fixed-size slots, then the texts) carved from large chunks (RecordStore.h).
 #include <cstdint>
 #include <cstring>
 #include <functional>
