@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <csignal>
 #include <memory>
+#include <string>
 
 #include "brevanto/uSplash.h"
 #include "clients/uRegistroServicos.h"
@@ -139,6 +140,9 @@ namespace roderad {
 int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     ui::TAplicacao app(argc, argv);
     QApplication::setApplicationName("Roderad");
+    // The one argument the program reads (the toolkit took its own out):
+    // "Troca" starts it in exchange mode.
+    const bool modoTroca = argc > 1 && std::string(argv[1]) == "Troca";
     // Qt's own texts (file dialogs, standard buttons) in Portuguese.
     const bool traduzido = ui::InstalarTraducaoQt(app);
     // A station's shutdown or logout: every event loop ends (a message box's
@@ -203,7 +207,7 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
         auto principal = std::make_unique<roderad::TfrmMain>(
             roderad::TfrmMain::ContextoDoPrograma(), roderad::TfrmMain::StatusDoPrograma(), AcoesDoPrograma(janela));
         janela = principal.get();
-        roderad::InstalarPedidosPrograma(*principal);
+        roderad::InstalarPedidosPrograma(*principal, modoTroca);
         principal->showMaximized();
         if (opcoes.aoMostrarPrincipal) opcoes.aoMostrarPrincipal(*principal);
         resultado = app.exec();

@@ -15,6 +15,10 @@
 // saved, no question is asked), "Sistema finalizado" is logged and the exit
 // code is 0.
 //
+// The program reads one command-line argument: "Troca" (exact case) as the
+// first starts it in exchange mode, where finalising an order that used
+// exchange credit offers to write the customer's open exchanges off.
+//
 // Before anything else it installs the screens' services (message boxes of the
 // start-up, the splash maker, the status window, the report preview) and
 // registers the start-up steps, the service clients and the fiscal-printer

@@ -36,7 +36,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PedidoProgramaBase.h"
@@ -54,6 +57,7 @@
 #include "roderad/fmListaRoderad.h"
 #include "roderad/fmMain.h"
 #include "roderad/fmPedido.h"
+#include "roderad/uJanelaPedido.h"
 #include "rtl/Format.h"
 #include "support/support/TestDatabase.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -958,6 +962,308 @@ TEST_F(TeclasPedidoProgramaTest, CtrlFUnlocksThePaymentMethod) {
     EXPECT_EQ(permissao.substr(0, 2), "02") << permissao;
     const std::string alterada = Log("Forma de pagamento alterada de ");
     EXPECT_EQ(alterada.substr(0, 2), "02") << alterada;
+}
+
+// One change of the payment method is one authorisation, whichever way the
+// method is chosen (a click in the open list, Alt+Down and Enter, the arrows
+// of the closed box) and however the list is left afterwards (Tab, a click on
+// another box, or the window sending the focus to the customer code, as a
+// consumer's cash method does); going through the list again asks nothing,
+// and the next save stores the method.
+TEST_F(TeclasPedidoProgramaTest, OneChangeOfThePaymentMethodIsOneAuthorisation) {
+    enum class Escolha { Clique, AltBaixoEnter, Setas };
+    enum class Saida { Tab, Clique };
+    struct Caso {
+        const char* nome;
+        Escolha escolha;
+        Saida saida;
+        bool consumidor;  // a DAV without customer: PIX sends the focus to the customer code
+    };
+    const Caso casos[] = {
+        {"a click in the open list, then Tab", Escolha::Clique, Saida::Tab, false},
+        {"a click in the open list, then a click on the product box", Escolha::Clique, Saida::Clique, false},
+        {"Alt+Down and Enter, then Tab", Escolha::AltBaixoEnter, Saida::Tab, false},
+        {"Alt+Down and Enter, then a click on the product box", Escolha::AltBaixoEnter, Saida::Clique, false},
+        {"the arrows, then Tab", Escolha::Setas, Saida::Tab, false},
+        {"the arrows, then a click on the product box", Escolha::Setas, Saida::Clique, false},
+        {"a consumer's DAV, a click in the open list", Escolha::Clique, Saida::Tab, true},
+        {"a consumer's DAV, Alt+Down and Enter", Escolha::AltBaixoEnter, Saida::Tab, true},
+        {"a consumer's DAV, the arrows, then Tab", Escolha::Setas, Saida::Tab, true},
+    };
+    const std::string produto = Produtos(1).front();
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::pair<std::string, std::int32_t>> pedidos;
+    const auto senhas = [&dialogos] {
+        int n = 0;
+        for (const std::string& visto : dialogos.Service().shown) n += visto.rfind("password prompt", 0) == 0;
+        return n;
+    };
+    Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
+        for (const Caso& c : casos) {
+            const auto falha = [&](const std::string& f) { falhas.push_back(std::string(c.nome) + ": " + f); };
+            // A consumer's DAV takes no item: its method is checked in the window.
+            TfrmPedido* j = c.consumidor ? NovoDAV(principal) : DAVComCliente(principal);
+            if (!j) return falha("a DAV");
+            if (!c.consumidor) {
+                Item(*j, produto);
+                pedidos.emplace_back(c.nome, Id(*j));
+            }
+            QComboBox* lista = j->cboFormasPgto;
+            const int pix = lista->findText("06", Qt::MatchStartsWith);
+            if (pix < 0 || lista->currentIndex() == pix) return falha("PIX is offered and not yet chosen");
+            const int antes = senhas();
+            // The salesperson confirms the change with the supervisor's password, once.
+            dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
+            if (c.escolha == Escolha::Setas) {
+                lista->setFocus(Qt::TabFocusReason);
+                for (int k = 0; k < 20 && lista->currentIndex() != pix; ++k)
+                    Tecla(lista, lista->currentIndex() < pix ? Qt::Key_Down : Qt::Key_Up);
+                if (senhas() != antes) falha("the arrows ask nothing while the list is still in use");
+            } else {
+                if (c.escolha == Escolha::Clique) {
+                    // The list opens on the press; the click goes to its row.
+                    QTest::mousePress(lista, Qt::LeftButton);
+                } else {
+                    lista->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(lista, Qt::Key_Down, Qt::AltModifier);
+                }
+                QApplication::processEvents();
+                QAbstractItemView* vista = lista->view();
+                if (!vista->isVisible()) return falha("the list opens");
+                if (c.escolha == Escolha::Clique) {
+                    const QPoint ponto = vista->visualRect(vista->model()->index(pix, 0)).center();
+                    QTest::mouseMove(vista->viewport(), ponto);
+                    vista->setCurrentIndex(vista->model()->index(pix, 0));  // the row under the pointer
+                    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, ponto);
+                } else {
+                    for (int k = 0; k < 20 && vista->currentIndex().row() != pix; ++k)
+                        QTest::keyClick(vista, vista->currentIndex().row() < pix ? Qt::Key_Down : Qt::Key_Up);
+                    QTest::keyClick(vista, Qt::Key_Return);
+                }
+                QApplication::processEvents();
+                // As on a desktop, the window is active again once its list has closed.
+                QApplication::setActiveWindow(&principal);
+                QApplication::processEvents();
+                if (senhas() != antes + 1) falha("the choice asks for the password");
+            }
+            if (c.consumidor && c.escolha != Escolha::Setas) {
+                if (!j->dbeCliente->hasFocus()) falha("the customer code takes the focus (focus on " + Foco() + ")");
+            } else if (c.saida == Saida::Tab) {
+                Tecla(lista, Qt::Key_Tab);
+            } else {
+                apptest::ProgramaTest::Clicar(j->edtCodigoProduto);
+            }
+            if (lista->hasFocus()) falha("the list is left");
+            if (j->Editor().Documento().Cabecalho().FORMAPGTO != "06")
+                falha("the order takes the method chosen, not " + j->Editor().Documento().Cabecalho().FORMAPGTO);
+            // Through the list again, changing nothing: nothing is asked.
+            lista->setFocus(Qt::TabFocusReason);
+            Tecla(lista, Qt::Key_Tab);
+            if (const int n = senhas() - antes; n != 1)
+                falha("one change, one password prompt, not " + std::to_string(n));
+            if (c.consumidor) continue;
+            // The next item saves the order.
+            Tecla(nullptr, Qt::Key_F7);
+            Item(*j, produto);
+            if (Grade(*j)->model()->rowCount() != 2) falha("the second item is posted (focus on " + Foco() + ")");
+        }
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_EQ(pedidos.size(), 6u);
+    for (const auto& [nome, id] : pedidos) {
+        SCOPED_TRACE(nome);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(Texto("select formapgto from roderad where id = :id", {{"id", id}}), "06");
+        EXPECT_EQ(Valor("select count(*) from itemspedido where pedido_id = :id", {{"id", id}}).AsInteger(), 2);
+    }
+}
+
+// With the company's rule to redo the negotiation when the payment method of
+// an order with item discounts changes, leaving the list asks whether to redo
+// the prices and discounts: Sim redoes them for the new method; Não keeps
+// them with the supervisor's password, and without it either gives up the
+// change or redoes them; Cancelar keeps the method. The next save stores it.
+TEST_F(TeclasPedidoProgramaTest, ChangingThePaymentMethodRedoesTheNegotiationWhenAsked) {
+    struct Caso {
+        const char* nome;
+        int resposta;                 // to "Deseja refazer toda a negociação de preço e desconto?"
+        std::optional<bool> senha;    // the supervisor's password given (after Não)
+        std::optional<int> desistir;  // to "Deseja desistir da alteração da forma de pagamento?"
+        const char* erro;             // the error shown ("" when none)
+        bool trocada;                 // the order ends with the new method
+        bool refeita;                 // the discount is redone for the new method's limit
+    };
+    const Caso casos[] = {
+        {"Sim redoes the negotiation", ui::mrYes, {}, {}, "", true, true},
+        {"Não with the supervisor's password keeps it", ui::mrNo, true, {}, "", true, false},
+        {"Cancelar keeps the method", ui::mrCancel, {}, {}, "Alteração de forma de pagamento cancelada.", false, false},
+        {"Não refused, then giving the change up", ui::mrNo, false, ui::mrYes,
+         "Alteração de forma de pagamento cancelada.", false, false},
+        {"Não refused, keeping the change", ui::mrNo, false, ui::mrNo,
+         "Negociação anterior não autorizada! Os preço e descontos foram redefinidos.", true, true},
+    };
+    const std::string produto = Produtos(1).front();
+    // The new method allows at most 1 % of discount.
+    Gravar("update tabparam set recalcdescaomudarformapgto_ped = 'T'");
+    Gravar("update formas_pgto set ndesconto_max = 1 where codigo = '06'");
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::pair<const Caso*, std::int32_t>> pedidos;
+    std::string metodoInicial;
+    // The salesperson gets the unit discount and the change of method
+    // authorised by the supervisor.
+    Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
+        for (const Caso& c : casos) {
+            const auto falha = [&](const std::string& f) { falhas.push_back(std::string(c.nome) + ": " + f); };
+            TfrmPedido* j = DAVComCliente(principal);
+            if (!j) return falha("a DAV with the demo customer");
+            DigitarETab(j->edtCodigoProduto, Barras(produto));
+            dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
+            Tecla(j->edtQtde, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+            if (!j->edtDesconto->hasFocus())
+                return falha("the unit discount takes the focus (focus on " + Foco() + ")");
+            QTest::keyClicks(j->edtDesconto, "3");
+            Tecla(j->edtDesconto, Qt::Key_Return);
+            pedidos.emplace_back(&c, Id(*j));
+            metodoInicial = j->Editor().Documento().Cabecalho().FORMAPGTO;
+            QComboBox* lista = j->cboFormasPgto;
+            const int pix = lista->findText("06", Qt::MatchStartsWith);
+            if (pix < 0 || lista->currentIndex() == pix) return falha("PIX is offered and not yet chosen");
+            lista->setFocus(Qt::TabFocusReason);
+            for (int k = 0; k < 20 && lista->currentIndex() != pix; ++k)
+                Tecla(lista, lista->currentIndex() < pix ? Qt::Key_Down : Qt::Key_Up);
+            dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
+            dialogos.ExpectQuestion("Mudar forma de pagamento", "Deseja refazer toda a negociação de preço e desconto?",
+                                    c.resposta);
+            if (c.senha)
+                dialogos.ExpectPasswordFor(
+                    "Manter a negociação de preço e desconto na nova forma de pagamento", std::string("ADMINISTRADOR"),
+                    *c.senha ? std::vector<std::string>{"admin123"} : std::vector<std::string>{});
+            if (c.desistir)
+                dialogos.ExpectQuestion("Mudar forma de pagamento",
+                                        "Deseja desistir da alteração da forma de pagamento?", *c.desistir);
+            if (*c.erro) dialogos.ExpectExceptionBox(c.erro);
+            apptest::ProgramaTest::Clicar(j->edtCodigoProduto);
+            // A refusal keeps the focus in the list; leaving it again asks nothing more.
+            if (lista->hasFocus()) apptest::ProgramaTest::Clicar(j->edtCodigoProduto);
+            if (lista->hasFocus()) falha("the list is left");
+            const std::string metodo = j->Editor().Documento().Cabecalho().FORMAPGTO;
+            if ((metodo == "06") != c.trocada) falha("the order's method is " + metodo);
+            if (lista->currentText().left(2).toStdString() != metodo)
+                falha("the list shows the order's method, not " + lista->currentText().toStdString());
+            // Finalised with F8, it is stored as it stands.
+            dialogos
+                .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                                ui::mrYes)
+                .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            if (!principal.mdiArea->subWindowList().isEmpty()) falha("finalising closes the window");
+        }
+    });
+    Gravar("update formas_pgto set ndesconto_max = 0 where codigo = '06'");
+    Gravar("update tabparam set recalcdescaomudarformapgto_ped = 'F'");
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_EQ(pedidos.size(), std::size(casos));
+    for (const auto& [c, id] : pedidos) {
+        SCOPED_TRACE(c->nome);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(Texto("select status || formapgto from roderad where id = :id", {{"id", id}}),
+                  "P" + (c->trocada ? std::string("06") : metodoInicial));
+        const double desconto =
+            Valor("select desconto from itemspedido where pedido_id = :id and item_id = 1", {{"id", id}}).AsDouble();
+        if (c->refeita) {
+            EXPECT_GT(desconto, 0.0001);
+            EXPECT_LT(desconto, 3 - 0.0001);
+        } else {
+            EXPECT_NEAR(desconto, 3, 0.0001);
+        }
+    }
+}
+
+// The program started with "Troca" takes the exchange credit an order used
+// when it is finalised: the clerk confirms, and the customer's open exchanges
+// whose entries made up the credit are written off with the order; a Não, or
+// the program started without the argument, leaves them open. Another
+// customer's exchange and an exchange without entries stay open in every case.
+TEST_F(TeclasPedidoProgramaTest, FinalisingInExchangeModeWritesTheExchangeCreditOff) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> argumentos;
+        std::optional<int> resposta;  // to "Deseja baixar o crédito da troca?"; none: not asked
+        const char* status;           // of the customer's exchange after the finalisation
+    };
+    const Caso casos[] = {
+        {"exchange mode, confirmed", {"Troca"}, ui::mrYes, "B"},
+        {"exchange mode, refused", {"Troca"}, ui::mrNo, "A"},
+        {"without the argument", {}, {}, "A"},
+        {"another argument", {"troca"}, {}, "A"},
+    };
+    const std::string produto = Produtos(1).front();
+    const std::int32_t cliente = Cliente();
+    const std::int32_t outro =
+        Valor("select first 1 acodcliente from cliente where acodcliente <> :c order by 1", {{"c", cliente}})
+            .AsInteger();
+    int troca = 9100;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // The customer's exchange with an entry and a return, one without
+        // entries, and another customer's.
+        const int minha = ++troca, semEntrada = ++troca, alheia = ++troca;
+        for (const auto& [id, dono] : {std::pair{minha, cliente}, {semEntrada, cliente}, {alheia, outro}})
+            Gravar("insert into trocas (id, cliente_id, data, status) values (:id, :c, current_timestamp, 'A')",
+                   {{"id", id}, {"c", dono}});
+        Gravar(
+            "insert into trocas_items (id, troca_id, produto_id, tipo, quant, preco) values (:i, :t, :p, 'E', 2, 10)",
+            {{"i", minha * 10}, {"t", minha}, {"p", produto}});
+        Gravar("insert into trocas_items (id, troca_id, produto_id, tipo, quant, preco) values (:i, :t, :p, 'S', 1, 5)",
+               {{"i", minha * 10 + 1}, {"t", minha}, {"p", produto}});
+        Gravar("insert into trocas_items (id, troca_id, produto_id, tipo, quant, preco) values (:i, :t, :p, 'S', 1, 5)",
+               {{"i", semEntrada * 10}, {"t", semEntrada}, {"p", produto}});
+        Gravar("insert into trocas_items (id, troca_id, produto_id, tipo, quant, preco) values (:i, :t, :p, 'E', 1, 7)",
+               {{"i", alheia * 10}, {"t", alheia}, {"p", produto}});
+
+        ArgumentosDoPrograma(c.argumentos);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = DAVComCliente(principal);
+            if (!j) return falhas.push_back("a DAV with the demo customer");
+            Item(*j, produto);
+            id = Id(*j);
+            if (id == 0) return falhas.push_back("the item saves the DAV");
+            // The order uses 20,00 of exchange credit.
+            j->Encerrar();
+            QApplication::processEvents();
+            Gravar("update roderad set nvalorcredito = 20 where id = :id", {{"id", id}});
+            roderad::AbrirJanelaPedido(id);
+            QApplication::processEvents();
+            j = JanelaAtiva(principal);
+            if (!j || Id(*j) != id) return falhas.push_back("the DAV opens again");
+            dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                                    ui::mrYes);
+            if (c.resposta) dialogos.ExpectQuestion("Efetuar Troca", "Deseja baixar o crédito da troca?", *c.resposta);
+            dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+            j->edtCodigoProduto->setFocus();
+            const QPointer<TfrmPedido> aberta(j);
+            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            if (aberta && aberta->isVisible()) falhas.push_back("finalising closes the window");
+        });
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done());
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
+        const auto status = [](int t) { return Texto("select status from trocas where id = :id", {{"id", t}}); };
+        EXPECT_EQ(status(minha), c.status);
+        EXPECT_EQ(status(semEntrada), "A");
+        EXPECT_EQ(status(alheia), "A");
+        // Every exchange of the customer is open again for the next case.
+        Gravar("update trocas set status = 'X' where id in (:a, :b, :c)",
+               {{"a", minha}, {"b", semEntrada}, {"c", alheia}});
+    }
 }
 
 }  // namespace

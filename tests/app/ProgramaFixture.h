@@ -126,6 +126,7 @@ public:
 
 protected:
     void TearDown() override {
+        argumentos_.clear();
         std::filesystem::remove(Arquivo());
         brevanto::LiberarLocalConfig();
     }
@@ -175,12 +176,18 @@ protected:
         };
     }
 
+    // The program started with the command-line arguments given (after its
+    // name) by the last ArgumentosDoPrograma of the test; none by default.
     static int Executar(roderad::TOpcoesPrograma opcoes) {
-        static char nome[] = "roderad";
-        static char* argv[] = {nome, nullptr};
-        int argc = 1;
-        return roderad::ExecutarPrograma(argc, argv, std::move(opcoes));
+        std::vector<std::string> textos{"roderad"};
+        textos.insert(textos.end(), argumentos_.begin(), argumentos_.end());
+        std::vector<char*> argv;
+        for (std::string& t : textos) argv.push_back(t.data());
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(textos.size());
+        return roderad::ExecutarPrograma(argc, argv.data(), std::move(opcoes));
     }
+    static void ArgumentosDoPrograma(std::vector<std::string> argumentos) { argumentos_ = std::move(argumentos); }
 
     // Starts the program on the suite's database, logs on as the given user and
     // runs the script once the main window is shown; then closes what is left.
@@ -566,6 +573,7 @@ protected:
 
 private:
     static inline bool deixarAberto_ = false;
+    static inline std::vector<std::string> argumentos_;
 };
 
 }  // namespace apptest

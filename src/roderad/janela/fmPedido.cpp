@@ -163,6 +163,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     LigarEntregaFormaPgto(af);
     // The customers' own payment methods: which a customer may use and its default one.
     af.usarFPCliente = ambiente_.usarFPCliente.value_or(false);
+    af.recalcDescAoMudarFormaPgtoPed = ambiente_.recalcDescAoMudarFormaPgtoPed.value_or(false);
     if (brevanto::TConnection* conexao = ambiente_.conexao) {
         af.disponivelCliente = [conexao, usar = af.usarFPCliente](std::optional<std::int32_t> cliente,
                                                                   const std::string& codigo) {

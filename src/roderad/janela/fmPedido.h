@@ -407,6 +407,8 @@ private:
     bool fechamentoAprovado_ = false;
     bool perguntouFechamento_ = false;  // "Fechar" asked already: the closing steps follow
     bool mostrando_ = false;
+    // A payment method is being confirmed (SelecionarFormaPgto).
+    bool confirmandoFormaPgto_ = false;
     TfmeItensPedido* fmeItens_ = nullptr;  // the item grid
     QAbstractTableModel* modeloParcelas_ = nullptr;
     QBoxLayout* layoutBaixo_ = nullptr;

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -257,6 +258,10 @@ bool TfrmPedido::PainelParcelasVisivel() const { return formaPgto_->painelParcel
 
 void TfrmPedido::SelecionarFormaPgto() {
     if (mostrando_ || editor_->Documento().SomenteLeitura()) return;
+    // Confirming may send the focus on (to the customer code): the list's exit
+    // that causes is this same change, not a second one to authorise.
+    if (confirmandoFormaPgto_) return;
+    const QScopedValueRollback<bool> confirmando(confirmandoFormaPgto_, true);
     formaPgto_->indice = cboFormasPgto->currentIndex();
     if (formaPgto_->indice >= 0 && formaPgto_->indice < static_cast<int>(formaPgto_->lista.size()))
         editor_->Documento().Cabecalho().FORMAPGTO = formaPgto_->lista[formaPgto_->indice].codigo;

@@ -122,6 +122,10 @@ struct TAmbienteJanelaPedido {
     std::function<double(const std::string& documento)> saldoCredito;
     std::function<std::optional<std::int32_t>()> vendedorGarantia;
     std::optional<bool> usarFPCliente;
+    // Whether changing the payment method of an order with item discounts asks
+    // to redo the negotiation of prices and discounts. Left empty: read from
+    // the company parameters.
+    std::optional<bool> recalcDescAoMudarFormaPgtoPed;
     std::function<std::shared_ptr<TConferenciaWmsPedido>()> criarConferenciaWms;
 
     // The window's further buttons and item-grid menu. Each left empty opens

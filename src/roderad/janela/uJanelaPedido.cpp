@@ -193,6 +193,8 @@ void Completar(TAmbienteJanelaPedido& a) {
         };
     CompletarAmbienteEntrega(a.entrega, conexao);
     if (!a.usarFPCliente) a.usarFPCliente = brevanto::Config && brevanto::Config->UsarFPCliente();
+    if (!a.recalcDescAoMudarFormaPgtoPed)
+        a.recalcDescAoMudarFormaPgtoPed = brevanto::Config && brevanto::Config->RecalcDescAoMudarFormaPgtoPed();
     if (!a.listarFormasPgto && conexao)
         a.listarFormasPgto = [conexao, fpCliente = *a.usarFPCliente](const std::string& status,
                                                                      std::optional<std::int32_t> cliente) {

@@ -256,6 +256,9 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
                     if (ui::ConfirmarSimNao("Deseja desistir da alteração da forma de pagamento?", caption))
                         Voltar("Alteração de forma de pagamento cancelada.");
                     editor_.RefazerNegociacao();
+                    // The change stands with the negotiation redone: leaving
+                    // the list again does not take it for a new change.
+                    FIndiceFormaPgtoAnterior = indice;
                     throw app::ESecurityPolicyError(
                         "Negociação anterior não autorizada! Os preço e descontos foram redefinidos.");
                 }

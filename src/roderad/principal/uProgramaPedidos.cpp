@@ -5,6 +5,7 @@
 #include "brevanto/uConfig.h"
 #include "brevanto/uRendivaServicosIntf.h"
 #include "brevanto/uRomaneioSeparacaoIntf.h"
+#include "roderad/uCabecalhoPedido.h"
 #include "roderad/uConferenciaWmsPedido.h"
 #include "roderad/uEditorPedido.h"
 #include "roderad/uEnvioEmailPedido.h"
@@ -78,14 +79,18 @@ bool EnviarOrcamentoRendiva(std::int32_t pedidoId, std::int32_t& transacao) {
 }
 
 // One finalisation's surroundings: the process-wide connection, the editor's
-// own save, the program's document output, a WMS goods checking and the
-// delivery steps.
+// own save, the program's document output, a WMS goods checking, the delivery
+// steps and, in exchange mode, the exchange-credit write-off.
 TAmbienteFinalizacao AmbienteFinalizacao(const std::shared_ptr<ISaidaDocumentosPedido>& saida,
-                                         TConferenciaWmsPedido& conferencia, TEditorPedido& editor) {
+                                         TConferenciaWmsPedido& conferencia, TEditorPedido& editor, bool modoTroca) {
     TAmbienteFinalizacao a;
     a.conexao = brevanto::Connection.get();
     a.saida = saida;
     a.conferenciaWms = &conferencia;
+    if (modoTroca && a.conexao)
+        a.baixarCreditoTroca = [conexao = a.conexao](db::Transaction& tx, std::int32_t cliente, double valor) {
+            BaixarCreditoTroca(conexao->Database(), tx, true, cliente, valor);
+        };
     // The intermediary check before the order is written, and the hand-off of
     // an own delivery to the delivery platform after.
     if (a.conexao) LigarEntregaNaFinalizacao(a, editor, *a.conexao);
@@ -94,7 +99,7 @@ TAmbienteFinalizacao AmbienteFinalizacao(const std::shared_ptr<ISaidaDocumentosP
 
 }  // namespace
 
-void InstalarPedidosPrograma(TfrmMain& principal) {
+void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca) {
     RegistrarRomaneioSeparacao();
     auto saida = std::make_shared<TSaidaDocumentosRoderad>();
 
@@ -115,33 +120,34 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
         if (!janela->windowIcon().isNull()) sub->setWindowIcon(janela->windowIcon());
         sub->showMaximized();
     };
-    a.finalizar = [saida](TEditorPedido& editor, const TFormularioPedido&) {
+    a.finalizar = [saida, modoTroca](TEditorPedido& editor, const TFormularioPedido&) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido finalizacao(editor, AmbienteFinalizacao(saida, conferencia, editor));
+        TFinalizacaoPedido finalizacao(editor, AmbienteFinalizacao(saida, conferencia, editor, modoTroca));
         // A finalisation that stopped on its own (a No, the warranty check)
         // leaves the window as it was, without the after-steps.
         if (!finalizacao.Finalizar()) rtl::Abort();
     };
-    a.imprimir = [saida](TEditorPedido& editor, const std::string&) {
+    a.imprimir = [saida, modoTroca](TEditorPedido& editor, const std::string&) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor)).Imprimir();
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor, modoTroca)).Imprimir();
     };
     a.imprimirRomaneio = [](std::int32_t pedidoId, bool completo) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, completo);
     };
     // "Sep. Merc." finalises an order in progress like "Finaliza (F8)" (the
     // form's check of the header included) and prints the complete picking list.
-    a.separarMercadorias = [saida](TEditorPedido& editor, const TFormularioPedido& formulario) {
+    a.separarMercadorias = [saida, modoTroca](TEditorPedido& editor, const TFormularioPedido& formulario) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
-        TAmbienteFinalizacao f = AmbienteFinalizacao(saida, conferencia, editor);
+        TAmbienteFinalizacao f = AmbienteFinalizacao(saida, conferencia, editor, modoTroca);
         f.antesGravarCabecalho = [&editor, &formulario] {
             formulario.AntesGravarCabecalho(editor.Documento().Cabecalho(), editor.estado.FFechando);
         };
         TFinalizacaoPedido(editor, std::move(f)).SepararMercadorias();
     };
-    a.imprimirRomaneioPedido = [saida](TEditorPedido& editor, bool completo) {
+    a.imprimirRomaneioPedido = [saida, modoTroca](TEditorPedido& editor, bool completo) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor)).ImprimirRomaneio(completo);
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor, modoTroca))
+            .ImprimirRomaneio(completo);
     };
     a.enviarRendiva = EnviarOrcamentoRendiva;
     // "Abrir (F11)" shows the DAV list as the main window's entry does; the
@@ -162,9 +168,9 @@ void InstalarPedidosPrograma(TfrmMain& principal) {
     a.gravarTipoLancamentoCheques = [](int modo) {
         QSettings("Ostravel", "Roderad").setValue("TipoLancamentoCheques", modo);
     };
-    a.enviarEmail = [saida](TEditorPedido& editor) {
+    a.enviarEmail = [saida, modoTroca](TEditorPedido& editor) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor)).EnviarEmail();
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor, modoTroca)).EnviarEmail();
     };
     SetAmbienteJanelaPedido(std::move(a));
 

@@ -17,7 +17,10 @@ namespace roderad {
 class TfrmMain;
 
 // The main window must outlive the order windows it shows (they are its
-// sub-windows); once it is gone a new window shows on its own.
-void InstalarPedidosPrograma(TfrmMain& principal);
+// sub-windows); once it is gone a new window shows on its own. In exchange
+// mode (the program started with the argument "Troca") finalising an order
+// that used exchange credit offers to write the customer's open exchanges
+// off, in the finalisation's transaction.
+void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca = false);
 
 }  // namespace roderad
