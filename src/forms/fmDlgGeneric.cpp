@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
@@ -87,8 +88,31 @@ void TfrmDlgGeneric::showEvent(QShowEvent* event) {
                 std::clamp(pos().y(), livre.top(), std::max(livre.top(), livre.bottom() - tamanho.height() - 28));
             if (x != pos().x() || y != pos().y()) move(x, y);
         }
+        if (!redimensionavel_) {
+            setSizeGripEnabled(false);
+            fixado_ = true;
+            setFixedSize(size());
+        }
     }
     QDialog::showEvent(event);
+}
+
+void TfrmDlgGeneric::Redimensionar(const QSize& tamanho) {
+    if (fixado_)
+        setFixedSize(tamanho);
+    else
+        resize(tamanho);
+}
+
+bool TfrmDlgGeneric::event(QEvent* event) {
+    const bool tratado = QDialog::event(event);
+    // Content that needs more room than the kept size (a part shown later)
+    // makes the dialog grow rather than be squeezed.
+    if (event->type() == QEvent::LayoutRequest && fixado_ && layout()) {
+        const QSize minimo = layout()->totalMinimumSize();
+        if (minimo.width() > width() || minimo.height() > height()) setFixedSize(size().expandedTo(minimo));
+    }
+    return tratado;
 }
 
 bool TfrmDlgGeneric::FormOwnsKey(const QKeyEvent&) const { return false; }

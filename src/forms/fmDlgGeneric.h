@@ -30,7 +30,15 @@ public:
 
     void reject() override;
 
+    // Whether the user may resize the dialog (off by default); set it before
+    // the dialog is first shown.
+    bool Redimensionavel() const { return redimensionavel_; }
+    void SetRedimensionavel(bool redimensionavel) { redimensionavel_ = redimensionavel; }
+
 protected:
+    // Gives the dialog a new size, which it keeps when it is not resizable.
+    void Redimensionar(const QSize& tamanho);
+    bool event(QEvent* event) override;
     // The form's key handling; true when it consumed the key.
     virtual bool FormKeyDown(QKeyEvent& key);
     // Keys that stay the form's while one of its controls has the focus (with
@@ -42,6 +50,8 @@ protected:
 
 private:
     bool ajustado_ = false;
+    bool redimensionavel_ = false;
+    bool fixado_ = false;  // shown once with the size it keeps
     bool keyPreview_ = false;
     bool previewInstalled_ = false;
 };

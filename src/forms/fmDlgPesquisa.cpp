@@ -489,7 +489,7 @@ void TfrmDlgPesquisa::showEvent(QShowEvent* event) {
                                         std::max(livre.left(), livre.right() - largura)));
             }
             if (largura > width()) {
-                resize(largura, height());
+                Redimensionar(QSize(largura, height()));
                 move(posicao);
             }
         }

@@ -105,10 +105,11 @@ void TVinculoDados::Ligar(TqvDbValueCombobox* combo, const std::string& campo) {
     const std::size_t i = ligacoes_.size();
     ligacoes_.push_back({combo, campo, kValor, false});
     auto anterior = combo->OnChange;
-    combo->OnChange = [this, i, anterior](TqvDbValueCombobox& sender) {
-        if (!mostrando_) {
-            ligacoes_[i].pendente = true;
-            Gravar(ligacoes_[i], true);
+    // The box may outlive the binding: then only its own handler runs.
+    combo->OnChange = [vinculo = QPointer<TVinculoDados>(this), i, anterior](TqvDbValueCombobox& sender) {
+        if (vinculo && !vinculo->mostrando_) {
+            vinculo->ligacoes_[i].pendente = true;
+            vinculo->Gravar(vinculo->ligacoes_[i], true);
         }
         if (anterior) anterior(sender);
     };
@@ -136,12 +137,16 @@ void TVinculoDados::LigarLista(QComboBox* lista, const std::string& campo) {
 }
 
 void TVinculoDados::Mostrar(Ligacao& l) {
+    if (!l.controle) {  // the box is gone
+        l.pendente = false;
+        return;
+    }
     db::TField* f = Campo(l.campo);
     const std::string valor = f ? f->AsString() : std::string();
     mostrando_ = true;
     switch (l.tipo) {
         case kEdit: {
-            auto* e = static_cast<QLineEdit*>(l.controle);
+            auto* e = static_cast<QLineEdit*>(l.controle.data());
             // The box takes at most what its field can store.
             if (f && !std::exchange(l.limitado, true)) ui::LimitarCaixa(e, db::TamanhoDoCampo(*f));
             const QString texto = QString::fromStdString(f ? f->DisplayText() : std::string());
@@ -149,19 +154,19 @@ void TVinculoDados::Mostrar(Ligacao& l) {
             break;
         }
         case kMemo: {
-            auto* m = static_cast<QPlainTextEdit*>(l.controle);
+            auto* m = static_cast<QPlainTextEdit*>(l.controle.data());
             if (f && !std::exchange(l.limitado, true)) ui::LimitarTexto(m, db::TamanhoDoCampo(*f).caracteres);
             if (m->toPlainText().toStdString() != valor) m->setPlainText(QString::fromStdString(valor));
             break;
         }
         case kValor:
-            static_cast<TqvDbValueCombobox*>(l.controle)->SetValue(valor);
+            static_cast<TqvDbValueCombobox*>(l.controle.data())->SetValue(valor);
             break;
         case kCheck:
-            static_cast<QCheckBox*>(l.controle)->setChecked(valor == "T");
+            static_cast<QCheckBox*>(l.controle.data())->setChecked(valor == "T");
             break;
         case kLista: {
-            auto* c = static_cast<QComboBox*>(l.controle);
+            auto* c = static_cast<QComboBox*>(l.controle.data());
             c->setCurrentIndex(valor.empty() ? -1 : c->findData(QString::fromStdString(valor)));
             break;
         }
@@ -174,23 +179,27 @@ void TVinculoDados::Mostrar(Ligacao& l) {
 
 void TVinculoDados::Gravar(Ligacao& l, bool recusarDataInvalida) {
     if (!l.pendente || mostrando_) return;
+    if (!l.controle) {  // the box is gone, and what it held with it
+        l.pendente = false;
+        return;
+    }
     // The control's value is read before the dataset goes into editing, which shows the stored values again.
     std::string valor;
     switch (l.tipo) {
         case kEdit:
-            valor = static_cast<QLineEdit*>(l.controle)->text().toStdString();
+            valor = static_cast<QLineEdit*>(l.controle.data())->text().toStdString();
             break;
         case kMemo:
-            valor = static_cast<QPlainTextEdit*>(l.controle)->toPlainText().toStdString();
+            valor = static_cast<QPlainTextEdit*>(l.controle.data())->toPlainText().toStdString();
             break;
         case kValor:
-            valor = static_cast<TqvDbValueCombobox*>(l.controle)->Value();
+            valor = static_cast<TqvDbValueCombobox*>(l.controle.data())->Value();
             break;
         case kCheck:
-            valor.assign(1, static_cast<QCheckBox*>(l.controle)->isChecked() ? 'T' : 'F');
+            valor.assign(1, static_cast<QCheckBox*>(l.controle.data())->isChecked() ? 'T' : 'F');
             break;
         case kLista:
-            valor = static_cast<QComboBox*>(l.controle)->currentData().toString().toStdString();
+            valor = static_cast<QComboBox*>(l.controle.data())->currentData().toString().toStdString();
             break;
         default:
             break;

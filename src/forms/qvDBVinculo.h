@@ -12,7 +12,11 @@
 // and a date box a date (ui/LimiteCaixa.h): a date that does not exist is
 // refused when the box is left and when the record is written, and stays in
 // the box as typed.
+// Boxes and binding may go in either order: a box destroyed before the
+// binding is forgotten (the dataset's later changes leave it alone), and a
+// value box outliving the binding no longer calls it.
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,7 +74,7 @@ private:
     friend class TLink;
     void Evento(int evento, db::TField* field);
     struct Ligacao {
-        QObject* controle = nullptr;
+        QPointer<QObject> controle;  // null once the box is destroyed
         std::string campo;
         int tipo = 0;
         bool pendente = false;

@@ -372,6 +372,58 @@ TEST_F(JanelasProgramaTest, ClosingTheCustomerRegistrationLeavesNoEmptyFrame) {
     EXPECT_TRUE(comIcone);
 }
 
+// The customer registration closed after deleting a customer, and after "Não"
+// to its unsaved data: its frame goes with it, the deleted customer is gone
+// and the unsaved one was never stored.
+TEST_F(JanelasProgramaTest, TheCustomerRegistrationLeavesNoFrameAfterADeleteOrANo) {
+    const std::int32_t kExcluido = Valor("select max(acodcliente) + 1 from cliente").AsInteger();
+    Executar(
+        "insert into cliente (acodcliente, acodempresa, anome, acpf, acgc, atipo, auf, tipo_cadastro) values (:c, "
+        "'01', 'CLIENTE A EXCLUIR', null, null, 'F', 'SP', 'C')",
+        {{"c", kExcluido}});
+    const int clientesAntes = Valor("select count(*) from cliente").AsInteger();
+    struct TCaso {
+        const char* nome;
+        bool excluir;  // else: a new customer typed and "Não" to saving it
+    };
+    const TCaso casos[] = {{"after a delete", true}, {"after \"Não\" to unsaved data", false}};
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ui::test::ScriptedDialogs dialogos;
+        int depois = -1;
+        Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+            principal.Acao(E::CadastroClientes)->trigger();
+            QApplication::processEvents();
+            auto* c = Janela<forms::TfrmCadClientes>(principal);
+            ASSERT_NE(c, nullptr);
+            if (caso.excluir) {
+                Digitar(c->edtCodigo, QString::number(kExcluido));
+                c->edtNome->setFocus();
+                QApplication::processEvents();
+                ASSERT_EQ(c->edtNome->text().toStdString(), "CLIENTE A EXCLUIR");
+                dialogos.ExpectQuestion("Exclusão", "Quer realmente excluir este registro?", ui::mrYes);
+                c->tbExcluir->trigger();
+                QApplication::processEvents();
+                EXPECT_TRUE(dialogos.Done());
+            } else {
+                c->tbIncluir->trigger();
+                Digitar(c->edtNome, "CLIENTE NAO GRAVADO");
+                dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar",
+                                       "Há dados ainda não gravados. Quer gravá-los agora?", ui::mrNo);
+            }
+            c->tbFechar->trigger();
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(dialogos.Done());
+            depois = static_cast<int>(principal.mdiArea->subWindowList().size());
+        });
+        EXPECT_EQ(depois, 0);
+    }
+    EXPECT_EQ(Valor("select count(*) from cliente where acodcliente = :c", {{"c", kExcluido}}).AsInteger(), 0);
+    EXPECT_EQ(Valor("select count(*) from cliente where anome = 'CLIENTE NAO GRAVADO'").AsInteger(), 0);
+    EXPECT_EQ(Valor("select count(*) from cliente").AsInteger(), clientesAntes - 1);
+}
+
 // The customer registration as a salesperson without the right to delete:
 // "Incluir" works at once, a new customer shows no salesperson's name of the
 // customer shown before, "Excluir" stays disabled.

@@ -152,6 +152,7 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
     : forms::TfrmDlgOkCancelHelpApp(parent), dados_(std::make_unique<TInfoPedidoOS>(banco, tx)) {
     setObjectName("frmDlgInfoPedidoOS");
     setWindowTitle(QString::fromUtf8("Informações gerais sobre o pedido/ordem de serviço"));
+    SetRedimensionavel(true);
     setSizeGripEnabled(true);
     btnAjuda->hide();
     btnCancela->hide();

@@ -34,6 +34,8 @@ TfrmCancPedido::TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent)
     setWindowTitle(QString::fromStdString(titulo));
 
     auto* layout = new QVBoxLayout(this);
+    // A dialog border: the window keeps the size its content asks for.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* cabecalho = new QLabel("Cancelamento/Estorno de Pedido", this);
     cabecalho->setObjectName("lblTitulo");
     cabecalho->setStyleSheet(

@@ -577,7 +577,7 @@ TfrmDlgSobreSistema::TfrmDlgSobreSistema(const std::string& versao, int ano, QWi
     grade->addWidget(lblDireitos, 5, 0, 1, 2, Qt::AlignCenter);
     auto* suporte = new QLabel(QMain("Suporte: fale com o administrador do sistema da sua loja"), fundo);
     grade->addWidget(suporte, 6, 0, 1, 2, Qt::AlignCenter);
-    resize(480, 260);
+    setFixedSize(480, 260);
     if (QScreen* tela = QGuiApplication::primaryScreen()) move(tela->availableGeometry().center() - rect().center());
 }
 

@@ -104,6 +104,7 @@ void TImpressoraTextoPagina::Imprimir(QPrinter& impressora, const std::vector<st
 
 TfrmDlgVisualizaRelatorio::TfrmDlgVisualizaRelatorio(QWidget* parent) : forms::TfrmDlgOkCancelHelpApp(parent) {
     setObjectName("frmDlgVisualizaRelatorio");
+    SetRedimensionavel(true);
     setSizeGripEnabled(true);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(900, 600);

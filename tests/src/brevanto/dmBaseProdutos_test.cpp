@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -120,7 +121,9 @@ TEST_F(BaseProdutosTest, ScannedCodes) {
     InserirProduto("1234", "1", 4.0, "1234");
     InserirProduto("9999", "1", 0.0, "9999");
     InserirProduto("7890", "1", 3.0, "7891000100103", "REF9");
-    const std::string ini = (std::filesystem::temp_directory_path() / "produtos_bv_config.ini").string();
+    const std::string ini =
+        (std::filesystem::temp_directory_path() / ("produtos_bv_config_" + std::to_string(::getpid()) + ".ini"))
+            .string();
     auto estacao = [&](const std::string& texto) {
         std::ofstream(ini) << texto;
         ArquivoConfigLocal = ini;

@@ -216,4 +216,40 @@ TEST(OkCancelHelpBase, HelpShowsOnlyWithAnActionAndTheDialogFitsItsCaptionAndThe
     alto.reject();
 }
 
+// A dialog keeps the size it first shows with, so the user cannot resize it
+// and it has no size grip; a part of its own shown later makes it grow. A
+// dialog made resizable stays resizable.
+TEST(OkCancelHelpBase, ADialogKeepsItsSizeUnlessMadeResizable) {
+    ui::test::EnsureApplication();
+    TfrmDlgOkCancelHelp fixo;
+    auto* layout = new QVBoxLayout(fixo.pnlConteudo);
+    auto* parte = new QLabel("parte", fixo.pnlConteudo);
+    parte->setMinimumHeight(400);
+    parte->hide();
+    layout->addWidget(parte);
+    fixo.resize(400, 200);
+    ASSERT_TRUE(ui::test::ShowActive(fixo));
+    const QSize mostrado = fixo.size();
+    EXPECT_EQ(fixo.minimumSize(), mostrado);
+    EXPECT_EQ(fixo.maximumSize(), mostrado);
+    EXPECT_FALSE(fixo.isSizeGripEnabled());
+    fixo.resize(mostrado + QSize(100, 100));
+    EXPECT_EQ(fixo.size(), mostrado) << "the size is kept";
+    parte->show();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_GE(fixo.height(), 400) << "a part shown later has room";
+    EXPECT_EQ(fixo.minimumSize(), fixo.maximumSize());
+    fixo.reject();
+
+    TfrmDlgOkCancelHelp livre;
+    livre.SetRedimensionavel(true);
+    livre.resize(400, 200);
+    ASSERT_TRUE(ui::test::ShowActive(livre));
+    EXPECT_NE(livre.minimumSize(), livre.maximumSize());
+    livre.resize(500, 300);
+    EXPECT_EQ(livre.size(), QSize(500, 300));
+    livre.reject();
+}
+
 }  // namespace

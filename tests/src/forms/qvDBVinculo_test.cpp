@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "db/ClientDataSet.h"
+#include "forms/qvDBCtrls.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "support/ui/QtTestApp.h"
@@ -44,7 +45,9 @@ protected:
         ASSERT_TRUE(ui::test::ShowActive(janela));
     }
     // The binding lets go of the dataset before its boxes go (as the windows do).
-    void TearDown() override { vinculo->SetDataSet(nullptr); }
+    void TearDown() override {
+        if (vinculo) vinculo->SetDataSet(nullptr);
+    }
     void Digitar(QLineEdit* e, const QString& texto) {
         e->setFocus();
         e->selectAll();
@@ -96,6 +99,58 @@ TEST_F(VinculoDadosTest, ADateThatDoesNotExistIsRefusedAndKept) {
     outra->setFocus();
     EXPECT_TRUE(outra->hasFocus());
     EXPECT_DOUBLE_EQ(ds.FieldByName("NASCIMENTO").AsDateTime(), rtl::EncodeDate(2026, 2, 28));
+}
+
+// Boxes destroyed while the binding still holds its dataset: what the
+// dataset does afterwards (a field set, a record written, another row, the
+// binding let go) leaves them alone; typing pending in a box that is gone is
+// not written, and the boxes still there go on working.
+TEST_F(VinculoDadosTest, BoxesDestroyedBeforeTheBindingAreLeftAlone) {
+    Digitar(nome, "PENDENTE");  // typed, not yet written: the box is left by its destruction
+    EXPECT_TRUE(ds.State() == db::dsEdit);
+    delete nome;
+    nome = nullptr;
+    delete obs;
+    obs = nullptr;
+    ds.FieldByName("NOME").SetAsString("OUTRO");
+    ds.FieldByName("OBS").SetAsString("NOTA");
+    Digitar(codigo, "42");
+    outra->setFocus();
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "OUTRO");
+    EXPECT_EQ(ds.FieldByName("OBS").AsString(), "NOTA");
+    EXPECT_EQ(ds.FieldByName("CODIGO").AsInteger(), 42);
+    ds.Append();
+    EXPECT_EQ(codigo->text(), "");
+    ds.Cancel();
+    EXPECT_EQ(codigo->text(), "42");
+    delete codigo;
+    codigo = nullptr;
+    ds.Close();
+    EXPECT_EQ(nascimento->text(), "");
+    delete vinculo;  // lets go of the dataset, showing the boxes left once more
+    vinculo = nullptr;
+}
+
+// A value box that outlives its binding: a choice in it runs the box's own
+// handler and reaches neither the binding nor the dataset.
+TEST_F(VinculoDadosTest, AValueBoxOutlivingItsBindingRunsOnlyItsOwnHandler) {
+    forms::TqvDbValueCombobox tipo(&janela);
+    tipo.SetItems({"Física", "Jurídica"});
+    tipo.SetValues({"F", "J"});
+    int mudancas = 0;
+    tipo.OnChange = [&](forms::TqvDbValueCombobox&) { ++mudancas; };
+    vinculo->Ligar(&tipo, "OBS");
+    tipo.setCurrentIndex(1);
+    EXPECT_EQ(ds.FieldByName("OBS").AsString(), "J");
+    EXPECT_EQ(mudancas, 1);
+    ds.Post();
+    delete vinculo;
+    vinculo = nullptr;
+    tipo.setCurrentIndex(0);
+    EXPECT_EQ(mudancas, 2);
+    EXPECT_EQ(ds.FieldByName("OBS").AsString(), "J");
+    EXPECT_TRUE(ds.State() == db::dsBrowse);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -93,7 +94,9 @@ protected:
         ui::test::EnsureApplication();
         ui::TImageLists::Criar();
         rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0); });
-        ini_ = (std::filesystem::temp_directory_path() / "roderad_janela_pedido_bv_config.ini").string();
+        ini_ = (std::filesystem::temp_directory_path() /
+                ("roderad_janela_pedido_bv_config_" + std::to_string(::getpid()) + ".ini"))
+                   .string();
         std::ofstream(ini_) << "[Dispositivos]\nUsarCodBarras=0\n";
         brevanto::ArquivoConfigLocal = ini_;
         brevanto::LiberarLocalConfig();
@@ -1119,7 +1122,9 @@ TEST_F(JanelaPedidoTest, InformacoesEstoqueDasLojasFotosEExportacao) {
     std::vector<std::int32_t> informados;
     std::vector<std::string> consultados;
     std::vector<std::pair<std::string, int>> fotos;
-    const std::string arquivo = (std::filesystem::temp_directory_path() / "roderad_janela_itens.csv").string();
+    const std::string arquivo =
+        (std::filesystem::temp_directory_path() / ("roderad_janela_itens_" + std::to_string(::getpid()) + ".csv"))
+            .string();
     TAmbienteJanelaPedido a = Ambiente();
     a.infoPedido = [&](std::int32_t id) { informados.push_back(id); };
     a.consultarEstoqueLojas = [&](const std::string& codigo) { consultados.push_back(codigo); };

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -86,7 +87,9 @@ protected:
     void SetUp() override {
         ui::test::EnsureApplication();
         rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0); });
-        ini_ = (std::filesystem::temp_directory_path() / "roderad_credito_pedido_bv_config.ini").string();
+        ini_ = (std::filesystem::temp_directory_path() /
+                ("roderad_credito_pedido_bv_config_" + std::to_string(::getpid()) + ".ini"))
+                   .string();
         std::ofstream(ini_) << "[Dispositivos]\nUsarCodBarras=0\n";
         brevanto::ArquivoConfigLocal = ini_;
         brevanto::LiberarLocalConfig();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -30,7 +31,9 @@ protected:
         ExecutarFora("update produtos set aembalagem = 0.001, venda_frac = 'T' where acodproduto = '1234'");
     }
     void SetUp() override {
-        ini_ = (std::filesystem::temp_directory_path() / "roderad_produtos_bv_config.ini").string();
+        ini_ = (std::filesystem::temp_directory_path() /
+                ("roderad_produtos_bv_config_" + std::to_string(::getpid()) + ".ini"))
+                   .string();
         Estacao("[Dispositivos]\nUsarCodBarras=1\nCodBarrasBalanca=PSO\n");
         produtos_ =
             std::make_shared<TProdutosPedido>(brevanto::Connection->Database(), brevanto::Connection->Transaction());
