@@ -2,42 +2,34 @@
 // made for each case: a library's folder whose .cpp files are not all in a
 // list of sources stops the configuration, naming them.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
-#include <vector>
 
+#include "support/PastaTemporaria.h"
 #include "support/ShellOutput.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
+// A project made of the given files (under fontes/), configured in build/.
 class Projeto {
 public:
     explicit Projeto(const std::map<std::string, std::string>& arquivos) {
-        char modelo[] = "/tmp/project-options-XXXXXX";
-        raiz_ = ::mkdtemp(modelo);
-        for (const auto& [caminho, texto] : arquivos) {
-            fs::create_directories((raiz_ / "fontes" / caminho).parent_path());
-            std::ofstream(raiz_ / "fontes" / caminho) << texto;
-        }
+        std::map<std::string, std::string> fontes;
+        for (const auto& [caminho, texto] : arquivos) fontes["fontes/" + caminho] = texto;
+        pasta_.Escrever(fontes);
     }
-    ~Projeto() { fs::remove_all(raiz_); }
-    Projeto(const Projeto&) = delete;
-    Projeto& operator=(const Projeto&) = delete;
 
     // Configures the project; what CMake wrote, then "rc=<exit code>".
     std::string Configurar() const {
-        return testsupport::ShellOutput(std::string(RODERAD_CMAKE) + " -S " + (raiz_ / "fontes").string() + " -B " +
-                                        (raiz_ / "build").string() + " -DRODERAD_LLD=OFF 2>&1; echo rc=$?");
+        const std::filesystem::path& raiz = pasta_.Caminho();
+        return testsupport::ShellOutput(std::string(RODERAD_CMAKE) + " -S " + (raiz / "fontes").string() + " -B " +
+                                        (raiz / "build").string() + " -DRODERAD_LLD=OFF 2>&1; echo rc=$?");
     }
 
 private:
-    fs::path raiz_;
+    testsupport::PastaTemporaria pasta_;
 };
 
 // A project of one library (lib/, its sources x.cpp and, in a sub-folder with

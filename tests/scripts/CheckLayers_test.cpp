@@ -1,47 +1,36 @@
 // The layering check (scripts/check-layers) on small trees made for each
 // case: which units it finds including each other across the whole tree.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/PastaTemporaria.h"
 #include "support/ShellOutput.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A tree with the folders the order program's rules read (empty) and the
 // files of one case.
 class Arvore {
 public:
     explicit Arvore(const std::map<std::string, std::string>& arquivos) {
-        char modelo[] = "/tmp/check-layers-XXXXXX";
-        raiz_ = ::mkdtemp(modelo);
         for (const char* pasta : {"pedido", "impressoras", "relatorios", "documentos", "janela", "principal"})
-            fs::create_directories(raiz_ / "src/roderad" / pasta);
-        fs::create_directories(raiz_ / "src/brevanto/impressao");
-        for (const auto& [caminho, texto] : arquivos) {
-            fs::create_directories((raiz_ / caminho).parent_path());
-            std::ofstream(raiz_ / caminho) << texto;
-        }
+            std::filesystem::create_directories(pasta_.Caminho() / "src/roderad" / pasta);
+        std::filesystem::create_directories(pasta_.Caminho() / "src/brevanto/impressao");
+        pasta_.Escrever(arquivos);
     }
-    ~Arvore() { fs::remove_all(raiz_); }
-    Arvore(const Arvore&) = delete;
-    Arvore& operator=(const Arvore&) = delete;
 
     // What the check writes about the tree.
     std::string Verificar() const {
         return testsupport::ShellOutput(std::string(RODERAD_PYTHON) + " " + RODERAD_FONTES + "/scripts/check-layers " +
-                                        raiz_.string() + " 2>&1");
+                                        pasta_.Caminho().string() + " 2>&1");
     }
 
 private:
-    fs::path raiz_;
+    testsupport::PastaTemporaria pasta_;
 };
 
 // Two libraries: lib/a spells its headers "a/<name>.h" from its own folder
