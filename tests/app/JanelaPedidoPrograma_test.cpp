@@ -58,6 +58,7 @@
 #include "roderad/fmMain.h"
 #include "roderad/fmPedido.h"
 #include "roderad/uJanelaPedido.h"
+#include "roderad/uJanelasPedido.h"
 #include "rtl/Format.h"
 #include "support/support/TestDatabase.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -899,6 +900,162 @@ TEST_F(TeclasPedidoProgramaTest, CtrlAltDUnlocksTheUnitDiscount) {
             EXPECT_EQ(Log("com permiss%desconto unit%item " + produto), "<null>");
         }
     }
+}
+
+// Where every discount of the order goes: entering the subtotal discount
+// under personalization 1 (by Tab or by a click), and the action that removes
+// them under any personalization. The items are priced again at the
+// instalment retail price without their unit discounts, the totals show it,
+// and the finalised DAV stores it. Under another personalization entering the
+// box leaves the discounts alone, and so does any way in a DAV opened
+// read-only, where the action is off.
+TEST_F(TeclasPedidoProgramaTest, EveryDiscountIsRemovedOnEnteringTheSubtotalDiscountUnderPersonalization1) {
+    enum class Como { Tab, Clique, Acao };
+    struct Caso {
+        const char* nome;
+        int personalizacao;
+        Como como;
+        bool removidos;
+    };
+    const Caso casos[] = {
+        {"personalization 1, Tab into the subtotal discount", 1, Como::Tab, true},
+        {"personalization 1, a click on the subtotal discount", 1, Como::Clique, true},
+        {"another personalization, Tab into the subtotal discount", 0, Como::Tab, false},
+        {"another personalization, the action", 0, Como::Acao, true},
+    };
+    const std::vector<std::string> produtos = Produtos(2);
+    ASSERT_EQ(produtos.size(), 2u);
+    double bruto = 0;
+    for (const std::string& p : produtos)
+        bruto += Valor("select nprecovenda from sp_get_precos_produto(:p)", {{"p", p}}).AsDouble();
+    const QString valorBruto = QString::fromStdString(rtl::FormatFloat("#,##0.00", bruto));
+    struct TVolta {
+        ~TVolta() { Gravar("update tabparam set cod_cliente = 0"); }
+    } volta;
+    std::vector<std::int32_t> ids;
+    ids.reserve(std::size(casos));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Gravar("update tabparam set cod_cliente = :c", {{"c", c.personalizacao}});
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t& id = ids.emplace_back(0);
+        // The administrator holds the right to the unit discount.
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = DAVComCliente(principal);
+            if (!j) return falhas.push_back("a DAV with the demo customer");
+            for (const std::string& p : produtos) {
+                DigitarETab(j->edtCodigoProduto, Barras(p));
+                Tecla(j->edtQtde, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+                if (!j->edtDesconto->hasFocus())
+                    return falhas.push_back("the unit discount takes the focus (focus on " + Foco() + ")");
+                QTest::keyClicks(j->edtDesconto, "3");
+                Tecla(j->edtDesconto, Qt::Key_Return);
+            }
+            id = Id(*j);
+            auto* descontoItens = j->findChild<QLineEdit*>("edtDescontoItems");
+            auto* liquido = j->findChild<QLineEdit*>("edtValorLiquido");
+            auto* descontoSubtotal = j->findChild<QLineEdit*>("edtDescontoSubtotal");
+            if (Grade(*j)->model()->rowCount() != 2 || descontoItens->text() == "0,00")
+                return falhas.push_back("two items with their discount are posted");
+            const QString descontoAntes = descontoItens->text();
+            const QString liquidoAntes = liquido->text();
+            switch (c.como) {
+                case Como::Tab: {
+                    // From the box before it in the Tab order (the delivery page's last one).
+                    QWidget* antes = descontoSubtotal->previousInFocusChain();
+                    while (antes != descontoSubtotal &&
+                           (!(antes->focusPolicy() & Qt::TabFocus) || !antes->isVisible() || !antes->isEnabled()))
+                        antes = antes->previousInFocusChain();
+                    antes->setFocus(Qt::TabFocusReason);
+                    Tecla(antes, Qt::Key_Tab);
+                    break;
+                }
+                case Como::Clique:
+                    apptest::ProgramaTest::Clicar(descontoSubtotal);
+                    break;
+                case Como::Acao: {
+                    auto* acao = j->findChild<QAction*>("actCriticaDescTotal");
+                    if (!acao || !acao->isEnabled()) return falhas.push_back("the action is there and enabled");
+                    if (!acao->shortcut().isEmpty()) falhas.push_back("the action has no key");
+                    acao->trigger();
+                    QApplication::processEvents();
+                    break;
+                }
+            }
+            if (c.como != Como::Acao && !descontoSubtotal->hasFocus())
+                falhas.push_back("the subtotal discount takes the focus (focus on " + Foco() + ")");
+            if (c.removidos) {
+                if (descontoItens->text() != "0,00")
+                    falhas.push_back("the item discounts show 0,00, not " + descontoItens->text().toStdString());
+                if (j->findChild<QLineEdit*>("edtValorPedido")->text() != valorBruto || liquido->text() != valorBruto)
+                    falhas.push_back("gross and net show the instalment retail prices, not " +
+                                     liquido->text().toStdString());
+            } else if (descontoItens->text() != descontoAntes || liquido->text() != liquidoAntes) {
+                falhas.push_back("the discounts stay: " + descontoItens->text().toStdString());
+            }
+            // Leaving the box changes nothing more; F8 finalises what the window shows.
+            apptest::ProgramaTest::Clicar(j->edtCodigoProduto);
+            dialogos
+                .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                                ui::mrYes)
+                .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            if (!principal.mdiArea->subWindowList().isEmpty()) falhas.push_back("finalising closes the window");
+        });
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done());
+        ASSERT_NE(id, 0) << "the first item saves the DAV";
+        const db::NamedValues p{{"id", id}};
+        EXPECT_EQ(Texto("select status from roderad where id = :id", p), "P");
+        for (int item = 1; item <= 2; ++item) {
+            SCOPED_TRACE(item);
+            const db::NamedValues pi{{"id", id}, {"item", item}};
+            const std::string produto =
+                Texto("select produto_id from itemspedido where pedido_id = :id and item_id = :item", pi);
+            EXPECT_NEAR(
+                Valor("select desconto from itemspedido where pedido_id = :id and item_id = :item", pi).AsDouble(),
+                c.removidos ? 0 : 3, 0.0001);
+            EXPECT_EQ(
+                Valor("select vr_desconto from itemspedido where pedido_id = :id and item_id = :item", pi).AsDouble() >
+                    0.0001,
+                !c.removidos);
+            EXPECT_NEAR(
+                Valor("select valorunit from itemspedido where pedido_id = :id and item_id = :item", pi).AsDouble(),
+                Valor("select nprecovenda from sp_get_precos_produto(:p)", {{"p", produto}}).AsDouble(), 0.0001);
+        }
+        const double valorPedido = Valor("select valorpedido from roderad where id = :id", p).AsDouble();
+        if (c.removidos)
+            EXPECT_NEAR(valorPedido, bruto, 0.0001);
+        else
+            EXPECT_LT(valorPedido, bruto - 0.0001);
+    }
+
+    // The DAV that kept its discounts, opened read-only under personalization 1.
+    ASSERT_EQ(ids.size(), std::size(casos));
+    const std::int32_t comDescontos = ids[2];
+    Gravar("update tabparam set cod_cliente = 1");
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        roderad::AbrirPedidoNaJanela('V', comDescontos, true);
+        QApplication::processEvents();
+        TfrmPedido* r = JanelaAtiva(principal);
+        if (!r || r->Editor().Documento().Cabecalho().ID != comDescontos)
+            return falhas.push_back("the DAV opens read-only");
+        auto* acao = r->findChild<QAction*>("actCriticaDescTotal");
+        if (!acao || acao->isEnabled()) falhas.push_back("the action is off in a read-only DAV");
+        auto* descontoItens = r->findChild<QLineEdit*>("edtDescontoItems");
+        const QString antes = descontoItens->text();
+        if (antes == "0,00") return falhas.push_back("the DAV shows its item discounts");
+        apptest::ProgramaTest::Clicar(r->findChild<QLineEdit*>("edtDescontoSubtotal"));
+        if (descontoItens->text() != antes)
+            falhas.push_back("entering the box keeps the discounts: " + descontoItens->text().toStdString());
+        for (const auto& l : r->Editor().Documento().LinhasItens())
+            if (std::abs(l.atual.DESCONTO - 3) > 0.0001) falhas.push_back("every item keeps its 3 %");
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
 }
 
 // Ctrl+F unlocks the payment method: the salesperson gives the supervisor's

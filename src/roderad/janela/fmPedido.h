@@ -216,6 +216,7 @@ public:
     QLineEdit* dbeVendedor = nullptr;
     QComboBox* dlcbVendedor = nullptr;  // the salesperson by nickname
     QAction* actMudaVendedor = nullptr;
+    QAction* actCriticaDescTotal = nullptr;  // RemoverDescontos; no key, on no menu
     QLabel* lblFormaPgto = nullptr;
     QComboBox* cboFormasPgto = nullptr;
     QLabel* lblIndPres = nullptr;
@@ -306,6 +307,12 @@ private:
     // delivery and payment actions; true when the key was one of them.
     bool TeclaControle(int tecla, Qt::KeyboardModifiers mods);
     void LerTotais();
+    // Every discount of the order removed: the items priced again at the
+    // instalment retail price with no unit discount, the totals redone
+    // (actCriticaDescTotal). Nothing while the order cannot change.
+    void RemoverDescontos();
+    // Entering the subtotal discount (personalization 1 removes the discounts).
+    void EntrarDescontoSubtotal();
     void SairDescontoSubtotal();
     void SairAcrescimo();
     // The entry bar's Enter: the typed fields are left and the item posted.

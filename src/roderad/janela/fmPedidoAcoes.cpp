@@ -106,6 +106,7 @@ void TfrmPedido::AtualizarAcoes() {
     actCopiarParaTodos->setVisible(rtl::LowerCase(fmeItens_->CampoAtual()) == "num_ped_cpr");
     actCopiarParaTodos->setEnabled(alterar && doc.TemItens());
     actExportar->setEnabled(doc.TemItens());
+    actCriticaDescTotal->setEnabled(alterar);
     AtualizarAcoesItens();
 }
 

@@ -1,6 +1,7 @@
 // TfrmPedido, part: the totals panel and the down payment.
 #include "fmPedido.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 
@@ -17,6 +18,8 @@ namespace roderad {
 void TfrmPedido::CriarTotais(QBoxLayout* layout) {
     fmeTotais_ = new TfmeTotaisPedido(this);
     layout->addWidget(fmeTotais_, 0, Qt::AlignTop);
+    connect(fmeTotais_, &TfmeTotaisPedido::entrouDescontoSubtotal, this,
+            [this] { ui::CallHandler([this] { EntrarDescontoSubtotal(); }); });
     fmeTotais_->OnSairDescontoSubtotal = [this] { SairDescontoSubtotal(); };
     fmeTotais_->OnSairAcrescimo = [this] { SairAcrescimo(); };
     fmeTotais_->OnSairAcrescimoItens = [this] {
@@ -41,6 +44,26 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
         MostrarTotais();
     };
     fmeTotais_->OnSairValorEntrada = [this] { SairValorEntrada(); };
+    // Removing every discount has no key and sits on no menu; it is enabled
+    // while the order can change (AtualizarAcoes).
+    actCriticaDescTotal = new QAction(this);
+    actCriticaDescTotal->setObjectName("actCriticaDescTotal");
+    addAction(actCriticaDescTotal);
+    connect(actCriticaDescTotal, &QAction::triggered, this,
+            [this] { ui::CallHandler([this] { RemoverDescontos(); }); });
+}
+
+void TfrmPedido::RemoverDescontos() {
+    if (!PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
+    editor_->RemoverDescontos();
+    Mostrar();
+}
+
+void TfrmPedido::EntrarDescontoSubtotal() {
+    // Under personalization 1 the order's discounts go as the clerk comes to
+    // give one on the subtotal.
+    if (mostrando_ || ambiente_.config.codCliente != 1) return;
+    RemoverDescontos();
 }
 
 void TfrmPedido::SairValorEntrada() {

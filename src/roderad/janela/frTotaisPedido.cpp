@@ -105,6 +105,7 @@ TfmeTotaisPedido::TfmeTotaisPedido(QWidget* parent) : QWidget(parent) {
     grade_->setRowStretch(6, 1);
     for (QLineEdit* e : {edtDescontoSubtotal_, edtAcrescimo_, edtValorEntrada_}) ui::SelectAllOnEntry(e);
 
+    ui::SetOnEnter(edtDescontoSubtotal_, [this] { Q_EMIT entrouDescontoSubtotal(); });
     ui::SetOnExit(edtDescontoSubtotal_, [this] { ExecutarSaidaTotais(OnSairDescontoSubtotal); });
     ui::SetOnExit(edtAcrescimo_, [this] { ExecutarSaidaTotais(OnSairAcrescimo); });
     ui::SetOnExit(edtAcrescimoItems_, [this] { ExecutarSaidaTotais(OnSairAcrescimoItens); });

@@ -9,8 +9,9 @@
 // The window shows values with Mostrar and MostrarValorEntrada and reads the
 // typed ones back; leaving a box runs the window's handler given in the On...
 // members (an exception there keeps the focus in the box, as every focus-exit
-// handler does). A box being typed into keeps its text when the panel is shown
-// again. User-interface thread only.
+// handler does); entering the subtotal discount, whatever brought the focus
+// there, emits entrouDescontoSubtotal. A box being typed into keeps its text
+// when the panel is shown again. User-interface thread only.
 #include <QWidget>
 
 #include <functional>
@@ -52,6 +53,10 @@ public:
     std::function<void()> OnSairDescontoSubtotal, OnSairAcrescimo, OnSairAcrescimoItens, OnSairValorEntrada;
     std::function<void(int indice)> OnEscolherTipoDesconto;
     std::function<void()> OnSairTipoDesconto;
+
+Q_SIGNALS:
+    // The subtotal-discount box took the focus (Tab, a click or the window).
+    void entrouDescontoSubtotal();
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
