@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -221,6 +223,14 @@ protected:
         DigitarETab(j.edtCodigoProduto, Barras(produto));
         Digitar(j.edtQtde, qtde);
         Tecla(j.edtQtde, Qt::Key_Return);
+    }
+    // A new document of the demo customer with one of each product posted.
+    static TfrmPedido* NovoComItens(TfrmMain& principal, E entrada, const std::vector<std::string>& produtos) {
+        TfrmPedido* j = Novo(principal, entrada);
+        if (!j) return nullptr;
+        DigitarETab(j->dbeCliente, QString::number(ClienteDemo()));
+        for (const std::string& p : produtos) Lancar(*j, p, "1");
+        return j;
     }
     static std::string Item(std::int32_t id, int item, const std::string& coluna) {
         return Texto("select " + coluna + " from itemspedido where pedido_id = :id and item_id = :item",
@@ -711,10 +721,19 @@ public:
               r.Headers.emplace_back("Content-Type", "application/json");
               constexpr const char* kData =
                   "\"createdAt\":\"2024-03-05 14:07:09\",\"updatedAt\":\"2024-03-05 14:07:09\"";
+              if (q.Method == "POST" && recusarEnvios) {
+                  r.Status = 500;
+                  r.Body = "{\"message\":\"falha do servidor\"}";
+                  return r;
+              }
               if (q.Method == "POST" && q.Target.rfind("/api/v1/order-checkings", 0) == 0) {
                   r.Status = 201;
                   r.Body = "{\"data\":{\"id\":\"c" + std::to_string(++conferencias_) + "\"}}";
               } else if (q.Method == "GET" && q.Target.rfind("/api/v1/order-checkings/", 0) == 0) {
+                  if (aoConsultar && (r.Status = aoConsultar()) != 200) {
+                      r.Body = "{\"message\":\"falha do servidor\"}";
+                      return r;
+                  }
                   std::string c = q.Target.substr(std::string("/api/v1/order-checkings/").size());
                   c = c.substr(0, c.find('?'));
                   r.Body = "{\"data\":{\"id\":\"" + c + "\"," + kData + ",\"status\":\"FINISHED\",\"order\":{" + kData +
@@ -725,6 +744,12 @@ public:
               return r;
           }) {}
     std::string Url() const { return server_.BaseUrl() + "/"; }
+    // Runs on the server's thread for each query of an entry checking, while
+    // the program waits for the answer; gives the status to answer (200: the
+    // checking finished). Set before the program runs.
+    std::function<int()> aoConsultar;
+    // Every request that sends something is refused.
+    std::atomic<bool> recusarEnvios{false};
     std::vector<std::string> Pedidos() const {
         std::vector<std::string> r;
         for (const FakeHttpRequest& q : server_.Requests())
@@ -816,6 +841,289 @@ TEST_F(GradeItensProgramaTest, ProcessConfAndEntryChecksAtTheWms) {
     const std::vector<std::string> pedidos = wms.Pedidos();
     ASSERT_FALSE(pedidos.empty());
     EXPECT_NE(pedidos.back().find("/unlock"), std::string::npos) << pedidos.back();
+}
+
+// "Verificar Conferências de Entrada" holds the item grid frozen (no
+// painting, no keys or clicks) under the hourglass while it asks the WMS, and
+// lets both go afterwards, also when the WMS fails.
+TEST_F(GradeItensProgramaTest, EntryChecksFreezeTheGridUnderTheHourglass) {
+    struct Caso {
+        const char* nome;
+        int resposta;        // the WMS's status for the query
+        const char* status;  // the item's stored status afterwards
+    };
+    for (const Caso& caso : {Caso{"finished", 200, "C"}, Caso{"the WMS fails", 500, "F"}}) {
+        SCOPED_TRACE(caso.nome);
+        TWmsFalso wms;
+        const std::int32_t id = DAVAberto(2);
+        ASSERT_NE(id, 0);
+        const std::int32_t item =
+            Valor("select min(item_id) from itemspedido where pedido_id = :id and status = 'E'", {{"id", id}})
+                .AsInteger();
+        Gravar("update roderad set order_id_wms = 'W1' where id = :id", {{"id", id}});
+        Gravar(
+            "update itemspedido set status = 'F', conferencia_id_ent_wms = 'c9' where pedido_id = :id and "
+            "item_id = :i",
+            {{"id", id}, {"i", item}});
+        Gravar(
+            "update tabparam set tem_integracao_wms = 'T', tem_conferencia_mercadorias_wms = 'T', end_point_wms = :u, "
+            "api_key_wms = 'chave'",
+            {{"u", wms.Url()}});
+        // The items cancelled before count as in process too.
+        const std::string emProcesso =
+            Texto("select count(*) from itemspedido where pedido_id = :id and status in ('F', 'C')", {{"id", id}});
+        // What the window shows while the WMS is asked, seen from the server's
+        // thread: the program's thread is blocked in the call then.
+        std::atomic<QWidget*> grade{nullptr};
+        std::atomic<int> consultas{0}, congelada{0}, ampulheta{0};
+        wms.aoConsultar = [&] {
+            ++consultas;
+            if (QWidget* g = grade.load(); g && !g->updatesEnabled()) ++congelada;
+            if (const QCursor* c = QApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor) ++ampulheta;
+            return caso.resposta;
+        };
+        ui::test::ScriptedDialogs dialogos;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = AbrirDAV(dialogos, principal, id);
+            ASSERT_TRUE(dialogos.Done());
+            ASSERT_NE(j, nullptr);
+            QTableView& g = *Grade(*j);
+            grade = &g;
+            // The current cell is on the second row.
+            ClicarCelula(g, 1, QString::fromUtf8("Descrição"));
+            const QString itemAtual = Celula(g, 1, QString::fromUtf8("Nº Item"));
+            if (caso.resposta == 200)
+                dialogos.ExpectMessage(ui::MsgIcon::Information, "Processo de cancelamento de itens",
+                                       "Existe(m) " + emProcesso +
+                                           " item(ns) em processo de cancelamento...\r\nQtde de itens "
+                                           "conferidos: 1\r\nQtde de itens não conferidos: 0");
+            else
+                dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "falha do servidor.");
+            EscolherNoMenu(*j->ToolBar, j->actCancelarItem, j->actVerificarConferencias);
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_EQ(consultas.load(), 1);
+            EXPECT_EQ(congelada.load(), 1) << "the grid is frozen while the WMS is asked";
+            EXPECT_EQ(ampulheta.load(), 1) << "the hourglass shows while the WMS is asked";
+            // Let go afterwards: the grid paints and takes keys, the cursor is the usual one.
+            EXPECT_TRUE(g.updatesEnabled());
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(Item(id, item, "status"), caso.status);
+            EXPECT_EQ(Celula(g, g.currentIndex().row(), QString::fromUtf8("Nº Item")), itemAtual)
+                << "the current row stays on its item";
+            g.setFocus();
+            const int linha = g.currentIndex().row();
+            QTest::keyClick(&g, linha == 0 ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_NE(g.currentIndex().row(), linha) << "the grid takes keys again";
+            grade = nullptr;
+        });
+        EXPECT_TRUE(dialogos.Done());
+        Gravar("update itemspedido set status = 'C' where pedido_id = :id and item_id = :i", {{"id", id}, {"i", item}});
+        Gravar("update roderad set order_id_wms = null where id = :id", {{"id", id}});
+        Gravar("update tabparam set tem_integracao_wms = 'F', tem_conferencia_mercadorias_wms = 'F'");
+    }
+}
+
+// ---- the fixed column ------------------------------------------------------------------------
+
+// The grid's first column ("Nº Item") stays in sight while the others scroll
+// sideways, by the scroll bar and by the keyboard, which still walks every
+// cell without leaving one under it; its title sorts like the grid's.
+TEST_F(GradeItensProgramaTest, TheItemNumberStaysWhileTheOtherColumnsScroll) {
+    const std::vector<std::string> produtos = Produtos(3);
+    ASSERT_EQ(produtos.size(), 3u);
+    ui::test::ScriptedDialogs dialogos;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = NovoComItens(principal, E::LancamentoDAV, produtos);
+        ASSERT_NE(j, nullptr);
+        ASSERT_TRUE(dialogos.Done());
+        QTableView& g = *Grade(*j);
+        auto* fixa = g.findChild<QTableView*>("dbgItemsColunaFixa");
+        ASSERT_NE(fixa, nullptr);
+        ASSERT_EQ(g.model()->rowCount(), 3);
+        EXPECT_EQ(fixa->model(), g.model());
+        EXPECT_EQ(fixa->selectionModel(), g.selectionModel());
+        for (int c = 0; c < g.model()->columnCount(); ++c) EXPECT_EQ(fixa->isColumnHidden(c), c != 0) << "column " << c;
+        const int largura = g.columnWidth(0);
+        ASSERT_GT(g.horizontalScrollBar()->maximum(), 0) << "the columns are wider than the grid";
+
+        // The fixed column's cells are shown where the grid's first column starts.
+        auto conferirFixa = [&](const std::string& quando) {
+            SCOPED_TRACE(quando);
+            EXPECT_TRUE(fixa->isVisible());
+            EXPECT_EQ(fixa->geometry().left(), g.viewport()->geometry().left());
+            EXPECT_EQ(fixa->columnWidth(0), largura);
+            for (int l = 0; l < 3; ++l) {
+                const QRect r = fixa->visualRect(fixa->model()->index(l, 0));
+                EXPECT_TRUE(fixa->viewport()->rect().contains(r.center())) << "row " << l;
+                EXPECT_EQ(r.top(), g.visualRect(g.model()->index(l, 1)).top()) << "row " << l;
+            }
+        };
+        conferirFixa("at the start");
+
+        // The scroll bar to its end: the grid's own first column is gone, the fixed one is not.
+        g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        EXPECT_LT(g.visualRect(g.model()->index(0, 0)).right(), 0);
+        conferirFixa("scrolled to the end");
+        Capturar(*j, "Grade-coluna-fixa");
+        // The footers of the columns scrolled away do not show under the fixed one.
+        for (const char* nome : {"lblRodapeQtde", "lblRodapeDescrServ"}) {
+            auto* rodape = j->findChild<QLabel*>(nome);
+            ASSERT_NE(rodape, nullptr) << nome;
+            if (rodape->isVisible()) {
+                EXPECT_GE(rodape->mapToGlobal(QPoint(0, 0)).x(), fixa->mapToGlobal(QPoint(largura, 0)).x()) << nome;
+            }
+        }
+        EXPECT_EQ(fixa->model()->index(0, 0).data().toString(), Celula(g, 0, QString::fromUtf8("Nº Item")));
+
+        // The keyboard from the first cell to the last and back, every cell in sight.
+        ClicarCelula(g, 0, "Produto");
+        ASSERT_TRUE(g.hasFocus());
+        auto conferirAtual = [&](const std::string& quando) {
+            const QRect r = g.visualRect(g.currentIndex());
+            if (g.currentIndex().column() == 0) return;
+            EXPECT_GE(r.left(), largura) << quando << ": column " << g.currentIndex().column()
+                                         << " under the fixed one";
+            EXPECT_LE(r.right(), g.viewport()->width()) << quando << ": column " << g.currentIndex().column();
+        };
+        QTest::keyClick(&g, Qt::Key_End);
+        EXPECT_EQ(g.currentIndex().column(), Coluna(g, "Status"));
+        EXPECT_GT(g.horizontalScrollBar()->value(), 0);
+        conferirAtual("End");
+        conferirFixa("after End");
+        for (int k = 0; k < 40 && g.currentIndex().column() > Coluna(g, "Produto"); ++k) {
+            QTest::keyClick(&g, Qt::Key_Left);
+            conferirAtual("Left");
+        }
+        EXPECT_EQ(g.currentIndex().column(), Coluna(g, "Produto"));
+        EXPECT_EQ(g.horizontalScrollBar()->value(), 0);
+        QTest::keyClick(&g, Qt::Key_Left);
+        EXPECT_EQ(g.currentIndex().column(), 0);
+        for (int k = 0; k < 3; ++k) {
+            QTest::keyClick(&g, Qt::Key_Right);
+            conferirAtual("Right");
+        }
+        EXPECT_EQ(g.currentIndex().column(), Coluna(g, QString::fromUtf8("Descrição")));
+        // Down and up move the row in both views: they share the current cell.
+        QTest::keyClick(&g, Qt::Key_Down);
+        EXPECT_EQ(g.currentIndex().row(), 1);
+        EXPECT_EQ(fixa->currentIndex().row(), 1);
+
+        // A click on a fixed cell makes it current in the grid, which keeps the focus.
+        QTest::mouseClick(fixa->viewport(), Qt::LeftButton, {}, fixa->visualRect(fixa->model()->index(2, 0)).center());
+        QApplication::processEvents();
+        EXPECT_EQ(g.currentIndex().row(), 2);
+        EXPECT_EQ(g.currentIndex().column(), 0);
+        EXPECT_TRUE(g.hasFocus());
+
+        // Its title sorts the rows like the grid's own title, one way then the other.
+        QHeaderView* titulo = fixa->horizontalHeader();
+        QTest::mouseClick(titulo->viewport(), Qt::LeftButton, {}, QPoint(largura / 2, titulo->height() / 2));
+        QApplication::processEvents();
+        const QStringList uma = Itens(g);
+        QTest::mouseClick(titulo->viewport(), Qt::LeftButton, {}, QPoint(largura / 2, titulo->height() / 2));
+        QApplication::processEvents();
+        QStringList outra = Itens(g);
+        std::reverse(outra.begin(), outra.end());
+        EXPECT_EQ(uma, outra);
+        EXPECT_EQ(fixa->model()->index(0, 0).data().toString(), Itens(g).front());
+        ASSERT_TRUE(dialogos.Done());
+    });
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// ---- finalising with F8 ----------------------------------------------------------------------
+
+// F8 asks the finalisation's question; No leaves the order open in its window,
+// Yes finalises it (status, history line) and closes the window.
+TEST_F(GradeItensProgramaTest, F8AsksThenFinalisesAndCloses) {
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    struct Caso {
+        const char* nome;
+        E entrada;
+    };
+    for (const Caso& caso : {Caso{"DAV", E::LancamentoDAV}, Caso{"pre-sale", E::LancamentoPV}}) {
+        SCOPED_TRACE(caso.nome);
+        ui::test::ScriptedDialogs dialogos;
+        std::int32_t id = 0;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoComItens(principal, caso.entrada, produtos);
+            ASSERT_NE(j, nullptr);
+            ASSERT_TRUE(dialogos.Done());
+            id = Id(*j);
+            ASSERT_NE(id, 0);
+            const db::NamedValues p = {{"id", id}};
+            const char* pergunta = "Confirma o fechamento da janela de lançamento de pedido?";
+
+            dialogos.ExpectQuestion("Finalizar Pedido", pergunta, ui::mrNo);
+            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_EQ(principal.mdiArea->subWindowList().size(), 1) << "No keeps the window";
+            EXPECT_EQ(Texto("select status from roderad where id = :id", p), "A");
+            EXPECT_EQ(Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO "
+                            "FINALIZADO'",
+                            p),
+                      "0");
+
+            dialogos.ExpectQuestion("Finalizar Pedido", pergunta, ui::mrYes)
+                .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            QApplication::processEvents();
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_TRUE(principal.mdiArea->subWindowList().isEmpty()) << "finalising closes the window";
+            EXPECT_EQ(Texto("select status from roderad where id = :id", p), "P");
+            EXPECT_EQ(Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO "
+                            "FINALIZADO'",
+                            p),
+                      "1");
+        });
+        EXPECT_TRUE(dialogos.Done());
+    }
+}
+
+// With the WMS goods checking on and the WMS refusing what it is sent, F8 still
+// finalises it (status, history line), shows the refusal and keeps the window
+// open without the print offers; the queue rows wait for "Process. Conf.".
+TEST_F(GradeItensProgramaTest, F8WithTheWmsRefusingKeepsTheFinalisedOrderOpen) {
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    TWmsFalso wms;
+    wms.recusarEnvios = true;
+    Gravar(
+        "update tabparam set tem_integracao_wms = 'T', tem_conferencia_mercadorias_wms = 'T', end_point_wms = :u, "
+        "api_key_wms = 'chave'",
+        {{"u", wms.Url()}});
+    ui::test::ScriptedDialogs dialogos;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = NovoComItens(principal, E::LancamentoDAV, produtos);
+        ASSERT_NE(j, nullptr);
+        ASSERT_TRUE(dialogos.Done());
+        const std::int32_t id = Id(*j);
+        ASSERT_NE(id, 0);
+        const db::NamedValues p = {{"id", id}};
+        dialogos
+            .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
+            .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
+                                     "Ocorreu um erro tentando processar as conferências do Roderad/OS. Erro: "
+                                     "falha do servidor");
+        Tecla(j->edtCodigoProduto, Qt::Key_F8);
+        QApplication::processEvents();
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(principal.mdiArea->subWindowList().size(), 1) << "the window stays open";
+        EXPECT_EQ(Texto("select status from roderad where id = :id", p), "P");
+        EXPECT_EQ(
+            Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO FINALIZADO'", p),
+            "1");
+        EXPECT_NE(Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and processado = 'F'", p), "0");
+        EXPECT_TRUE(j->Editor().estado.FFinalizado);
+    });
+    EXPECT_TRUE(dialogos.Done());
+    const std::vector<std::string> pedidos = wms.Pedidos();
+    EXPECT_NE(
+        std::find_if(pedidos.begin(), pedidos.end(), [](const std::string& q) { return q.rfind("POST ", 0) == 0; }),
+        pedidos.end())
+        << "the order was sent";
 }
 
 // ---- the quote -----------------------------------------------------------------------------

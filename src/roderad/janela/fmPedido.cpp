@@ -104,7 +104,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
                        bool painelParcelas)
     : QWidget(parent), ambiente_(std::move(ambiente)), editor_(std::move(editor)) {
     // The finalisation belongs to the surroundings; there is no other way to finalise.
-    if (!ambiente_.finalizar) throw core::EArgumentoInvalido("A janela de pedido precisa da finalização do pedido");
+    if (!ambiente_.criarFinalizacao)
+        throw core::EArgumentoInvalido("A janela de pedido precisa da finalização do pedido");
     setObjectName("frmPedido");
     setAttribute(Qt::WA_DeleteOnClose);
     formulario_ = TFormularioPedido::Criar(editor_->Politica().Tipo());

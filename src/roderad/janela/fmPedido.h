@@ -80,6 +80,7 @@ namespace roderad {
 class TEditorPedido;
 class TfmeItensPedido;
 class TfmeEntregaPedido;
+class TFinalizacaoPedido;
 class TfmeIntermediadorPedido;
 class TfmeTransportadoraPedido;
 class TRegrasCliente;
@@ -111,8 +112,10 @@ public:
     TEstadoFinalizacao& EstadoFinalizacao() { return finalizacao_; }
 
     // ---- handlers (public so the main window and tests can drive them)
-    void Lancar();            // btnLancarClick
-    void Finalizar();         // the finalisation and its after-steps
+    void Lancar();  // btnLancarClick
+    // The finalisation and its after-steps, through a finalisation object of
+    // the surroundings (CriarFinalizacao).
+    void Finalizar(TFinalizacaoPedido& finalizacao);
     void ExecutarFinaliza();  // "Finaliza (F8)": confirmation, finalisation, closing
     void Imprimir();          // "Imprimir (F4)"
     void ImprimirEtiqueta();
@@ -294,6 +297,10 @@ private:
     void MostrarEntrega();
     // What is typed in a delivery box and not yet left, into the order.
     void GravarPendentesEntrega();
+    // A finalisation object of the surroundings with the document form's own
+    // steps after finalising (AposFinalizarDocumento).
+    std::shared_ptr<TFinalizacaoPedido> CriarFinalizacao();
+    void AposFinalizarDocumento();
     // The editor's focus target when it is a box of the delivery side (true: focused).
     bool FocarEntrega();
     bool TeclaF3Entrega(QWidget* foco);
@@ -410,6 +417,9 @@ private:
     // Enter on "0" in the product code is going to the instalments.
     bool indoParaParcelas_ = false;
     TEstadoFinalizacao finalizacao_;
+    // A step of the document form after finalising failed (its error is not
+    // one of the delivery boxes).
+    bool falhaAposFinalizar_ = false;
     int tempoLiberacaoSenha_ = 0;
     bool fechamentoAprovado_ = false;
     bool perguntouFechamento_ = false;  // "Fechar" asked already: the closing steps follow

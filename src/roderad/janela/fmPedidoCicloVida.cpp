@@ -284,18 +284,34 @@ bool TfrmPedido::TemItensSemRomaneio() {
     return TFinalizacaoPedido(*editor_, std::move(a)).TemItensSemRomaneio();
 }
 
-void TfrmPedido::Finalizar() {
-    auto& c = editor_->Documento().Cabecalho();
+std::shared_ptr<TFinalizacaoPedido> TfrmPedido::CriarFinalizacao() {
+    return ambiente_.criarFinalizacao(*editor_, [this](TEditorPedido&) { AposFinalizarDocumento(); });
+}
+
+void TfrmPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
     GravarPendentesEntrega();
-    formulario_->AntesGravarCabecalho(c, editor_->estado.FFechando);
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+    finalizacao_.FFechando = editor_->estado.FFechando;
+    falhaAposFinalizar_ = false;
     try {
-        ambiente_.finalizar(*editor_, *formulario_);
+        // A finalisation that stopped on its own (a No, the warranty check)
+        // leaves the window as it was, without the after-steps.
+        if (!finalizacao.Finalizar()) rtl::Abort();
     } catch (...) {
         // A refusal of a delivery box (address, change, intermediary) shows it.
-        Mostrar();
-        FocarEntrega();
+        if (!std::exchange(falhaAposFinalizar_, false)) {
+            Mostrar();
+            FocarEntrega();
+        }
         throw;
     }
+    Mostrar();
+}
+
+// The document form's steps after the finalisation committed (its print and
+// picking-list offers); the finalisation skips them when it finalised for the
+// picking list.
+void TfrmPedido::AposFinalizarDocumento() {
     TAcoesFinalizacao acoes;
     acoes.imprimir = [this] { Imprimir(); };
     acoes.imprimirRomaneio = [this](bool completo) { ImprimirRomaneio(completo); };
@@ -307,17 +323,16 @@ void TfrmPedido::Finalizar() {
     acoes.logDebug = [](const std::string& texto) {
         if (auto logger = core::GetLogger()) logger->Debug(texto);
     };
-    finalizacao_.FFechando = editor_->estado.FFechando;
     editor_->SetImprimindo(true);
     try {
-        formulario_->AposFinalizar(c, TipoItensPedido(editor_->Documento()), ambiente_.config, finalizacao_, acoes);
+        formulario_->AposFinalizar(editor_->Documento().Cabecalho(), TipoItensPedido(editor_->Documento()),
+                                   ambiente_.config, finalizacao_, acoes);
     } catch (...) {
         editor_->SetImprimindo(false);
+        falhaAposFinalizar_ = true;
         throw;
     }
     editor_->SetImprimindo(false);
-    editor_->estado.FFinalizado = true;
-    Mostrar();
 }
 
 void TfrmPedido::ExecutarFinaliza() {
@@ -330,9 +345,10 @@ void TfrmPedido::ExecutarFinaliza() {
         SairVendedor();
     else if (foco == cboFormasPgto)
         SelecionarFormaPgto();
-    if (!formulario_->ConfirmarFinalizacao()) return;
-    Finalizar();
-    if (!editor_->estado.FFechando && !finalizacao_.FFinalizandoParaRomaneio) FecharJanela();
+    const std::shared_ptr<TFinalizacaoPedido> finalizacao = CriarFinalizacao();
+    if (!finalizacao->ConfirmarFinalizacao()) return;
+    Finalizar(*finalizacao);
+    if (finalizacao->FecharAposFinalizar()) FecharJanela();
 }
 
 // ---- closing -----------------------------------------------------------------------------------------
@@ -343,7 +359,7 @@ bool TfrmPedido::PodeFechar() {
     bool ok = true;
     if (editor_->Documento().TemItens() && !editor_->estado.FFinalizado && !editor_->Documento().SomenteLeitura() &&
         PodeAlterar())
-        ok = ui::CallHandler([this] { Finalizar(); });
+        ok = ui::CallHandler([this] { Finalizar(*CriarFinalizacao()); });
     editor_->estado.FFechando = false;
     return ok;
 }

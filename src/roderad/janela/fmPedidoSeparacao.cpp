@@ -15,6 +15,7 @@
 #include "ui/DialogService.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frItensPedido.h"
 
 namespace roderad {
 
@@ -110,7 +111,9 @@ void TfrmPedido::ExecutarCancelarItemSemConferencia() {
 void TfrmPedido::ExecutarVerificarConferencias() {
     if (!editor_->Documento().TemItens() || !ambiente_.criarConferenciaWms) return;
     const std::shared_ptr<TConferenciaWmsPedido> conferencia = ambiente_.criarConferenciaWms();
-    MostrandoAoFim(*this, [&] { conferencia->VerificarConferenciasEntrada(*editor_); });
+    // The grid waits frozen under the hourglass while the items are walked.
+    MostrandoAoFim(
+        *this, [&] { conferencia->VerificarConferenciasEntrada(*editor_, [this] { return fmeItens_->Congelar(); }); });
 }
 
 void TfrmPedido::ExecutarSepararMercadorias() {

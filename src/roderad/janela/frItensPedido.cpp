@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -271,6 +272,10 @@ private:
 }  // namespace
 
 // The grid: Ctrl+Delete, the double click and the ellipsis on the product, the focus leaving.
+// Its first column ("Nº Item") stays in place while the others scroll
+// sideways: a second view over the same rows and the same selection shows that
+// column alone on top of the grid's own, following the grid's rows, its
+// scrolling and the column's width.
 class TGradeItens final : public QTableView {
 public:
     explicit TGradeItens(QWidget* pai) : QTableView(pai) {}
@@ -279,7 +284,82 @@ public:
     std::function<void(int linha)> aoPesquisar;
     std::function<void()> aoSair;
 
+    // Puts the fixed column on top; the model, the widths and the row height are set.
+    void FixarPrimeiraColuna() {
+        fixa_ = new QTableView(this);
+        fixa_->setObjectName("dbgItemsColunaFixa");
+        fixa_->setModel(model());
+        fixa_->setSelectionModel(selectionModel());
+        fixa_->setFocusPolicy(Qt::NoFocus);
+        fixa_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        fixa_->setSelectionBehavior(selectionBehavior());
+        fixa_->setSelectionMode(selectionMode());
+        fixa_->setFrameShape(QFrame::NoFrame);
+        fixa_->setToolTip(toolTip());
+        fixa_->verticalHeader()->hide();
+        fixa_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        fixa_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        fixa_->horizontalHeader()->setHighlightSections(false);
+        fixa_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        fixa_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        for (int c = 1; c < model()->columnCount(); ++c) fixa_->setColumnHidden(c, true);
+        fixa_->setColumnWidth(0, columnWidth(0));
+        viewport()->stackUnder(fixa_);
+        // The grid scrolls sideways by pixels, so a column reached by the
+        // keyboard can be put just right of the fixed one.
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, fixa_, [this](int coluna, int, int largura) {
+            if (coluna != 0) return;
+            fixa_->setColumnWidth(0, largura);
+            PosicionarFixa();
+        });
+        connect(verticalHeader(), &QHeaderView::sectionResized, fixa_,
+                [this](int linha, int, int altura) { fixa_->setRowHeight(linha, altura); });
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, fixa_->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(fixa_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        // A click on the fixed column works the grid: the focus, the title
+        // (the sort), the pop-up menu.
+        connect(fixa_, &QAbstractItemView::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
+        connect(fixa_->horizontalHeader(), &QHeaderView::sectionClicked, horizontalHeader(),
+                &QHeaderView::sectionClicked);
+        fixa_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(fixa_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+            Q_EMIT customContextMenuRequested(viewport()->mapFromGlobal(fixa_->viewport()->mapToGlobal(p)));
+        });
+        fixa_->show();
+        PosicionarFixa();
+    }
+    // The view of the fixed column (none before FixarPrimeiraColuna).
+    QTableView* Fixa() const { return fixa_; }
+
+    void scrollTo(const QModelIndex& indice, ScrollHint dica = EnsureVisible) override {
+        if (!fixa_ || !indice.isValid()) {
+            QTableView::scrollTo(indice, dica);
+            return;
+        }
+        // The fixed column is always in sight: only the rows scroll for it.
+        const int lado = horizontalScrollBar()->value();
+        QTableView::scrollTo(indice, dica);
+        if (indice.column() == 0) {
+            horizontalScrollBar()->setValue(lado);
+            return;
+        }
+        // A cell is never left under the fixed column.
+        const int encoberto = fixa_->columnWidth(0) - visualRect(indice).left();
+        if (encoberto > 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - encoberto);
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QTableView::resizeEvent(e);
+        PosicionarFixa();
+    }
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        PosicionarFixa();
+    }
     void keyPressEvent(QKeyEvent* e) override {
         const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (e->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
@@ -320,6 +400,15 @@ protected:
         // The ellipsis moves with the current cell.
         viewport()->update();
     }
+
+private:
+    void PosicionarFixa() {
+        if (!fixa_) return;
+        fixa_->setGeometry(frameWidth(), frameWidth(), columnWidth(0),
+                           viewport()->height() + horizontalHeader()->height());
+    }
+
+    QTableView* fixa_ = nullptr;
 };
 
 // The footer row: a text under some columns, kept under them when columns
@@ -355,8 +444,11 @@ public:
         for (const TRotulo& r : rotulos_) {
             const int x = grade_.horizontalHeader()->sectionViewportPosition(r.coluna);
             const int w = grade_.horizontalHeader()->sectionSize(r.coluna);
-            r.rotulo->setVisible(!grade_.isColumnHidden(r.coluna) && w > 0);
-            r.rotulo->setGeometry(origem + x, 0, w, height());
+            // What scrolls under the fixed first column is not shown.
+            const int inicio = std::max(x, grade_.columnWidth(0));
+            const int fim = x + w;
+            r.rotulo->setVisible(!grade_.isColumnHidden(r.coluna) && fim > inicio);
+            r.rotulo->setGeometry(origem + inicio, 0, std::max(0, fim - inicio), height());
         }
     }
 
@@ -419,6 +511,7 @@ TfmeItensPedido::TfmeItensPedido(TEditorPedido& editor, const TConfigGradeItens&
     rodape_ = new TRodapeGradeItens(*dbgItems_, this);
     layout->addWidget(rodape_);
 
+    grade->FixarPrimeiraColuna();
     grade->aoExcluir = [this] { ExcluirLinha(); };
     grade->aoPesquisar = [this](int linha) { PesquisarProduto(linha); };
     grade->aoSair = [this] { Q_EMIT saiu(); };
@@ -476,6 +569,57 @@ TfmeItensPedido::TConteudo TfmeItensPedido::Conteudo() const {
         std::vector<std::string>& linha = c.linhas.emplace_back();
         for (const int k : colunas) linha.push_back(modelo_->index(l, k).data().toString().toStdString());
     }
+    return c;
+}
+
+namespace {
+
+// Eats the keys and clicks of the widgets it watches.
+class TFiltroEntrada final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<void> TfmeItensPedido::Congelar() {
+    struct TCongelamento {
+        QPointer<QTableView> grade;
+        std::vector<QPointer<QWidget>> vigiados;
+        TFiltroEntrada filtro;
+        ~TCongelamento() {
+            for (const QPointer<QWidget>& w : vigiados)
+                if (w) w->removeEventFilter(&filtro);
+            if (grade) grade->setUpdatesEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    };
+    auto c = std::make_shared<TCongelamento>();
+    c->grade = dbgItems_;
+    std::vector<QWidget*> vigiados = {dbgItems_, dbgItems_->viewport()};
+    if (QTableView* fixa = static_cast<TGradeItens*>(dbgItems_)->Fixa())
+        vigiados.insert(vigiados.end(), {fixa, fixa->viewport()});
+    for (QWidget* w : vigiados) {
+        w->installEventFilter(&c->filtro);
+        c->vigiados.emplace_back(w);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dbgItems_->setUpdatesEnabled(false);
     return c;
 }
 

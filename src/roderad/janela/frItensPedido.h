@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
         std::vector<std::vector<std::string>> linhas;
     };
     TConteudo Conteudo() const;
+    // Freezes the grid for a walk over the items: it neither repaints nor
+    // takes keys or clicks, and the hourglass cursor shows; both end when the
+    // holder returned goes, whatever happened meanwhile.
+    std::shared_ptr<void> Congelar();
     // Runs before anything the grid changes is posted (the window's refusal of
     // a change, which raises).
     std::function<void()> antesDeAlterar;

@@ -32,6 +32,7 @@ namespace roderad {
 class TEditorPedido;
 class TfrmPedido;
 class TConferenciaWmsPedido;
+class TFinalizacaoPedido;
 struct TClienteCadastro;
 struct TFormaPgtoPedido;
 struct TItemFormaPgto;
@@ -56,9 +57,16 @@ struct TAmbienteJanelaPedido {
     std::function<bool(const std::string& texto, const std::string& titulo)> perguntar;
 
     // The finalisation of the order (status, checks, the save with its history
-    // line and reservations). Required: left empty, the surroundings give the
-    // finalisation on the program's connection; a window is never built without one.
-    std::function<void(TEditorPedido& editor, const TFormularioPedido& formulario)> finalizar;
+    // line and reservations, the steps after it): one object for each
+    // finalisation, asked for the confirmation and for whether the window
+    // closes afterwards. The window hands in its document form's own steps
+    // after finalising; the surroundings add the connection, the document
+    // output and the outside services. Required: left empty, the surroundings
+    // give the finalisation on the program's connection; a window is never
+    // built without one.
+    std::function<std::shared_ptr<TFinalizacaoPedido>(TEditorPedido& editor,
+                                                      std::function<void(TEditorPedido&)> aposFinalizarDocumento)>
+        criarFinalizacao;
     // Printing the document through the document output, the picking list and
     // the content labels; sending a quote to the delivery platform.
     std::function<void(TEditorPedido& editor, const std::string& tipo)> imprimir;

@@ -166,13 +166,14 @@ void Completar(TAmbienteJanelaPedido& a) {
         };
     // The finalisation: the checks, the status, the save with its history line
     // and reservations (without document output when the surroundings give none).
-    if (!a.finalizar && conexao)
-        a.finalizar = [conexao](TEditorPedido& editor, const TFormularioPedido&) {
+    if (!a.criarFinalizacao && conexao)
+        a.criarFinalizacao = [conexao](TEditorPedido& editor,
+                                       std::function<void(TEditorPedido&)> aposFinalizarDocumento) {
             TAmbienteFinalizacao f;
             f.conexao = conexao;
             LigarEntregaNaFinalizacao(f, editor, *conexao);
-            TFinalizacaoPedido finalizacao(editor, std::move(f));
-            if (!finalizacao.Finalizar()) rtl::Abort();
+            f.aposFinalizarDocumento = std::move(aposFinalizarDocumento);
+            return std::make_shared<TFinalizacaoPedido>(editor, std::move(f));
         };
     if (!a.gravarLog)
         a.gravarLog = [](const std::string& texto, int tipo) {

@@ -124,9 +124,11 @@ bool TConferenciaWmsPedido::ConferenciaEntradaConcluida(const std::string& confe
     });
 }
 
-TResultadoConferenciasEntrada TConferenciaWmsPedido::VerificarConferenciasEntrada(TEditorPedido& editor) {
+TResultadoConferenciasEntrada TConferenciaWmsPedido::VerificarConferenciasEntrada(
+    TEditorPedido& editor, const std::function<std::shared_ptr<void>()>& esperar) {
     TResultadoConferenciasEntrada r;
     {
+        const std::shared_ptr<void> espera = esperar ? esperar() : nullptr;
         struct TProgresso {
             const TAmbienteConferenciaWms& a;
             ~TProgresso() {

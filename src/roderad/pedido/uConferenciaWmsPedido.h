@@ -18,6 +18,7 @@
 // Widget-free; user-interface thread. Messages go through the dialog service.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace brevanto {
@@ -75,7 +76,11 @@ public:
     // "Verificar Conferências de Entrada": every item "F" whose checking
     // finished becomes "C" and is posted (the editor's post, which saves the
     // order); the counts are shown in the information box and returned.
-    TResultadoConferenciasEntrada VerificarConferenciasEntrada(TEditorPedido& editor);
+    // esperar, when given, runs around the walk: it returns what holds the
+    // window waiting (its item grid frozen, the hourglass cursor), let go when
+    // the walk ends, also when it fails, and before the counts are shown.
+    TResultadoConferenciasEntrada VerificarConferenciasEntrada(
+        TEditorPedido& editor, const std::function<std::shared_ptr<void>()>& esperar = {});
 
     // On opening a DAV or pre-sale (with the company's WMS checking on): lock
     // the order's checking when it was sent and this window does not hold it.

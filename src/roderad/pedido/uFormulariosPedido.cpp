@@ -84,17 +84,12 @@ void TFormularioPedido::NovoRegistro(TPedidoCabecalho& c, const TConfigFormulari
 
 void TFormularioPedido::DefinirStatusFinalizacao(TPedidoCabecalho& cabecalho) const { cabecalho.STATUS = "P"; }
 
-bool TFormularioPedido::ConfirmarFinalizacao() const {
-    return ui::ShowMessageBox("Confirma o fechamento da janela de lançamento de pedido?", "Finalizar Pedido",
-                              ui::MsgIcon::Question, ui::mbYesNo) == ui::mrYes;
-}
-
 void TFormularioPedido::AposFinalizar(const TPedidoCabecalho&, int, const TConfigFormularios&, TEstadoFinalizacao&,
                                       TAcoesFinalizacao&) const {}
 
 void TFormularioPedido::OferecerRomaneio(int tipoItens, const TConfigFormularios& config,
                                          const TEstadoFinalizacao& estado, TAcoesFinalizacao& acoes) {
-    if (estado.FFechando || estado.FFinalizandoParaRomaneio || tipoItens == 2) return;
+    if (estado.FFechando || tipoItens == 2) return;
     if (!acoes.temItensSemRomaneio || !acoes.temItensSemRomaneio()) return;
     bool imprimir = false;
     if (config.codCliente == 33)
@@ -184,7 +179,7 @@ void TFormularioDAV::AposFinalizar(const TPedidoCabecalho& cabecalho, int tipoIt
                         config.imprimirRomaneioAoFinalizar,
                         std::string(config.informarNumPedAoConcluir ? "True" : "False")));
     try {
-        if (!estado.FImpressaoSolicitada && !estado.FFinalizandoParaRomaneio) {
+        if (!estado.FImpressaoSolicitada) {
             estado.FImprimindo = true;
             const std::string sucesso = "Operação realizada com sucesso, anote o Nº do Pedido: %.6d.";
             switch (config.impPedFinalizar) {
@@ -254,11 +249,6 @@ void TFormularioOrcamento::NovoRegistro(TPedidoCabecalho& c, const TConfigFormul
 
 void TFormularioOrcamento::DefinirStatusFinalizacao(TPedidoCabecalho& c) const {
     if (c.STATUS != "D") c.STATUS = "P";
-}
-
-bool TFormularioOrcamento::ConfirmarFinalizacao() const {
-    return ui::ShowMessageBox("Confirma o fechamento da janela de lançamento de orçamento?", "Salvar orçamento",
-                              ui::MsgIcon::Question, ui::mbYesNo) == ui::mrYes;
 }
 
 void TFormularioOrcamento::AntesGravarCabecalho(const TPedidoCabecalho& c, bool fechando) const {
@@ -339,7 +329,7 @@ void TFormularioServico::ValidarItem(const TEntradaValidacao& e, const TProdutoP
 
 void TFormularioServico::AposFinalizar(const TPedidoCabecalho& c, int, const TConfigFormularios& config,
                                        TEstadoFinalizacao& estado, TAcoesFinalizacao& acoes) const {
-    if (estado.FImpressaoSolicitada || estado.FFinalizandoParaRomaneio) return;
+    if (estado.FImpressaoSolicitada) return;
     estado.FImprimindo = true;
     try {
         OferecerImpressao(c.NUMERO, config, acoes, "Deseja Imprimir o Pedido Nº: %.6d?", "Impressão de Pedido",

@@ -89,10 +89,10 @@ struct TAcoesFinalizacao {
     std::function<bool()> temItensSemRomaneio;
 };
 
-// The window's state the after-steps read and change.
+// The window's state the after-steps read and change. A finalisation made
+// for the picking list runs no after-steps at all (TFinalizacaoPedido).
 struct TEstadoFinalizacao {
     bool FImpressaoSolicitada = false;
-    bool FFinalizandoParaRomaneio = false;
     bool FFechando = false;
     bool FImprimindo = false;
 };
@@ -134,8 +134,6 @@ public:
         std::function<void(const char* campo)> focar;  // "qtde", "valorUnit", "desconto", "unidade"
     };
     virtual void ValidarItem(const TEntradaValidacao&, const TProdutoPedido&) const {}
-    // ConfirmarFinalizacao: Yes to closing the window through "Finaliza (F8)".
-    virtual bool ConfirmarFinalizacao() const;
     // PedidoBeforePost: the quote refuses changes to an approved quote.
     virtual void AntesGravarCabecalho(const TPedidoCabecalho&, bool /*fechando*/) const {}
     // AposFinalizar; a printing error is shown as a warning and swallowed.
@@ -183,7 +181,6 @@ public:
     TAparenciaFormulario Aparencia(const TConfigFormularios& config) const override;
     void NovoRegistro(TPedidoCabecalho& cabecalho, const TConfigFormularios& config) const override;
     void DefinirStatusFinalizacao(TPedidoCabecalho& cabecalho) const override;
-    bool ConfirmarFinalizacao() const override;
     void AntesGravarCabecalho(const TPedidoCabecalho& cabecalho, bool fechando) const override;
     void AposFinalizar(const TPedidoCabecalho& cabecalho, int tipoItens, const TConfigFormularios& config,
                        TEstadoFinalizacao& estado, TAcoesFinalizacao& acoes) const override;

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fmListaRoderad.h"
@@ -120,12 +121,19 @@ void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca) {
         if (!janela->windowIcon().isNull()) sub->setWindowIcon(janela->windowIcon());
         sub->showMaximized();
     };
-    a.finalizar = [saida, modoTroca](TEditorPedido& editor, const TFormularioPedido&) {
-        TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido finalizacao(editor, AmbienteFinalizacao(saida, conferencia, editor, modoTroca));
-        // A finalisation that stopped on its own (a No, the warranty check)
-        // leaves the window as it was, without the after-steps.
-        if (!finalizacao.Finalizar()) rtl::Abort();
+    a.criarFinalizacao = [saida, modoTroca](TEditorPedido& editor,
+                                            std::function<void(TEditorPedido&)> aposFinalizarDocumento) {
+        // The WMS goods checking the order is handed to lives as long as the
+        // finalisation that hands it over.
+        struct TFinalizacaoPrograma {
+            TConferenciaWmsPedido conferencia{AmbienteWms()};
+            std::optional<TFinalizacaoPedido> finalizacao;
+        };
+        auto p = std::make_shared<TFinalizacaoPrograma>();
+        TAmbienteFinalizacao f = AmbienteFinalizacao(saida, p->conferencia, editor, modoTroca);
+        f.aposFinalizarDocumento = std::move(aposFinalizarDocumento);
+        p->finalizacao.emplace(editor, std::move(f));
+        return std::shared_ptr<TFinalizacaoPedido>(p, &*p->finalizacao);
     };
     a.imprimir = [saida, modoTroca](TEditorPedido& editor, const std::string&) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
