@@ -1,7 +1,7 @@
 // TfrmPedido, part: the delivery side (the delivery, carrier and intermediary
 // pages), composed of its panels.
-#include "roderad/uEditorPedido.h"
-#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormaPgtoPedido.h"
 
 #include "fmPedido.h"
 #include "fmPedidoControles.h"

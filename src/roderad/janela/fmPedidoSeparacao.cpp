@@ -10,8 +10,8 @@
 #include <QMenu>
 #include <QToolBar>
 
-#include "roderad/uConferenciaWmsPedido.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uConferenciaWmsPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 #include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
 

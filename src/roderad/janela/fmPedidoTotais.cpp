@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "roderad/uEditorPedido.h"
-#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormaPgtoPedido.h"
 #include "ui/DialogService.h"
 
 #include "frTotaisPedido.h"

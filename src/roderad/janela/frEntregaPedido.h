@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "frPainelEntregaPedido.h"
-#include "roderad/uEntregaPedido.h"
+#include "roderad/pedido/uEntregaPedido.h"
 
 class QAction;
 class QComboBox;
