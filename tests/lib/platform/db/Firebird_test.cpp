@@ -729,8 +729,9 @@ TEST_F(FirebirdTest, KilledClientLeavesNothing) {
 // still answers after that, 3 when it stopped (waiting as long as a busy
 // machine may need for the library's shutdown thread). It exits 6, before any
 // signal, when the library has no thread waiting for signals: the client
-// library (3.0) now and then ends that thread by itself while it starts up,
-// and a process where that happened never shuts down on SIGTERM.
+// library (3.0) starts that thread at its first call before it has set up the
+// semaphore the thread waits on, so on a busy machine the thread now and then
+// finds none and ends at once, and that process never shuts down on SIGTERM.
 std::atomic<bool> shutdownAsked{false};
 
 // Whether a thread of this process other than the caller sleeps in an
