@@ -53,8 +53,8 @@
 #include "roderad/uCabecalhoPedido.h"
 #include "roderad/uEditorPedido.h"
 #include "roderad/uFormaPgtoPedido.h"
+#include "roderad/uFormulariosPedido.h"
 #include "roderad/uInfoPedidoOS.h"
-#include "roderad/uPoliticaDocumento.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
@@ -241,7 +241,7 @@ bool SaidaDoCliente() {
     amb.parametros.comportamentoItensPed.assign(1, 'N');
     amb.autorizacoes = std::make_shared<roderad::TAutorizacoesPedido>([](const std::string&) { return true; }, true,
                                                                       std::make_shared<SemUsuarios>());
-    roderad::TEditorPedido editor(std::move(amb), roderad::TPoliticaDocumento::Criar("V"));
+    roderad::TEditorPedido editor(std::move(amb), roderad::TFormularioPedido::Criar("V"));
     editor.NovoDocumento();
 
     TClientes clientes(&brevanto::Connection->Database(), &brevanto::Connection->Transaction());

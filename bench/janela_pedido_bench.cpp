@@ -1,7 +1,7 @@
 // Opening a stored 50-item order into the order window, beside the bare
 // statements and a plain Qt window in the same run.
 //
-//   whole opening  AbrirJanelaPedido(id): the order's type read, the per-order
+//   whole opening  TJanelasPedidoPrograma::Abrir(id): the order's type read, the per-order
 //                  lock taken (committed), the header with its delivery address
 //                  and the 50 items read, the editor loaded (totals), and the
 //                  window built and filled (header, entry bar, item grid with
@@ -448,7 +448,7 @@ int main(int argc, char** argv) {
     {
         auto produtos = std::make_shared<roderad::TProdutosPedido>(brevanto::Connection->Database(),
                                                                    brevanto::Connection->Transaction());
-        roderad::SetAmbienteJanelaPedido(Ambiente(produtos));
+        roderad::TJanelasPedidoPrograma programa(Ambiente(produtos));
         roderad::TBloqueioPedido bloqueio(brevanto::Connection->Database(), brevanto::Connection->Transaction());
 
         BareConnection bare(arquivo.Name());
@@ -466,7 +466,7 @@ int main(int argc, char** argv) {
         std::vector<double> tp, tb, tbl, tbw, te, tw, tg;
         for (int k = 0; k < vezes + 2; ++k) {
             auto t0 = Clock::now();
-            roderad::TfrmPedido* janela = roderad::AbrirJanelaPedido(kPedidoId);
+            roderad::TfrmPedido* janela = programa.Abrir(kPedidoId);
             const double p = MsSince(t0);
             if (!janela || janela->findChild<QTableView*>("dbgItems")->model()->rowCount() != kItens)
                 throw std::runtime_error("program: the window does not show the 50 items");
@@ -477,13 +477,11 @@ int main(int argc, char** argv) {
                 roderad::TAmbienteAbertura ab;
                 ab.conexao = brevanto::Connection.get();
                 auto t1 = Clock::now();
-                auto aberto =
-                    roderad::AbrirDAVPorId(roderad::AmbienteJanelaPedido().criarAmbienteEditor(), ab, kPedidoId, false);
+                auto aberto = roderad::AbrirDAVPorId(programa.Ambiente().criarAmbienteEditor(), ab, kPedidoId, false);
                 const double e = MsSince(t1);
                 t1 = Clock::now();
-                auto* w =
-                    new roderad::TfrmPedido(roderad::AmbienteJanelaPedido(), std::move(aberto.editor), "x", nullptr,
-                                            &aberto.formasPgto, aberto.indiceFormaPgto, aberto.painelParcelas);
+                auto* w = new roderad::TfrmPedido(programa.Ambiente(), std::move(aberto.editor), "x", nullptr,
+                                                  &aberto.formasPgto, aberto.indiceFormaPgto, aberto.painelParcelas);
                 const double wms = MsSince(t1);
                 // What the first showing adds (styles, layout, drawing), drawn into a picture.
                 w->grab();
@@ -545,7 +543,6 @@ int main(int argc, char** argv) {
             "ms\n",
             Median(tw), Median(tbw), Median(tg));
         resultado = inteiraOk && inteiraRazaoOk && leituraOk ? 0 : 2;
-        roderad::SetAmbienteJanelaPedido({});
     }
     brevanto::Empresas.reset();
     brevanto::Connection.reset();

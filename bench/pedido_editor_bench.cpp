@@ -101,19 +101,19 @@ std::unique_ptr<roderad::TEditorPedido> NovoEditor(const std::shared_ptr<roderad
     a.autorizacoes = std::make_shared<roderad::TAutorizacoesPedido>([](const std::string&) { return true; }, true,
                                                                     std::make_shared<SemUsuarios>());
     a.salvamento = std::make_shared<roderad::TSalvamentoPedido>(*brevanto::Connection);
-    auto e = std::make_unique<roderad::TEditorPedido>(std::move(a), roderad::TPoliticaDocumento::Criar("V"));
+    auto e = std::make_unique<roderad::TEditorPedido>(std::move(a), roderad::TFormularioPedido::Criar("V"));
     e->NovoDocumento();
     e->Documento().Cabecalho().NOMECLIENTE = "CONSUMIDOR";  // the save refuses an order without a name
     return e;
 }
 
 void Lancar(roderad::TEditorPedido& e, const std::string& codigo) {
-    e.EntrarCodigoProduto();
-    e.entrada.codigo = codigo;
-    e.SairCodigoProduto();
-    e.entrada.qtde = 1;
-    e.SairQuantidade();
-    e.Lancar();
+    e.Entrada().EntrarCodigoProduto();
+    e.Entrada().Campos().codigo = codigo;
+    e.Entrada().SairCodigoProduto();
+    e.Entrada().Campos().qtde = 1;
+    e.Entrada().SairQuantidade();
+    e.Lancamento().Lancar();
 }
 
 // The bare side of one post: the lookups, then the statements the save runs
@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
         volatile double sumidouro = 0;
         for (int k = 0; k < 200; ++k) {
             auto t0 = Clock::now();
-            editor->AtualizarTotais();
+            editor->Totais().AtualizarTotais();
             sp.push_back(MsSince(t0));
             t0 = Clock::now();
             sumidouro = sumidouro + TotaisBare(editor->Documento());

@@ -107,7 +107,7 @@ std::unique_ptr<roderad::TEditorPedido> DAVSalvo(brevanto::TBaseProdutos& produt
         l.DATAINCLUSAO = rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
         e->Documento().AdicionarItem(l);
     }
-    e->AtualizarTotais();
+    e->Totais().AtualizarTotais();
     e->Salvar();
     return e;
 }

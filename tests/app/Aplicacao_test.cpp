@@ -27,7 +27,10 @@
 #include "ov_api/uExceptions.h"
 #include "roderad/fmMain.h"
 #include "roderad/fmPedido.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
 
 namespace {
 
@@ -48,12 +51,12 @@ protected:
         Menu(principal, roderad::TEntradaMenu::LancamentoDAV);
         janela = Ativa<roderad::TfrmPedido>(principal);
         if (!janela) return 0;
-        Digitar(janela->dbeCliente, QString::number(Cliente()));
-        janela->dbeNomeCliente->setFocus();
-        Digitar(janela->edtCodigoProduto, QString::fromStdString(CodBarras(1)));
-        janela->edtQtde->setFocus();
-        Digitar(janela->edtQtde, "2");
-        Clicar(janela->btnLancar);
+        Digitar(Controle<QLineEdit>(janela, "dbeCliente"), QString::number(Cliente()));
+        Controle<QLineEdit>(janela, "dbeNomeCliente")->setFocus();
+        Digitar(Controle<QLineEdit>(janela, "edtCodigoProduto"), QString::fromStdString(CodBarras(1)));
+        Controle<QLineEdit>(janela, "edtQtde")->setFocus();
+        Digitar(Controle<QLineEdit>(janela, "edtQtde"), "2");
+        Clicar(Controle<QPushButton>(janela, "btnLancar"));
         const auto id = janela->Editor().Documento().Cabecalho().ID;
         return id ? *id : 0;
     }
@@ -103,7 +106,7 @@ TEST_F(AplicacaoTest, AnErrorLeavingAHandlerOfAnyWindowIsShownAndTheWindowStays)
                         auto* pedido = Ativa<roderad::TfrmPedido>(principal);
                         ASSERT_NE(pedido, nullptr);
                         QPointer<roderad::TfrmPedido> vivo(pedido);
-                        DigitarETab(pedido->dbeCliente, QString::number(Cliente()));
+                        DigitarETab(Controle<QLineEdit>(pedido, "dbeCliente"), QString::number(Cliente()));
                         auto* botao = new QPushButton("Erro", pedido);
                         QObject::connect(botao, &QPushButton::clicked, [&] {
                             ++chamadasPedido;
@@ -140,7 +143,7 @@ TEST_F(AplicacaoTest, AnErrorLeavingAHandlerOfAnyWindowIsShownAndTheWindowStays)
                         // The customer typed is something to keep: "Fechar" asks.
                         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar",
                                                "Deseja salvar as alterações realizadas?", ui::mrNo);
-                        if (vivo) vivo->actFecha->trigger();
+                        if (vivo) Controle<QAction>(vivo, "actFecha")->trigger();
                     }),
               0);
     EXPECT_TRUE(dialogos.Done());
@@ -164,9 +167,9 @@ TEST_F(AplicacaoTest, SigtermReleasesTheOpenOrderAndDropsTheUnpostedItem) {
                 ASSERT_NE(id, 0);
                 bloqueadoAberto = Valor("select bloqueado from roderad where id = :id", {{"id", id}}).AsString() == "T";
                 // A second item typed and not posted.
-                Digitar(janela->edtCodigoProduto, QString::fromStdString(CodBarras(2)));
-                janela->edtQtde->setFocus();
-                Digitar(janela->edtQtde, "3");
+                Digitar(Controle<QLineEdit>(janela, "edtCodigoProduto"), QString::fromStdString(CodBarras(2)));
+                Controle<QLineEdit>(janela, "edtQtde")->setFocus();
+                Digitar(Controle<QLineEdit>(janela, "edtQtde"), "3");
                 std::raise(SIGTERM);
                 QApplication::processEvents();
             }),

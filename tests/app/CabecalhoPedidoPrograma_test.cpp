@@ -37,9 +37,12 @@
 #include "forms/qvButton.h"
 #include "roderad/fmMain.h"
 #include "roderad/fmPedido.h"
-#include "roderad/uJanelaPedido.h"
+#include "roderad/uJanelasPedido.h"
 #include "rtl/Format.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
 
 namespace {
 
@@ -93,14 +96,14 @@ protected:
         const std::int32_t id = Id(j);
         j.Encerrar();
         QApplication::processEvents();
-        roderad::AbrirJanelaPedido(id);
+        roderad::AbrirPedidoNaJanela('V', id, false);
         QApplication::processEvents();
         return JanelaAtiva(principal);
     }
     // Keys an item in by its bar code; Enter in the quantity box posts it.
     static void Item(TfrmPedido& j, const std::string& produto) {
-        DigitarETab(j.edtCodigoProduto, Barras(produto));
-        Tecla(j.edtQtde, Qt::Key_Return);
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
     }
     static std::string Foco() {
         QWidget* w = QApplication::focusWidget();
@@ -159,7 +162,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheCustomerBringsItsBrokerNoteKindCreditAndE
         if (tipoNota->currentText() != "CF" || tipoNota->isEnabled()) falha("a new DAV is CF, chosen with a customer");
         if (aviso->isVisible()) falha("a new DAV shows no e-mail warning");
 
-        DigitarETab(j->dbeCliente, QString::number(kClienteCorretor));
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(kClienteCorretor));
         if (corretor->text() != "00006" || TextoDe(*j, "edtNomeCorretor") != "ROBERTO SILVA CORRETOR")
             falha("the customer's broker is copied: " + corretor->text().toStdString() + " " +
                   TextoDe(*j, "edtNomeCorretor").toStdString());
@@ -199,7 +202,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheCustomerBringsItsBrokerNoteKindCreditAndE
         DigitarETab(corretor, "6");
         if (TextoDe(*j, "edtNomeCorretor") != "ROBERTO SILVA CORRETOR") falha("a typed broker shows its name");
 
-        Tecla(j->dbeCliente, Qt::Key_F7);
+        Tecla(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F7);
         Item(*j, "000012");
         id = Id(*j);
         if (id == 0) return falha("the first item saves the DAV (focus on " + Foco() + ")");
@@ -215,7 +218,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheCustomerBringsItsBrokerNoteKindCreditAndE
         // A customer with its NF-e e-mail: NF, no warning.
         TfrmPedido* outro = NovoDAV(principal);
         if (!outro) return falha("a second DAV");
-        DigitarETab(outro->dbeCliente, QString::number(kClienteComEmail));
+        DigitarETab(Controle<QLineEdit>(outro, "dbeCliente"), QString::number(kClienteComEmail));
         if (Caixa<QComboBox>(*outro, "cboTipoNota")->currentText() != "NF" ||
             Caixa<QLabel>(*outro, "lblAvisoEmail")->isVisible())
             falha("a customer with its NF-e e-mail: NF without the warning");
@@ -244,22 +247,23 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
                 falha(std::string("the totals panel shows \"") + texto + "\"");
         if (QLabel* ipi = Rotulo(*j, "Valor IPI:"); !ipi || ipi->isVisible())
             falha("\"Valor IPI:\" is hidden for a company not treated as an industry");
-        DigitarETab(j->dbeCliente, "4");
-        Tecla(j->dbeCliente, Qt::Key_F7);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+        Tecla(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F7);
         // The service: its description box takes the focus; Enter there posts it.
-        DigitarETab(j->edtCodigoProduto, Barras("000021"));
-        if (!j->edtDescrServ->hasFocus()) return falha("a service opens its description (focus on " + Foco() + ")");
-        Tecla(j->edtDescrServ, Qt::Key_Return);
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras("000021"));
+        if (!Controle<QLineEdit>(j, "edtDescrServ")->hasFocus())
+            return falha("a service opens its description (focus on " + Foco() + ")");
+        Tecla(Controle<QLineEdit>(j, "edtDescrServ"), Qt::Key_Return);
         id = Id(*j);
         if (id == 0) return falha("the service saves the DAV");
-        const double servico = j->Editor().totais.vrServicos;
+        const double servico = j->Editor().Totais().Painel().vrServicos;
         if (servico <= 0 ||
             TextoDe(*j, "edtVrServicos") != QString::fromStdString(rtl::FormatFloat("#,##0.00", servico)))
             falha("the services' value shows: " + TextoDe(*j, "edtVrServicos").toStdString());
-        const double liquido = j->Editor().totais.valorLiquido;
+        const double liquido = j->Editor().Totais().Painel().valorLiquido;
 
         // Alt+D, a value above the net value: refused, the box keeps the focus.
-        Tecla(j->edtCodigoProduto, Qt::Key_D, Qt::AltModifier);
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
         QLineEdit* entrada = Caixa<QLineEdit>(*j, "edtValorEntrada");
         if (!entrada->hasFocus()) return falha("Alt+D goes to the down payment (focus on " + Foco() + ")");
         dialogos.ExpectExceptionBox("O valor da entrada não pode ser superior ao valor do pedido");
@@ -275,8 +279,8 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
             falha("the down payment is the order's");
         // The next service saves it (a DAV holds either products or services).
         Tecla(nullptr, Qt::Key_F7);
-        DigitarETab(j->edtCodigoProduto, Barras("000022"));
-        Tecla(j->edtDescrServ, Qt::Key_Return);
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras("000022"));
+        Tecla(Controle<QLineEdit>(j, "edtDescrServ"), Qt::Key_Return);
         if (Grade(*j)->model()->rowCount() != 2) falha("the second service is posted (focus on " + Foco() + ")");
         const QString servicos = TextoDe(*j, "edtVrServicos");
         apptest::ProgramaTest::Capturar(*j, "DAV-totais");
@@ -299,11 +303,11 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
     Executar("0", "admin123", dialogosIpi, [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falha("no DAV window");
-        DigitarETab(j->dbeCliente, "4");
-        Tecla(j->dbeCliente, Qt::Key_F7);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+        Tecla(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F7);
         Item(*j, "000012");
         QLabel* rotulo = Rotulo(*j, "Valor IPI:");
-        const double valorIpi = j->Editor().totais.vrIPI;
+        const double valorIpi = j->Editor().Totais().Painel().vrIPI;
         if (!rotulo || !rotulo->isVisible() || valorIpi <= 0 ||
             TextoDe(*j, "edtVrIPI") != QString::fromStdString(rtl::FormatFloat("#,##0.00", valorIpi)))
             falha("\"Valor IPI:\" shows the items' IPI: " + TextoDe(*j, "edtVrIPI").toStdString());
@@ -322,23 +326,27 @@ TEST_F(CabecalhoPedidoProgramaTest, AltVUnlocksTheSalespersonWithTheSupervisorsP
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falha("no DAV window");
-        DigitarETab(j->dbeCliente, "4");
-        if (j->dbeVendedor->isEnabled() || j->dlcbVendedor->isEnabled())
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+        if (Controle<QLineEdit>(j, "dbeVendedor")->isEnabled() || Controle<QComboBox>(j, "dlcbVendedor")->isEnabled())
             falha("the salesperson is locked for a user with a salesperson code of his own");
-        if (j->dlcbVendedor->currentText() != "CARLOS") falha("the list shows the salesperson by nickname");
+        if (Controle<QComboBox>(j, "dlcbVendedor")->currentText() != "CARLOS")
+            falha("the list shows the salesperson by nickname");
         // Refused: still locked.
         dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {});
-        Tecla(j->dbeNomeCliente, Qt::Key_V, Qt::AltModifier);
-        if (j->dbeVendedor->isEnabled()) falha("a refused password leaves the salesperson locked");
+        Tecla(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_V, Qt::AltModifier);
+        if (Controle<QLineEdit>(j, "dbeVendedor")->isEnabled())
+            falha("a refused password leaves the salesperson locked");
         // Given: unlocked, the focus in the code.
         dialogos.ExpectPasswordFor("Mudar o vendedor do pedido", std::string("ADMINISTRADOR"), {"admin123"});
-        Tecla(j->dbeNomeCliente, Qt::Key_V, Qt::AltModifier);
-        if (!j->dbeVendedor->isEnabled() || !j->dlcbVendedor->isEnabled() || !j->dbeVendedor->hasFocus())
+        Tecla(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_V, Qt::AltModifier);
+        if (!Controle<QLineEdit>(j, "dbeVendedor")->isEnabled() ||
+            !Controle<QComboBox>(j, "dlcbVendedor")->isEnabled() || !Controle<QLineEdit>(j, "dbeVendedor")->hasFocus())
             return falha("Alt+V unlocks the salesperson (focus on " + Foco() + ")");
         // MARIA from the list.
-        if (!Escolher(j->dlcbVendedor, "MARIA")) return falha("MARIA is in the salesperson list");
-        if (j->dbeVendedor->text().toInt() != 2)
-            falha("the list's choice shows its code: " + j->dbeVendedor->text().toStdString());
+        if (!Escolher(Controle<QComboBox>(j, "dlcbVendedor"), "MARIA"))
+            return falha("MARIA is in the salesperson list");
+        if (Controle<QLineEdit>(j, "dbeVendedor")->text().toInt() != 2)
+            falha("the list's choice shows its code: " + Controle<QLineEdit>(j, "dbeVendedor")->text().toStdString());
         Tecla(nullptr, Qt::Key_F7);
         Item(*j, "000012");
         id = Id(*j);
@@ -361,52 +369,59 @@ TEST_F(CabecalhoPedidoProgramaTest, TheEntryBarAndTheBankOfTheInstalments) {
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falha("no DAV window");
-        DigitarETab(j->dbeCliente, "4");
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
         // The search button: the product search fills the code, the quantity takes the focus.
         dialogos.ExpectDialog("frmDlgPesquisaProduto", Pesquisa(Qt::Key_F2, "000012"));
-        Clicar(j->spdFindProduto);
-        if (j->edtDescricao->text().trimmed() != "PRODUTO 000012" || !j->edtQtde->hasFocus())
+        Clicar(Controle<QToolButton>(j, "spdFindProduto"));
+        if (Controle<QLineEdit>(j, "edtDescricao")->text().trimmed() != "PRODUTO 000012" ||
+            !Controle<QLineEdit>(j, "edtQtde")->hasFocus())
             falha("the search button fills the entry bar (focus on " + Foco() + ", description " +
-                  j->edtDescricao->text().toStdString() + ")");
+                  Controle<QLineEdit>(j, "edtDescricao")->text().toStdString() + ")");
         if (Rodape(*j) != QString::fromUtf8("Data ult. atlz preço: 06/05/2024 07:08:09"))
             falha("the footer shows the last price update: " + Rodape(*j).toStdString());
         // Alt+F3: purchase order 000777, 8 still to come from supplier 1.
         dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "", "TOTAL:       8,00");
-        Tecla(j->edtQtde, Qt::Key_F3, Qt::AltModifier);
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_F3, Qt::AltModifier);
         if (!dialogos.Done()) falha("Alt+F3 lists the open purchase orders");
         const std::string mostrado = dialogos.Shown().empty() ? std::string() : dialogos.Shown().back();
         if (mostrado.find("000777") == std::string::npos || mostrado.find("0001-") == std::string::npos)
             falha("the purchase order's number and supplier are listed: " + mostrado);
-        Tecla(j->edtQtde, Qt::Key_Return);
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
         id = Id(*j);
         if (id == 0) return falha("the item saves the DAV");
         // A product without purchase orders.
-        DigitarETab(j->edtCodigoProduto, Barras("000002"));
-        if (!j->edtQtde->hasFocus() || j->edtDescricao->text().trimmed() != "PRODUTO 000002")
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras("000002"));
+        if (!Controle<QLineEdit>(j, "edtQtde")->hasFocus() ||
+            Controle<QLineEdit>(j, "edtDescricao")->text().trimmed() != "PRODUTO 000002")
             falha("product 000002 is entered (focus on " + Foco() + ", description " +
-                  j->edtDescricao->text().toStdString() + ")");
+                  Controle<QLineEdit>(j, "edtDescricao")->text().toStdString() + ")");
         dialogos.ExpectMessage(ui::MsgIcon::Information, "",
                                "Não há pedidos de compra aberto que contenha este produto");
-        Tecla(j->edtQtde, Qt::Key_F3, Qt::AltModifier);
-        Tecla(j->edtQtde, Qt::Key_Return);
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_F3, Qt::AltModifier);
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
 
         // The credit method: the instalments and their bank, the new order's "001".
-        if (!Escolher(j->cboFormasPgto, "03")) return falha("CREDIARIO is offered");
-        Tecla(j->cboFormasPgto, Qt::Key_Tab);
-        if (!j->dlcbBanco || !j->dlcbBanco->isVisible()) return falha("the instalments show their bank list");
-        if (j->dlcbBanco->currentText() != "BANCO DO BRASIL") falha("the new order's bank 001 shows by name");
-        Escolher(j->dlcbBanco, "BRADESCO");
+        if (!Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03")) return falha("CREDIARIO is offered");
+        Tecla(Controle<QComboBox>(j, "cboFormasPgto"), Qt::Key_Tab);
+        if (!Controle<QComboBox>(j, "dlcbBanco") || !Controle<QComboBox>(j, "dlcbBanco")->isVisible())
+            return falha("the instalments show their bank list");
+        if (Controle<QComboBox>(j, "dlcbBanco")->currentText() != "BANCO DO BRASIL")
+            falha("the new order's bank 001 shows by name");
+        Escolher(Controle<QComboBox>(j, "dlcbBanco"), "BRADESCO");
         if (j->Editor().Documento().Cabecalho().ACODBANCO != "237") falha("the bank chosen is the order's");
         // Tab out of an empty product code leaves the entry bar for the bank.
-        j->edtCodigoProduto->setFocus();
-        j->edtCodigoProduto->clear();
-        Tecla(j->edtCodigoProduto, Qt::Key_Tab);
-        if (!j->dlcbBanco->hasFocus()) falha("an empty product code goes on to the bank (focus on " + Foco() + ")");
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+        Controle<QLineEdit>(j, "edtCodigoProduto")->clear();
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_Tab);
+        if (!Controle<QComboBox>(j, "dlcbBanco")->hasFocus())
+            falha("an empty product code goes on to the bank (focus on " + Foco() + ")");
         apptest::ProgramaTest::Capturar(*j, "DAV-parcelas-banco");
         Tecla(nullptr, Qt::Key_F7);
         Item(*j, "000012");
         TfrmPedido* r = Reabrir(principal, *j);
-        if (!r || !r->dlcbBanco || r->dlcbBanco->currentText() != "BRADESCO") falha("the reopened DAV shows its bank");
+        if (!r || !Controle<QComboBox>(r, "dlcbBanco") ||
+            Controle<QComboBox>(r, "dlcbBanco")->currentText() != "BRADESCO")
+            falha("the reopened DAV shows its bank");
     });
     Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
@@ -422,12 +437,12 @@ TEST_F(CabecalhoPedidoProgramaTest, EnterOnZeroInTheProductCodeGoesToTheInstalme
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falhas.push_back("no DAV window");
-        DigitarETab(j->dbeCliente, "4");
-        if (!Escolher(j->cboFormasPgto, "03")) return falhas.push_back("CREDIARIO is offered");
-        Tecla(j->cboFormasPgto, Qt::Key_Tab);
-        Digitar(j->edtCodigoProduto, "0");
-        Tecla(j->edtCodigoProduto, Qt::Key_Return);
-        if (!j->edtQtdeDiasCheque->hasFocus())
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+        if (!Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03")) return falhas.push_back("CREDIARIO is offered");
+        Tecla(Controle<QComboBox>(j, "cboFormasPgto"), Qt::Key_Tab);
+        Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), "0");
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_Return);
+        if (!Controle<QLineEdit>(j, "edtQtdeDiasCheque")->hasFocus())
             falhas.push_back("Enter on \"0\" goes to the instalment days (focus on " + Foco() + ")");
     });
     Conferir(falhas, dialogos);
@@ -451,13 +466,15 @@ TEST_F(CabecalhoPedidoProgramaTest, TheSaleTypeOfPersonalization10) {
             QTest::keyClick(varejo, Qt::Key_Down);
             d.reject();
         });
-        DigitarETab(j->dbeCliente, "4");
-        Tecla(j->dbeNomeCliente, Qt::Key_F7);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+        Tecla(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_F7);
         // The product comes at its own price A.
-        DigitarETab(j->edtCodigoProduto, Barras("000012"));
-        if (j->edtValorUnit->text() != QString::fromStdString(rtl::FormatFloat("#,##0.00", precoA)))
-            falhas.push_back("resale loads price A, not " + j->edtValorUnit->text().toStdString());
-        Tecla(j->edtQtde, Qt::Key_Return);
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras("000012"));
+        if (Controle<QLineEdit>(j, "edtValorUnit")->text() !=
+            QString::fromStdString(rtl::FormatFloat("#,##0.00", precoA)))
+            falhas.push_back("resale loads price A, not " +
+                             Controle<QLineEdit>(j, "edtValorUnit")->text().toStdString());
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
         id = Id(*j);
     });
     Conferir(falhas, dialogos);
@@ -481,13 +498,15 @@ TEST_F(CabecalhoPedidoProgramaTest, AConsumerOrderGetsACustomerAndItsPrices) {
         TfrmPedido* j = JanelaAtiva(principal);
         if (!j) return falhas.push_back("no quote window");
         // The consumer: through the empty code; the name box offers "CONSUMIDOR" to type over.
-        Tecla(j->dbeCliente, Qt::Key_Tab);
-        if (!j->dbeNomeCliente->hasFocus() || j->dbeNomeCliente->selectedText() != "CONSUMIDOR")
+        Tecla(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_Tab);
+        if (!Controle<QLineEdit>(j, "dbeNomeCliente")->hasFocus() ||
+            Controle<QLineEdit>(j, "dbeNomeCliente")->selectedText() != "CONSUMIDOR")
             falhas.push_back("the consumer's name is CONSUMIDOR, selected (focus on " + Foco() + ", \"" +
-                             j->dbeNomeCliente->selectedText().toStdString() + "\")");
+                             Controle<QLineEdit>(j, "dbeNomeCliente")->selectedText().toStdString() + "\")");
         // An item needs a salesperson: the administrator, who has none of his own, chooses one.
-        if (!j->dbeVendedor->isEnabled()) falhas.push_back("the administrator chooses the salesperson");
-        DigitarETab(j->dbeVendedor, "2");
+        if (!Controle<QLineEdit>(j, "dbeVendedor")->isEnabled())
+            falhas.push_back("the administrator chooses the salesperson");
+        DigitarETab(Controle<QLineEdit>(j, "dbeVendedor"), "2");
         Tecla(nullptr, Qt::Key_F7);
         Item(*j, "000012");
         id = Id(*j);
@@ -497,8 +516,9 @@ TEST_F(CabecalhoPedidoProgramaTest, AConsumerOrderGetsACustomerAndItsPrices) {
         dialogos.ExpectMessage(
             ui::MsgIcon::Information, "Observação do cliente",
             std::string("Atenção! No cadastro do cliente consta a seguinte observação: \r\n") + kObservacao);
-        DigitarETab(j->dbeCliente, QString::number(kClienteClasseA));
-        if (j->dbeVendedor->isEnabled() || j->dbeVendedor->text().toInt() == 0)
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(kClienteClasseA));
+        if (Controle<QLineEdit>(j, "dbeVendedor")->isEnabled() ||
+            Controle<QLineEdit>(j, "dbeVendedor")->text().toInt() == 0)
             falhas.push_back("the order keeps a salesperson, locked by the customer");
         if (TextoDe(*j, "edtValorPedido") != QString::fromStdString(rtl::FormatFloat("#,##0.00", precoA)))
             falhas.push_back("the totals show the new prices: " + TextoDe(*j, "edtValorPedido").toStdString());
@@ -523,8 +543,8 @@ TEST_F(CabecalhoPedidoProgramaTest, TheRequiredBrokerAndThePricePolicy) {
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falhas.push_back("no DAV window");
-        DigitarETab(j->dbeCliente, "4");
-        Tecla(j->dbeNomeCliente, Qt::Key_F7);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+        Tecla(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_F7);
         dialogos.ExpectExceptionBox("Escolha o corretor e tente novamente");
         Item(*j, "000012");
         QLineEdit* caixa = Caixa<QLineEdit>(*j, "edtCodCorretor");
@@ -537,9 +557,10 @@ TEST_F(CabecalhoPedidoProgramaTest, TheRequiredBrokerAndThePricePolicy) {
         if (id == 0) return falhas.push_back("with a broker the item is posted");
         dialogos.ExpectExceptionBox(
             "Atenção! Devido a política de preços, não é possível alterar o cliente se já tiver items lançados");
-        DigitarETab(j->dbeCliente, "8");
-        if (j->dbeCliente->text() != "4" || !j->dbeCliente->hasFocus())
-            falhas.push_back("the order keeps its customer: " + j->dbeCliente->text().toStdString());
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "8");
+        if (Controle<QLineEdit>(j, "dbeCliente")->text() != "4" || !Controle<QLineEdit>(j, "dbeCliente")->hasFocus())
+            falhas.push_back("the order keeps its customer: " +
+                             Controle<QLineEdit>(j, "dbeCliente")->text().toStdString());
     });
     Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
@@ -565,19 +586,24 @@ TEST_F(CabecalhoPedidoProgramaTest, TheCustomersOwnPaymentMethods) {
         dialogos.ExpectMessage(ui::MsgIcon::Error, "Aviso",
                                "Formas de Pagamento do cliente ainda não definidas. Por favor, entre em contato com o "
                                "setor financeiro e solicite a atualização do cadastro");
-        DigitarETab(j->dbeCliente, "4");
-        if (!j->dbeCliente->hasFocus()) falhas.push_back("the customer code takes the focus (on " + Foco() + ")");
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+        if (!Controle<QLineEdit>(j, "dbeCliente")->hasFocus())
+            falhas.push_back("the customer code takes the focus (on " + Foco() + ")");
 
-        DigitarETab(j->dbeCliente, "8");
-        if (!j->cboFormasPgto->currentText().startsWith("03") || !j->cboFormasPgto->hasFocus())
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "8");
+        if (!Controle<QComboBox>(j, "cboFormasPgto")->currentText().startsWith("03") ||
+            !Controle<QComboBox>(j, "cboFormasPgto")->hasFocus())
             return falhas.push_back("the customer's default method is chosen, the list focused: " +
-                                    j->cboFormasPgto->currentText().toStdString() + " (focus on " + Foco() + ")");
-        if (!j->pnlCheques || !j->pnlCheques->isVisible()) falhas.push_back("a credit method shows the instalments");
-        Tecla(j->cboFormasPgto, Qt::Key_Tab);
-        if (j->cboFormasPgto->isEnabled()) falhas.push_back("the salesperson keeps the customer's default method");
+                                    Controle<QComboBox>(j, "cboFormasPgto")->currentText().toStdString() +
+                                    " (focus on " + Foco() + ")");
+        if (!Controle<QGroupBox>(j, "pnlCheques") || !Controle<QGroupBox>(j, "pnlCheques")->isVisible())
+            falhas.push_back("a credit method shows the instalments");
+        Tecla(Controle<QComboBox>(j, "cboFormasPgto"), Qt::Key_Tab);
+        if (Controle<QComboBox>(j, "cboFormasPgto")->isEnabled())
+            falhas.push_back("the salesperson keeps the customer's default method");
         dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
         Tecla(nullptr, Qt::Key_F, Qt::ControlModifier);
-        if (!j->cboFormasPgto->isEnabled()) falhas.push_back("Ctrl+F unlocks the list");
+        if (!Controle<QComboBox>(j, "cboFormasPgto")->isEnabled()) falhas.push_back("Ctrl+F unlocks the list");
     });
     Conferir(falhas, dialogos);
 }

@@ -30,6 +30,9 @@
 #include "roderad/fmPedido.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "support/ui/Controle.h"
+
+using ui::test::Controle;
 
 namespace janelas_teste {
 namespace {
@@ -432,27 +435,28 @@ TEST_F(DemoLeiaMeTest, TheCustomersCreditInTheOrderWindow) {
             Menu(principal, E::LancamentoDAV);
             auto* j = Ativa<roderad::TfrmPedido>(principal);
             if (!j) break;
-            DigitarETab(j->dbeCliente, QString::fromStdString(v.cliente));
+            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::fromStdString(v.cliente));
             const bool emDia = t.Celula(l, "Owes") == "nothing";
             if (emDia)
                 dialogos.ExpectMessage(ui::MsgIcon::None, ui::ApplicationTitle(), "Este cliente está em boa situação!");
             else
                 dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso",
                                                  "O Cliente não está em boa situação com a empresa");
-            j->actSitCliente->trigger();
+            Controle<QAction>(j, "actSitCliente")->trigger();
             QApplication::processEvents();
             v.aviso = dialogos.Done() ? "as the table says" : "not as the table says";
             dialogos.Service().script.clear();
-            v.limite = j->lblLimiteTotal->text().toStdString();
+            v.limite = Controle<QLabel>(j, "lblLimiteTotal")->text().toStdString();
             // One item for the table's first customer.
             if (vistos.empty()) {
-                DigitarETab(j->edtCodigoProduto, "000012");
-                j->edtQtde->selectAll();
-                QTest::keyClicks(j->edtQtde, "2");
-                QTest::keyClick(j->edtQtde, Qt::Key_Return);
+                DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), "000012");
+                Controle<QLineEdit>(j, "edtQtde")->selectAll();
+                QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), "2");
+                QTest::keyClick(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
                 QApplication::processEvents();
-                for (QLabel* r : {j->lblLimiteTotal, j->lblLimiteParcial, j->lblQtdPedPendentes, j->lblVrPedPendentes,
-                                  j->lblLimiteDisponivel})
+                for (QLabel* r : {Controle<QLabel>(j, "lblLimiteTotal"), Controle<QLabel>(j, "lblLimiteParcial"),
+                                  Controle<QLabel>(j, "lblQtdPedPendentes"), Controle<QLabel>(j, "lblVrPedPendentes"),
+                                  Controle<QLabel>(j, "lblLimiteDisponivel")})
                     v.painel.push_back(r->text().toStdString());
                 Capturar(*j, "DAV_limite_cliente");
             }
@@ -537,11 +541,12 @@ TEST_F(DemoLeiaMeTest, ThePhotosOfTheDemoShowInTheProductSearchAndTheOrderWindow
         Menu(principal, E::LancamentoDAV);
         auto* j = Ativa<roderad::TfrmPedido>(principal);
         ASSERT_NE(j, nullptr);
-        DigitarETab(j->dbeCliente, "4");
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
         for (const auto& l : t.linhas) {
-            DigitarETab(j->edtCodigoProduto, QString::fromStdString(t.Celula(l, "Code")));
+            DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(t.Celula(l, "Code")));
             QApplication::processEvents();
-            vistos[t.Celula(l, "Code")].second = j->fmeThumbnails->TemFoto(1);
+            vistos[t.Celula(l, "Code")].second =
+                Controle<forms::TfmeProductThumbnailsView>(j, "fmeThumbnails")->TemFoto(1);
             if (t.Celula(l, "Code") == "000001") Capturar(*j, "DAV_foto");
             dialogos.Service().script.clear();  // the out-of-stock product's purchase request
         }

@@ -47,6 +47,9 @@
 #include "rtl/StrUtils.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/TestTls.h"
+#include "support/ui/Controle.h"
+
+using ui::test::Controle;
 
 namespace janelas_teste {
 namespace {
@@ -179,7 +182,7 @@ TEST_F(DialogosProgramaTest, FileDialogsSpeakPortugueseAndStartInTheUsersFolder)
                 esperadas.push_back(esperada);
                 d.reject();
             });
-            pedido->actExportar->trigger();
+            Controle<QAction>(pedido, "actExportar")->trigger();
             QApplication::processEvents();
             for (QMdiSubWindow* sub : principal.mdiArea->subWindowList()) sub->close();
             QApplication::processEvents();
@@ -484,7 +487,7 @@ TEST_F(DialogosProgramaTest, QuoteSearchOfTheApprovalDialog) {
                     Capturar(p, "frmDlgPesquisaPedidoVenda_orcamentos");
                     p.reject();
                 });
-                Clicar(aprovar.btnPesqOrcamento);
+                Clicar(Controle<QToolButton>(aprovar, "btnPesqOrcamento"));
                 a.reject();
             });
             for (QAction* acao : lista.findChildren<QAction*>())
@@ -557,8 +560,8 @@ TEST_F(DialogosProgramaTest, QuickRegistrationChecksTheAddressFromTheMenuAndFrom
         dialogos.ExpectDialog("frmDlgCadClienteSimplificado", [&](QDialog& d) { preencher(d, "order"); });
         // An empty customer code left for the customer's name (left for the
         // payment method it offers no registration).
-        j->dbeCliente->setFocus(Qt::MouseFocusReason);
-        j->dbeNomeCliente->setFocus(Qt::MouseFocusReason);
+        Controle<QLineEdit>(j, "dbeCliente")->setFocus(Qt::MouseFocusReason);
+        Controle<QLineEdit>(j, "dbeNomeCliente")->setFocus(Qt::MouseFocusReason);
         QApplication::processEvents();
         EXPECT_TRUE(dialogos.Done());
     });
@@ -682,16 +685,16 @@ TEST_F(DialogosProgramaTest, QuotePagesAndCtrlE) {
         QApplication::processEvents();
         auto* q = Janela<roderad::TfrmPedido>(principal);
         ASSERT_NE(q, nullptr);
-        for (int i = 0; i < q->pgcEntrega->count(); ++i) {
+        for (int i = 0; i < Controle<QTabWidget>(q, "pgcEntrega")->count(); ++i) {
             // The page's name as it reads (its mnemonic "&" shows as an underline).
-            abas.push_back(q->pgcEntrega->tabText(i).remove(QChar('&')).toStdString());
-            if (q->pgcEntrega->tabText(i).startsWith("Entrega")) entrega = i;
+            abas.push_back(Controle<QTabWidget>(q, "pgcEntrega")->tabText(i).remove(QChar('&')).toStdString());
+            if (Controle<QTabWidget>(q, "pgcEntrega")->tabText(i).startsWith("Entrega")) entrega = i;
         }
-        inicial = q->pgcEntrega->currentIndex();
-        q->pgcEntrega->setCurrentWidget(q->tsObservacao);
-        q->edtCodigoProduto->setFocus();
-        Tecla(q->edtCodigoProduto, Qt::Key_E, Qt::ControlModifier);
-        aposCtrlE = q->pgcEntrega->currentIndex();
+        inicial = Controle<QTabWidget>(q, "pgcEntrega")->currentIndex();
+        Controle<QTabWidget>(q, "pgcEntrega")->setCurrentWidget(Controle<QWidget>(q, "tsObservacao"));
+        Controle<QLineEdit>(q, "edtCodigoProduto")->setFocus();
+        Tecla(Controle<QLineEdit>(q, "edtCodigoProduto"), Qt::Key_E, Qt::ControlModifier);
+        aposCtrlE = Controle<QTabWidget>(q, "pgcEntrega")->currentIndex();
         Capturar(principal, "TfrmPedido_Orcamento_entrega");
     });
     EXPECT_EQ(std::count_if(abas.begin(), abas.end(),
@@ -772,16 +775,16 @@ TEST_F(DialogosProgramaTest, StoreStockPageUsesTheSelectedItem) {
         QApplication::processEvents();
         auto* j = Janela<roderad::TfrmPedido>(principal);
         ASSERT_NE(j, nullptr);
-        Digitar(j->dbeCliente, QString::number(cliente));
+        Digitar(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
         for (const std::string& b : barras) {
-            Digitar(j->edtCodigoProduto, QString::fromStdString(b));
-            Digitar(j->edtQtde, "1");
-            j->edtDesconto->setFocus();
-            Clicar(j->btnLancar);
+            Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(b));
+            Digitar(Controle<QLineEdit>(j, "edtQtde"), "1");
+            Controle<QLineEdit>(j, "edtDesconto")->setFocus();
+            Clicar(Controle<QPushButton>(j, "btnLancar"));
         }
         ASSERT_EQ(Grade(*j)->model()->rowCount(), 2);
         auto anotar = [&](const std::string& como) {
-            forms::TfmeEstoqueLojas* f = j->fmeEstoqueLojas;
+            forms::TfmeEstoqueLojas* f = Controle<forms::TfmeEstoqueLojas>(j, "fmeEstoqueLojas");
             if (!f) {
                 consultas.push_back({como, "(no frame)", 0, 0, ""});
                 return;
@@ -793,31 +796,34 @@ TEST_F(DialogosProgramaTest, StoreStockPageUsesTheSelectedItem) {
                                  f->Model().EstoqueTotal(), f->lblRodapeQtde->text().toStdString()});
         };
         // The first row picked with the mouse, then the page's tab clicked.
-        j->pgcEntrega->setCurrentIndex(0);
+        Controle<QTabWidget>(j, "pgcEntrega")->setCurrentIndex(0);
         const QRect linha0 = Grade(*j)->visualRect(Grade(*j)->model()->index(0, 1));
         QTest::mouseClick(Grade(*j)->viewport(), Qt::LeftButton, {}, linha0.center());
-        QTabBar* abas = j->pgcEntrega->tabBar();
-        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(j->pgcEntrega->indexOf(j->tsEstoqueLojas)).center());
+        QTabBar* abas = Controle<QTabWidget>(j, "pgcEntrega")->tabBar();
+        QTest::mouseClick(
+            abas, Qt::LeftButton, {},
+            abas->tabRect(Controle<QTabWidget>(j, "pgcEntrega")->indexOf(Controle<QWidget>(j, "tsEstoqueLojas")))
+                .center());
         QApplication::processEvents();
         anotar("tab clicked, first row selected");
         Capturar(principal, "TfrmPedido_EstoqueLojas");
         // The second row picked, then the tool button.
         const QRect linha1 = Grade(*j)->visualRect(Grade(*j)->model()->index(1, 1));
         QTest::mouseClick(Grade(*j)->viewport(), Qt::LeftButton, {}, linha1.center());
-        Clicar(j->ToolBar->widgetForAction(j->actEstoqueLojas));
+        Clicar(Controle<QToolBar>(j, "ToolBar")->widgetForAction(Controle<QAction>(j, "actEstoqueLojas")));
         anotar("tool button, second row selected");
         // Nothing being entered, the focus elsewhere: still the selected row.
-        j->dbeNomeCliente->setFocus();
-        j->actEstoqueLojas->trigger();
+        Controle<QLineEdit>(j, "dbeNomeCliente")->setFocus();
+        Controle<QAction>(j, "actEstoqueLojas")->trigger();
         anotar("tool button, focus in the header");
         // A product typed in the entry bar is the one asked.
-        Digitar(j->edtCodigoProduto, QString::fromStdString(barras[0]));
-        Tecla(j->edtCodigoProduto, Qt::Key_Tab);
-        j->actEstoqueLojas->trigger();
+        Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(barras[0]));
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_Tab);
+        Controle<QAction>(j, "actEstoqueLojas")->trigger();
         anotar("tool button, product being entered");
 
         // Nothing of the page is cut.
-        forms::TfmeEstoqueLojas* f = j->fmeEstoqueLojas;
+        forms::TfmeEstoqueLojas* f = Controle<forms::TfmeEstoqueLojas>(j, "fmeEstoqueLojas");
         ASSERT_NE(f, nullptr);
         for (QLabel* l : f->findChildren<QLabel*>()) {
             if (!l->isVisible()) continue;

@@ -45,7 +45,10 @@
 #include "roderad/uJanelasPedido.h"
 #include "rtl/Format.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
 
 namespace {
 
@@ -137,9 +140,9 @@ protected:
     }
     // The page of the delivery area with that caption, chosen with a click on its tab.
     static void Pagina(TfrmPedido& j, const QString& titulo) {
-        QTabBar* abas = j.pgcEntrega->tabBar();
-        for (int i = 0; i < j.pgcEntrega->count(); ++i)
-            if (j.pgcEntrega->tabText(i).remove(QChar('&')) == titulo)
+        QTabBar* abas = Controle<QTabWidget>(j, "pgcEntrega")->tabBar();
+        for (int i = 0; i < Controle<QTabWidget>(j, "pgcEntrega")->count(); ++i)
+            if (Controle<QTabWidget>(j, "pgcEntrega")->tabText(i).remove(QChar('&')) == titulo)
                 QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
         QApplication::processEvents();
     }
@@ -154,12 +157,12 @@ protected:
     }
     // The payment method chosen with the mouse; the salesperson needs the supervisor's password.
     static void FormaPgto(ui::test::ScriptedDialogs& dialogos, TfrmPedido& j, const char* codigo) {
-        const int k = j.cboFormasPgto->findText(codigo, Qt::MatchStartsWith);
+        const int k = Controle<QComboBox>(j, "cboFormasPgto")->findText(codigo, Qt::MatchStartsWith);
         ASSERT_GE(k, 0) << codigo << " is offered";
         dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
-        QTest::mousePress(j.cboFormasPgto, Qt::LeftButton);
+        QTest::mousePress(Controle<QComboBox>(j, "cboFormasPgto"), Qt::LeftButton);
         QApplication::processEvents();
-        QAbstractItemView* vista = j.cboFormasPgto->view();
+        QAbstractItemView* vista = Controle<QComboBox>(j, "cboFormasPgto")->view();
         const QPoint ponto = vista->visualRect(vista->model()->index(k, 0)).center();
         QTest::mouseMove(vista->viewport(), ponto);
         vista->setCurrentIndex(vista->model()->index(k, 0));
@@ -174,8 +177,8 @@ protected:
             "where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 20 and coalesce(p.linativo, 'F') <> "
             "'T' and p.nprecovenda > 1 order by p.acodproduto");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
-        DigitarETab(j.edtCodigoProduto, QString::fromStdString(barras));
-        QTest::keyClick(j.edtQtde, Qt::Key_Return);
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(barras));
+        QTest::keyClick(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
         QApplication::processEvents();
     }
     // The n-th demo customer a DAV may be keyed for.
@@ -211,12 +214,12 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
         "[ImpressoraRoderad]\nTipo_Comunicacao=0\nPorta=" + impressora.Nome() + "\n", [&](TfrmMain& principal) {
             TfrmPedido* j = NovoDAV(principal);
             if (!j) return falha("no DAV window");
-            DigitarETab(j->dbeCliente, QString::number(cliente));
+            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
             FormaPgto(dialogos, *j, "82");
 
             // Ctrl+E: the delivery type; "Entrega Própria" with the arrow keys.
-            j->edtCodigoProduto->setFocus();
-            Tecla(j->edtCodigoProduto, Qt::Key_E, Qt::ControlModifier);
+            Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_E, Qt::ControlModifier);
             QComboBox* tipo = Lista(*j, "cboTipoEntrega");
             if (!tipo) return;
             if (!tipo->hasFocus()) falha("Ctrl+E puts the focus on the delivery type (focus on " + Foco() + ")");
@@ -256,14 +259,14 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
             Tecla(transportador, Qt::Key_F3);
             if (Linha(*j, "edtNomeTransportador")->text() != "EXPRESSO SERTAO")
                 falha("the carrier's name shows: " + Linha(*j, "edtNomeTransportador")->text().toStdString());
-            const double liquidoAntes = j->Editor().totais.valorLiquido;
+            const double liquidoAntes = j->Editor().Totais().Painel().valorLiquido;
             // "Sem Ocorrência de Transporte" becomes paid by the addressee once there is freight.
             Escolher(Lista(*j, "cboTipoFrete"), "9");
             DigitarETab(Linha(*j, "edtVrFrete"), "15,50");
             if (Lista(*j, "cboTipoFrete")->currentData() != "1") falha("a freight makes the freight type 1");
             DigitarETab(Linha(*j, "edtVolume"), "3");
             DigitarETab(Linha(*j, "edtEspecie"), "CAIXAS");
-            if (std::abs(j->Editor().totais.valorLiquido - liquidoAntes - 15.5) > 0.001)
+            if (std::abs(j->Editor().Totais().Painel().valorLiquido - liquidoAntes - 15.5) > 0.001)
                 falha("the freight goes into the net value");
             Capturar(*j, "DAV-transportadora");
 
@@ -278,7 +281,7 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
                                 ui::mrYes)
                 .ExpectMessageContaining(ui::MsgIcon::Question, "Impressão de Pedido", "Deseja Imprimir o Pedido",
                                          ui::mrYes);
-            QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
+            QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             QApplication::processEvents();
             if (Aparado("select status from roderad where id = :id", {{"id", id}}) != "P")
                 falha("the DAV is finalised");
@@ -398,13 +401,13 @@ TEST_F(EntregaPedidoProgramaTest, CtrlEWalksTheCustomersAddresses) {
     ExecutarNaEstacao(dialogos, "", "", [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falha("no DAV window");
-        DigitarETab(j->dbeCliente, QString::number(cliente));
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
         QComboBox* enderecos = Lista(*j, "dlcbEnderecos");
         QLineEdit* rua = Linha(*j, "edtEndereco");
         if (!enderecos || !rua) return;
         if (enderecos->count() != 3) falha("the list holds the customer's three addresses");
-        j->edtCodigoProduto->setFocus();
-        Tecla(j->edtCodigoProduto, Qt::Key_E, Qt::ControlModifier);
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_E, Qt::ControlModifier);
         // Four presses: the three addresses, then the first again.
         for (std::size_t k = 0; k < 4; ++k) {
             Tecla(nullptr, Qt::Key_E, Qt::ControlModifier);
@@ -420,8 +423,11 @@ TEST_F(EntregaPedidoProgramaTest, CtrlEWalksTheCustomersAddresses) {
             auto& info = static_cast<roderad::TfrmDlgShowInfo&>(d);
             if (!info.windowTitle().startsWith("Endereço de Entrega: "))
                 falha("the text dialog's caption: " + info.windowTitle().toStdString());
-            if (!info.memInformacoes->toPlainText().contains(QString::fromStdString(ultima), Qt::CaseInsensitive))
-                falha("the text dialog shows the address: " + info.memInformacoes->toPlainText().toStdString());
+            if (!Controle<QPlainTextEdit>(info, "memInformacoes")
+                     ->toPlainText()
+                     .contains(QString::fromStdString(ultima), Qt::CaseInsensitive))
+                falha("the text dialog shows the address: " +
+                      Controle<QPlainTextEdit>(info, "memInformacoes")->toPlainText().toStdString());
             d.reject();
         });
         Clicar(Caixa<QToolButton>(*j, "spdMostrarEndereco"));
@@ -436,9 +442,9 @@ TEST_F(EntregaPedidoProgramaTest, CtrlEWalksTheCustomersAddresses) {
             falha("the refused change is 0: " + troco->text().toStdString());
 
         // F12: home delivery.
-        j->edtCodigoProduto->setFocus();
-        Tecla(j->edtCodigoProduto, Qt::Key_F12);
-        if (!j->chkDomicilio->isChecked()) falha("F12 marks the home delivery");
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F12);
+        if (!Controle<QCheckBox>(j, "chkDomicilio")->isChecked()) falha("F12 marks the home delivery");
         LancarItem(*j);
         if (const auto v = j->Editor().Documento().Cabecalho().ID) id = *v;
     });
@@ -477,16 +483,16 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
     ExecutarNaEstacao(dialogos, "Imp_Ped_Finalizar=-1\n", "", [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falha("no DAV window");
-        DigitarETab(j->dbeCliente, QString::number(cliente));
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
         FormaPgto(dialogos, *j, "82");
         // Sold over the Internet.
-        Escolher(j->cboIndPres, "2");
+        Escolher(Controle<QComboBox>(j, "cboIndPres"), "2");
         QComboBox* indicador = Lista(*j, "cboIndIntermed");
         if (!indicador) return;
         if (indicador->currentData() != "1") falha("an Internet sale is made on a marketplace");
         // Own delivery to the customer's address, with the number typed.
-        j->edtCodigoProduto->setFocus();
-        Tecla(j->edtCodigoProduto, Qt::Key_E, Qt::ControlModifier);
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_E, Qt::ControlModifier);
         Escolher(Lista(*j, "cboTipoEntrega"), "E");
         DigitarETab(Linha(*j, "edtNumero"), "10");
         LancarItem(*j);
@@ -499,11 +505,11 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
             .ExpectMessageContaining(
                 ui::MsgIcon::Error, "Roderad",
                 "Para operações em site ou plataforma de terceiros o intermediador da transação deve ser informado");
-        QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
+        QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
         QApplication::processEvents();
         QLineEdit* codigo = Linha(*j, "edtCodIntermed");
         if (!codigo) return;
-        if (!codigo->hasFocus() || !j->pgcEntrega->currentWidget()->isAncestorOf(codigo))
+        if (!codigo->hasFocus() || !Controle<QTabWidget>(j, "pgcEntrega")->currentWidget()->isAncestorOf(codigo))
             return falha("the refusal shows the intermediary code (focus on " + Foco() + ")");
         // The search of a saved order needs the right to view suppliers, which
         // the salesperson has not; the code is typed instead.
@@ -531,8 +537,8 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
         TfrmPedido* r = JanelaAtiva(principal);
         if (!r || r->Editor().Documento().Cabecalho().ID != id || !r->windowTitle().contains("Somente Leitura"))
             return falha("the DAV opens again, read-only");
-        if (r->cboIndPres->currentData() != "2" || Lista(*r, "cboIndIntermed")->currentData() != "1" ||
-            Linha(*r, "edtCodIntermed")->text() != "1" ||
+        if (Controle<QComboBox>(r, "cboIndPres")->currentData() != "2" ||
+            Lista(*r, "cboIndIntermed")->currentData() != "1" || Linha(*r, "edtCodIntermed")->text() != "1" ||
             Linha(*r, "edtNomeIntermed")->text() != "DISTRIBUIDORA NORDESTE PECAS LTDA" ||
             Linha(*r, "edtCpfCnpjIntermed")->text() != "12.345.678/0001-95")
             falha("reopened, the presence and intermediary boxes show what was stored");

@@ -57,7 +57,10 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
 
 namespace grade_itens_teste {
 namespace {
@@ -220,15 +223,15 @@ protected:
         return Ativa<TfrmPedido>(principal);
     }
     static void Lancar(TfrmPedido& j, const std::string& produto, const QString& qtde) {
-        DigitarETab(j.edtCodigoProduto, Barras(produto));
-        Digitar(j.edtQtde, qtde);
-        Tecla(j.edtQtde, Qt::Key_Return);
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
+        Digitar(Controle<QLineEdit>(j, "edtQtde"), qtde);
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
     }
     // A new document of the demo customer with one of each product posted.
     static TfrmPedido* NovoComItens(TfrmMain& principal, E entrada, const std::vector<std::string>& produtos) {
         TfrmPedido* j = Novo(principal, entrada);
         if (!j) return nullptr;
-        DigitarETab(j->dbeCliente, QString::number(ClienteDemo()));
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
         for (const std::string& p : produtos) Lancar(*j, p, "1");
         return j;
     }
@@ -350,15 +353,16 @@ TEST_F(GradeItensProgramaTest, EachDocumentShowsItsColumnsAndActions) {
                             << titulo.toStdString();
                     }
                 }
-                EXPECT_EQ(j->actSepMerc->isVisible(), c.separacao);
-                EXPECT_FALSE(j->actProcessConf->isVisible()) << "no order stored yet";
-                EXPECT_TRUE(j->actSalvar->isVisible());
-                EXPECT_TRUE(j->actSalvar->isEnabled()) << "a new order is being inserted";
+                EXPECT_EQ(Controle<QAction>(j, "actSepMerc")->isVisible(), c.separacao);
+                EXPECT_FALSE(Controle<QAction>(j, "actProcessConf")->isVisible()) << "no order stored yet";
+                EXPECT_TRUE(Controle<QAction>(j, "actSalvar")->isVisible());
+                EXPECT_TRUE(Controle<QAction>(j, "actSalvar")->isEnabled()) << "a new order is being inserted";
                 auto* rotulo = j->findChild<QLabel*>("lblTransportadora");
                 ASSERT_NE(rotulo, nullptr);
                 EXPECT_EQ(rotulo->text(), QString::fromUtf8(c.transportadora));
                 if (c.entrada == E::LancamentoOrcamento) {
-                    EXPECT_EQ(j->btnCondComerc->text(), QString::fromUtf8("Condições de Comercialização (F8)"));
+                    EXPECT_EQ(Controle<QPushButton>(j, "btnCondComerc")->text(),
+                              QString::fromUtf8("Condições de Comercialização (F8)"));
                 }
                 Capturar(*j, std::string("Grade-") + c.nome);
                 j->Encerrar();
@@ -420,12 +424,12 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
         TfrmPedido* j = Novo(principal, E::LancamentoDAV);
         ASSERT_NE(j, nullptr);
         QTableView& g = *Grade(*j);
-        DigitarETab(j->dbeCliente, QString::number(cliente));
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
         // The product entered shows its last price update under "Descrição".
-        DigitarETab(j->edtCodigoProduto, Barras(produtos[0]));
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produtos[0]));
         EXPECT_EQ(Rodape(*j, "lblRodapeDescrServ"), QString::fromUtf8("Data ult. atlz preço: 04/03/2026 10:20:30"));
-        Digitar(j->edtQtde, "2");
-        Tecla(j->edtQtde, Qt::Key_Return);
+        Digitar(Controle<QLineEdit>(j, "edtQtde"), "2");
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
         Lancar(*j, produtos[1], "3");
         Lancar(*j, produtos[2], "1");
         ASSERT_TRUE(dialogos.Done());
@@ -439,7 +443,7 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
         EXPECT_EQ(Celula(g, 0, "Status"), "Regular/Emitido");
         EXPECT_EQ(Celula(g, 0, "Total"),
                   QString::fromStdString(
-                      "R$ " + rtl::FormatFloat("#,##0.00", j->Editor().GetValorLiquidoItem(
+                      "R$ " + rtl::FormatFloat("#,##0.00", j->Editor().Pedido().GetValorLiquidoItem(
                                                                j->Editor().Documento().LocalizarItem(1)->atual))));
 
         // "Cancelar Item Sem Conferência" of the "Canc. Item" drop-down.
@@ -447,15 +451,16 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
             .ExpectDialog("frmDlgCancelarItem",
                           [](QDialog& dlg) {
                               auto& d = static_cast<roderad::TfrmDlgCancelarItem&>(dlg);
-                              d.edtNumItem->setFocus();
-                              d.edtNumItem->selectAll();
-                              QTest::keyClicks(d.edtNumItem, "3");
-                              d.memMotivo->setFocus();
-                              QTest::keyClicks(d.memMotivo, "produto com defeito");
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->setFocus();
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->selectAll();
+                              QTest::keyClicks(Controle<forms::TqvEdit>(d, "edtNumItem"), "3");
+                              Controle<QPlainTextEdit>(d, "memMotivo")->setFocus();
+                              QTest::keyClicks(Controle<QPlainTextEdit>(d, "memMotivo"), "produto com defeito");
                               QTest::mouseClick(d.btnOk, Qt::LeftButton);
                           })
             .ExpectQuestion("Cancelamento de item", "Tem certeza que deseja realizar esta operação?", ui::mrYes);
-        EscolherNoMenu(*j->ToolBar, j->actCancelarItem, j->actCancelarItemSemConferencia);
+        EscolherNoMenu(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actCancelarItem"),
+                       Controle<QAction>(j, "actCancelarItemSemConferencia"));
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(Item(id, 3, "status || '|' || motivo_cancelamento"), "C|PRODUTO COM DEFEITO");
         EXPECT_EQ(Celula(g, 2, "Status"), "Cancelado");
@@ -500,12 +505,12 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
         EXPECT_EQ(Celula(g, 0, "Ped. Compra"), "PC9/X");
         // "Copiar para todos" shows on the purchase-order column only.
         MenuDaCelula(*j, g, 0, QString::fromUtf8("Descrição"));
-        EXPECT_FALSE(j->actCopiarParaTodos->isVisible());
-        j->mnuItens->close();
+        EXPECT_FALSE(Controle<QAction>(j, "actCopiarParaTodos")->isVisible());
+        Controle<QMenu>(j, "mnuItens")->close();
         MenuDaCelula(*j, g, 0, "Ped. Compra");
-        ASSERT_TRUE(j->actCopiarParaTodos->isVisible());
-        j->actCopiarParaTodos->trigger();
-        j->mnuItens->close();
+        ASSERT_TRUE(Controle<QAction>(j, "actCopiarParaTodos")->isVisible());
+        Controle<QAction>(j, "actCopiarParaTodos")->trigger();
+        Controle<QMenu>(j, "mnuItens")->close();
         QApplication::processEvents();
         EXPECT_EQ(Celula(g, 1, "Ped. Compra"), "PC9/X");
         EXPECT_EQ(Celula(g, 2, "Ped. Compra"), "PC9/X");
@@ -530,8 +535,8 @@ TEST_F(GradeItensProgramaTest, AClerkWorksTheItemGrid) {
         EXPECT_EQ(Texto("select count(*) from itemspedido where pedido_id = :id", {{"id", id}}), "2");
         EXPECT_EQ(Item(id, 1, "num_it_ped_cpr"), "7");
         // The stored order stays open: "Salvar (F2)" is enabled, "Process. Conf." shows to user 0.
-        EXPECT_TRUE(j->actSalvar->isEnabled());
-        EXPECT_TRUE(j->actProcessConf->isVisible());
+        EXPECT_TRUE(Controle<QAction>(j, "actSalvar")->isEnabled());
+        EXPECT_TRUE(Controle<QAction>(j, "actProcessConf")->isVisible());
         Capturar(*j, "Grade-DAV");
     });
     EXPECT_TRUE(dialogos.Done());
@@ -546,12 +551,12 @@ TEST_F(GradeItensProgramaTest, CtrlDeleteOfGoodsWithoutTheRight) {
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = Novo(principal, E::LancamentoDAV);
         ASSERT_NE(j, nullptr);
-        DigitarETab(j->dbeCliente, QString::number(ClienteDemo()));
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
         Lancar(*j, produtos[0], "1");
         ASSERT_TRUE(dialogos.Done());
         const std::int32_t id = Id(*j);
         ASSERT_NE(id, 0);
-        EXPECT_FALSE(j->actProcessConf->isVisible());
+        EXPECT_FALSE(Controle<QAction>(j, "actProcessConf")->isVisible());
         QTableView& g = *Grade(*j);
         ClicarCelula(g, 0, "Produto");
         dialogos.ExpectMessage(ui::MsgIcon::Question, "Confirmação", "Excluir registro?", ui::mrOk)
@@ -632,8 +637,8 @@ TEST_F(GradeItensProgramaTest, AMergedOrderShowsItsRowsAndItsOrders) {
             QTest::mouseClick(d.findChild<forms::TqvButton*>("btnOk"), Qt::LeftButton);
         });
         MenuDaCelula(*j, g, 0, "Produto");
-        j->actParticipantes->trigger();
-        j->mnuItens->close();
+        Controle<QAction>(j, "actParticipantes")->trigger();
+        Controle<QMenu>(j, "mnuItens")->close();
         ASSERT_TRUE(dialogos.Done());
         QStringList esperadas;
         for (std::int32_t o : origens)
@@ -667,23 +672,23 @@ TEST_F(GradeItensProgramaTest, PickingListsFromSepMerc) {
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = Novo(principal, E::LancamentoDAV);
         ASSERT_NE(j, nullptr);
-        DigitarETab(j->dbeCliente, QString::number(ClienteDemo()));
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
         Lancar(*j, produtos[0], "2");
         Lancar(*j, produtos[1], "1");
         ASSERT_TRUE(dialogos.Done());
         id = Id(*j);
         ASSERT_NE(id, 0);
-        ASSERT_TRUE(j->actSepMerc->isVisible());
+        ASSERT_TRUE(Controle<QAction>(j, "actSepMerc")->isVisible());
         const QString pergunta = QString::fromUtf8(
             "Não é possível imprimir o romaneio de separação de um pedido em andamento. Deseja finalizá-lo agora?");
         dialogos.ExpectQuestion("Romaneio de separação", pergunta.toStdString(), ui::mrNo);
-        ClicarBotao(*j->ToolBar, j->actSepMerc);
+        ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "A");
         EXPECT_TRUE(impressoras->Trabalhos().empty());
 
         dialogos.ExpectQuestion("Romaneio de separação", pergunta.toStdString(), ui::mrYes);
-        ClicarBotao(*j->ToolBar, j->actSepMerc);
+        ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
         EXPECT_NE(Texto("select dh_ult_imp_rom from roderad where id = :id", {{"id", id}}), "<null>");
@@ -695,12 +700,14 @@ TEST_F(GradeItensProgramaTest, PickingListsFromSepMerc) {
         // An item added later: the partial list holds it alone.
         Lancar(*j, produtos[2], "1");
         ASSERT_TRUE(dialogos.Done());
-        EscolherNoMenu(*j->ToolBar, j->actSepMerc, j->actRomaneioParcial);
+        EscolherNoMenu(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"),
+                       Controle<QAction>(j, "actRomaneioParcial"));
         ASSERT_TRUE(dialogos.Done());
         ASSERT_EQ(impressoras->Trabalhos().size(), 2u);
         EXPECT_NE(impressoras->Trabalhos()[1].find(produtos[2]), std::string::npos);
         EXPECT_EQ(impressoras->Trabalhos()[1].find(produtos[0]), std::string::npos);
-        EscolherNoMenu(*j->ToolBar, j->actSepMerc, j->actRomaneioCompleto);
+        EscolherNoMenu(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"),
+                       Controle<QAction>(j, "actRomaneioCompleto"));
         ASSERT_EQ(impressoras->Trabalhos().size(), 3u);
         for (const std::string& p : produtos)
             EXPECT_NE(impressoras->Trabalhos()[2].find(p), std::string::npos) << p << " is on the complete list";
@@ -787,23 +794,23 @@ TEST_F(GradeItensProgramaTest, ProcessConfAndEntryChecksAtTheWms) {
                                [](const std::string& p) { return p.find("/lock") != std::string::npos; }),
                   ao_abrir.end())
             << "opening a sent DAV locks its checking on the WMS";
-        ASSERT_TRUE(j->actProcessConf->isVisible());
-        ASSERT_TRUE(j->actVerificarConferencias->isVisible());
+        ASSERT_TRUE(Controle<QAction>(j, "actProcessConf")->isVisible());
+        ASSERT_TRUE(Controle<QAction>(j, "actVerificarConferencias")->isVisible());
 
         // The ordinary cancellation ("Cancelar Item", the button's own click).
         dialogos
             .ExpectDialog("frmDlgCancelarItem",
                           [item](QDialog& dlg) {
                               auto& d = static_cast<roderad::TfrmDlgCancelarItem&>(dlg);
-                              d.edtNumItem->setFocus();
-                              d.edtNumItem->selectAll();
-                              QTest::keyClicks(d.edtNumItem, QString::number(item));
-                              d.memMotivo->setFocus();
-                              QTest::keyClicks(d.memMotivo, "cliente desistiu");
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->setFocus();
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->selectAll();
+                              QTest::keyClicks(Controle<forms::TqvEdit>(d, "edtNumItem"), QString::number(item));
+                              Controle<QPlainTextEdit>(d, "memMotivo")->setFocus();
+                              QTest::keyClicks(Controle<QPlainTextEdit>(d, "memMotivo"), "cliente desistiu");
                               QTest::mouseClick(d.btnOk, Qt::LeftButton);
                           })
             .ExpectQuestion("Cancelamento de item", "Tem certeza que deseja realizar esta operação?", ui::mrYes);
-        ClicarBotao(*j->ToolBar, j->actCancelarItem);
+        ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actCancelarItem"));
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(Item(id, item, "status"), "F");
         EXPECT_EQ(Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and item_id = :i and "
@@ -812,7 +819,7 @@ TEST_F(GradeItensProgramaTest, ProcessConfAndEntryChecksAtTheWms) {
                   "1");
 
         // "Process. Conf." sends the waiting item's entry checking.
-        ClicarBotao(*j->ToolBar, j->actProcessConf);
+        ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actProcessConf"));
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(Item(id, item, "conferencia_id_ent_wms"), "c1");
         EXPECT_EQ(
@@ -823,7 +830,8 @@ TEST_F(GradeItensProgramaTest, ProcessConfAndEntryChecksAtTheWms) {
         dialogos.ExpectMessage(ui::MsgIcon::Information, "Processo de cancelamento de itens",
                                "Existe(m) 1 item(ns) em processo de cancelamento...\r\nQtde de itens conferidos: "
                                "1\r\nQtde de itens não conferidos: 0");
-        EscolherNoMenu(*j->ToolBar, j->actCancelarItem, j->actVerificarConferencias);
+        EscolherNoMenu(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actCancelarItem"),
+                       Controle<QAction>(j, "actVerificarConferencias"));
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(Item(id, item, "status"), "C");
         QTableView& g = *Grade(*j);
@@ -899,7 +907,8 @@ TEST_F(GradeItensProgramaTest, EntryChecksFreezeTheGridUnderTheHourglass) {
                                            "conferidos: 1\r\nQtde de itens não conferidos: 0");
             else
                 dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "falha do servidor.");
-            EscolherNoMenu(*j->ToolBar, j->actCancelarItem, j->actVerificarConferencias);
+            EscolherNoMenu(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actCancelarItem"),
+                           Controle<QAction>(j, "actVerificarConferencias"));
             ASSERT_TRUE(dialogos.Done());
             EXPECT_EQ(consultas.load(), 1);
             EXPECT_EQ(congelada.load(), 1) << "the grid is frozen while the WMS is asked";
@@ -1057,7 +1066,7 @@ TEST_F(GradeItensProgramaTest, F8AsksThenFinalisesAndCloses) {
             const char* pergunta = "Confirma o fechamento da janela de lançamento de pedido?";
 
             dialogos.ExpectQuestion("Finalizar Pedido", pergunta, ui::mrNo);
-            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             ASSERT_TRUE(dialogos.Done());
             EXPECT_EQ(principal.mdiArea->subWindowList().size(), 1) << "No keeps the window";
             EXPECT_EQ(Texto("select status from roderad where id = :id", p), "A");
@@ -1068,7 +1077,7 @@ TEST_F(GradeItensProgramaTest, F8AsksThenFinalisesAndCloses) {
 
             dialogos.ExpectQuestion("Finalizar Pedido", pergunta, ui::mrYes)
                 .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
-            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             QApplication::processEvents();
             ASSERT_TRUE(dialogos.Done());
             EXPECT_TRUE(principal.mdiArea->subWindowList().isEmpty()) << "finalising closes the window";
@@ -1107,7 +1116,7 @@ TEST_F(GradeItensProgramaTest, F8WithTheWmsRefusingKeepsTheFinalisedOrderOpen) {
             .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
                                      "Ocorreu um erro tentando processar as conferências do Roderad/OS. Erro: "
                                      "falha do servidor");
-        Tecla(j->edtCodigoProduto, Qt::Key_F8);
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
         QApplication::processEvents();
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(principal.mdiArea->subWindowList().size(), 1) << "the window stays open";
@@ -1116,7 +1125,7 @@ TEST_F(GradeItensProgramaTest, F8WithTheWmsRefusingKeepsTheFinalisedOrderOpen) {
             Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO FINALIZADO'", p),
             "1");
         EXPECT_NE(Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and processado = 'F'", p), "0");
-        EXPECT_TRUE(j->Editor().estado.FFinalizado);
+        EXPECT_TRUE(j->Editor().Estado().FFinalizado);
     });
     EXPECT_TRUE(dialogos.Done());
     const std::vector<std::string> pedidos = wms.Pedidos();
@@ -1156,15 +1165,15 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
         [&](TfrmMain& principal) {
             TfrmPedido* j = Novo(principal, E::LancamentoOrcamento);
             ASSERT_NE(j, nullptr);
-            Digitar(j->dbeNomeCliente, "CONSUMIDOR DO ORCAMENTO");
-            DigitarETab(j->dbeVendedor, "1");
+            Digitar(Controle<QLineEdit>(j, "dbeNomeCliente"), "CONSUMIDOR DO ORCAMENTO");
+            DigitarETab(Controle<QLineEdit>(j, "dbeVendedor"), "1");
             // The delivery address of a consumer, with "+" of the delivery page.
-            j->pgcEntrega->setCurrentIndex(0);
+            Controle<QTabWidget>(j, "pgcEntrega")->setCurrentIndex(0);
             dialogos
                 .ExpectDialog("frmDlgCadEnderecos",
                               [](QDialog& d) {
                                   auto& dlg = static_cast<roderad::TfrmDlgCadEnderecos&>(d);
-                                  dlg.edtDescricao->setText("CASA");
+                                  Controle<QLineEdit>(dlg, "edtDescricao")->setText("CASA");
                                   dlg.cdsEndereco().FieldByName("ACEP").SetAsString("60325000");
                                   dlg.cdsEndereco().FieldByName("NNUMERO").SetAsInteger(15);
                                   dlg.btnOk->click();
@@ -1172,11 +1181,11 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
                 .ExpectMessage(ui::MsgIcon::Information, "Cadastro de endereços", "Endereço adicionado com sucesso");
             QTest::mouseClick(j->findChild<QToolButton*>("spdAdicionarEndereco"), Qt::LeftButton);
             ASSERT_TRUE(dialogos.Done());
-            DigitarETab(j->edtCodigoProduto, Barras(produtos[0]));
-            Digitar(j->edtQtde, "2");
-            Digitar(j->edtPrazoEntrega, "5");
-            Digitar(j->edtCodSubst, "CLI-77");
-            Tecla(j->edtCodSubst, Qt::Key_Return);
+            DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produtos[0]));
+            Digitar(Controle<QLineEdit>(j, "edtQtde"), "2");
+            Digitar(Controle<QLineEdit>(j, "edtPrazoEntrega"), "5");
+            Digitar(Controle<QLineEdit>(j, "edtCodSubst"), "CLI-77");
+            Tecla(Controle<QLineEdit>(j, "edtCodSubst"), Qt::Key_Return);
             ASSERT_TRUE(dialogos.Done());
             id = Id(*j);
             ASSERT_NE(id, 0);
@@ -1196,16 +1205,16 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
             EXPECT_EQ(Item(id, 1, "prazo_entrega"), "10");
 
             // F8 on the carrier page: "Salvar (F8)" first; declined, the conditions open.
-            j->pgcEntrega->setCurrentIndex(1);
+            Controle<QTabWidget>(j, "pgcEntrega")->setCurrentIndex(1);
             dialogos.ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
                                     ui::mrNo);
-            j->edtCodigoProduto->setFocus();
-            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             ASSERT_TRUE(dialogos.Done());
-            EXPECT_TRUE(j->pnlCondComerc->isVisible());
-            EXPECT_TRUE(j->memCondicoes->hasFocus());
+            EXPECT_TRUE(Controle<QFrame>(j, "pnlCondComerc")->isVisible());
+            EXPECT_TRUE(Controle<QPlainTextEdit>(j, "memCondicoes")->hasFocus());
             Capturar(*j, "Grade-orcamento");
-            QTest::mouseClick(j->btnOKCondComerc, Qt::LeftButton);
+            QTest::mouseClick(Controle<QPushButton>(j, "btnOKCondComerc"), Qt::LeftButton);
 
             // Saved: the quote goes to the delivery platform.
             dialogos
@@ -1214,8 +1223,8 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
                 .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento", "anote o Nº do Orçamento")
                 .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
                                "Operação realizada com sucesso. Transação No.: 4321");
-            j->edtCodigoProduto->setFocus();
-            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             QApplication::processEvents();
             ASSERT_TRUE(dialogos.Done());
         },

@@ -61,7 +61,10 @@
 #include "roderad/uJanelasPedido.h"
 #include "rtl/Format.h"
 #include "support/support/TestDatabase.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
 
 namespace {
 
@@ -147,70 +150,82 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
         const std::vector<Caso> casos = {
             {"F3 in the customer box opens the customer search",
              [&](TfrmPedido& j) {
-                 j.dbeCliente->setFocus();
+                 Controle<QLineEdit>(j, "dbeCliente")->setFocus();
                  dialogos.ExpectDialog("frmDlgPesquisaCliente", Pesquisa(Qt::Key_unknown, NomeCliente(cliente)));
              },
-             [](TfrmPedido& j) { QTest::keyClick(j.dbeCliente, Qt::Key_F3); },
+             [](TfrmPedido& j) { QTest::keyClick(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F3); },
              [&](TfrmPedido& j) {
-                 return j.dbeCliente->text() == QString::number(cliente) && !j.dbeNomeCliente->text().isEmpty();
+                 return Controle<QLineEdit>(j, "dbeCliente")->text() == QString::number(cliente) &&
+                        !Controle<QLineEdit>(j, "dbeNomeCliente")->text().isEmpty();
              }},
             {"F3 in the salesperson box opens the salesperson search",
              [&](TfrmPedido& j) {
-                 j.dbeVendedor->setFocus();
+                 Controle<QLineEdit>(j, "dbeVendedor")->setFocus();
                  dialogos.ExpectDialog("frmDlgPesquisaVendedor", Pesquisa(Qt::Key_F2, "1"));
              },
-             [](TfrmPedido& j) { QTest::keyClick(j.dbeVendedor, Qt::Key_F3); },
-             [](TfrmPedido& j) { return j.dbeVendedor->text().toInt() == 1; }},
+             [](TfrmPedido& j) { QTest::keyClick(Controle<QLineEdit>(j, "dbeVendedor"), Qt::Key_F3); },
+             [](TfrmPedido& j) { return Controle<QLineEdit>(j, "dbeVendedor")->text().toInt() == 1; }},
             {"F3 in the product box opens the product search and puts the focus on the quantity",
              [&](TfrmPedido& j) {
-                 j.edtCodigoProduto->setFocus();
+                 Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
                  dialogos.ExpectDialog("frmDlgPesquisaProduto",
                                        Pesquisa(Qt::Key_F2, QString::fromStdString(Produtos(1).front())));
              },
-             [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_F3); },
-             [](TfrmPedido& j) { return !j.edtDescricao->text().isEmpty() && j.edtQtde->hasFocus(); }},
-            {"Enter in the quantity box posts the item", [](TfrmPedido& j) { j.edtQtde->setFocus(); },
-             [](TfrmPedido& j) { QTest::keyClick(j.edtQtde, Qt::Key_Return); },
+             [](TfrmPedido& j) { QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F3); },
+             [](TfrmPedido& j) {
+                 return !Controle<QLineEdit>(j, "edtDescricao")->text().isEmpty() &&
+                        Controle<QLineEdit>(j, "edtQtde")->hasFocus();
+             }},
+            {"Enter in the quantity box posts the item",
+             [](TfrmPedido& j) { Controle<QLineEdit>(j, "edtQtde")->setFocus(); },
+             [](TfrmPedido& j) { QTest::keyClick(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return); },
              [](TfrmPedido& j) { return j.Editor().Documento().TemItens(); }},
             {"F6 goes to the customer box (not the main window's pre-sale list)",
-             [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
-             [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_F6); },
-             [&](TfrmPedido& j) { return j.dbeCliente->hasFocus() && principal.mdiArea->subWindowList().size() == 1; }},
-            {"F7 goes to the product box", [](TfrmPedido& j) { j.dbeNomeCliente->setFocus(); },
-             [](TfrmPedido& j) { QTest::keyClick(j.dbeNomeCliente, Qt::Key_F7); },
-             [](TfrmPedido& j) { return j.edtCodigoProduto->hasFocus(); }},
-            {"F12 toggles home delivery", [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
-             [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_F12); },
+             [](TfrmPedido& j) { Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus(); },
+             [](TfrmPedido& j) { QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F6); },
+             [&](TfrmPedido& j) {
+                 return Controle<QLineEdit>(j, "dbeCliente")->hasFocus() &&
+                        principal.mdiArea->subWindowList().size() == 1;
+             }},
+            {"F7 goes to the product box", [](TfrmPedido& j) { Controle<QLineEdit>(j, "dbeNomeCliente")->setFocus(); },
+             [](TfrmPedido& j) { QTest::keyClick(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_F7); },
+             [](TfrmPedido& j) { return Controle<QLineEdit>(j, "edtCodigoProduto")->hasFocus(); }},
+            {"F12 toggles home delivery", [](TfrmPedido& j) { Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus(); },
+             [](TfrmPedido& j) { QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F12); },
              [](TfrmPedido& j) {
-                 return j.chkDomicilio->isChecked() && j.Editor().Documento().Cabecalho().DOMICILIO == "T";
+                 return Controle<QCheckBox>(j, "chkDomicilio")->isChecked() &&
+                        j.Editor().Documento().Cabecalho().DOMICILIO == "T";
              }},
             {"the product box takes codes in upper case and refuses other signs",
              [](TfrmPedido& j) {
-                 j.edtCodigoProduto->setFocus();
-                 j.edtCodigoProduto->clear();
+                 Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+                 Controle<QLineEdit>(j, "edtCodigoProduto")->clear();
              },
-             [](TfrmPedido& j) { QTest::keyClicks(j.edtCodigoProduto, "ab%c 1"); },
+             [](TfrmPedido& j) { QTest::keyClicks(Controle<QLineEdit>(j, "edtCodigoProduto"), "ab%c 1"); },
              [](TfrmPedido& j) {
-                 const bool ok = j.edtCodigoProduto->text() == "ABC1";
-                 j.edtCodigoProduto->clear();
+                 const bool ok = Controle<QLineEdit>(j, "edtCodigoProduto")->text() == "ABC1";
+                 Controle<QLineEdit>(j, "edtCodigoProduto")->clear();
                  return ok;
              }},
             {"the quantity box refuses letters",
              [](TfrmPedido& j) {
-                 j.edtQtde->setFocus();
-                 j.edtQtde->selectAll();
+                 Controle<QLineEdit>(j, "edtQtde")->setFocus();
+                 Controle<QLineEdit>(j, "edtQtde")->selectAll();
              },
-             [](TfrmPedido& j) { QTest::keyClicks(j.edtQtde, "2a"); },
-             [](TfrmPedido& j) { return j.edtQtde->text() == "2"; }},
+             [](TfrmPedido& j) { QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), "2a"); },
+             [](TfrmPedido& j) { return Controle<QLineEdit>(j, "edtQtde")->text() == "2"; }},
             {"Tab out of an empty product box writes no description",
              [](TfrmPedido& j) {
-                 j.edtCodigoProduto->setFocus();
-                 j.edtCodigoProduto->clear();
+                 Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+                 Controle<QLineEdit>(j, "edtCodigoProduto")->clear();
              },
-             [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_Tab); },
-             [](TfrmPedido& j) { return j.edtDescricao->text().isEmpty(); }},
-            {"Ctrl+D unlocks the subtotal discount and its kind", [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
-             [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_D, Qt::ControlModifier); },
+             [](TfrmPedido& j) { QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_Tab); },
+             [](TfrmPedido& j) { return Controle<QLineEdit>(j, "edtDescricao")->text().isEmpty(); }},
+            {"Ctrl+D unlocks the subtotal discount and its kind",
+             [](TfrmPedido& j) { Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus(); },
+             [](TfrmPedido& j) {
+                 QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::ControlModifier);
+             },
              [](TfrmPedido& j) {
                  return j.findChild<QLineEdit*>("edtDescontoSubtotal")->hasFocus() &&
                         !j.findChild<QLineEdit*>("edtDescontoSubtotal")->isReadOnly() &&
@@ -219,58 +234,71 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
              }},
             {"Ctrl+Shift+D asks the discount in percent",
              [&](TfrmPedido& j) {
-                 j.edtCodigoProduto->setFocus();
+                 Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
                  dialogos.ExpectDialog("frmObterNumero", QDialog::Rejected);
              },
              [](TfrmPedido& j) {
-                 QTest::keyClick(j.edtCodigoProduto, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+                 QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D,
+                                 Qt::ControlModifier | Qt::ShiftModifier);
              },
              [&](TfrmPedido&) { return dialogos.Done(); }},
             {"Ctrl+Shift+V asks the discount in value",
              [&](TfrmPedido& j) {
-                 j.edtCodigoProduto->setFocus();
+                 Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
                  dialogos.ExpectDialog("frmObterNumero", QDialog::Rejected);
              },
              [](TfrmPedido& j) {
-                 QTest::keyClick(j.edtCodigoProduto, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+                 QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_V,
+                                 Qt::ControlModifier | Qt::ShiftModifier);
              },
              [&](TfrmPedido&) { return dialogos.Done(); }},
             {"Ctrl+A unlocks the payment-term surcharge for a supervisor",
-             [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
-             [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_A, Qt::ControlModifier); },
+             [](TfrmPedido& j) { Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus(); },
+             [](TfrmPedido& j) {
+                 QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_A, Qt::ControlModifier);
+             },
              [](TfrmPedido& j) {
                  return j.findChild<QLineEdit*>("edtAcrescimo")->hasFocus() &&
                         !j.findChild<QLineEdit*>("edtAcrescimo")->isReadOnly();
              }},
-            {"Ctrl+T does nothing without price tables", [](TfrmPedido& j) { j.edtCodigoProduto->setFocus(); },
-             [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_T, Qt::ControlModifier); },
+            {"Ctrl+T does nothing without price tables",
+             [](TfrmPedido& j) { Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus(); },
+             [](TfrmPedido& j) {
+                 QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_T, Qt::ControlModifier);
+             },
              [](TfrmPedido& j) { return j.Editor().Documento().Cabecalho().COD_TABELA_PRECO == "VP"; }},
             {"Ctrl+E shows the delivery page",
              [](TfrmPedido& j) {
-                 j.pgcEntrega->setCurrentIndex(2);
-                 j.edtCodigoProduto->setFocus();
+                 Controle<QTabWidget>(j, "pgcEntrega")->setCurrentIndex(2);
+                 Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
              },
-             [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_E, Qt::ControlModifier); },
-             [](TfrmPedido& j) { return j.pgcEntrega->currentIndex() == 0; }},
+             [](TfrmPedido& j) {
+                 QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_E, Qt::ControlModifier);
+             },
+             [](TfrmPedido& j) { return Controle<QTabWidget>(j, "pgcEntrega")->currentIndex() == 0; }},
             {"Ctrl+I cancels an item, never the only one",
              [&](TfrmPedido& j) {
-                 j.edtCodigoProduto->setFocus();
+                 Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
                  dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
                                                   "Não é possível cancelar todos os itens do PV/DAV.");
              },
-             [](TfrmPedido& j) { QTest::keyClick(j.edtCodigoProduto, Qt::Key_I, Qt::ControlModifier); },
+             [](TfrmPedido& j) {
+                 QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_I, Qt::ControlModifier);
+             },
              [&](TfrmPedido&) { return dialogos.Done(); }},
             {"\"Canc. Item\" cancels an item, never the only one",
              [&](TfrmPedido&) {
                  dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
                                                   "Não é possível cancelar todos os itens do PV/DAV.");
              },
-             [](TfrmPedido& j) { Clicar(j.ToolBar, j.actCancelarItem); }, [&](TfrmPedido&) { return dialogos.Done(); }},
+             [](TfrmPedido& j) { Clicar(Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actCancelarItem")); },
+             [&](TfrmPedido&) { return dialogos.Done(); }},
             {"\"Informações\" opens the order information",
              [&](TfrmPedido&) { dialogos.ExpectDialog("frmDlgInfoPedidoOS", QDialog::Rejected); },
-             [](TfrmPedido& j) { Clicar(j.ToolBar, j.actInfoPedido); }, [&](TfrmPedido&) { return dialogos.Done(); }},
+             [](TfrmPedido& j) { Clicar(Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actInfoPedido")); },
+             [&](TfrmPedido&) { return dialogos.Done(); }},
             {"\"Novo (F10)\" opens a second DAV window, maximised", [](TfrmPedido&) {},
-             [](TfrmPedido& j) { Clicar(j.ToolBar, j.actNew); },
+             [](TfrmPedido& j) { Clicar(Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actNew")); },
              [&](TfrmPedido&) {
                  const auto subs = principal.mdiArea->subWindowList();
                  return subs.size() == 2 && subs.back()->isMaximized();
@@ -279,7 +307,7 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
              [&](TfrmPedido&) { dialogos.ExpectQuestion("Confirme", "Quer realmente cancelar?", ui::mrYes); },
              [&](TfrmPedido&) {
                  TfrmPedido* novo = JanelaAtiva(principal);
-                 if (novo) Clicar(novo->ToolBar, novo->actCancelar);
+                 if (novo) Clicar(Controle<QToolBar>(novo, "ToolBar"), Controle<QAction>(novo, "actCancelar"));
                  QApplication::processEvents();
              },
              [&](TfrmPedido&) {
@@ -327,39 +355,42 @@ TEST_F(JanelaPedidoProgramaTest, NumberBoxesOfTheEntryBarSelectTheirValueOnEntry
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falhas.push_back("no DAV window");
-        DigitarETab(j->dbeCliente, QString::number(Cliente()));
-        Tecla(j->dbeNomeCliente, Qt::Key_F7);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(Cliente()));
+        Tecla(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_F7);
         auto selecionada = [](QLineEdit* e) {
             return e->hasFocus() && !e->text().isEmpty() && e->selectedText() == e->text();
         };
         // Tab from the product code: the product fills the bar, the quantity is selected.
-        DigitarETab(j->edtCodigoProduto, Barras(produto));
-        if (!selecionada(j->edtQtde))
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
+        if (!selecionada(Controle<QLineEdit>(j, "edtQtde")))
             falhas.push_back("Tab from the product selects the quantity (focus on " + Foco() + ", selected \"" +
-                             j->edtQtde->selectedText().toStdString() + "\" of \"" + j->edtQtde->text().toStdString() +
-                             "\")");
-        QTest::keyClicks(j->edtQtde, "2");
-        if (j->edtQtde->text() != "2") falhas.push_back("2 typed over 1 is " + j->edtQtde->text().toStdString());
+                             Controle<QLineEdit>(j, "edtQtde")->selectedText().toStdString() + "\" of \"" +
+                             Controle<QLineEdit>(j, "edtQtde")->text().toStdString() + "\")");
+        QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), "2");
+        if (Controle<QLineEdit>(j, "edtQtde")->text() != "2")
+            falhas.push_back("2 typed over 1 is " + Controle<QLineEdit>(j, "edtQtde")->text().toStdString());
         // Each number box of the bar that takes input, reached with Tab and with a click.
-        QLineEdit* anterior = j->edtQtde;
-        for (QLineEdit* caixa : {j->edtValorUnit, j->edtDesconto, j->edtPrazoEntrega}) {
+        QLineEdit* anterior = Controle<QLineEdit>(j, "edtQtde");
+        for (QLineEdit* caixa : {Controle<QLineEdit>(j, "edtValorUnit"), Controle<QLineEdit>(j, "edtDesconto"),
+                                 Controle<QLineEdit>(j, "edtPrazoEntrega")}) {
             const std::string nome = caixa->objectName().toStdString();
             if (!caixa->isVisible() || !caixa->isEnabled() || caixa->isReadOnly()) continue;
             anterior->setFocus(Qt::MouseFocusReason);
-            while (QApplication::focusWidget() != caixa && QApplication::focusWidget() != j->btnLancar) {
+            while (QApplication::focusWidget() != caixa &&
+                   QApplication::focusWidget() != Controle<QPushButton>(j, "btnLancar")) {
                 QWidget* antes = QApplication::focusWidget();
                 Tecla(antes, Qt::Key_Tab);
                 if (QApplication::focusWidget() == antes) break;
             }
             if (QApplication::focusWidget() == caixa && !selecionada(caixa))
                 falhas.push_back(nome + " reached with Tab selects its value");
-            j->edtQtde->setFocus(Qt::MouseFocusReason);
+            Controle<QLineEdit>(j, "edtQtde")->setFocus(Qt::MouseFocusReason);
             apptest::ProgramaTest::Clicar(caixa);
             if (!selecionada(caixa)) falhas.push_back(nome + " entered with a click selects its value");
             anterior = caixa;
         }
-        apptest::ProgramaTest::Clicar(j->edtQtde);
-        Tecla(j->edtQtde, Qt::Key_Return);
+        apptest::ProgramaTest::Clicar(Controle<QLineEdit>(j, "edtQtde"));
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
         id = Id(*j);
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
@@ -384,10 +415,11 @@ TEST_F(JanelaPedidoProgramaTest, ALongCustomerNameShowsWhole) {
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falhas.push_back("no DAV window");
-        DigitarETab(j->dbeCliente, QString::number(cliente));
-        if (j->dbeNomeCliente->text().trimmed() != nome)
-            return falhas.push_back("the name box shows " + j->dbeNomeCliente->text().toStdString());
-        QLineEdit& caixa = *j->dbeNomeCliente;
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
+        if (Controle<QLineEdit>(j, "dbeNomeCliente")->text().trimmed() != nome)
+            return falhas.push_back("the name box shows " +
+                                    Controle<QLineEdit>(j, "dbeNomeCliente")->text().toStdString());
+        QLineEdit& caixa = *Controle<QLineEdit>(j, "dbeNomeCliente");
         // The text's room: the box less its frame and the text margins.
         const int espaco = caixa.width() - 2 * caixa.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) -
                            caixa.textMargins().left() - caixa.textMargins().right() - 4;
@@ -407,14 +439,14 @@ TEST_F(JanelaPedidoProgramaTest, AnEmptyNewDAVClosesWithoutQuestionsAndLeavesNoF
     std::vector<std::string> falhas;
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
-        if (!j || !j->dbeCliente->hasFocus()) {
+        if (!j || !Controle<QLineEdit>(j, "dbeCliente")->hasFocus()) {
             falhas.push_back("a new DAV starts in the customer box");
             return;
         }
         QMdiSubWindow* sub = principal.mdiArea->subWindowList().front();
         sub->showNormal();
         sub->showMaximized();
-        Clicar(j->ToolBar, j->actFecha);
+        Clicar(Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actFecha"));
         QApplication::processEvents();
         if (!principal.mdiArea->subWindowList().isEmpty()) falhas.push_back("\"Fechar\" leaves the window frame");
         j = NovoDAV(principal);
@@ -468,41 +500,45 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return falha("no DAV window");
-        if (j->dbeVendedor->text().toInt() != 1) falha("the new DAV takes the user's salesperson");
-        if (j->dlcbVendedor->currentText().isEmpty()) falha("the salesperson's nickname shows beside the code");
-        if (j->cboIndPres->currentData().toString() != "1" || j->cboIndPres->currentText() != "Operação presencial")
+        if (Controle<QLineEdit>(j, "dbeVendedor")->text().toInt() != 1)
+            falha("the new DAV takes the user's salesperson");
+        if (Controle<QComboBox>(j, "dlcbVendedor")->currentText().isEmpty())
+            falha("the salesperson's nickname shows beside the code");
+        if (Controle<QComboBox>(j, "cboIndPres")->currentData().toString() != "1" ||
+            Controle<QComboBox>(j, "cboIndPres")->currentText() != "Operação presencial")
             falha("the presence indicator shows the order's");
 
         // The customer by search.
         dialogos.ExpectDialog("frmDlgPesquisaCliente", Pesquisa(Qt::Key_unknown, NomeCliente(cliente)));
-        QTest::keyClick(j->dbeCliente, Qt::Key_F3);
-        if (j->dbeCliente->text() != QString::number(cliente)) falha("the customer search fills the customer");
+        QTest::keyClick(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F3);
+        if (Controle<QLineEdit>(j, "dbeCliente")->text() != QString::number(cliente))
+            falha("the customer search fills the customer");
 
         // Item 1 by code, quantity 2, Enter.
-        QTest::keyClick(j->dbeCliente, Qt::Key_F7);
-        DigitarETab(j->edtCodigoProduto, codBarras.toLower());
-        j->edtQtde->selectAll();
-        QTest::keyClicks(j->edtQtde, "2");
-        QTest::keyClick(j->edtQtde, Qt::Key_Return);
+        QTest::keyClick(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F7);
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), codBarras.toLower());
+        Controle<QLineEdit>(j, "edtQtde")->selectAll();
+        QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), "2");
+        QTest::keyClick(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
         if (const auto v = j->Editor().Documento().Cabecalho().ID) id = *v;
         if (id == 0)
             return falha("the first item saves the order (focus on " + Foco() + ", description " +
-                         j->edtDescricao->text().toStdString() + ")");
+                         Controle<QLineEdit>(j, "edtDescricao")->text().toStdString() + ")");
         conferirCabecalho("first item");
         if (!j->windowTitle().contains(QString::fromStdString(
                 rtl::Format("%.6d", Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()))))
             falha("the new DAV shows its number once saved");
 
         // Item 2 by search.
-        QTest::keyClick(j->edtCodigoProduto, Qt::Key_F7);
+        QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F7);
         dialogos.ExpectDialog("frmDlgPesquisaProduto", Pesquisa(Qt::Key_F2, QString::fromStdString(produtos[1])));
-        QTest::keyClick(j->edtCodigoProduto, Qt::Key_F3);
-        QTest::keyClick(j->edtQtde, Qt::Key_Return);
+        QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F3);
+        QTest::keyClick(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
         // Items 3 and 4 by code; Enter on "Lançar".
         for (int k : {2, 3}) {
-            DigitarETab(j->edtCodigoProduto, barras(produtos[k]));
-            j->btnLancar->setFocus();
-            QTest::keyClick(j->btnLancar, Qt::Key_Return);
+            DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), barras(produtos[k]));
+            Controle<QPushButton>(j, "btnLancar")->setFocus();
+            QTest::keyClick(Controle<QPushButton>(j, "btnLancar"), Qt::Key_Return);
         }
         const db::NamedValues p{{"id", id}};
         if (const int n = Valor("select count(*) from itemspedido where pedido_id = :id", p).AsInteger(); n != 4)
@@ -517,15 +553,15 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
             .ExpectDialog("frmDlgCancelarItem",
                           [](QDialog& dlg) {
                               auto& d = static_cast<roderad::TfrmDlgCancelarItem&>(dlg);
-                              d.edtNumItem->setFocus();
-                              d.edtNumItem->selectAll();
-                              QTest::keyClicks(d.edtNumItem, "4");
-                              d.memMotivo->setFocus();
-                              QTest::keyClicks(d.memMotivo, "cliente desistiu");
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->setFocus();
+                              Controle<forms::TqvEdit>(d, "edtNumItem")->selectAll();
+                              QTest::keyClicks(Controle<forms::TqvEdit>(d, "edtNumItem"), "4");
+                              Controle<QPlainTextEdit>(d, "memMotivo")->setFocus();
+                              QTest::keyClicks(Controle<QPlainTextEdit>(d, "memMotivo"), "cliente desistiu");
                               QTest::mouseClick(d.btnOk, Qt::LeftButton);
                           })
             .ExpectQuestion("Cancelamento de item", "Tem certeza que deseja realizar esta operação?", ui::mrYes);
-        QTest::keyClick(j->edtCodigoProduto, Qt::Key_I, Qt::ControlModifier);
+        QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_I, Qt::ControlModifier);
         if (const std::string v = Texto(
                 "select status || '|' || motivo_cancelamento from itemspedido where pedido_id = :id and item_id = 4",
                 p);
@@ -542,25 +578,26 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
                               QTest::keyClick(e, Qt::Key_Return);
                           })
             .ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
-        QTest::keyClick(j->edtCodigoProduto, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        if (j->Editor().totais.descontoSubtotal != 10) falha("the subtotal discount is 10");
+        QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        if (j->Editor().Totais().Painel().descontoSubtotal != 10) falha("the subtotal discount is 10");
 
         // The payment method chosen with the mouse; the salesperson needs the supervisor's password.
-        const int pix = j->cboFormasPgto->findText("06", Qt::MatchStartsWith);
+        const int pix = Controle<QComboBox>(j, "cboFormasPgto")->findText("06", Qt::MatchStartsWith);
         if (pix < 0) return falha("PIX is offered");
         dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
         // The list opens on the press; the release goes to the open list.
-        QTest::mousePress(j->cboFormasPgto, Qt::LeftButton);
+        QTest::mousePress(Controle<QComboBox>(j, "cboFormasPgto"), Qt::LeftButton);
         QApplication::processEvents();
-        if (!j->cboFormasPgto->view()->isVisible()) falha("the payment list opens with the mouse");
-        QAbstractItemView* vista = j->cboFormasPgto->view();
+        if (!Controle<QComboBox>(j, "cboFormasPgto")->view()->isVisible())
+            falha("the payment list opens with the mouse");
+        QAbstractItemView* vista = Controle<QComboBox>(j, "cboFormasPgto")->view();
         const QPoint ponto = vista->visualRect(vista->model()->index(pix, 0)).center();
         QTest::mouseMove(vista->viewport(), ponto);
         vista->setCurrentIndex(vista->model()->index(pix, 0));  // the row under the pointer
         QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, ponto);
         QApplication::processEvents();
         if (j->Editor().Documento().Cabecalho().FORMAPGTO != "06") falha("the method chosen with the mouse counts");
-        j->edtCodigoProduto->setFocus();
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
         Capturar(*j, "DAV");
         Capturar(principal, "DAV-principal");
 
@@ -568,7 +605,7 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         dialogos
             .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
-        QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
+        QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
         QApplication::processEvents();
         if (!principal.mdiArea->subWindowList().isEmpty()) falha("finalising closes the document window");
         if (Texto("select status from roderad where id = :id", p) != "P") falha("the DAV is finalised");
@@ -597,18 +634,19 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         TfrmPedido* leitura = JanelaAtiva(principal);
         if (!leitura) return falha("the finalised DAV opens read-only");
         if (!leitura->windowTitle().contains("(Somente Leitura)")) falha("the title says read-only");
-        if (!leitura->cboFormasPgto->currentText().startsWith("06"))
+        if (!Controle<QComboBox>(leitura, "cboFormasPgto")->currentText().startsWith("06"))
             falha("the read-only window shows the stored method 06, not " +
-                  leitura->cboFormasPgto->currentText().toStdString());
-        if (leitura->dbeCliente->text() != QString::number(cliente)) falha("the read-only window shows the customer");
+                  Controle<QComboBox>(leitura, "cboFormasPgto")->currentText().toStdString());
+        if (Controle<QLineEdit>(leitura, "dbeCliente")->text() != QString::number(cliente))
+            falha("the read-only window shows the customer");
         if (Grade(*leitura)->model()->rowCount() != 4) falha("the read-only window shows the four items");
         // The stored subtotal discount and net value.
-        if (std::abs(leitura->Editor().totais.descontoSubtotal -
+        if (std::abs(leitura->Editor().Totais().Painel().descontoSubtotal -
                      Valor("select nvalordesc from roderad where id = :id", p).AsDouble()) > 0.001 ||
             leitura->findChild<QComboBox*>("cboTipoDesconto")->currentText() != "Desconto($)")
             falha("the read-only window shows the stored subtotal discount, not " +
                   leitura->findChild<QLineEdit*>("edtDescontoSubtotal")->text().toStdString());
-        if (std::abs(leitura->Editor().totais.valorLiquido -
+        if (std::abs(leitura->Editor().Totais().Painel().valorLiquido -
                      Valor("select valorpedido from roderad where id = :id", p).AsDouble()) > 0.001)
             falha("the read-only window shows the stored net value, not " +
                   leitura->findChild<QLineEdit*>("edtValorLiquido")->text().toStdString());
@@ -617,10 +655,10 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
                 falha("read-only box " + e->objectName().toStdString() + " takes input");
         for (QComboBox* c : leitura->findChildren<QComboBox*>())
             if (c->isVisibleTo(leitura) && c->isEnabled()) falha("read-only list " + c->objectName().toStdString());
-        if (leitura->btnLancar->isEnabled()) falha("\"Lançar\" is off in a read-only window");
+        if (Controle<QPushButton>(leitura, "btnLancar")->isEnabled()) falha("\"Lançar\" is off in a read-only window");
         Capturar(*leitura, "DAV-somente-leitura");
         // Closing it finalises nothing and frees the order.
-        Clicar(leitura->ToolBar, leitura->actFecha);
+        Clicar(Controle<QToolBar>(leitura, "ToolBar"), Controle<QAction>(leitura, "actFecha"));
         QApplication::processEvents();
         if (!principal.mdiArea->subWindowList().isEmpty()) falha("\"Fechar\" closes the read-only window");
         if (Texto("select status || bloqueado from roderad where id = :id", p) != "PF")
@@ -678,11 +716,11 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         if (!edicao) return falha("the open DAV opens for editing");
         if (edicao->windowTitle().contains("Somente Leitura")) falha("the open DAV is not read-only");
         if (Texto("select bloqueado from roderad where id = :id", pa) != "T") falha("the opened DAV is locked");
-        edicao->pgcEntrega->setCurrentWidget(edicao->tsObservacao);
+        Controle<QTabWidget>(edicao, "pgcEntrega")->setCurrentWidget(Controle<QWidget>(edicao, "tsObservacao"));
         QApplication::processEvents();
-        if (!edicao->memObservacao) return falha("the observation page shows its box");
-        edicao->memObservacao->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(edicao->memObservacao, "entregar pela manha");
+        if (!Controle<QPlainTextEdit>(edicao, "memObservacao")) return falha("the observation page shows its box");
+        Controle<QPlainTextEdit>(edicao, "memObservacao")->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(Controle<QPlainTextEdit>(edicao, "memObservacao"), "entregar pela manha");
         // The stored DAV stays stored whatever the answer, and the question says so.
         dialogos
             .ExpectMessage(ui::MsgIcon::Warning, "Fechar",
@@ -692,7 +730,7 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
                                        Valor("select numero from roderad where id = :id", pa).AsInteger()),
                            ui::mrYes)
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
-        Clicar(edicao->ToolBar, edicao->actFecha);
+        Clicar(Controle<QToolBar>(edicao, "ToolBar"), Controle<QAction>(edicao, "actFecha"));
         QApplication::processEvents();
         if (!principal.mdiArea->subWindowList().isEmpty()) falha("\"Fechar\" closes the reopened DAV");
         if (Texto("select observacao from roderad where id = :id", pa) != "entregar pela manha")
@@ -718,15 +756,15 @@ protected:
     static TfrmPedido* DAVComCliente(TfrmMain& principal) {
         TfrmPedido* j = NovoDAV(principal);
         if (!j) return nullptr;
-        DigitarETab(j->dbeCliente, QString::number(Cliente()));
-        Tecla(j->dbeNomeCliente, Qt::Key_F7);
-        return j->dbeCliente->text() == QString::number(Cliente()) ? j : nullptr;
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(Cliente()));
+        Tecla(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_F7);
+        return Controle<QLineEdit>(j, "dbeCliente")->text() == QString::number(Cliente()) ? j : nullptr;
     }
     // Keys an item in by its code; Enter in the quantity box posts it.
     static void Item(TfrmPedido& j, const std::string& produto, const QString& qtde = "1") {
-        DigitarETab(j.edtCodigoProduto, Barras(produto));
-        QTest::keyClicks(j.edtQtde, qtde);
-        Tecla(j.edtQtde, Qt::Key_Return);
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
+        QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), qtde);
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
     }
     // A product of the demo with stock, its price holding cents.
     static std::string ProdutoComCentavos(double minimo) {
@@ -767,22 +805,25 @@ TEST_F(TeclasPedidoProgramaTest, CtrlTChoosesThePriceTableBeforeTheFirstItem) {
         if (!j) return falhas.push_back("a DAV with the demo customer");
         dialogos.ExpectDialog("frmDlgSelecionaTabelaPrecos", [&](QDialog& d) {
             auto& t = static_cast<roderad::TfrmDlgSelecionaTabelaPrecos&>(d);
-            if (t.cboTabelaPrecos->currentIndex() != 1) falhas.push_back("the dialog starts on the instalment retail");
-            while (t.cboTabelaPrecos->currentIndex() < 4) QTest::keyClick(t.cboTabelaPrecos, Qt::Key_Down);
-            QTest::keyClick(t.cboTabelaPrecos, Qt::Key_Return);
+            if (Controle<QComboBox>(t, "cboTabelaPrecos")->currentIndex() != 1)
+                falhas.push_back("the dialog starts on the instalment retail");
+            while (Controle<QComboBox>(t, "cboTabelaPrecos")->currentIndex() < 4)
+                QTest::keyClick(Controle<QComboBox>(t, "cboTabelaPrecos"), Qt::Key_Down);
+            QTest::keyClick(Controle<QComboBox>(t, "cboTabelaPrecos"), Qt::Key_Return);
             if (d.isVisible()) {
                 falhas.push_back("Enter in the list confirms the table");
                 d.reject();
             }
         });
-        Tecla(j->edtCodigoProduto, Qt::Key_T, Qt::ControlModifier);
-        if (j->pnlTabelaPreco->text() != "Preço de venda atacado AV")
-            falhas.push_back("the status bar names the table: " + j->pnlTabelaPreco->text().toStdString());
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_T, Qt::ControlModifier);
+        if (Controle<QLabel>(j, "pnlTabelaPreco")->text() != "Preço de venda atacado AV")
+            falhas.push_back("the status bar names the table: " +
+                             Controle<QLabel>(j, "pnlTabelaPreco")->text().toStdString());
         Item(*j, produto);
         id = Id(*j);
         // With an item the table stays.
         dialogos.ExpectExceptionBox("Não é possível selecionar uma tabela de preços se a venda estiver em andamento.");
-        Tecla(j->edtCodigoProduto, Qt::Key_T, Qt::ControlModifier);
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_T, Qt::ControlModifier);
         Item(*j, produto);
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
@@ -827,17 +868,19 @@ TEST_F(TeclasPedidoProgramaTest, CtrlShiftCTakesTheCentsOff) {
                                         "O desconto dado será maior do que o permitido. Deseja continuar?\r\nCaso "
                                         "contrário, será dado o maior desconto possível",
                                         ui::mrNo);
-            Tecla(j->edtCodigoProduto, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-            if (std::abs(j->Editor().totais.descontoSubtotal - c.desconto) > 0.0001)
-                falhas.push_back("the subtotal discount is " + std::to_string(j->Editor().totais.descontoSubtotal));
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+            if (std::abs(j->Editor().Totais().Painel().descontoSubtotal - c.desconto) > 0.0001)
+                falhas.push_back("the subtotal discount is " +
+                                 std::to_string(j->Editor().Totais().Painel().descontoSubtotal));
             if (j->findChild<QComboBox*>("cboTipoDesconto")->currentText() != "Desconto($)")
                 falhas.push_back("the discount is a value");
-            if (!j->edtCodigoProduto->hasFocus()) falhas.push_back("the product box keeps the focus");
+            if (!Controle<QLineEdit>(j, "edtCodigoProduto")->hasFocus())
+                falhas.push_back("the product box keeps the focus");
             dialogos
                 .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
                                 ui::mrYes)
                 .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
-            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
         });
         for (const std::string& f : falhas) ADD_FAILURE() << f;
         EXPECT_TRUE(dialogos.Done());
@@ -874,17 +917,18 @@ TEST_F(TeclasPedidoProgramaTest, CtrlAltDUnlocksTheUnitDiscount) {
         Executar(c.usuario, c.senha, dialogos, [&](TfrmMain& principal) {
             TfrmPedido* j = DAVComCliente(principal);
             if (!j) return falhas.push_back("a DAV with the demo customer");
-            if (j->edtDesconto->isEnabled() && c.autorizacao)
+            if (Controle<QLineEdit>(j, "edtDesconto")->isEnabled() && c.autorizacao)
                 falhas.push_back("the unit discount starts locked for the salesperson");
             dialogos.ExpectExceptionBox("Informe um produto/serviço válido e tente novamente");
-            Tecla(j->edtCodigoProduto, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
-            DigitarETab(j->edtCodigoProduto, Barras(produto));
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+            DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
             if (c.autorizacao) dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
-            Tecla(j->edtQtde, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
-            if (!j->edtDesconto->isEnabled() || !j->edtDesconto->hasFocus())
+            Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+            if (!Controle<QLineEdit>(j, "edtDesconto")->isEnabled() ||
+                !Controle<QLineEdit>(j, "edtDesconto")->hasFocus())
                 return falhas.push_back("the unit discount is unlocked and takes the focus (focus on " + Foco() + ")");
-            QTest::keyClicks(j->edtDesconto, "3");
-            Tecla(j->edtDesconto, Qt::Key_Return);
+            QTest::keyClicks(Controle<QLineEdit>(j, "edtDesconto"), "3");
+            Tecla(Controle<QLineEdit>(j, "edtDesconto"), Qt::Key_Return);
             id = Id(*j);
         });
         for (const std::string& f : falhas) ADD_FAILURE() << f;
@@ -945,12 +989,12 @@ TEST_F(TeclasPedidoProgramaTest, EveryDiscountIsRemovedOnEnteringTheSubtotalDisc
             TfrmPedido* j = DAVComCliente(principal);
             if (!j) return falhas.push_back("a DAV with the demo customer");
             for (const std::string& p : produtos) {
-                DigitarETab(j->edtCodigoProduto, Barras(p));
-                Tecla(j->edtQtde, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
-                if (!j->edtDesconto->hasFocus())
+                DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(p));
+                Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+                if (!Controle<QLineEdit>(j, "edtDesconto")->hasFocus())
                     return falhas.push_back("the unit discount takes the focus (focus on " + Foco() + ")");
-                QTest::keyClicks(j->edtDesconto, "3");
-                Tecla(j->edtDesconto, Qt::Key_Return);
+                QTest::keyClicks(Controle<QLineEdit>(j, "edtDesconto"), "3");
+                Tecla(Controle<QLineEdit>(j, "edtDesconto"), Qt::Key_Return);
             }
             id = Id(*j);
             auto* descontoItens = j->findChild<QLineEdit*>("edtDescontoItems");
@@ -995,12 +1039,12 @@ TEST_F(TeclasPedidoProgramaTest, EveryDiscountIsRemovedOnEnteringTheSubtotalDisc
                 falhas.push_back("the discounts stay: " + descontoItens->text().toStdString());
             }
             // Leaving the box changes nothing more; F8 finalises what the window shows.
-            apptest::ProgramaTest::Clicar(j->edtCodigoProduto);
+            apptest::ProgramaTest::Clicar(Controle<QLineEdit>(j, "edtCodigoProduto"));
             dialogos
                 .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
                                 ui::mrYes)
                 .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
-            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             if (!principal.mdiArea->subWindowList().isEmpty()) falhas.push_back("finalising closes the window");
         });
         for (const std::string& f : falhas) ADD_FAILURE() << f;
@@ -1076,19 +1120,21 @@ TEST_F(TeclasPedidoProgramaTest, CtrlFUnlocksThePaymentMethod) {
         // The prompt says what the password grants.
         dialogos.ExpectPasswordFor("Alterar a forma de pagamento", std::string("ADMINISTRADOR"), {});
         dialogos.ExpectExceptionBox("Alteração de forma de pagamento não permitida.");
-        Tecla(j->edtCodigoProduto, Qt::Key_F, Qt::ControlModifier);
-        if (j->cboFormasPgto->hasFocus()) falhas.push_back("a refused password leaves the list alone");
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F, Qt::ControlModifier);
+        if (Controle<QComboBox>(j, "cboFormasPgto")->hasFocus())
+            falhas.push_back("a refused password leaves the list alone");
         // Given: the list takes the focus; Down picks PIX, Tab leaves it.
         dialogos.ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
-        Tecla(j->edtCodigoProduto, Qt::Key_F, Qt::ControlModifier);
-        if (!j->cboFormasPgto->isEnabled() || !j->cboFormasPgto->hasFocus())
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F, Qt::ControlModifier);
+        if (!Controle<QComboBox>(j, "cboFormasPgto")->isEnabled() ||
+            !Controle<QComboBox>(j, "cboFormasPgto")->hasFocus())
             return falhas.push_back("Ctrl+F unlocks the list and gives it the focus (focus on " + Foco() + ")");
-        const int pix = j->cboFormasPgto->findText("06", Qt::MatchStartsWith);
+        const int pix = Controle<QComboBox>(j, "cboFormasPgto")->findText("06", Qt::MatchStartsWith);
         if (pix < 0) return falhas.push_back("PIX is offered");
         // Alt+Down opens the list; the arrows walk it and Enter chooses, which
         // the salesperson confirms with the supervisor's password.
-        QTest::keyClick(j->cboFormasPgto, Qt::Key_Down, Qt::AltModifier);
-        QAbstractItemView* vista = j->cboFormasPgto->view();
+        QTest::keyClick(Controle<QComboBox>(j, "cboFormasPgto"), Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* vista = Controle<QComboBox>(j, "cboFormasPgto")->view();
         if (!vista->isVisible()) return falhas.push_back("Alt+Down opens the list");
         for (int k = 0; k < 20 && vista->currentIndex().row() != pix; ++k)
             QTest::keyClick(vista, vista->currentIndex().row() < pix ? Qt::Key_Down : Qt::Key_Up);
@@ -1097,18 +1143,19 @@ TEST_F(TeclasPedidoProgramaTest, CtrlFUnlocksThePaymentMethod) {
         QApplication::processEvents();
         // The offscreen platform does not give the activation back when the list closes.
         QApplication::setActiveWindow(&principal);
-        j->cboFormasPgto->setFocus(Qt::ActiveWindowFocusReason);
-        Tecla(j->cboFormasPgto, Qt::Key_Tab);
+        Controle<QComboBox>(j, "cboFormasPgto")->setFocus(Qt::ActiveWindowFocusReason);
+        Tecla(Controle<QComboBox>(j, "cboFormasPgto"), Qt::Key_Tab);
         if (j->Editor().Documento().Cabecalho().FORMAPGTO != "06")
             falhas.push_back("the method chosen is the order's, not " + j->Editor().Documento().Cabecalho().FORMAPGTO);
         if (antes == "06") falhas.push_back("the DAV started on another method");
         // The next item saves it.
         Tecla(nullptr, Qt::Key_F7);
-        if (!j->edtCodigoProduto->hasFocus()) falhas.push_back("F7 goes to the product box (focus on " + Foco() + ")");
+        if (!Controle<QLineEdit>(j, "edtCodigoProduto")->hasFocus())
+            falhas.push_back("F7 goes to the product box (focus on " + Foco() + ")");
         Item(*j, produto);
         if (Grade(*j)->model()->rowCount() != 2)
             falhas.push_back("the second item is posted (focus on " + Foco() + ", code " +
-                             j->edtCodigoProduto->text().toStdString() + ")");
+                             Controle<QLineEdit>(j, "edtCodigoProduto")->text().toStdString() + ")");
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
@@ -1166,7 +1213,7 @@ TEST_F(TeclasPedidoProgramaTest, OneChangeOfThePaymentMethodIsOneAuthorisation) 
                 Item(*j, produto);
                 pedidos.emplace_back(c.nome, Id(*j));
             }
-            QComboBox* lista = j->cboFormasPgto;
+            QComboBox* lista = Controle<QComboBox>(j, "cboFormasPgto");
             const int pix = lista->findText("06", Qt::MatchStartsWith);
             if (pix < 0 || lista->currentIndex() == pix) return falha("PIX is offered and not yet chosen");
             const int antes = senhas();
@@ -1205,11 +1252,12 @@ TEST_F(TeclasPedidoProgramaTest, OneChangeOfThePaymentMethodIsOneAuthorisation) 
                 if (senhas() != antes + 1) falha("the choice asks for the password");
             }
             if (c.consumidor && c.escolha != Escolha::Setas) {
-                if (!j->dbeCliente->hasFocus()) falha("the customer code takes the focus (focus on " + Foco() + ")");
+                if (!Controle<QLineEdit>(j, "dbeCliente")->hasFocus())
+                    falha("the customer code takes the focus (focus on " + Foco() + ")");
             } else if (c.saida == Saida::Tab) {
                 Tecla(lista, Qt::Key_Tab);
             } else {
-                apptest::ProgramaTest::Clicar(j->edtCodigoProduto);
+                apptest::ProgramaTest::Clicar(Controle<QLineEdit>(j, "edtCodigoProduto"));
             }
             if (lista->hasFocus()) falha("the list is left");
             if (j->Editor().Documento().Cabecalho().FORMAPGTO != "06")
@@ -1276,16 +1324,16 @@ TEST_F(TeclasPedidoProgramaTest, ChangingThePaymentMethodRedoesTheNegotiationWhe
             const auto falha = [&](const std::string& f) { falhas.push_back(std::string(c.nome) + ": " + f); };
             TfrmPedido* j = DAVComCliente(principal);
             if (!j) return falha("a DAV with the demo customer");
-            DigitarETab(j->edtCodigoProduto, Barras(produto));
+            DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
             dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
-            Tecla(j->edtQtde, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
-            if (!j->edtDesconto->hasFocus())
+            Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+            if (!Controle<QLineEdit>(j, "edtDesconto")->hasFocus())
                 return falha("the unit discount takes the focus (focus on " + Foco() + ")");
-            QTest::keyClicks(j->edtDesconto, "3");
-            Tecla(j->edtDesconto, Qt::Key_Return);
+            QTest::keyClicks(Controle<QLineEdit>(j, "edtDesconto"), "3");
+            Tecla(Controle<QLineEdit>(j, "edtDesconto"), Qt::Key_Return);
             pedidos.emplace_back(&c, Id(*j));
             metodoInicial = j->Editor().Documento().Cabecalho().FORMAPGTO;
-            QComboBox* lista = j->cboFormasPgto;
+            QComboBox* lista = Controle<QComboBox>(j, "cboFormasPgto");
             const int pix = lista->findText("06", Qt::MatchStartsWith);
             if (pix < 0 || lista->currentIndex() == pix) return falha("PIX is offered and not yet chosen");
             lista->setFocus(Qt::TabFocusReason);
@@ -1302,9 +1350,9 @@ TEST_F(TeclasPedidoProgramaTest, ChangingThePaymentMethodRedoesTheNegotiationWhe
                 dialogos.ExpectQuestion("Mudar forma de pagamento",
                                         "Deseja desistir da alteração da forma de pagamento?", *c.desistir);
             if (*c.erro) dialogos.ExpectExceptionBox(c.erro);
-            apptest::ProgramaTest::Clicar(j->edtCodigoProduto);
+            apptest::ProgramaTest::Clicar(Controle<QLineEdit>(j, "edtCodigoProduto"));
             // A refusal keeps the focus in the list; leaving it again asks nothing more.
-            if (lista->hasFocus()) apptest::ProgramaTest::Clicar(j->edtCodigoProduto);
+            if (lista->hasFocus()) apptest::ProgramaTest::Clicar(Controle<QLineEdit>(j, "edtCodigoProduto"));
             if (lista->hasFocus()) falha("the list is left");
             const std::string metodo = j->Editor().Documento().Cabecalho().FORMAPGTO;
             if ((metodo == "06") != c.trocada) falha("the order's method is " + metodo);
@@ -1315,7 +1363,7 @@ TEST_F(TeclasPedidoProgramaTest, ChangingThePaymentMethodRedoesTheNegotiationWhe
                 .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
                                 ui::mrYes)
                 .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
-            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             if (!principal.mdiArea->subWindowList().isEmpty()) falha("finalising closes the window");
         }
     });
@@ -1396,7 +1444,7 @@ TEST_F(TeclasPedidoProgramaTest, FinalisingInExchangeModeWritesTheExchangeCredit
             j->Encerrar();
             QApplication::processEvents();
             Gravar("update roderad set nvalorcredito = 20 where id = :id", {{"id", id}});
-            roderad::AbrirJanelaPedido(id);
+            roderad::AbrirPedidoNaJanela('V', id, false);
             QApplication::processEvents();
             j = JanelaAtiva(principal);
             if (!j || Id(*j) != id) return falhas.push_back("the DAV opens again");
@@ -1404,9 +1452,9 @@ TEST_F(TeclasPedidoProgramaTest, FinalisingInExchangeModeWritesTheExchangeCredit
                                     ui::mrYes);
             if (c.resposta) dialogos.ExpectQuestion("Efetuar Troca", "Deseja baixar o crédito da troca?", *c.resposta);
             dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
-            j->edtCodigoProduto->setFocus();
+            Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
             const QPointer<TfrmPedido> aberta(j);
-            Tecla(j->edtCodigoProduto, Qt::Key_F8);
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             if (aberta && aberta->isVisible()) falhas.push_back("finalising closes the window");
         });
         for (const std::string& f : falhas) ADD_FAILURE() << f;

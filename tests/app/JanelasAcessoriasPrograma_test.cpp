@@ -20,7 +20,10 @@
 #include "roderad/fmPedido.h"
 #include "roderad/uMenuPrincipal.h"
 #include "rtl/StrUtils.h"
+#include "support/ui/Controle.h"
 #include "ui/DBGridModel.h"
+
+using ui::test::Controle;
 
 namespace janelas_teste {
 namespace {
@@ -99,7 +102,7 @@ TEST_F(JanelasAcessoriasProgramaTest, InformationWindowShowsTitledGridsAndTheWho
             auto& dlg = static_cast<roderad::TfrmDlgInfoPedidoOS&>(d);
             visto = true;
             Capturar(d, "InfoPedidoOS");
-            EXPECT_EQ(Titulos(dlg, dlg.dbgItensPedidoOS),
+            EXPECT_EQ(Titulos(dlg, Controle<QTableView>(dlg, "dbgItensPedidoOS")),
                       "#;Tipo;Informações do Produto/Código;Informações do Produto/Referência;"
                       "Informações do Produto/Cód. Barras;Informações do Produto/Descrição;"
                       "Informações do Produto/Qtde;Informações do Produto/Vr. Unit.;Informações do Produto/Vr. Desc.;"
@@ -110,33 +113,42 @@ TEST_F(JanelasAcessoriasProgramaTest, InformationWindowShowsTitledGridsAndTheWho
                 "Informações dos Itens/Cód. Barras;Informações dos Itens/Descrição;Informações dos Itens/Qtde;"
                 "Informações dos Itens/Vr. Desc.;Informações dos Itens/Vr. Unit.;Informações dos Itens/Sub total;"
                 "Informações do Mecânico/Código;Informações do Mecânico/Nome;Status;";
-            EXPECT_EQ(Titulos(dlg, dlg.dbgItensRom), itensNota);
-            EXPECT_EQ(Titulos(dlg, dlg.dbgItensDF), itensNota);
-            EXPECT_EQ(Titulos(dlg, dlg.dbgReservasEstoque), "Código;Cód. Barras;Referência;Descrição;UND;Qtde;");
-            EXPECT_EQ(Titulos(dlg, dlg.dbgHistorico), "Data/Hora;Observações;Status;Usuário/Código;Usuário/Nome;");
+            EXPECT_EQ(Titulos(dlg, Controle<QTableView>(dlg, "dbgItensRom")), itensNota);
+            EXPECT_EQ(Titulos(dlg, Controle<QTableView>(dlg, "dbgItensDF")), itensNota);
+            EXPECT_EQ(Titulos(dlg, Controle<QTableView>(dlg, "dbgReservasEstoque")),
+                      "Código;Cód. Barras;Referência;Descrição;UND;Qtde;");
+            EXPECT_EQ(Titulos(dlg, Controle<QTableView>(dlg, "dbgHistorico")),
+                      "Data/Hora;Observações;Status;Usuário/Código;Usuário/Nome;");
             // The items are there under their titles, numbered "0001".
-            auto* itens = static_cast<ui::TDBGridModel*>(dlg.dbgItensPedidoOS->model());
+            auto* itens = static_cast<ui::TDBGridModel*>(Controle<QTableView>(dlg, "dbgItensPedidoOS")->model());
             ASSERT_GT(itens->rowCount(), 0);
             EXPECT_EQ(itens->CellText(0, 0), "0001");
             // Each column holds its title; the description is the widest.
             for (QTableView* g :
-                 {dlg.dbgItensPedidoOS, dlg.dbgItensRom, dlg.dbgItensDF, dlg.dbgReservasEstoque, dlg.dbgHistorico})
+                 {Controle<QTableView>(dlg, "dbgItensPedidoOS"), Controle<QTableView>(dlg, "dbgItensRom"),
+                  Controle<QTableView>(dlg, "dbgItensDF"), Controle<QTableView>(dlg, "dbgReservasEstoque"),
+                  Controle<QTableView>(dlg, "dbgHistorico")})
                 for (int c = 0; c < g->model()->columnCount(); ++c) {
                     const QString t = g->model()->headerData(c, Qt::Horizontal).toString();
                     EXPECT_GE(g->columnWidth(c), g->horizontalHeader()->fontMetrics().horizontalAdvance(t))
                         << g->objectName().toStdString() << " " << t.toStdString();
                 }
-            EXPECT_GT(dlg.dbgItensPedidoOS->columnWidth(5), 3 * dlg.dbgItensPedidoOS->columnWidth(6));
+            EXPECT_GT(Controle<QTableView>(dlg, "dbgItensPedidoOS")->columnWidth(5),
+                      3 * Controle<QTableView>(dlg, "dbgItensPedidoOS")->columnWidth(6));
             // The two title rows: the groups above the columns' own titles.
-            EXPECT_GE(dlg.dbgItensPedidoOS->horizontalHeader()->height(),
-                      2 * dlg.dbgItensPedidoOS->horizontalHeader()->fontMetrics().height());
+            EXPECT_GE(Controle<QTableView>(dlg, "dbgItensPedidoOS")->horizontalHeader()->height(),
+                      2 * Controle<QTableView>(dlg, "dbgItensPedidoOS")->horizontalHeader()->fontMetrics().height());
             // The customer's whole name shows.
-            EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), nome);
-            EXPECT_LE(dlg.edtNomeCliente->fontMetrics().horizontalAdvance(dlg.edtNomeCliente->text()) + 10,
-                      dlg.edtNomeCliente->width());
+            EXPECT_EQ(dlg.Caixa("pedido", "nomecliente")->text().toStdString(), nome);
+            EXPECT_LE(dlg.Caixa("pedido", "nomecliente")
+                              ->fontMetrics()
+                              .horizontalAdvance(dlg.Caixa("pedido", "nomecliente")->text()) +
+                          10,
+                      dlg.Caixa("pedido", "nomecliente")->width());
             d.reject();
         });
-        QWidget* botao = pedido->ToolBar->widgetForAction(pedido->actInfoPedido);
+        QWidget* botao =
+            Controle<QToolBar>(pedido, "ToolBar")->widgetForAction(Controle<QAction>(pedido, "actInfoPedido"));
         ASSERT_NE(botao, nullptr);
         QTest::mouseClick(botao, Qt::LeftButton);
     });

@@ -33,6 +33,9 @@
 #include "rtl/StrUtils.h"
 
 #include <QComboBox>
+#include "support/ui/Controle.h"
+
+using ui::test::Controle;
 
 namespace janelas_teste {
 namespace {
@@ -70,7 +73,7 @@ TEST_F(JanelasProgramaTest, QuoteApprovalActsOnThePickedRowAndTheCompanysNumber)
             for (const roderad::TLinhaLista& l : lista.Linhas()) EXPECT_NE(l.id, outro) << "another company's quote";
             dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
                 auto& aprovar = static_cast<roderad::TfrmDlgAprovarOrcamento&>(a);
-                nomePelaLinha = aprovar.edtNomeCliente->text().toStdString();
+                nomePelaLinha = Controle<QLineEdit>(aprovar, "edtNomeCliente")->text().toStdString();
                 Capturar(a, "TfrmDlgAprovarOrcamento");
                 a.reject();
             });
@@ -85,14 +88,15 @@ TEST_F(JanelasProgramaTest, QuoteApprovalActsOnThePickedRowAndTheCompanysNumber)
             ASSERT_TRUE(EscolherLinha(lista, outroOrc));
             dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
                 auto& aprovar = static_cast<roderad::TfrmDlgAprovarOrcamento&>(a);
-                aprovar.edtNumOrcamento->setFocus();
-                aprovar.edtNumOrcamento->selectAll();
-                QTest::keyClicks(aprovar.edtNumOrcamento, QString::number(numero));
+                Controle<QLineEdit>(aprovar, "edtNumOrcamento")->setFocus();
+                Controle<QLineEdit>(aprovar, "edtNumOrcamento")->selectAll();
+                QTest::keyClicks(Controle<QLineEdit>(aprovar, "edtNumOrcamento"), QString::number(numero));
                 dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
                                                  "Pedido gerado com sucesso sob No.: ");
-                EXPECT_TRUE(aprovar.btnAprovar->isEnabled()) << "a typed number may be approved";
-                QTest::mouseClick(aprovar.btnAprovar, Qt::LeftButton);
-                nomeDigitado = aprovar.edtNomeCliente->text().toStdString();
+                EXPECT_TRUE(Controle<QPushButton>(aprovar, "btnAprovar")->isEnabled())
+                    << "a typed number may be approved";
+                QTest::mouseClick(Controle<QPushButton>(aprovar, "btnAprovar"), Qt::LeftButton);
+                nomeDigitado = Controle<QLineEdit>(aprovar, "edtNomeCliente")->text().toStdString();
 
                 a.reject();
             });
@@ -204,7 +208,7 @@ TEST_F(JanelasProgramaTest, WindowActionsRunNoExitCheckAndEmptyWindowsClose) {
             QApplication::processEvents();
             auto* j = qobject_cast<roderad::TfrmPedido*>(principal.mdiArea->activeSubWindow()->widget());
             ASSERT_NE(j, nullptr);
-            j->dbeCliente->setFocus();
+            Controle<QLineEdit>(j, "dbeCliente")->setFocus();
             QApplication::processEvents();
         }
         principal.Acao(E::MinimizarTodas)->trigger();
@@ -249,20 +253,20 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
         QApplication::processEvents();
         auto* j = Janela<roderad::TfrmPedido>(principal);
         ASSERT_NE(j, nullptr);
-        Digitar(j->dbeCliente, QString::number(cliente));
-        j->dbeNomeCliente->setFocus();
-        QTest::keyClick(j->dbeNomeCliente, Qt::Key_F12);
-        EXPECT_TRUE(j->chkDomicilio->isChecked());
-        j->pgcEntrega->setCurrentWidget(j->tsObservacao);
+        Digitar(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
+        Controle<QLineEdit>(j, "dbeNomeCliente")->setFocus();
+        QTest::keyClick(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_F12);
+        EXPECT_TRUE(Controle<QCheckBox>(j, "chkDomicilio")->isChecked());
+        Controle<QTabWidget>(j, "pgcEntrega")->setCurrentWidget(Controle<QWidget>(j, "tsObservacao"));
         QApplication::processEvents();
-        ASSERT_NE(j->memObservacao, nullptr);
-        j->memObservacao->setFocus();
-        QTest::keyClicks(j->memObservacao, QString(400, QChar('x')));
-        tamanhoObservacao = static_cast<int>(j->memObservacao->toPlainText().size());
-        Digitar(j->edtCodigoProduto, QString::fromStdString(codBarras));
-        Digitar(j->edtQtde, "1");
-        j->edtDesconto->setFocus();
-        QTest::mouseClick(j->btnLancar, Qt::LeftButton);
+        ASSERT_NE(Controle<QPlainTextEdit>(j, "memObservacao"), nullptr);
+        Controle<QPlainTextEdit>(j, "memObservacao")->setFocus();
+        QTest::keyClicks(Controle<QPlainTextEdit>(j, "memObservacao"), QString(400, QChar('x')));
+        tamanhoObservacao = static_cast<int>(Controle<QPlainTextEdit>(j, "memObservacao")->toPlainText().size());
+        Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(codBarras));
+        Digitar(Controle<QLineEdit>(j, "edtQtde"), "1");
+        Controle<QLineEdit>(j, "edtDesconto")->setFocus();
+        QTest::mouseClick(Controle<QPushButton>(j, "btnLancar"), Qt::LeftButton);
         if (const auto pedido = j->Editor().Documento().Cabecalho().ID) id = *pedido;
         Capturar(principal, "TfrmPedido_DAV");
         // Closing the window with its item finalises it; no print.
@@ -273,17 +277,18 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
         if (id != 0) {
             roderad::AbrirPedidoNaJanela('V', id, true);
             QApplication::processEvents();
-            if (auto* r = Janela<roderad::TfrmPedido>(principal)) marcadoAoReabrir = r->chkDomicilio->isChecked();
+            if (auto* r = Janela<roderad::TfrmPedido>(principal))
+                marcadoAoReabrir = Controle<QCheckBox>(r, "chkDomicilio")->isChecked();
         }
         // The quote's validity.
         principal.Acao(E::LancamentoOrcamento)->trigger();
         QApplication::processEvents();
         auto* q = qobject_cast<roderad::TfrmPedido*>(principal.mdiArea->activeSubWindow()->widget());
         ASSERT_NE(q, nullptr);
-        q->dbeValidade->setFocus();
-        q->dbeValidade->selectAll();
-        QTest::keyClicks(q->dbeValidade, "1a5b");
-        validade = q->dbeValidade->text().toStdString();
+        Controle<QLineEdit>(q, "dbeValidade")->setFocus();
+        Controle<QLineEdit>(q, "dbeValidade")->selectAll();
+        QTest::keyClicks(Controle<QLineEdit>(q, "dbeValidade"), "1a5b");
+        validade = Controle<QLineEdit>(q, "dbeValidade")->text().toStdString();
         Capturar(principal, "TfrmPedido_Orcamento");
         // Leaving: a new quote without customer or items holds nothing to
         // keep, and closes without asking.
@@ -307,8 +312,8 @@ TEST_F(JanelasProgramaTest, SairAsksWhatFecharAsks) {
         QApplication::processEvents();
         auto* j = Janela<roderad::TfrmPedido>(principal);
         ASSERT_NE(j, nullptr);
-        Digitar(j->dbeCliente, QString::number(cliente));
-        Digitar(j->edtCodigoProduto, "1");
+        Digitar(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
+        Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), "1");
         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrCancel);
         principal.Acao(E::Sair)->trigger();
         QApplication::processEvents();

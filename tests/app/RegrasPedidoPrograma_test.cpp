@@ -31,6 +31,9 @@
 #include "roderad/uJanelasPedido.h"
 #include "roderad/uMenuPrincipal.h"
 #include "rtl/Format.h"
+#include "support/ui/Controle.h"
+
+using ui::test::Controle;
 
 namespace janelas_teste {
 namespace {
@@ -59,7 +62,7 @@ protected:
     static TfrmPedido* Novo(TfrmMain& principal, E entrada, std::int32_t cliente = 0) {
         Menu(principal, entrada);
         TfrmPedido* j = Ativa<TfrmPedido>(principal);
-        if (j && cliente) DigitarETab(j->dbeCliente, QString::number(cliente));
+        if (j && cliente) DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
         return j;
     }
     static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
@@ -78,12 +81,14 @@ protected:
         return QString::fromStdString(
             Texto("select acodbarras from produtos where acodproduto = :p", {{"p", produto}}));
     }
-    static void Cliente(TfrmPedido& j, std::int32_t cliente) { DigitarETab(j.dbeCliente, QString::number(cliente)); }
+    static void Cliente(TfrmPedido& j, std::int32_t cliente) {
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
+    }
     // Keys an item in by its code; Enter in the quantity box posts it.
     static void Item(TfrmPedido& j, const std::string& produto, const QString& qtde = "1") {
-        DigitarETab(j.edtCodigoProduto, Barras(produto));
-        QTest::keyClicks(j.edtQtde, qtde);
-        Tecla(j.edtQtde, Qt::Key_Return);
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
+        QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), qtde);
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
     }
     static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
     static void Clicar(QToolBar* barra, QAction* acao) { apptest::ProgramaTest::Clicar(barra->widgetForAction(acao)); }
@@ -130,15 +135,18 @@ TEST_F(RegrasPedidoProgramaTest, ACustomerCodeThatNamesNoCustomerIsRefusedAndSta
                               {"a code not registered", QString::number(semCadastro)}};
         for (const Caso& c : casos) {
             dialogos.ExpectExceptionBox("Cliente não cadastrado");
-            DigitarETab(j->dbeCliente, c.codigo);
+            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), c.codigo);
             if (!dialogos.Done()) return falhas.push_back(std::string(c.nome) + ": refused with a message");
             // The box takes as many digits as a code has; what it took stays.
-            if (j->dbeCliente->text().isEmpty() || !c.codigo.startsWith(j->dbeCliente->text()))
-                falhas.push_back(std::string(c.nome) + ": the box shows " + j->dbeCliente->text().toStdString());
-            if (!j->dbeCliente->hasFocus()) falhas.push_back(std::string(c.nome) + ": the focus is on " + Foco());
+            if (Controle<QLineEdit>(j, "dbeCliente")->text().isEmpty() ||
+                !c.codigo.startsWith(Controle<QLineEdit>(j, "dbeCliente")->text()))
+                falhas.push_back(std::string(c.nome) + ": the box shows " +
+                                 Controle<QLineEdit>(j, "dbeCliente")->text().toStdString());
+            if (!Controle<QLineEdit>(j, "dbeCliente")->hasFocus())
+                falhas.push_back(std::string(c.nome) + ": the focus is on " + Foco());
             if (j->Editor().Documento().Cabecalho().CLIENTE_ID)
                 falhas.push_back(std::string(c.nome) + ": the order took a customer");
-            if (j->dbeNomeCliente->text() == "CONSUMIDOR")
+            if (Controle<QLineEdit>(j, "dbeNomeCliente")->text() == "CONSUMIDOR")
                 falhas.push_back(std::string(c.nome) + ": the order became the consumer's");
         }
         Cliente(*j, cliente);
@@ -175,33 +183,35 @@ TEST_F(RegrasPedidoProgramaTest, NoItemIsPostedAndNoOrderFinalisedWithoutASalesp
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = Novo(principal, E::LancamentoDAV);
         if (!j) return falhas.push_back("no DAV window");
-        if (!j->dbeVendedor->text().isEmpty()) falhas.push_back("the administrator has no salesperson of his own");
+        if (!Controle<QLineEdit>(j, "dbeVendedor")->text().isEmpty())
+            falhas.push_back("the administrator has no salesperson of his own");
         Cliente(*j, cliente);
         dialogos.ExpectExceptionBox("Escolha o vendedor antes de efetuar o lançamento");
         Item(*j, produto);
         if (!dialogos.Done()) return falhas.push_back("the item without a salesperson is refused with a message");
         if (j->Editor().Documento().TemItens() || Id(*j) != 0) falhas.push_back("nothing is posted nor saved");
-        if (!j->dbeVendedor->hasFocus()) falhas.push_back("the salesperson box takes the focus, not " + Foco());
-        DigitarETab(j->dbeVendedor, "2");
+        if (!Controle<QLineEdit>(j, "dbeVendedor")->hasFocus())
+            falhas.push_back("the salesperson box takes the focus, not " + Foco());
+        DigitarETab(Controle<QLineEdit>(j, "dbeVendedor"), "2");
         Item(*j, produto);
         id = Id(*j);
         if (id == 0) return falhas.push_back("with a salesperson the item saves the DAV");
         // The salesperson box emptied: F8 stops at the salesperson.
-        j->dbeVendedor->setFocus(Qt::MouseFocusReason);
-        j->dbeVendedor->selectAll();
-        Tecla(j->dbeVendedor, Qt::Key_Delete);
-        Tecla(j->dbeVendedor, Qt::Key_Tab);
+        Controle<QLineEdit>(j, "dbeVendedor")->setFocus(Qt::MouseFocusReason);
+        Controle<QLineEdit>(j, "dbeVendedor")->selectAll();
+        Tecla(Controle<QLineEdit>(j, "dbeVendedor"), Qt::Key_Delete);
+        Tecla(Controle<QLineEdit>(j, "dbeVendedor"), Qt::Key_Tab);
         dialogos
             .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
             .ExpectExceptionBox("Vendedor não cadastrado e/ou é inválido.");
         Tecla(nullptr, Qt::Key_F8);
         statusSemVendedor = Texto("select status from roderad where id = :id", {{"id", id}});
-        Digitar(j->dbeVendedor, "2");
+        Digitar(Controle<QLineEdit>(j, "dbeVendedor"), "2");
         dialogos
             .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
         // F8 in the salesperson box just typed: its check runs first.
-        Tecla(j->dbeVendedor, Qt::Key_F8);
+        Tecla(Controle<QLineEdit>(j, "dbeVendedor"), Qt::Key_F8);
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
@@ -227,17 +237,18 @@ TEST_F(RegrasPedidoProgramaTest, TheQuoteDeliveryTermIsCheckedWhereTyped) {
             QString prazo;
         };
         for (const Caso& c : {Caso{Produto(0), "30"}, Caso{Produto(1), "365"}}) {
-            DigitarETab(j->edtCodigoProduto, Barras(c.produto));
+            DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(c.produto));
             for (const QString recusado : {"366", "99999999999"}) {
                 dialogos.ExpectExceptionBox("Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
-                DigitarETab(j->edtPrazoEntrega, recusado);
+                DigitarETab(Controle<QLineEdit>(j, "edtPrazoEntrega"), recusado);
                 if (!dialogos.Done()) return falhas.push_back(recusado.toStdString() + " is refused where typed");
-                if (!j->edtPrazoEntrega->hasFocus())
+                if (!Controle<QLineEdit>(j, "edtPrazoEntrega")->hasFocus())
                     falhas.push_back(recusado.toStdString() + ": the box keeps the focus, not " + Foco());
             }
-            DigitarETab(j->edtPrazoEntrega, c.prazo);
-            if (!j->edtCodSubst->hasFocus()) falhas.push_back(c.prazo.toStdString() + " is taken");
-            Tecla(j->edtCodSubst, Qt::Key_Return);
+            DigitarETab(Controle<QLineEdit>(j, "edtPrazoEntrega"), c.prazo);
+            if (!Controle<QLineEdit>(j, "edtCodSubst")->hasFocus())
+                falhas.push_back(c.prazo.toStdString() + " is taken");
+            Tecla(Controle<QLineEdit>(j, "edtCodSubst"), Qt::Key_Return);
         }
         id = Id(*j);
     });
@@ -279,7 +290,7 @@ TEST_F(RegrasPedidoProgramaTest, QuoteApprovalChecksTheItemsAndGivesTheNewOrderI
             .ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
                             ui::mrYes)
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento", "anote o Nº do Orçamento");
-        Tecla(j->edtCodigoProduto, Qt::Key_F8);
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
         // The product's stock is sold meanwhile.
         Gravar("update produtos_estoque set nestoqatual = 0 where acodproduto = :p", p);
         Gravar("update produtos set nestoqatual = 0 where acodproduto = :p", p);
@@ -292,13 +303,13 @@ TEST_F(RegrasPedidoProgramaTest, QuoteApprovalChecksTheItemsAndGivesTheNewOrderI
             dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
                 auto& aprovar = static_cast<roderad::TfrmDlgAprovarOrcamento&>(a);
                 dialogos.ExpectExceptionBox("Não há estoque disponível no setor p/ vendas");
-                QTest::mouseClick(aprovar.btnAprovar, Qt::LeftButton);
+                QTest::mouseClick(Controle<QPushButton>(aprovar, "btnAprovar"), Qt::LeftButton);
                 pedidosAposRecusa =
                     Valor("select count(*) from roderad where pedido_id_orig = :id", {{"id", orcamento}}).AsInteger();
                 devolverEstoque();
                 dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
                                                  "Pedido gerado com sucesso sob No.: ");
-                QTest::mouseClick(aprovar.btnAprovar, Qt::LeftButton);
+                QTest::mouseClick(Controle<QPushButton>(aprovar, "btnAprovar"), Qt::LeftButton);
                 a.reject();
             });
             AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
@@ -372,7 +383,7 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
         principal.Acao(E::AbrirDAV)->trigger();
         statusComJanela = Texto("select status from roderad where id = :id", {{"id", aberto}});
         dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
-        Clicar(j->ToolBar, j->actFecha);
+        Clicar(Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actFecha"));
         cancelar(numero, [&] {
             dialogos.ExpectMessage(ui::MsgIcon::Information, "Roderad", "O Pedido foi cancelado com sucesso!");
         });
@@ -383,7 +394,7 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
         Item(*j, Produto());
         cancelado = Id(*j);
         Gravar("update roderad set status = 'C', bloqueado = 'F' where id = :id", {{"id", cancelado}});
-        DigitarETab(j->edtCodigoProduto, Barras(Produto(1)));
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(Produto(1)));
         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar",
                                "Este pedido foi cancelado fora desta janela. As alterações não salvas serão "
                                "descartadas.");
@@ -429,7 +440,7 @@ TEST_F(RegrasPedidoProgramaTest, EveryWayOfClosingAsksAndNeverDropsATypedItemSil
             id = Id(*j);
             if (id == 0) return falhas.push_back("the first item saves the DAV");
             const QString digitado = Barras(Produto(1));
-            DigitarETab(j->edtCodigoProduto, digitado);
+            DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), digitado);
             dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar",
                                    PerguntaFechar("O pedido", j->Editor().Documento().Cabecalho().NUMERO), c.resposta);
             if (c.resposta != ui::mrCancel)
@@ -439,8 +450,8 @@ TEST_F(RegrasPedidoProgramaTest, EveryWayOfClosingAsksAndNeverDropsATypedItemSil
             else
                 principal.mdiArea->subWindowList().front()->close();
             QApplication::processEvents();
-            if (c.resposta == ui::mrCancel &&
-                (principal.mdiArea->subWindowList().isEmpty() || j->edtCodigoProduto->text() != digitado))
+            if (c.resposta == ui::mrCancel && (principal.mdiArea->subWindowList().isEmpty() ||
+                                               Controle<QLineEdit>(j, "edtCodigoProduto")->text() != digitado))
                 falhas.push_back("Cancelar keeps the window with the item typed");
         });
         for (const std::string& f : falhas) ADD_FAILURE() << f;
@@ -479,12 +490,12 @@ TEST_F(RegrasPedidoProgramaTest, TheDAVListOpensOnlyByF11AndWithItsRight) {
         QApplication::processEvents();
         if (principal.mdiArea->subWindowList().size() != 1) falhas.push_back("a click opens no window");
         dialogos.ExpectDialog("frmDlgAutorizacao", QDialog::Rejected).ExpectExceptionBox("Acesso negado!");
-        j->edtCodigoProduto->setFocus();
-        Tecla(j->edtCodigoProduto, Qt::Key_F11);
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F11);
         if (!dialogos.Done()) falhas.push_back("F11 without the right is refused");
         dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin())
             .ExpectDialog("frmListaRoderad", QDialog::Rejected);
-        Tecla(j->edtCodigoProduto, Qt::Key_F11);
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F11);
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
@@ -504,7 +515,7 @@ TEST_F(RegrasPedidoProgramaTest, ArrowKeysThroughThePaymentMethodsAreOneChangeAn
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
         if (!j) return falhas.push_back("no DAV window");
-        QComboBox* lista = j->cboFormasPgto;
+        QComboBox* lista = Controle<QComboBox>(j, "cboFormasPgto");
         lista->setFocus(Qt::TabFocusReason);
         const int inicio = lista->currentIndex();
         if (lista->count() - inicio < 3) return falhas.push_back("the list offers three methods after the first");
@@ -545,10 +556,10 @@ TEST_F(RegrasPedidoProgramaTest, LogLinesNameWhoDidItAndTrimTheDescriptions) {
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
         if (!j) return falhas.push_back("no DAV window");
-        DigitarETab(j->edtCodigoProduto, Barras(produto));
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
         dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
-        Tecla(j->edtQtde, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
-        Tecla(j->edtDesconto, Qt::Key_Return);
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+        Tecla(Controle<QLineEdit>(j, "edtDesconto"), Qt::Key_Return);
         id = Id(*j);
     });
     EXPECT_EQ(Log("Autorizado acesso ao desconto unit%item " + produto),
@@ -576,11 +587,11 @@ TEST_F(RegrasPedidoProgramaTest, LogLinesNameWhoDidItAndTrimTheDescriptions) {
             QTest::keyClicks(e, "3");
             QTest::keyClick(e, Qt::Key_Return);
         });
-        Tecla(j->edtCodigoProduto, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         dialogos
             .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
-        Tecla(j->edtCodigoProduto, Qt::Key_F8);
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
         if (Texto("select status from roderad where id = :id", {{"id", segundo}}) != "P")
             falhas.push_back("the second DAV is finalised");
         dialogos.ExpectQuestion("Pedido bloqueado",
@@ -657,15 +668,15 @@ TEST_F(RegrasPedidoProgramaTest, AQuoteClosedWithNaoKeepsWhatWasStoredAndTheQues
         Item(*j, Produto());
         id = Id(*j);
         if (id == 0) return falhas.push_back("the item saves the quote");
-        j->pgcEntrega->setCurrentWidget(j->tsObservacao);
+        Controle<QTabWidget>(j, "pgcEntrega")->setCurrentWidget(Controle<QWidget>(j, "tsObservacao"));
         QApplication::processEvents();
-        j->memObservacao->setFocus();
-        QTest::keyClicks(j->memObservacao, "retirar amanha");
+        Controle<QPlainTextEdit>(j, "memObservacao")->setFocus();
+        QTest::keyClicks(Controle<QPlainTextEdit>(j, "memObservacao"), "retirar amanha");
         dialogos
             .ExpectMessage(ui::MsgIcon::Warning, "Fechar",
                            PerguntaFechar("O orçamento", j->Editor().Documento().Cabecalho().NUMERO), ui::mrNo)
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento", "anote o Nº do Orçamento");
-        Clicar(j->ToolBar, j->actFecha);
+        Clicar(Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actFecha"));
         QApplication::processEvents();
         if (!principal.mdiArea->subWindowList().isEmpty()) falhas.push_back("the quote window closes");
 
@@ -673,7 +684,7 @@ TEST_F(RegrasPedidoProgramaTest, AQuoteClosedWithNaoKeepsWhatWasStoredAndTheQues
         j = Novo(principal, E::LancamentoOrcamento, cliente);
         if (!j) return falhas.push_back("no second quote window");
         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(), ui::mrNo);
-        Clicar(j->ToolBar, j->actFecha);
+        Clicar(Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actFecha"));
         QApplication::processEvents();
         orcamentosSemItem = Valor("select count(*) from roderad where tipo = 'O'").AsInteger();
     });

@@ -44,6 +44,9 @@
 #include "roderad/fmMain.h"
 #include "roderad/fmPedido.h"
 #include "roderad/uMenuPrincipal.h"
+#include "support/ui/Controle.h"
+
+using ui::test::Controle;
 
 namespace {
 
@@ -241,8 +244,8 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
                     auto* paginas = pedido->findChild<QTabWidget*>("pgcEntrega");
                     if (auto* nota = pedido->findChild<QWidget*>("tsObservacao")) paginas->setCurrentWidget(nota);
                     if (j.comCliente) {
-                        DigitarETab(pedido->dbeCliente, QString::number(ClienteDemo()));
-                        Tecla(pedido->dbeNomeCliente, Qt::Key_F7);
+                        DigitarETab(Controle<QLineEdit>(pedido, "dbeCliente"), QString::number(ClienteDemo()));
+                        Tecla(Controle<QLineEdit>(pedido, "dbeNomeCliente"), Qt::Key_F7);
                     }
                 });
         }
@@ -414,10 +417,11 @@ TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
         QApplication::processEvents();
         auto* j = Janela<TfrmPedido>(principal);
         ASSERT_NE(j, nullptr);
-        DigitarETab(j->dbeCliente, QString::number(ClienteDemo()));
-        Tecla(j->dbeNomeCliente, Qt::Key_F7);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
+        Tecla(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_F7);
         Capturar(principal, "TelasPedido");
-        for (QLineEdit* caixa : {j->edtCodigoProduto, j->edtDescricao, j->edtQtde, j->edtValorUnit}) {
+        for (QLineEdit* caixa : {Controle<QLineEdit>(j, "edtCodigoProduto"), Controle<QLineEdit>(j, "edtDescricao"),
+                                 Controle<QLineEdit>(j, "edtQtde"), Controle<QLineEdit>(j, "edtValorUnit")}) {
             QLabel* rotulo = RotuloDe(j, caixa);
             if (!rotulo) {
                 falha(caixa->objectName().toStdString() + " has its label");
@@ -428,7 +432,7 @@ TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
                 falha(caixa->objectName().toStdString() + "'s label stands right above it, not " + std::to_string(vao) +
                       " px");
         }
-        if (QLabel* produto = RotuloDe(j, j->edtCodigoProduto)) {
+        if (QLabel* produto = RotuloDe(j, Controle<QLineEdit>(j, "edtCodigoProduto"))) {
             // The lowest box of the header, at the left of the side panels.
             const QRect rotulo = Em(j, produto);
             const int lateral = Em(j, j->findChild<QWidget*>("grpEstoque")).left();
@@ -436,7 +440,8 @@ TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
             for (QWidget* w : j->findChildren<QWidget*>()) {
                 if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))) continue;
                 const QRect r = Em(j, w);
-                if (r.bottom() < rotulo.top() && r.left() < lateral && r.top() > Em(j, j->ToolBar).bottom())
+                if (r.bottom() < rotulo.top() && r.left() < lateral &&
+                    r.top() > Em(j, Controle<QToolBar>(j, "ToolBar")).bottom())
                     cabecalho = std::max(cabecalho, r.bottom());
             }
             const int banda = rotulo.top() - cabecalho;
@@ -444,18 +449,21 @@ TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
         }
 
         // A product keyed (by its bar code, as the station keys products in), then its code emptied.
-        Digitar(j->edtCodigoProduto, barras);
-        QTest::keyClick(j->edtCodigoProduto, Qt::Key_Tab);
+        Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), barras);
+        QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_Tab);
         QApplication::processEvents();
-        if (j->edtDescricao->text().isEmpty()) falha("the product's description shows");
-        j->edtCodigoProduto->setFocus(Qt::MouseFocusReason);
-        j->edtCodigoProduto->selectAll();
-        QTest::keyClick(j->edtCodigoProduto, Qt::Key_Backspace);
-        if (!j->edtDescricao->text().isEmpty() || j->edtValorUnit->text() != "0,00")
-            falha("an emptied code empties the description and price, not '" + j->edtDescricao->text().toStdString() +
-                  "' / '" + j->edtValorUnit->text().toStdString() + "'");
-        QTest::keyClick(j->edtCodigoProduto, Qt::Key_Tab);
-        if (!j->edtDescricao->text().isEmpty()) falha("leaving the emptied code looks nothing up");
+        if (Controle<QLineEdit>(j, "edtDescricao")->text().isEmpty()) falha("the product's description shows");
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus(Qt::MouseFocusReason);
+        Controle<QLineEdit>(j, "edtCodigoProduto")->selectAll();
+        QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_Backspace);
+        if (!Controle<QLineEdit>(j, "edtDescricao")->text().isEmpty() ||
+            Controle<QLineEdit>(j, "edtValorUnit")->text() != "0,00")
+            falha("an emptied code empties the description and price, not '" +
+                  Controle<QLineEdit>(j, "edtDescricao")->text().toStdString() + "' / '" +
+                  Controle<QLineEdit>(j, "edtValorUnit")->text().toStdString() + "'");
+        QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_Tab);
+        if (!Controle<QLineEdit>(j, "edtDescricao")->text().isEmpty())
+            falha("leaving the emptied code looks nothing up");
 
         // Two windows side by side.
         principal.Acao(E::LancamentoDAV)->trigger();

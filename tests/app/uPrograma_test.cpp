@@ -35,7 +35,10 @@
 #include "roderad/fmMain.h"
 #include "roderad/fmPedido.h"
 #include "support/support/TestDatabase.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
 
 namespace {
 
@@ -125,10 +128,12 @@ TEST_F(ProgramaTest, ADAVKeyedInFromTheMenuIsFinalisedAndStored) {
                 return;
             }
             QPointer<roderad::TfrmPedido> janela(j);
-            Digitar(j->dbeCliente, QString::number(cliente), j->dbeNomeCliente);
-            Digitar(j->edtCodigoProduto, QString::fromStdString(codBarras), j->edtQtde);
-            Digitar(j->edtQtde, "2", j->edtDesconto);
-            QTest::mouseClick(j->btnLancar, Qt::LeftButton);
+            Digitar(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente),
+                    Controle<QLineEdit>(j, "dbeNomeCliente"));
+            Digitar(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(codBarras),
+                    Controle<QLineEdit>(j, "edtQtde"));
+            Digitar(Controle<QLineEdit>(j, "edtQtde"), "2", Controle<QLineEdit>(j, "edtDesconto"));
+            QTest::mouseClick(Controle<QPushButton>(j, "btnLancar"), Qt::LeftButton);
             if (const auto pedido = j->Editor().Documento().Cabecalho().ID) id = *pedido;
             dialogos
                 .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
@@ -138,7 +143,7 @@ TEST_F(ProgramaTest, ADAVKeyedInFromTheMenuIsFinalisedAndStored) {
                 // The machine has no printer: giving up leaves the order unprinted.
                 .ExpectQuestion("Erro de impressão", "Não há nenhuma impressora instalada. Deseja tentar novamente?",
                                 ui::mrNo);
-            QTest::keyClick(j->edtCodigoProduto, Qt::Key_F8);
+            QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             QApplication::processEvents();
             fechouAoFinalizar = janela.isNull() || !janela->isVisible();
             principal.close();

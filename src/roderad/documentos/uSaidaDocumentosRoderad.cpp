@@ -26,17 +26,17 @@ int TSaidaDocumentosRoderad::ModeloDoTipo(const std::string& tipo) {
 }
 
 bool TSaidaDocumentosRoderad::Imprimir(TEditorPedido& editor) {
-    const std::string tipo = editor.Politica().Tipo();
+    const std::string tipo = editor.Formulario().Tipo();
     const int modelo = ModeloDoTipo(tipo);
     std::unique_ptr<TCustomImpressorRoderad> impressor;
     if (tipo == "P")
-        impressor = TImpressorPreVendaFactory::CriarImpressor(modelo, &editor);
+        impressor = TImpressorPreVendaFactory::CriarImpressor(modelo, &editor.Pedido());
     else if (tipo == "O")
-        impressor = TImpressorDAVOrcamentoFactory::CriarImpressor(modelo, &editor);
+        impressor = TImpressorDAVOrcamentoFactory::CriarImpressor(modelo, &editor.Pedido());
     else if (tipo == "S")
-        impressor = TImpressorDAVOSFactory::CriarImpressor(modelo, &editor);
+        impressor = TImpressorDAVOSFactory::CriarImpressor(modelo, &editor.Pedido());
     else
-        impressor = TImpressorDAVPedidoFactory::CriarImpressor(modelo, &editor);
+        impressor = TImpressorDAVPedidoFactory::CriarImpressor(modelo, &editor.Pedido());
     try {
         impressor->Imprimir(false, false, std::string());
     } catch (const rtl::EAbort&) {

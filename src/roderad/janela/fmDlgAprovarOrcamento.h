@@ -47,6 +47,7 @@ public:
     // Loads the quote of this id, as a pick in the search does.
     void EscolherOrcamento(std::int32_t id);
 
+private:
     QLineEdit* edtNumOrcamento = nullptr;
     QToolButton* btnPesqOrcamento = nullptr;
     QLineEdit* edtCodCliente = nullptr;
@@ -69,6 +70,7 @@ public:
     QPushButton* btnAprovar = nullptr;
     QPushButton* btnCancela = nullptr;
 
+public:
     void edtNumOrcamentoExit();
     void edtVendedorExit();
     void edtCorretorExit();

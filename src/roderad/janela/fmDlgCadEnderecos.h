@@ -60,10 +60,13 @@ public:
     TEnderecoCadastro Endereco() const;
     db::TClientDataSet& cdsEndereco() { return *endereco_; }
 
+private:
     QComboBox* cboTipo = nullptr;
     QLineEdit* edtDescricao = nullptr;
     QCheckBox* chkPrincipal = nullptr;
     forms::TfmeEndereco* fmeEndereco1 = nullptr;
+
+public:
     std::int32_t idEndereco = 0;
 
 protected:

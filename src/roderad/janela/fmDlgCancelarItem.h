@@ -22,11 +22,13 @@ class TfrmDlgCancelarItem : public forms::TfrmDlgOkCancelHelpApp {
 public:
     explicit TfrmDlgCancelarItem(QWidget* parent = nullptr);
 
+private:
     QLabel* lblNumItem = nullptr;
     forms::TqvEdit* edtNumItem = nullptr;
     QLabel* lblMotivo = nullptr;
     QPlainTextEdit* memMotivo = nullptr;
 
+public:
     std::int32_t MaiorItem() const { return maiorItem_; }
     void SetMaiorItem(std::int32_t maiorItem) { maiorItem_ = maiorItem; }
     bool ExigirMotivo() const { return exigirMotivo_; }

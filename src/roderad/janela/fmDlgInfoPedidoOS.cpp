@@ -188,6 +188,9 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
     edtFatProdutos = caixaCab("descr_lfat", "Fat. Produtos");
     edtTemServicos = caixaCab("", "Tem Serviços");
     edtTemProdutos = caixaCab("", "Tem Produtos");
+    // The two boxes without a field of their own, by their names.
+    edtTemServicos->setObjectName("edtTemServicos");
+    edtTemProdutos->setObjectName("edtTemProdutos");
     edtTipoEntrega = caixaCab("descr_tipo_entrega", "Tipo de Entrega", 2);
     for (int c = 0; c < 6; ++c) gc->setColumnStretch(c, 1);
     edtValor->setAlignment(Qt::AlignRight);

@@ -50,6 +50,7 @@ public:
 
     TInfoPedidoOS& Dados() { return *dados_; }
 
+private:
     QTabWidget* pgcInfo = nullptr;
     QLineEdit* edtNumero = nullptr;
     QLineEdit* edtTipo = nullptr;
@@ -78,6 +79,7 @@ public:
     QLineEdit* edtTransacaoIdCancRendivaEntrega = nullptr;
     QLineEdit* edtTempoDecorrido = nullptr;
 
+public:
     // The boxes of the single-record areas by "area.field" (the tests read them).
     QLineEdit* Caixa(const std::string& area, const std::string& campo) const;
     // The group title a grid shows above a column ("" for a column outside

@@ -23,6 +23,7 @@ public:
 
     void Preencher(const TSituacaoCliente& s);
 
+private:
     QLabel* lblTitulo = nullptr;
     QLineEdit* edtDiasAtraso = nullptr;
     QLineEdit* edtTitulosAtraso = nullptr;
@@ -34,8 +35,6 @@ public:
     QLabel* lblSituacao[5] = {};
     QLabel* lblInfoAtrasoUltrapassado = nullptr;
     QLabel* lblAviso = nullptr;
-
-private:
     int diasAtrasoContas_ = 0;
 };
 

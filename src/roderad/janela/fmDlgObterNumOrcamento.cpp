@@ -89,7 +89,7 @@ int actCarregarItensDavOuPVExecute(TEditorPedido& editor, db::Database& banco, d
                                    const std::function<bool(std::int32_t& numero)>& obterNumero) {
     if (editor.Documento().TemItens()) return 0;  // the action is enabled only while the order is empty
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
-    if (!c.CLIENTE_ID && editor.GetTipo() != "P")
+    if (!c.CLIENTE_ID && editor.Pedido().GetTipo() != "P")
         throw app::EValidationError("Informe um cliente válido e tente novamente.");
     ValidarVendedor(banco, tx, c.VENDEDOR_ID);
     ValidarCorretor(banco, tx, c.CORRETOR_ID);

@@ -29,11 +29,13 @@ public:
     // Shows the dialog through the dialog service; true on OK with the number.
     static bool Executar(db::Database* banco, std::int32_t& numero);
 
+private:
     QLineEdit* edtNumOrcamento = nullptr;
     QToolButton* btnPesquisar = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancela = nullptr;
 
+public:
     std::int32_t Numero() const;
     // Leaving the number: a number that is no stored quote is refused.
     void edtNumOrcamentoExit();

@@ -22,10 +22,12 @@ class TfrmDlgRoderadParticipantes : public forms::TfrmDlgGeneric {
 public:
     explicit TfrmDlgRoderadParticipantes(const std::vector<TPedidoUnificado>& pedidos, QWidget* parent = nullptr);
 
+private:
     QLabel* lblListagem = nullptr;
     QTableWidget* grdPedidos = nullptr;
     forms::TqvButton* btnOk = nullptr;
 
+public:
     static void Executar(const std::vector<TPedidoUnificado>& pedidos);
 };
 

@@ -14,9 +14,11 @@ class TfrmDlgSelecionaTabelaPrecos : public forms::TfrmDlgOkCancelHelpApp {
 public:
     explicit TfrmDlgSelecionaTabelaPrecos(QWidget* parent = nullptr);
 
+private:
     QLabel* lblTabelaPrecos = nullptr;
     QComboBox* cboTabelaPrecos = nullptr;
 
+public:
     // On Ok the chosen ordinal; on any other close the value is left as it was.
     static bool Executar(int& ordinal);
 

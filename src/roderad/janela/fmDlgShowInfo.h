@@ -17,6 +17,7 @@ public:
     // Creates the dialog with the caption and the text and shows it modally.
     static void Exibir(const std::string& caption, const std::string& texto);
 
+private:
     QLabel* lblInformacoes = nullptr;
     QPlainTextEdit* memInformacoes = nullptr;
 };

@@ -6,6 +6,13 @@
 // its operation and show what it answers. The five document forms are the
 // policies of uFormulariosPedido.h; the window reads its look from them.
 //
+// The window composes panels that keep their boxes private (fr*Pedido.h):
+// the customer's broker and kind of document, the item grid, the totals, the
+// instalments, the customer's limits, the stock, the quote's conditions, the
+// delivery, carrier and intermediary pages and the status bar. Its own
+// controls are private too (fmPedidoControles.h); tests reach a control by
+// its object name.
+//
 // Keys (previewed by the window, and ahead of the main window's shortcuts):
 // F3 searches by the focused field, F4 prints, F6 goes to the customer code,
 // F7 to the product code, F8 finalises, F10 opens a new document, F11 the DAV
@@ -43,33 +50,11 @@
 #include "roderad/uFormulariosPedido.h"
 #include "uAmbienteJanelaPedido.h"
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-class QTabWidget;
-class QAbstractTableModel;
-class QTableView;
-class QTimer;
-class QToolBar;
-class QKeyEvent;
 class QBoxLayout;
-class QFrame;
+class QTabWidget;
+class QToolBar;
 class QGridLayout;
-class QMenu;
-class QRadioButton;
-class QSpinBox;
-class QToolButton;
-
-namespace forms {
-class TfmeEstoqueLojas;
-class TfmeProductThumbnailsView;
-}  // namespace forms
+class QKeyEvent;
 
 namespace brevanto {
 struct TProductImageData;
@@ -89,12 +74,16 @@ class TCreditoPedido;
 struct TAmbienteFormaPgto;
 class TfmeClientePedido;
 class TfmeTotaisPedido;
+class TfmeParcelasPedido;
+class TfmeLimitesPedido;
+class TfmeEstoquePedido;
+class TBarraStatusPedido;
+class TfmeCondicoesPedido;
+struct TControlesPedido;
+namespace tela_pedido {
+class TMonitorEntrada;
+}
 struct TItemFormaPgto;
-
-// Milliseconds since the last keyboard or mouse input anywhere in the
-// application (the filter is installed on first use).
-std::int64_t UltimaEntradaMs();
-void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs);
 
 class TfrmPedido : public QWidget {
     Q_OBJECT
@@ -112,7 +101,7 @@ public:
     TEstadoFinalizacao& EstadoFinalizacao() { return finalizacao_; }
 
     // ---- handlers (public so the main window and tests can drive them)
-    void Lancar();  // btnLancarClick
+    void Lancar();  // "Lançar": posts the item entered
     // The finalisation and its after-steps, through a finalisation object of
     // the surroundings (CriarFinalizacao).
     void Finalizar(TFinalizacaoPedido& finalizacao);
@@ -140,7 +129,7 @@ public:
     std::function<void()> aoFecharPedido;
     void ExecutarCalculadora();  // "Calc. (Alt+C)"
     bool SolicitarSenhaVendedor();
-    void TimerProtecaoSenha();  // tmrProtecaoSenhaVendedorTimer
+    void TimerProtecaoSenha();  // each second: the salesperson password required again after the idle time
     bool SenhaVendedorExigida() const;
     bool PodeAlterar() const;
     // Whether the window owns the key (it reaches the window ahead of the
@@ -199,99 +188,25 @@ public:
     // The mode of the radio buttons.
     int TipoLancamentoCheques() const;
 
-    // ---- controls
-    QToolBar* ToolBar = nullptr;
-    QAction *actNew = nullptr, *actAbrir = nullptr, *actImprimir = nullptr, *actFinaliza = nullptr,
-            *actCancelar = nullptr, *actFecha = nullptr, *actCalculadora = nullptr, *actEtiqueta = nullptr,
-            *actCancelarItem = nullptr, *actAprovar = nullptr, *actSitCliente = nullptr, *actEmail = nullptr,
-            *actEstoqueLojas = nullptr, *actFotos = nullptr, *actInfoPedido = nullptr, *actMesclar = nullptr;
-    // "Salvar (F2)" (no action of its own), the entries of "Canc. Item" and of
-    // "Sep. Merc.", and "Process. Conf.".
-    QAction *actSalvar = nullptr, *actCancelarItemMenu = nullptr, *actCancelarItemSemConferencia = nullptr,
-            *actVerificarConferencias = nullptr, *actSepMerc = nullptr, *actRomaneioCompleto = nullptr,
-            *actRomaneioParcial = nullptr, *actProcessConf = nullptr;
-    QMenu* mnuItens = nullptr;
-    QAction *actCarregarOrcamento = nullptr, *actCopiarParaTodos = nullptr, *actParticipantes = nullptr,
-            *actExportar = nullptr;
-    QLabel* lblCliente = nullptr;
-    QLineEdit* dbeCliente = nullptr;
-    QLineEdit* dbeNomeCliente = nullptr;
-    QLineEdit* dbeVendedor = nullptr;
-    QComboBox* dlcbVendedor = nullptr;  // the salesperson by nickname
-    QAction* actMudaVendedor = nullptr;
-    QAction* actCriticaDescTotal = nullptr;  // RemoverDescontos; no key, on no menu
-    QLabel* lblFormaPgto = nullptr;
-    QComboBox* cboFormasPgto = nullptr;
-    QLabel* lblIndPres = nullptr;
-    QComboBox* cboIndPres = nullptr;
-    QCheckBox* chkDomicilio = nullptr;
-    QLineEdit* dbeValidade = nullptr;
-    QComboBox* rgTipoImpressao = nullptr;
-    QGroupBox* grpLimite = nullptr;
-    QLabel *lblLimiteTotal = nullptr, *lblLimiteParcial = nullptr, *lblQtdPedPendentes = nullptr,
-           *lblVrPedPendentes = nullptr, *lblLimiteDisponivel = nullptr;
-    QLabel* lblProduto = nullptr;
-    QLineEdit* edtCodigoProduto = nullptr;
-    QToolButton* spdFindProduto = nullptr;  // the product search
-    QLineEdit* edtDescricao = nullptr;
-    QLineEdit* edtDescrServ = nullptr;
-    QLineEdit* edtQtde = nullptr;
-    QLineEdit* edtUnidade = nullptr;
-    QLineEdit* edtValorUnit = nullptr;
-    QLabel* lblDesconto = nullptr;
-    QLineEdit* edtDesconto = nullptr;
-    QLineEdit* edtPercIPI = nullptr;
-    QLineEdit* edtPrazoEntrega = nullptr;
-    QLineEdit* edtCodSubst = nullptr;
-    QPushButton* btnLancar = nullptr;
-    QGroupBox* grpEstoque = nullptr;
-    forms::TfmeProductThumbnailsView* fmeThumbnails = nullptr;
-    QAction* mnuClearCache = nullptr;  // "Limpar cache" (the thumbnails' menu)
-    QLineEdit *edtEstoqueTotal = nullptr, *edtEstoqueTotalReserv = nullptr, *edtEstoqueDispVendas = nullptr,
-              *edtEstoqueDispVendasReserv = nullptr;
-    QLabel* lblRodapeTotal = nullptr;
-    QLabel* lblQtdeItens = nullptr;
-    QTabWidget* pgcEntrega = nullptr;
-    QPushButton* btnCondComerc = nullptr;  // quotes only, like the panel and its memo
-    QFrame* pnlCondComerc = nullptr;
-    QPushButton* btnOKCondComerc = nullptr;
-    QWidget* tsEstoqueLojas = nullptr;
-    forms::TfmeEstoqueLojas* fmeEstoqueLojas = nullptr;  // made on the first query
-    QGroupBox* pnlCheques = nullptr;                     // made when a credit method first shows it
-    QRadioButton *radCalcular = nullptr, *radLancar = nullptr, *radAuto = nullptr;
-    QLabel *lblDiasCheque = nullptr, *lblDataCheque = nullptr;
-    QLineEdit *edtQtdeDiasCheque = nullptr, *edtDataCheque = nullptr, *edtValorCheque = nullptr, *edtDiasAuto = nullptr,
-              *edtParcelado = nullptr, *edtPrzMedio = nullptr;
-    QSpinBox* edtQtdeParcelas = nullptr;
-    QPushButton *btnAdicionarChq = nullptr, *btnLimparCheques = nullptr, *btnGerarParcelas = nullptr;
-    QComboBox* dlcbBanco = nullptr;  // the bank of the instalments
-    QTableView* dbgCheques = nullptr;
-    QWidget* tsObservacao = nullptr;
-    QPlainTextEdit* memObservacao = nullptr;  // made when its page is first shown
-    QPlainTextEdit* memCondicoes = nullptr;
-    QStatusBar* StatusBar = nullptr;
-    QLabel* pnlSenha = nullptr;
-    QLabel* pnlObservacao = nullptr;
-    QLabel* pnlTabelaPreco = nullptr;
-    QTimer* tmrProtecaoSenhaVendedor = nullptr;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void CriarControles();
+    QToolBar* CriarBarraFerramentas();
+    void CriarMiniaturas();
+    void CriarGradeItens();
+    QTabWidget* CriarPaginas(bool orcamento);
+    void LigarCaixas();
     void CriarAcoesItens();
     void AtualizarAcoesItens();
-    void CriarPainelParcelas(QWidget* pai);
+    // The instalment panel, made when a credit method first shows it.
+    void CriarPainelParcelas();
     void CriarObservacao();
     void LimitarCaixas();
     void EsquecerProduto();
     void IconesDaBarra();
-    void LerParcelas();
     void MostrarParcelas();
-    void ExibirModoAutomatico(bool automatico);
-    // The radio buttons and fields of an instalment-entry mode (one outside the three is the first).
-    void MostrarModoParcelas(int modo);
     // The delivery side: the delivery, carrier and intermediary pages (fmPedidoEntrega.cpp).
     void CriarPaginasEntrega();
     void MostrarEntrega();
@@ -371,7 +286,7 @@ private:
     void SairCorretor();
     void PesquisarCorretor();
     void EscolherTipoNota(const std::string& letra);
-    // cboTipoNotaChange: the warning of a customer without an NF-e e-mail.
+    // The warning of a customer without an NF-e e-mail, after the kind of document.
     void AvisarEmailCliente();
     void EscolherVendedor(int indice);
     // HabilitarVendedor: the salesperson code and list as the user's right,
@@ -383,7 +298,6 @@ private:
     // Leaving the product code empty (or with a code that is no number) leaves
     // the entry bar: to the carrier, else to the bank.
     void SairEntradaVazia();
-    void EscolherBanco(int indice);
     void SelecionarFormaPgto();
     void CarregarFormasPgto();
     void AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
@@ -394,13 +308,16 @@ private:
     void LancarItemDigitado();
     // The order's status as stored now (empty: not stored).
     std::string StatusArmazenado();
-    // FormCloseQuery and FormClose: false keeps the window open.
+    // The closing steps: false keeps the window open.
     bool PodeFechar();
     void AoFechar();
 
+    // The window's own controls (fmPedidoControles.h); the panels keep theirs.
+    std::unique_ptr<TControlesPedido> c_;
     TAmbienteJanelaPedido ambiente_;
     std::unique_ptr<TEditorPedido> editor_;
-    std::unique_ptr<TFormularioPedido> formulario_;
+    // The editor's form of the order's document type.
+    const TFormularioPedido* formulario_ = nullptr;
     std::unique_ptr<TRegrasCliente> cliente_;
     std::unique_ptr<TRegrasFormaPgto> formaPgto_;
     std::shared_ptr<TCreditoPedido> credito_;
@@ -426,8 +343,13 @@ private:
     bool mostrando_ = false;
     // A payment method is being confirmed (SelecionarFormaPgto).
     bool confirmandoFormaPgto_ = false;
-    TfmeItensPedido* fmeItens_ = nullptr;  // the item grid
-    QAbstractTableModel* modeloParcelas_ = nullptr;
+    TfmeItensPedido* fmeItens_ = nullptr;     // the item grid
+    TfmeParcelasPedido* parcelas_ = nullptr;  // the instalment panel
+    TfmeLimitesPedido* limites_ = nullptr;    // the customer's limits
+    TfmeEstoquePedido* estoque_ = nullptr;    // the stock of the product entered
+    TBarraStatusPedido* barraStatus_ = nullptr;
+    tela_pedido::TMonitorEntrada* monitor_ = nullptr;  // the idle time of the salesperson password
+    TfmeCondicoesPedido* condicoes_ = nullptr;         // quotes only
     QBoxLayout* layoutBaixo_ = nullptr;
     std::string tituloBase_;
     // The record read during one exit of the customer box (ClienteCadastrado).

@@ -7,6 +7,7 @@
 #include "db/Run.h"
 
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -98,21 +99,23 @@ using namespace tela_pedido;
 void TfrmPedido::AtualizarAcoes() {
     const auto& doc = editor_->Documento();
     const bool alterar = PodeAlterar() && !doc.SomenteLeitura();
-    actInfoPedido->setEnabled(doc.Cabecalho().ID.has_value());
-    actMesclar->setEnabled(alterar && MesclagemHabilitada(*editor_));
-    actFotos->setEnabled(doc.TemItens() || editor_->entrada.produto.has_value());
-    actCarregarOrcamento->setEnabled(alterar && !doc.TemItens());
+    c_->actInfoPedido->setEnabled(doc.Cabecalho().ID.has_value());
+    c_->actMesclar->setEnabled(alterar && MesclagemHabilitada(*editor_));
+    c_->actFotos->setEnabled(doc.TemItens() || editor_->Entrada().Campos().produto.has_value());
+    c_->actCarregarOrcamento->setEnabled(alterar && !doc.TemItens());
     // "Copiar para todos" shows on the customer's purchase-order column only.
-    actCopiarParaTodos->setVisible(rtl::LowerCase(fmeItens_->CampoAtual()) == "num_ped_cpr");
-    actCopiarParaTodos->setEnabled(alterar && doc.TemItens());
-    actExportar->setEnabled(doc.TemItens());
-    actCriticaDescTotal->setEnabled(alterar);
+    c_->actCopiarParaTodos->setVisible(rtl::LowerCase(fmeItens_->CampoAtual()) == "num_ped_cpr");
+    c_->actCopiarParaTodos->setEnabled(alterar && doc.TemItens());
+    c_->actExportar->setEnabled(doc.TemItens());
+    c_->actCriticaDescTotal->setEnabled(alterar);
     AtualizarAcoesItens();
 }
 
 std::string TfrmPedido::ProdutoParaConsulta(bool& daGrade, bool linhaSemEntrada) {
-    daGrade = fmeItens_->TemFoco() || (linhaSemEntrada && !editor_->entrada.produto && fmeItens_->QtdeLinhas() > 0);
-    if (!daGrade) return editor_->entrada.produto ? editor_->entrada.produto->codigo : std::string();
+    daGrade = fmeItens_->TemFoco() ||
+              (linhaSemEntrada && !editor_->Entrada().Campos().produto && fmeItens_->QtdeLinhas() > 0);
+    if (!daGrade)
+        return editor_->Entrada().Campos().produto ? editor_->Entrada().Campos().produto->codigo : std::string();
     const auto* item = editor_->Documento().LocalizarItem(fmeItens_->ItemAtual());
     return item ? item->atual.PRODUTO_ID : std::string();
 }
@@ -132,26 +135,27 @@ void TfrmPedido::ExecutarEstoqueLojas() {
 void TfrmPedido::ConsultarEstoqueLojas(const std::string& codigo) {
     {
         // Showing the page here asks nothing more of it.
-        const QSignalBlocker bloqueio(pgcEntrega);
-        pgcEntrega->setCurrentWidget(tsEstoqueLojas);
+        const QSignalBlocker bloqueio(c_->pgcEntrega);
+        c_->pgcEntrega->setCurrentWidget(c_->tsEstoqueLojas);
     }
     if (ambiente_.consultarEstoqueLojas) {
         ambiente_.consultarEstoqueLojas(codigo);
         return;
     }
     // The frame (and its model, which asks the other stores) is made on the first query.
-    if (!fmeEstoqueLojas) {
-        fmeEstoqueLojas = new forms::TfmeEstoqueLojas(tsEstoqueLojas, forms::TfmeEstoqueLojas::TDisposicao::Lateral);
-        tsEstoqueLojas->layout()->addWidget(fmeEstoqueLojas);
+    if (!c_->fmeEstoqueLojas) {
+        c_->fmeEstoqueLojas =
+            new forms::TfmeEstoqueLojas(c_->tsEstoqueLojas, forms::TfmeEstoqueLojas::TDisposicao::Lateral);
+        c_->tsEstoqueLojas->layout()->addWidget(c_->fmeEstoqueLojas);
     }
-    fmeEstoqueLojas->ConsultarProduto(codigo);
+    c_->fmeEstoqueLojas->ConsultarProduto(codigo);
 }
 
 void TfrmPedido::ExecutarFotos() {
     bool daGrade = false;
     const std::string codigo = ProdutoParaConsulta(daGrade);
     if (daGrade && codigo.empty()) return;
-    if (!daGrade && !editor_->entrada.produto)
+    if (!daGrade && !editor_->Entrada().Campos().produto)
         throw app::EValidationError("Informe um produto válido e tente novamente");
     const brevanto::TProductImageData d = DadosImagemProduto();
     // The grid item's product no longer found: its fields came back empty.
@@ -188,7 +192,7 @@ brevanto::TProductImageData TfrmPedido::DadosImagemProduto() {
     if (daGrade) {
         if (!codigo.empty() && editor_->Ambiente().produtos) produto = editor_->Ambiente().produtos->Abrir(codigo);
     } else {
-        produto = editor_->entrada.produto;
+        produto = editor_->Entrada().Campos().produto;
     }
     if (!produto) return d;  // every field left empty
     d.codigo = produto->codigo;
@@ -209,9 +213,9 @@ void TfrmPedido::CarregarMiniaturas(const std::string& productId) {
         TfrmPedido* janela;
         ~Restaurar() { janela->RestaurarCursorMiniaturas(); }
     } restaurar{this};
-    fmeThumbnails->Limpar();
+    c_->fmeThumbnails->Limpar();
     if (rtl::Trim(productId).empty()) return;
-    fmeThumbnails->CarregarFotos(DadosImagemProduto(), editor_->Parametros().usaConferenciaWms);
+    c_->fmeThumbnails->CarregarFotos(DadosImagemProduto(), editor_->Parametros().usaConferenciaWms);
 }
 
 void TfrmPedido::MostrarFotosItem(int foto) {
@@ -224,7 +228,7 @@ void TfrmPedido::MostrarFotosItem(int foto) {
 }
 
 void TfrmPedido::LimparCacheFotos() {
-    fmeThumbnails->LimparCache(DadosImagemProduto(), editor_->Parametros().usaConferenciaWms);
+    c_->fmeThumbnails->LimparCache(DadosImagemProduto(), editor_->Parametros().usaConferenciaWms);
 }
 
 void TfrmPedido::ExecutarInfoPedido() {
@@ -316,7 +320,7 @@ void TfrmPedido::ExecutarParticipantes() {
                            ui::mbOk);
         return;
     }
-    if (editor_->estado.FNovoDocumento) {
+    if (editor_->Estado().FNovoDocumento) {
         ui::ShowMessageBox("Opção indisponível no momente, salve ou finalize o pedido e tente novamente!",
                            "Roderad Unificados", ui::MsgIcon::Information, ui::mbOk);
         return;

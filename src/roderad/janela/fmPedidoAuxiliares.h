@@ -4,6 +4,7 @@
 // the grid model of the instalments, the note page and the tool-bar
 // pictures. Internal to the window and its panels: no other unit includes this.
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -68,10 +69,22 @@
 
 namespace roderad::tela_pedido {
 
+// The time of the last keyboard or mouse input anywhere in the application,
+// by the window's clock (milliseconds; without one, a monotonic clock): an
+// application-wide input filter from its making to its end (its window's).
 class TMonitorEntrada final : public QObject {
 public:
-    std::function<std::int64_t()> relogio;
+    TMonitorEntrada(std::function<std::int64_t()> relogioMs, QObject* dono)
+        : QObject(dono), relogio(std::move(relogioMs)) {
+        QCoreApplication::instance()->installEventFilter(this);
+        ultima = Agora();
+    }
+
+    const std::function<std::int64_t()> relogio;
     std::int64_t ultima = 0;
+
+    // Input now (a key the window takes for itself, the idle time starting again).
+    void Registrar() { ultima = Agora(); }
 
     std::int64_t Agora() const {
         if (relogio) return relogio();
@@ -99,20 +112,6 @@ protected:
         return QObject::eventFilter(alvo, evento);
     }
 };
-
-// The monitor belongs to the application object; a new one is made for the
-// next application of the process (the previous one took its monitor along).
-inline TMonitorEntrada* Monitor() {
-    static QPointer<TMonitorEntrada> m;
-    if (!m) {
-        auto* r = new TMonitorEntrada;  // owned by the application (child of qApp)
-        r->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(r);
-        r->ultima = r->Agora();
-        m = r;
-    }
-    return m;
-}
 
 // Whether the last input of a combo box steps through it while its list is
 // closed (the arrow, page, Home and End keys, the wheel) rather than picking
@@ -145,6 +144,19 @@ protected:
         return QObject::eventFilter(alvo, evento);
     }
 };
+
+// An action of `dono` named `nome` whose trigger runs the window's `executar`
+// as a handler (its error shown); without `executar` it runs nothing of its own.
+template <class Janela>
+QAction* NovaAcao(QObject* dono, const char* nome, const char* texto, Janela* janela,
+                  void (Janela::*executar)() = nullptr) {
+    auto* a = new QAction(QString::fromUtf8(texto), dono);
+    a->setObjectName(nome);
+    if (executar)
+        QObject::connect(a, &QAction::triggered, janela,
+                         [janela, executar] { ui::CallHandler([&] { (janela->*executar)(); }); });
+    return a;
+}
 
 inline std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
 // Shows or hides a control only when that changes it: showing a control that
@@ -215,7 +227,7 @@ public:
             case 1:
                 return Q(rtl::FormatFloat("##,###,##0.00", p.VALOR));
             case 2:
-                return editor_.DiasDaParcela(p);
+                return editor_.Parcelas().DiasDaParcela(p);
             default:
                 return {};
         }
@@ -228,7 +240,7 @@ public:
         if (!rtl::TryStrToFloat(valor.toString().trimmed().toStdString(), v)) return false;
         linha->atual.VALOR = v;
         linha->MarcarAlterada();
-        editor_.AtualizarResumoParcelas();
+        editor_.Parcelas().AtualizarResumoParcelas();
         Q_EMIT dataChanged(index(indice.row(), 0), index(indice.row(), 2));
         if (aoAlterar) aoAlterar();
         return true;

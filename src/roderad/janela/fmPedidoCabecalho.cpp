@@ -6,6 +6,7 @@
 #include "db/Run.h"
 
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -86,6 +87,7 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "frClientePedido.h"
+#include "frCondicoesPedido.h"
 
 namespace roderad {
 
@@ -106,7 +108,7 @@ std::optional<TClienteCadastro> TfrmPedido::ClienteCadastrado(std::int32_t codig
 }
 
 void TfrmPedido::SairCliente() {
-    if (mostrando_ || editor_->estado.FCarregando || editor_->Documento().SomenteLeitura()) return;
+    if (mostrando_ || editor_->Estado().FCarregando || editor_->Documento().SomenteLeitura()) return;
     // One read of the customer's record for the whole exit.
     lembrandoCliente_ = true;
     clienteLidoCodigo_.reset();
@@ -119,7 +121,7 @@ void TfrmPedido::SairCliente() {
         }
     } esquecer{*this};
     auto& c = editor_->Documento().Cabecalho();
-    const std::string codigo = Texto(dbeCliente);
+    const std::string codigo = Texto(c_->dbeCliente);
     // A code that names no customer (not registered, or too long to be a
     // code, as a scanned card gives) is refused as typed: it stays in the box
     // and the order keeps the customer it had.
@@ -127,14 +129,14 @@ void TfrmPedido::SairCliente() {
         int n = 0;
         if (!rtl::TryStrToInt(rtl::Trim(codigo), n) || n <= 0 ||
             (ambiente_.localizarCliente && !ClienteCadastrado(n))) {
-            dbeCliente->setFocus();
+            c_->dbeCliente->setFocus();
             throw app::EValidationError("Cliente não cadastrado");
         }
     }
     TAmbienteClienteFormulario a;
     QWidget* proximo = QApplication::focusWidget();
-    a.focoParaFormaPgto = proximo == cboFormasPgto;
-    a.focarCliente = [this] { dbeCliente->setFocus(); };
+    a.focoParaFormaPgto = proximo == c_->cboFormasPgto;
+    a.focarCliente = [this] { c_->dbeCliente->setFocus(); };
     // A customer just registered is read anew.
     if (ambiente_.cadastrarCliente)
         a.cadastrarCliente = [this, cadastrar = ambiente_.cadastrarCliente] {
@@ -157,10 +159,10 @@ void TfrmPedido::SairCliente() {
     try {
         // Under the price policy an order with items keeps its customer.
         VerificarPoliticaPrecosCliente(ambiente_.verificarPoliticaDePrecos.value_or(false), cliente_->FClienteAnterior,
-                                       c.CLIENTE_ID, editor_->totais.qtdeItens);
+                                       c.CLIENTE_ID, editor_->Totais().Painel().qtdeItens);
     } catch (...) {
         c.CLIENTE_ID = cliente_->FClienteAnterior;
-        dbeCliente->setFocus();
+        c_->dbeCliente->setFocus();
         MostrarCabecalho();
         throw;
     }
@@ -184,7 +186,7 @@ void TfrmPedido::SairVendedor() {
     if (mostrando_ || editor_->Documento().SomenteLeitura()) return;
     auto& c = editor_->Documento().Cabecalho();
     std::int32_t n = 0;
-    const std::string t = Texto(dbeVendedor);
+    const std::string t = Texto(c_->dbeVendedor);
     if (t.empty())
         c.VENDEDOR_ID.reset();
     else if (rtl::TryStrToInt(t, n))
@@ -202,7 +204,7 @@ void TfrmPedido::LigarVendedor() {
             try {
                 VerificarVendedorInformado(editor_->Documento().Cabecalho().VENDEDOR_ID);
             } catch (...) {
-                if (dbeVendedor->isEnabled() && dbeVendedor->isVisible()) dbeVendedor->setFocus();
+                if (c_->dbeVendedor->isEnabled() && c_->dbeVendedor->isVisible()) c_->dbeVendedor->setFocus();
                 throw;
             }
         };
@@ -213,20 +215,21 @@ void TfrmPedido::CarregarFormasPgto() {
     const auto& c = editor_->Documento().Cabecalho();
     if (ambiente_.listarFormasPgto) itens = ambiente_.listarFormasPgto(c.STATUS, c.CLIENTE_ID);
     formaPgto_->Carregar(itens);
-    const bool antes = cboFormasPgto->blockSignals(true);
-    cboFormasPgto->clear();
-    for (const auto& i : itens) cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
-    cboFormasPgto->setCurrentIndex(formaPgto_->indice);
-    cboFormasPgto->blockSignals(antes);
+    const bool antes = c_->cboFormasPgto->blockSignals(true);
+    c_->cboFormasPgto->clear();
+    for (const auto& i : itens) c_->cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
+    c_->cboFormasPgto->setCurrentIndex(formaPgto_->indice);
+    c_->cboFormasPgto->blockSignals(antes);
     // Filling the list selects a method without the exit handler's checks.
     if (formaPgto_->indice >= 0) {
         const std::string codigo = itens[formaPgto_->indice].codigo;
-        if (!editor_->estado.FCarregando) editor_->Documento().Cabecalho().FORMAPGTO = codigo;
+        if (!editor_->Estado().FCarregando) editor_->Documento().Cabecalho().FORMAPGTO = codigo;
         editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
     }
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
     // The customer's own list takes the focus, on its default method.
-    if (formaPgto_->focarLista && cboFormasPgto->isEnabled() && cboFormasPgto->isVisible()) cboFormasPgto->setFocus();
+    if (formaPgto_->focarLista && c_->cboFormasPgto->isEnabled() && c_->cboFormasPgto->isVisible())
+        c_->cboFormasPgto->setFocus();
 }
 
 void TfrmPedido::MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
@@ -238,11 +241,11 @@ void TfrmPedido::AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int
     formaPgto_->lista = itens;
     formaPgto_->indice = indice >= 0 && indice < static_cast<int>(itens.size()) ? indice : -1;
     formaPgto_->painelParcelas = painelParcelas;
-    const bool antes = cboFormasPgto->blockSignals(true);
-    cboFormasPgto->clear();
-    for (const auto& i : itens) cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
-    cboFormasPgto->setCurrentIndex(formaPgto_->indice);
-    cboFormasPgto->blockSignals(antes);
+    const bool antes = c_->cboFormasPgto->blockSignals(true);
+    c_->cboFormasPgto->clear();
+    for (const auto& i : itens) c_->cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
+    c_->cboFormasPgto->setCurrentIndex(formaPgto_->indice);
+    c_->cboFormasPgto->blockSignals(antes);
     // The order keeps its own method; the editor learns its terms (the opening
     // has usually given them already: they are not read again).
     if (formaPgto_->indice >= 0) {
@@ -262,14 +265,14 @@ void TfrmPedido::SelecionarFormaPgto() {
     // that causes is this same change, not a second one to authorise.
     if (confirmandoFormaPgto_) return;
     const QScopedValueRollback<bool> confirmando(confirmandoFormaPgto_, true);
-    formaPgto_->indice = cboFormasPgto->currentIndex();
+    formaPgto_->indice = c_->cboFormasPgto->currentIndex();
     if (formaPgto_->indice >= 0 && formaPgto_->indice < static_cast<int>(formaPgto_->lista.size()))
         editor_->Documento().Cabecalho().FORMAPGTO = formaPgto_->lista[formaPgto_->indice].codigo;
     try {
         formaPgto_->ConfirmarFormaPgto();
     } catch (...) {
         // A refused change leaves the order with the method it had.
-        cboFormasPgto->setCurrentIndex(formaPgto_->indice);
+        c_->cboFormasPgto->setCurrentIndex(formaPgto_->indice);
         if (formaPgto_->indice >= 0 && formaPgto_->indice < static_cast<int>(formaPgto_->lista.size()))
             editor_->Documento().Cabecalho().FORMAPGTO = formaPgto_->lista[formaPgto_->indice].codigo;
         throw;
@@ -279,7 +282,7 @@ void TfrmPedido::SelecionarFormaPgto() {
     formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
     // A customer with a default method keeps it for a user who is not a
     // supervisor, until the list is unlocked (Ctrl+F).
-    if (!formaPgto_->listaHabilitada) cboFormasPgto->setEnabled(false);
+    if (!formaPgto_->listaHabilitada) c_->cboFormasPgto->setEnabled(false);
     SelecionarEnderecoFormaPgto();
     Mostrar();
 }
@@ -298,15 +301,15 @@ void TfrmPedido::CriarCabecalhoCliente(QGridLayout* cabecalho) {
         ui::CallHandler([this, &letra] { EscolherTipoNota(letra); });
     };
     if (ambiente_.listarVendedores)
-        for (const TItemLista& i : ambiente_.listarVendedores()) dlcbVendedor->addItem(Q(i.texto), Q(i.chave));
-    dlcbVendedor->setCurrentIndex(-1);
-    connect(dlcbVendedor, &QComboBox::activated, this,
+        for (const TItemLista& i : ambiente_.listarVendedores()) c_->dlcbVendedor->addItem(Q(i.texto), Q(i.chave));
+    c_->dlcbVendedor->setCurrentIndex(-1);
+    connect(c_->dlcbVendedor, &QComboBox::activated, this,
             [this](int indice) { ui::CallHandler([this, indice] { EscolherVendedor(indice); }); });
     // Alt+V reaches the window through its key table.
-    actMudaVendedor = new QAction("Mudar vendedor", this);
-    actMudaVendedor->setObjectName("actMudaVendedor");
-    actMudaVendedor->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
-    connect(actMudaVendedor, &QAction::triggered, this,
+    c_->actMudaVendedor = new QAction("Mudar vendedor", this);
+    c_->actMudaVendedor->setObjectName("actMudaVendedor");
+    c_->actMudaVendedor->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
+    connect(c_->actMudaVendedor, &QAction::triggered, this,
             [this] { ui::CallHandler([this] { ExecutarMudaVendedor(); }); });
 }
 
@@ -317,19 +320,19 @@ void TfrmPedido::MostrarClientePedido() {
     fmeCliente_->MostrarTipoNota(c.TIPONOTA);
     // The kind of document is chosen for a registered customer; a consumer's is CF.
     fmeCliente_->HabilitarTipoNota(alterar && c.CLIENTE_ID.has_value());
-    fmeCliente_->MostrarCredito(editor_->creditoDisponivel);
+    fmeCliente_->MostrarCredito(editor_->Pedido().GetCreditoDisponivel());
     HabilitarVendedor();
 }
 
 // What the customer step decided beside the order's own fields.
 void TfrmPedido::AplicarRegrasCliente() {
     auto& c = editor_->Documento().Cabecalho();
-    editor_->estado.FTipoVenda = cliente_->FTipoVenda;
-    editor_->creditoDisponivel = cliente_->creditoDisponivel;
+    editor_->Estado().FTipoVenda = cliente_->FTipoVenda;
+    editor_->Pedido().DefinirCreditoDisponivel(cliente_->creditoDisponivel);
     // Personalizations 4 and 23: the unit discount as the customer's class allows.
     const int personalizacao = ambiente_.config.codCliente;
     if ((personalizacao == 4 || personalizacao == 23) && !cliente_->descontoUnitHabilitado)
-        editor_->entrada.descontoHabilitado = false;
+        editor_->Entrada().Campos().descontoHabilitado = false;
     // The broker the customer brought, by name.
     if (ambiente_.nomeCorretor) c.NOME_CORRETOR = ambiente_.nomeCorretor(c.CORRETOR_ID);
     AvisarEmailCliente();
@@ -340,8 +343,8 @@ void TfrmPedido::HabilitarVendedor() {
     // The supervisor's unlocking (Alt+V) opens what the user's right and the
     // customer's lock close.
     const bool habilitado = alterar && (vendedorLiberado_ || (vendedorPermitido_ && cliente_->vendedorHabilitado));
-    dbeVendedor->setEnabled(habilitado);
-    dlcbVendedor->setEnabled(habilitado);
+    c_->dbeVendedor->setEnabled(habilitado);
+    c_->dlcbVendedor->setEnabled(habilitado);
 }
 
 void TfrmPedido::ExecutarMudaVendedor() {
@@ -350,13 +353,13 @@ void TfrmPedido::ExecutarMudaVendedor() {
     if (!aut || !aut->SolicitarSenhaSupervisor("Mudar o vendedor do pedido")) return;
     vendedorLiberado_ = true;
     HabilitarVendedor();
-    dbeVendedor->setFocus();
+    c_->dbeVendedor->setFocus();
 }
 
 void TfrmPedido::EscolherVendedor(int indice) {
     if (mostrando_ || indice < 0 || !PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
     auto& c = editor_->Documento().Cabecalho();
-    const std::optional<std::int32_t> codigo = dlcbVendedor->itemData(indice).toInt();
+    const std::optional<std::int32_t> codigo = c_->dlcbVendedor->itemData(indice).toInt();
     if (codigo == c.VENDEDOR_ID) return;
     try {
         if (formulario_->Tipo() != "T" && ambiente_.conexao)
@@ -429,13 +432,11 @@ void TfrmPedido::AvisarEmailCliente() {
 // ---- quote conditions and approval -------------------------------------------------------------------
 
 void TfrmPedido::MostrarCondicoes(bool visivel) {
-    if (!pnlCondComerc) return;
-    pnlCondComerc->setVisible(visivel);
-    if (visivel) memCondicoes->setFocus();
+    if (condicoes_) condicoes_->Abrir(visivel);
 }
 
 void TfrmPedido::ExecutarAprovar() {
-    if (!actAprovar->isEnabled()) return;
+    if (!c_->actAprovar->isEnabled()) return;
     const std::int32_t numero = editor_->Documento().Cabecalho().NUMERO;
     if (ambiente_.aprovarOrcamento)
         ambiente_.aprovarOrcamento(numero);

@@ -6,6 +6,7 @@
 #include "db/Run.h"
 
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -86,6 +87,7 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frCondicoesPedido.h"
 #include "frTotaisPedido.h"
 
 namespace roderad {
@@ -146,7 +148,7 @@ void TfrmPedido::ExecutarFecha() {
     // Still open: its closing steps refused (the finalisation failed).
     if (janela) {
         perguntouFechamento_ = false;
-        editor_->estado.FFechando = finalizacao_.FFechando = false;
+        editor_->Estado().FFechando = finalizacao_.FFechando = false;
     }
 }
 
@@ -161,7 +163,7 @@ std::string TfrmPedido::StatusArmazenado() {
 bool TfrmPedido::ConfirmarFechamento() {
     auto& doc = editor_->Documento();
     const auto& c = doc.Cabecalho();
-    const bool itemDigitado = !doc.SomenteLeitura() && !rtl::Trim(Texto(edtCodigoProduto)).empty();
+    const bool itemDigitado = !doc.SomenteLeitura() && !rtl::Trim(Texto(c_->edtCodigoProduto)).empty();
     // An order cancelled, settled or being settled at the till since this
     // window opened it changes no more: what is pending is dropped, saying so,
     // and the window closes without finalising it.
@@ -180,7 +182,7 @@ bool TfrmPedido::ConfirmarFechamento() {
     }
     // A new document never saved, without a customer, without items and
     // without a product typed in the entry bar holds nothing to keep.
-    const bool vazio = editor_->estado.FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;
+    const bool vazio = editor_->Estado().FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;
     const bool pendente = (doc.AlteracoesPendentes() && !vazio) || itemDigitado;
     if (pendente && !doc.SomenteLeitura()) {
         if (c.LFATURADO == "T") {
@@ -203,11 +205,11 @@ bool TfrmPedido::ConfirmarFechamento() {
             if (r == ui::mrYes) {
                 // The item typed and not posted is posted (which saves the order).
                 if (itemDigitado) LancarItemDigitado();
-                editor_->estado.FFechando = finalizacao_.FFechando = true;
+                editor_->Estado().FFechando = finalizacao_.FFechando = true;
                 try {
                     if (editor_->Documento().AlteracoesPendentes()) editor_->Salvar();
                 } catch (...) {
-                    editor_->estado.FFechando = finalizacao_.FFechando = false;
+                    editor_->Estado().FFechando = finalizacao_.FFechando = false;
                     Mostrar();
                     throw;
                 }
@@ -217,13 +219,13 @@ bool TfrmPedido::ConfirmarFechamento() {
             Mostrar();
         }
     }
-    editor_->estado.FFechando = finalizacao_.FFechando = true;
+    editor_->Estado().FFechando = finalizacao_.FFechando = true;
     return true;
 }
 
 void TfrmPedido::LancarItemDigitado() {
     // A code typed without leaving its box is looked up first.
-    if (!editor_->entrada.produto) SairCodigoProduto();
+    if (!editor_->Entrada().Campos().produto) SairCodigoProduto();
     Lancar();
 }
 
@@ -231,10 +233,10 @@ void TfrmPedido::LancarItemDigitado() {
 void TfrmPedido::AplicarSomenteLeitura() {
     for (QLineEdit* e : findChildren<QLineEdit*>()) e->setReadOnly(true);
     for (QComboBox* c : findChildren<QComboBox*>()) c->setEnabled(false);
-    chkDomicilio->setEnabled(false);
-    btnLancar->setEnabled(false);
-    if (memObservacao) memObservacao->setReadOnly(true);
-    if (memCondicoes) memCondicoes->setReadOnly(true);
+    c_->chkDomicilio->setEnabled(false);
+    c_->btnLancar->setEnabled(false);
+    if (c_->memObservacao) c_->memObservacao->setReadOnly(true);
+    if (condicoes_) condicoes_->SomenteLeitura();
     // The boxes a clerk types into show the read-only colour.
     QPalette p = palette();
     p.setColor(QPalette::Base, p.color(QPalette::Window));
@@ -249,16 +251,16 @@ void TfrmPedido::FecharJanela() {
 }
 
 void TfrmPedido::LerTotais() {
-    TPainelTotais& t = editor_->totais;
+    TPainelTotais& t = editor_->Totais().Painel();
     if (t.descontoSubtotalHabilitado) t.descontoSubtotal = fmeTotais_->DescontoSubtotal();
     if (t.acrescimoHabilitado) t.acrescimo = fmeTotais_->Acrescimo();
 }
 
 void TfrmPedido::SairDescontoSubtotal() {
-    if (mostrando_ || !editor_->totais.descontoSubtotalHabilitado) return;
+    if (mostrando_ || !editor_->Totais().Painel().descontoSubtotalHabilitado) return;
     LerTotais();
     try {
-        editor_->SairDescontoSubtotal();
+        editor_->Descontos().SairDescontoSubtotal();
     } catch (...) {
         Mostrar();
         FocarCampoDoEditor();
@@ -268,9 +270,9 @@ void TfrmPedido::SairDescontoSubtotal() {
 }
 
 void TfrmPedido::SairAcrescimo() {
-    if (mostrando_ || !editor_->totais.acrescimoHabilitado) return;
+    if (mostrando_ || !editor_->Totais().Painel().acrescimoHabilitado) return;
     LerTotais();
-    editor_->SairAcrescimo();
+    editor_->Descontos().SairAcrescimo();
     Mostrar();
 }
 
@@ -290,8 +292,8 @@ std::shared_ptr<TFinalizacaoPedido> TfrmPedido::CriarFinalizacao() {
 
 void TfrmPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
     GravarPendentesEntrega();
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
-    finalizacao_.FFechando = editor_->estado.FFechando;
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
+    finalizacao_.FFechando = editor_->Estado().FFechando;
     falhaAposFinalizar_ = false;
     try {
         // A finalisation that stopped on its own (a No, the warranty check)
@@ -323,27 +325,27 @@ void TfrmPedido::AposFinalizarDocumento() {
     acoes.logDebug = [](const std::string& texto) {
         if (auto logger = core::GetLogger()) logger->Debug(texto);
     };
-    editor_->SetImprimindo(true);
+    editor_->Pedido().SetImprimindo(true);
     try {
         formulario_->AposFinalizar(editor_->Documento().Cabecalho(), TipoItensPedido(editor_->Documento()),
                                    ambiente_.config, finalizacao_, acoes);
     } catch (...) {
-        editor_->SetImprimindo(false);
+        editor_->Pedido().SetImprimindo(false);
         falhaAposFinalizar_ = true;
         throw;
     }
-    editor_->SetImprimindo(false);
+    editor_->Pedido().SetImprimindo(false);
 }
 
 void TfrmPedido::ExecutarFinaliza() {
     // The header box being typed in runs the checks its exit runs (a customer
     // code typed, a salesperson, a payment method stepped to); a refusal stops here.
     QWidget* foco = QApplication::focusWidget();
-    if (foco == dbeCliente)
+    if (foco == c_->dbeCliente)
         SairCliente();
-    else if (foco == dbeVendedor)
+    else if (foco == c_->dbeVendedor)
         SairVendedor();
-    else if (foco == cboFormasPgto)
+    else if (foco == c_->cboFormasPgto)
         SelecionarFormaPgto();
     const std::shared_ptr<TFinalizacaoPedido> finalizacao = CriarFinalizacao();
     if (!finalizacao->ConfirmarFinalizacao()) return;
@@ -355,12 +357,12 @@ void TfrmPedido::ExecutarFinaliza() {
 
 bool TfrmPedido::PodeFechar() {
     if (fechamentoAprovado_) return true;
-    editor_->estado.FFechando = true;
+    editor_->Estado().FFechando = true;
     bool ok = true;
-    if (editor_->Documento().TemItens() && !editor_->estado.FFinalizado && !editor_->Documento().SomenteLeitura() &&
+    if (editor_->Documento().TemItens() && !editor_->Estado().FFinalizado && !editor_->Documento().SomenteLeitura() &&
         PodeAlterar())
         ok = ui::CallHandler([this] { Finalizar(*CriarFinalizacao()); });
-    editor_->estado.FFechando = false;
+    editor_->Estado().FFechando = false;
     return ok;
 }
 
@@ -373,8 +375,8 @@ void TfrmPedido::AoFechar() {
 
 TfrmPedido::TEncerramento TfrmPedido::Encerrar() {
     fechamentoAprovado_ = true;
-    actFecha->setEnabled(false);  // nothing is left to ask when it closes
-    tmrProtecaoSenhaVendedor->stop();
+    c_->actFecha->setEnabled(false);  // nothing is left to ask when it closes
+    c_->tmrProtecaoSenhaVendedor->stop();
     TEncerramento r;
     r.id = editor_->Documento().Cabecalho().ID;
     if (!r.id) return r;
@@ -400,7 +402,7 @@ void TfrmPedido::closeEvent(QCloseEvent* event) {
         bool confirmado = false;
         ui::CallHandler([&] { confirmado = ConfirmarFechamento(); });
         if (!confirmado) {
-            editor_->estado.FFechando = finalizacao_.FFechando = false;
+            editor_->Estado().FFechando = finalizacao_.FFechando = false;
             event->ignore();
             return;
         }
@@ -414,7 +416,7 @@ void TfrmPedido::closeEvent(QCloseEvent* event) {
         return;
     }
     fechamentoAprovado_ = true;
-    tmrProtecaoSenhaVendedor->stop();
+    c_->tmrProtecaoSenhaVendedor->stop();
     event->accept();
 }
 

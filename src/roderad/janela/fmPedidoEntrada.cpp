@@ -7,6 +7,7 @@
 #include "db/Run.h"
 
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -86,58 +87,51 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "frClientePedido.h"
+#include "frCondicoesPedido.h"
 #include "frItensPedido.h"
+#include "frParcelasPedido.h"
 #include "frTotaisPedido.h"
 
 namespace roderad {
 
 using namespace tela_pedido;
 
-// ---- input monitor ------------------------------------------------------------------------------------
-
-std::int64_t UltimaEntradaMs() { return Monitor()->ultima; }
-
-void InstalarMonitorEntrada(std::function<std::int64_t()> relogioMs) {
-    Monitor()->relogio = std::move(relogioMs);
-    Monitor()->ultima = Monitor()->Agora();
-}
-
 // ---- entry bar ---------------------------------------------------------------------------------------
 
 void TfrmPedido::SairCodigoProduto() {
     LerEntrada();
     QWidget* transportador = findChild<QWidget*>("edtTransportador");
-    editor_->transportadorFocavel = transportador && transportador->isVisible() && transportador->isEnabled();
-    editor_->bancoFocavel = dlcbBanco && dlcbBanco->isVisible() && dlcbBanco->isEnabled();
+    editor_->TransportadorFocavel() = transportador && transportador->isVisible() && transportador->isEnabled();
+    editor_->BancoFocavel() = parcelas_ && parcelas_->BancoFocavel();
     // Leaving an empty code looks nothing up; it leaves the entry bar.
-    if (rtl::Trim(editor_->entrada.codigo).empty()) {
+    if (rtl::Trim(editor_->Entrada().Campos().codigo).empty()) {
         EsquecerProduto();
-        editor_->foco = editor_->transportadorFocavel ? TCampoPedido::Transportador
-                        : editor_->bancoFocavel       ? TCampoPedido::Banco
-                                                      : TCampoPedido::Nenhum;
+        editor_->Foco() = editor_->TransportadorFocavel() ? TCampoPedido::Transportador
+                          : editor_->BancoFocavel()       ? TCampoPedido::Banco
+                                                          : TCampoPedido::Nenhum;
         SairEntradaVazia();
         return;
     }
     // Where the lookup sends the focus, this lookup says (not one before it).
-    editor_->foco = TCampoPedido::Nenhum;
+    editor_->Foco() = TCampoPedido::Nenhum;
     try {
-        editor_->SairCodigoProduto();
+        editor_->Entrada().SairCodigoProduto();
     } catch (...) {
         MostrarEntrada();
         throw;
     }
     Mostrar();
-    if (editor_->entrada.descrServVisivel) edtDescrServ->setFocus();
+    if (editor_->Entrada().Campos().descrServVisivel) c_->edtDescrServ->setFocus();
     SairEntradaVazia();
     // The photos of a product whose code was typed (a product chosen in the search brings none).
-    if (editor_->entrada.miniaturas && editor_->entrada.produto)
-        CarregarMiniaturas(editor_->entrada.produto->productId);
+    if (editor_->Entrada().Campos().miniaturas && editor_->Entrada().Campos().produto)
+        CarregarMiniaturas(editor_->Entrada().Campos().produto->productId);
 }
 
 // The code box emptied: the entry bar no longer shows the product it held
 // (its description, price, unit, discount, stock and note).
 void TfrmPedido::EsquecerProduto() {
-    TEntradaItem& e = editor_->entrada;
+    TEntradaItem& e = editor_->Entrada().Campos();
     e.codigo.clear();
     e.produto.reset();
     e.descricao.clear();
@@ -156,7 +150,7 @@ void TfrmPedido::EsquecerProduto() {
 }
 
 void TfrmPedido::SairEntradaVazia() {
-    const TCampoPedido foco = editor_->foco;
+    const TCampoPedido foco = editor_->Foco();
     if (foco != TCampoPedido::Transportador && foco != TCampoPedido::Banco) {
         if (foco != TCampoPedido::Nenhum) FocarCampoDoEditor();
         return;
@@ -165,12 +159,12 @@ void TfrmPedido::SairEntradaVazia() {
     // bar: a click elsewhere, going back, or Enter on "0" towards the
     // instalments keep their way.
     QWidget* destino = QApplication::focusWidget();
-    const bool naBarra = destino == edtDescricao || destino == edtDescrServ || destino == edtQtde ||
-                         destino == edtUnidade || destino == edtValorUnit || destino == edtDesconto ||
-                         destino == edtPercIPI || destino == edtPrazoEntrega || destino == edtCodSubst ||
-                         destino == btnLancar;
+    const bool naBarra = destino == c_->edtDescricao || destino == c_->edtDescrServ || destino == c_->edtQtde ||
+                         destino == c_->edtUnidade || destino == c_->edtValorUnit || destino == c_->edtDesconto ||
+                         destino == c_->edtPercIPI || destino == c_->edtPrazoEntrega || destino == c_->edtCodSubst ||
+                         destino == c_->btnLancar;
     if (indoParaParcelas_ || !naBarra || QApplication::mouseButtons() != Qt::NoButton) {
-        editor_->foco = TCampoPedido::Nenhum;
+        editor_->Foco() = TCampoPedido::Nenhum;
         return;
     }
     FocarCampoDoEditor();
@@ -178,13 +172,13 @@ void TfrmPedido::SairEntradaVazia() {
 
 void TfrmPedido::SairQuantidade() {
     LerEntrada();
-    editor_->SairQuantidade();
+    editor_->Entrada().SairQuantidade();
     MostrarEntrada();
 }
 
 void TfrmPedido::SairPrecoUnitario() {
     LerEntrada();
-    editor_->SairPrecoUnitario();
+    editor_->Entrada().SairPrecoUnitario();
     MostrarEntrada();
 }
 
@@ -192,25 +186,25 @@ void TfrmPedido::Lancar() {
     if (editor_->Documento().SomenteLeitura())
         throw app::EValidationError("Não é possivel adicionar itens. Pedido somente leitura");
     // Every posted item saves the header: an approved quote refuses it.
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
     LerEntrada();
-    if (editor_->entrada.produto) {
+    if (editor_->Entrada().Campos().produto) {
         TFormularioPedido::TEntradaValidacao v;
-        v.valorUnit = editor_->entrada.valorUnit;
-        v.qtde = editor_->entrada.qtde;
-        v.desconto = editor_->entrada.desconto;
-        v.unidade = editor_->entrada.unidade;
-        v.codigo = editor_->entrada.codigo;
+        v.valorUnit = editor_->Entrada().Campos().valorUnit;
+        v.qtde = editor_->Entrada().Campos().qtde;
+        v.desconto = editor_->Entrada().Campos().desconto;
+        v.unidade = editor_->Entrada().Campos().unidade;
+        v.codigo = editor_->Entrada().Campos().codigo;
         v.focar = [this](const char* campo) { Focar(campo); };
-        formulario_->ValidarItem(v, *editor_->entrada.produto);
+        formulario_->ValidarItem(v, *editor_->Entrada().Campos().produto);
     }
     // The quote's delivery term and substitute code go with the item; a term
     // out of its range stops the posting at its box.
     const std::int32_t prazo = formulario_->Tipo() == "O" ? LerPrazoEntrega() : 0;
-    const std::string subst = Texto(edtCodSubst);
+    const std::string subst = Texto(c_->edtCodSubst);
     const std::int32_t antes = editor_->Documento().MaiorItemId();
     try {
-        editor_->Lancar();
+        editor_->Lancamento().Lancar();
     } catch (...) {
         // A failed post keeps what was typed (the editor keeps its entry); a
         // save refused for a delivery box shows that box.
@@ -222,24 +216,24 @@ void TfrmPedido::Lancar() {
         for (auto& l : editor_->Documento().LinhasItens())
             if (!l.Excluida() && l.atual.ITEM_ID > antes && (prazo != 0 || !subst.empty())) {
                 l.atual.PRAZO_ENTREGA = prazo;
-                l.atual.DESC_PRAZO_ENTREGA = TEditorPedido::DescricaoPrazoEntrega(prazo);
+                l.atual.DESC_PRAZO_ENTREGA = TEditorItens::DescricaoPrazoEntrega(prazo);
                 l.atual.COD_SUBSTITUIDO = subst;
                 l.MarcarAlterada();
                 editor_->Salvar();
             }
-        edtPrazoEntrega->setText("0");
-        edtCodSubst->clear();
+        c_->edtPrazoEntrega->setText("0");
+        c_->edtCodSubst->clear();
     }
     Mostrar();
-    edtCodigoProduto->setFocus();
+    c_->edtCodigoProduto->setFocus();
 }
 
 std::int32_t TfrmPedido::LerPrazoEntrega() {
     try {
-        return TEditorPedido::PrazoEntregaDigitado(Texto(edtPrazoEntrega));
+        return TEditorItens::PrazoEntregaDigitado(Texto(c_->edtPrazoEntrega));
     } catch (...) {
-        edtPrazoEntrega->setFocus();
-        edtPrazoEntrega->selectAll();
+        c_->edtPrazoEntrega->setFocus();
+        c_->edtPrazoEntrega->selectAll();
         throw;
     }
 }
@@ -266,8 +260,8 @@ bool TfrmPedido::TeclaDaJanela(const QKeyEvent& key) {
 void TfrmPedido::EnterLancar() {
     // Leaving the typed box runs its checks; the item is posted only when the
     // focus could leave it.
-    btnLancar->setFocus(Qt::OtherFocusReason);
-    if (QApplication::focusWidget() != btnLancar) return;
+    c_->btnLancar->setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() != c_->btnLancar) return;
     Lancar();
 }
 
@@ -292,33 +286,33 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
         });
     };
     if (ctrl && k == Qt::Key_D) {
-        if (alterar) executar([this] { editor_->HabilitarDescontoSubtotal(); });
+        if (alterar) executar([this] { editor_->Descontos().HabilitarDescontoSubtotal(); });
     } else if (ctrlShift && k == Qt::Key_D) {
-        if (alterar) executar([this] { editor_->DescontoPercentual(); });
+        if (alterar) executar([this] { editor_->Descontos().DescontoPercentual(); });
     } else if (ctrlShift && k == Qt::Key_V) {
-        if (alterar) executar([this] { editor_->DescontoValor(); });
+        if (alterar) executar([this] { editor_->Descontos().DescontoValor(); });
     } else if (ctrlShift && k == Qt::Key_C) {
-        if (alterar) executar([this] { editor_->EliminarCentavos(); });
+        if (alterar) executar([this] { editor_->Descontos().EliminarCentavos(); });
     } else if (ctrlAlt && k == Qt::Key_D) {
         if (alterar)
             executar([this] {
                 LerEntrada();
-                editor_->HabilitarDescontoUnitario();
+                editor_->Descontos().HabilitarDescontoUnitario();
             });
     } else if (ctrl && k == Qt::Key_A) {
-        if (alterar) executar([this] { editor_->HabilitarAcrescimo(); });
+        if (alterar) executar([this] { editor_->Descontos().HabilitarAcrescimo(); });
     } else if (ctrl && k == Qt::Key_I) {
-        if (actCancelarItem->isVisible() && actCancelarItem->isEnabled()) actCancelarItem->trigger();
+        if (c_->actCancelarItem->isVisible() && c_->actCancelarItem->isEnabled()) c_->actCancelarItem->trigger();
     } else if (ctrl && k == Qt::Key_T) {
-        if (alterar) executar([this] { editor_->SelecionarTabelaPrecos(); });
+        if (alterar) executar([this] { editor_->Itens().SelecionarTabelaPrecos(); });
     } else if (ctrl && k == Qt::Key_E) {
         ui::CallHandler([this] { TeclaCtrlEEntrega(); });
     } else if (ctrl && k == Qt::Key_F) {
         if (alterar)
             executar([this] {
                 formaPgto_->HabilitarFormaPgto();
-                cboFormasPgto->setEnabled(true);
-                cboFormasPgto->setFocus();
+                c_->cboFormasPgto->setEnabled(true);
+                c_->cboFormasPgto->setFocus();
             });
     } else {
         return false;
@@ -328,35 +322,33 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
 
 bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     // A key the window takes for itself is input all the same (the idle time).
-    Monitor()->ultima = Monitor()->Agora();
+    monitor_->Registrar();
     const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     QWidget* foco = QApplication::focusWidget();
     if (ui::IsPlainEnter(key)) {
         // "+" of the instalment panel as the default button adds the instalment.
-        if (pnlCheques && btnAdicionarChq->isDefault() && pnlCheques->isVisible()) {
+        if (parcelas_ && parcelas_->AdicionarPadrao() && parcelas_->isVisible()) {
             ui::CallHandler([this] { AdicionarParcela(); });
             return true;
         }
         // Enter on "Lançar" posts the item, as a click does.
-        if (foco == btnLancar) {
-            if (btnLancar->isEnabled()) ui::CallHandler([this] { Lancar(); });
+        if (foco == c_->btnLancar) {
+            if (c_->btnLancar->isEnabled()) ui::CallHandler([this] { Lancar(); });
             return true;
         }
         // In the entry bar's quantity, price and discount boxes Enter posts the
         // item (with the company's Tab-on-Enter, from the discount box only).
-        const bool entrada = foco == edtDesconto || foco == edtCodSubst ||
-                             (!ambiente_.tabEnter && (foco == edtQtde || foco == edtValorUnit || foco == edtDescrServ));
-        if (entrada && btnLancar->isEnabled()) {
+        const bool entrada =
+            foco == c_->edtDesconto || foco == c_->edtCodSubst ||
+            (!ambiente_.tabEnter && (foco == c_->edtQtde || foco == c_->edtValorUnit || foco == c_->edtDescrServ));
+        if (entrada && c_->btnLancar->isEnabled()) {
             ui::CallHandler([this] { EnterLancar(); });
             return true;
         }
-        if (!ambiente_.tabEnter || fmeItens_->TemFoco() || btnLancar->isDefault()) return false;
+        if (!ambiente_.tabEnter || fmeItens_->TemFoco() || c_->btnLancar->isDefault()) return false;
         // "0" in the product code: on to the instalments' days (or count), when the panel shows.
-        if (foco == edtCodigoProduto && edtCodigoProduto->text().trimmed() == "0" && pnlCheques) {
-            QWidget* parcelas = nullptr;
-            for (QWidget* w : std::initializer_list<QWidget*>{edtQtdeDiasCheque, edtQtdeParcelas})
-                if (!parcelas && w->isVisible() && w->isEnabled()) parcelas = w;
-            if (parcelas) {
+        if (foco == c_->edtCodigoProduto && c_->edtCodigoProduto->text().trimmed() == "0" && parcelas_) {
+            if (QWidget* parcelas = parcelas_->CaixaDias()) {
                 indoParaParcelas_ = true;
                 parcelas->setFocus(Qt::TabFocusReason);
                 indoParaParcelas_ = false;
@@ -376,34 +368,32 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_V) {
-        actMudaVendedor->trigger();
+        c_->actMudaVendedor->trigger();
         return true;
     }
     // Alt+F3 in the quantity: the open purchase orders of the product entered
     // (its code, also when a bar code or a reference found it), else of the code typed.
     if (mods == Qt::AltModifier && key.key() == Qt::Key_F3) {
-        if (foco == edtQtde && PodeAlterar())
+        if (foco == c_->edtQtde && PodeAlterar())
             ui::CallHandler([this] {
-                const auto& produto = editor_->entrada.produto;
-                editor_->MostrarRoderadCompraAbertos(produto ? produto->codigo : Texto(edtCodigoProduto));
+                const auto& produto = editor_->Entrada().Campos().produto;
+                editor_->Entrada().MostrarRoderadCompraAbertos(produto ? produto->codigo : Texto(c_->edtCodigoProduto));
             });
         return true;
     }
     // Ctrl+Enter breaks the line of the commercial conditions, as the panel says.
-    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && memCondicoes &&
-        memCondicoes->hasFocus()) {
-        memCondicoes->insertPlainText("\n");
+    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && condicoes_ &&
+        condicoes_->QuebrarLinha())
         return true;
-    }
     // The product code's own key filter: letters in upper case, only the
     // characters a code may hold.
-    if (foco == edtCodigoProduto && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && key.text().size() == 1) {
+    if (foco == c_->edtCodigoProduto && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && key.text().size() == 1) {
         const QChar q = key.text().front();
         if (q.unicode() >= 0x20 && q.unicode() < 0x7F) {
             char c = static_cast<char>(q.unicode());
-            if (!TEditorPedido::FiltrarTeclaCodigo(c)) return true;
+            if (!TEditorEntrada::FiltrarTeclaCodigo(c)) return true;
             if (c != q.unicode()) {
-                edtCodigoProduto->insert(QString(QChar(c)));
+                c_->edtCodigoProduto->insert(QString(QChar(c)));
                 return true;
             }
         } else if (q.unicode() >= 0x7F) {
@@ -419,7 +409,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     // The quote's own F8, after the window's: the commercial conditions, when
     // their button can take the focus (the carrier page shows).
     auto condicoes = [this] {
-        if (btnCondComerc && btnCondComerc->isVisible() && btnCondComerc->isEnabled()) MostrarCondicoes(true);
+        if (c_->btnCondComerc && c_->btnCondComerc->isVisible() && c_->btnCondComerc->isEnabled())
+            MostrarCondicoes(true);
     };
     if (!PodeAlterar()) {  // every function key is ignored
         if (k == Qt::Key_F8) condicoes();
@@ -431,14 +422,15 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             TeclaF3();
             break;
         case Qt::Key_F4:
-            if (formulario_->Tipo() != "O" && !pers3 && actImprimir->isVisible()) Imprimir();
+            if (formulario_->Tipo() != "O" && !pers3 && c_->actImprimir->isVisible()) Imprimir();
             break;
         case Qt::Key_F6:
             // "Cliente (F6):" goes to the customer code.
-            if (dbeCliente->isEnabled() && dbeCliente->isVisible()) dbeCliente->setFocus();
+            if (c_->dbeCliente->isEnabled() && c_->dbeCliente->isVisible()) c_->dbeCliente->setFocus();
             break;
         case Qt::Key_F7:
-            if (edtCodigoProduto->isEnabled() && edtCodigoProduto->isVisible()) edtCodigoProduto->setFocus();
+            if (c_->edtCodigoProduto->isEnabled() && c_->edtCodigoProduto->isVisible())
+                c_->edtCodigoProduto->setFocus();
             break;
         case Qt::Key_F8:
             if (!pers3) ExecutarFinaliza();
@@ -471,46 +463,46 @@ void TfrmPedido::TeclaF3() {
     QWidget* foco = QApplication::focusWidget();
     // The CEP, the carrier and the intermediary of the delivery side.
     if (TeclaF3Entrega(foco)) return;
-    if (foco == edtCodigoProduto) {
-        editor_->PesquisarProduto();
+    if (foco == c_->edtCodigoProduto) {
+        editor_->Entrada().PesquisarProduto();
         Mostrar();
         FocarCampoDoEditor();
     } else if (fmeCliente_->CorretorComFoco()) {
         PesquisarCorretor();
-    } else if (foco == dbeVendedor) {
+    } else if (foco == c_->dbeVendedor) {
         if (ambiente_.pesquisarVendedor)
             if (auto v = ambiente_.pesquisarVendedor()) {
-                dbeVendedor->setText(QString::number(*v));
+                c_->dbeVendedor->setText(QString::number(*v));
                 SairVendedor();
             }
-    } else if (foco == dbeCliente) {
+    } else if (foco == c_->dbeCliente) {
         if (ambiente_.pesquisarCliente)
             if (auto c = ambiente_.pesquisarCliente()) {
-                dbeCliente->setText(QString::number(*c));
+                c_->dbeCliente->setText(QString::number(*c));
                 SairCliente();
             }
-    } else if (foco == edtQtde || foco == edtDesconto) {
+    } else if (foco == c_->edtQtde || foco == c_->edtDesconto) {
         LerEntrada();
-        editor_->MostrarDescontoMaximo();
+        editor_->Entrada().MostrarDescontoMaximo();
     }
 }
 
 // ---- salesperson password ----------------------------------------------------------------------------
 
-bool TfrmPedido::SenhaVendedorExigida() const { return editor_->estado.FSenhaVendedorExigida; }
+bool TfrmPedido::SenhaVendedorExigida() const { return editor_->Estado().FSenhaVendedorExigida; }
 
 bool TfrmPedido::SolicitarSenhaVendedor() {
-    if (!editor_->estado.FSenhaVendedorExigida) return true;
-    tmrProtecaoSenhaVendedor->stop();
+    if (!editor_->Estado().FSenhaVendedorExigida) return true;
+    c_->tmrProtecaoSenhaVendedor->stop();
     int tempo = 0;
     const bool ok =
         ambiente_.senhaVendedor && ambiente_.senhaVendedor(editor_->Documento().Cabecalho().VENDEDOR_ID, tempo);
     if (ok) {
         tempoLiberacaoSenha_ = tempo;
         if (tempo > 0) {
-            editor_->estado.FSenhaVendedorExigida = false;
-            InstalarMonitorEntrada(ambiente_.relogioMs);
-            tmrProtecaoSenhaVendedor->start();
+            editor_->Estado().FSenhaVendedorExigida = false;
+            monitor_->Registrar();
+            c_->tmrProtecaoSenhaVendedor->start();
         }
     }
     Mostrar();
@@ -518,11 +510,10 @@ bool TfrmPedido::SolicitarSenhaVendedor() {
 }
 
 void TfrmPedido::TimerProtecaoSenha() {
-    const std::int64_t agora = ambiente_.relogioMs ? ambiente_.relogioMs() : Monitor()->Agora();
-    const std::int64_t ociosoSeg = (agora - UltimaEntradaMs()) / 1000;
+    const std::int64_t ociosoSeg = (monitor_->Agora() - monitor_->ultima) / 1000;
     if (ociosoSeg >= tempoLiberacaoSenha_ / 1000) {
-        editor_->estado.FSenhaVendedorExigida = true;
-        tmrProtecaoSenhaVendedor->stop();
+        editor_->Estado().FSenhaVendedorExigida = true;
+        c_->tmrProtecaoSenhaVendedor->stop();
     }
     Mostrar();
 }

@@ -4,6 +4,7 @@
 #include "roderad/uFormaPgtoPedido.h"
 
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -27,11 +28,11 @@ void TfrmPedido::CriarPaginasEntrega() {
     intermediador_ = new TfmeIntermediadorPedido(*editor_, a, nullptr);
     // Each page scrolls in a window too narrow for its boxes.
     auto pagina = [this](QWidget* painel, const char* titulo) {
-        auto* rolagem = new QScrollArea(pgcEntrega);
+        auto* rolagem = new QScrollArea(c_->pgcEntrega);
         rolagem->setFrameShape(QFrame::NoFrame);
         rolagem->setWidgetResizable(true);
         rolagem->setWidget(painel);
-        pgcEntrega->addTab(rolagem, titulo);
+        c_->pgcEntrega->addTab(rolagem, titulo);
     };
     pagina(entrega_, "Entrega (Ctrl+E)");
     pagina(transportadora_, "&Transportadora");
@@ -59,7 +60,7 @@ void TfrmPedido::GravarPendentesEntrega() {
 }
 
 bool TfrmPedido::FocarEntrega() {
-    const TCampoPedido campo = editor_->foco;
+    const TCampoPedido campo = editor_->Foco();
     switch (campo) {
         case TCampoPedido::EnderecoEntrega:
             entrega_->FocarEndereco();
@@ -77,12 +78,12 @@ bool TfrmPedido::FocarEntrega() {
             intermediador_->FocarCodigo();
             break;
         case TCampoPedido::FormaPgto:
-            if (cboFormasPgto->isVisible() && cboFormasPgto->isEnabled()) cboFormasPgto->setFocus();
+            if (c_->cboFormasPgto->isVisible() && c_->cboFormasPgto->isEnabled()) c_->cboFormasPgto->setFocus();
             break;
         default:
             return false;
     }
-    editor_->foco = TCampoPedido::Nenhum;
+    editor_->Foco() = TCampoPedido::Nenhum;
     return true;
 }
 
@@ -91,7 +92,7 @@ bool TfrmPedido::TeclaF3Entrega(QWidget* foco) {
 }
 
 void TfrmPedido::TeclaCtrlEEntrega() {
-    if (pgcEntrega->currentWidget() && pgcEntrega->currentWidget()->isAncestorOf(transportadora_)) {
+    if (c_->pgcEntrega->currentWidget() && c_->pgcEntrega->currentWidget()->isAncestorOf(transportadora_)) {
         transportadora_->FocarTransportador();
         return;
     }

@@ -6,6 +6,7 @@
 #include "db/Run.h"
 
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -85,6 +86,8 @@
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
+#include "frCondicoesPedido.h"
+#include "frGruposPedido.h"
 #include "frItensPedido.h"
 #include "frTotaisPedido.h"
 
@@ -100,13 +103,11 @@ void TfrmPedido::Mostrar() {
     MostrarItens();
     MostrarTotais();
     MostrarLimites();
-    pnlSenha->setText(!editor_->Parametros().usarSenhaParaVendedor ? QString()
-                      : SenhaVendedorExigida()                     ? QString::fromUtf8("🔒")
-                                                                   : QString::fromUtf8("🔓"));
+    barraStatus_->MostrarSenha(editor_->Parametros().usarSenhaParaVendedor, SenhaVendedorExigida());
     const bool alterar = PodeAlterar() && !editor_->Documento().SomenteLeitura();
-    btnLancar->setEnabled(btnLancar->isEnabled() && alterar);
-    actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->estado.FNovoDocumento);
-    actAprovar->setEnabled(!editor_->estado.FNovoDocumento && editor_->Documento().Cabecalho().STATUS == "P");
+    c_->btnLancar->setEnabled(c_->btnLancar->isEnabled() && alterar);
+    c_->actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->Estado().FNovoDocumento);
+    c_->actAprovar->setEnabled(!editor_->Estado().FNovoDocumento && editor_->Documento().Cabecalho().STATUS == "P");
     MostrarParcelas();
     AtualizarAcoes();
     SincronizarRotulos();
@@ -120,103 +121,83 @@ void TfrmPedido::MostrarCabecalho() {
 void TfrmPedido::PreencherCabecalho() {
     mostrando_ = true;
     const auto& c = editor_->Documento().Cabecalho();
-    dbeCliente->setText(c.CLIENTE_ID ? QString::number(*c.CLIENTE_ID) : QString());
-    dbeNomeCliente->setText(Q(c.NOMECLIENTE));
+    c_->dbeCliente->setText(c.CLIENTE_ID ? QString::number(*c.CLIENTE_ID) : QString());
+    c_->dbeNomeCliente->setText(Q(c.NOMECLIENTE));
     // The pre-sale and the quote let the name be typed while no customer is chosen.
     const bool nomeLivre = formulario_->Tipo() == "P" || formulario_->Tipo() == "O";
-    dbeNomeCliente->setReadOnly(!nomeLivre || c.CLIENTE_ID.has_value());
-    dbeVendedor->setText(c.VENDEDOR_ID ? Q(rtl::Format("%.5d", *c.VENDEDOR_ID)) : QString());
+    c_->dbeNomeCliente->setReadOnly(!nomeLivre || c.CLIENTE_ID.has_value());
+    c_->dbeVendedor->setText(c.VENDEDOR_ID ? Q(rtl::Format("%.5d", *c.VENDEDOR_ID)) : QString());
     // The list shows the salesperson by nickname (none for a code outside it).
-    dlcbVendedor->setCurrentIndex(c.VENDEDOR_ID ? dlcbVendedor->findData(QString::number(*c.VENDEDOR_ID)) : -1);
+    c_->dlcbVendedor->setCurrentIndex(c.VENDEDOR_ID ? c_->dlcbVendedor->findData(QString::number(*c.VENDEDOR_ID)) : -1);
     MostrarClientePedido();
-    if (const int k = cboIndPres->findData(Q(c.IND_PRES)); k >= 0) cboIndPres->setCurrentIndex(k);
+    if (const int k = c_->cboIndPres->findData(Q(c.IND_PRES)); k >= 0) c_->cboIndPres->setCurrentIndex(k);
     // The document's number, once the first save gave it one.
     if (tituloBase_.empty()) tituloBase_ = windowTitle().toStdString();
-    if (c.NUMERO > 0 && editor_->estado.FNovoDocumento)
+    if (c.NUMERO > 0 && editor_->Estado().FNovoDocumento)
         setWindowTitle(Q(tituloBase_ + rtl::Format(" - Nº %.6d", c.NUMERO)));
-    chkDomicilio->setChecked(c.DOMICILIO == "T");
-    dbeValidade->setText(QString::number(c.VALIDADE));
+    c_->chkDomicilio->setChecked(c.DOMICILIO == "T");
+    c_->dbeValidade->setText(QString::number(c.VALIDADE));
     const int i = std::string("NRCX").find(c.FLAG_IMPRESSAO.empty() ? 'N' : c.FLAG_IMPRESSAO[0]);
-    rgTipoImpressao->setCurrentIndex(i < 0 || i > 3 ? 0 : i);
-    if (memObservacao && memObservacao->toPlainText().toStdString() != c.OBSERVACAO)
-        memObservacao->setPlainText(Q(c.OBSERVACAO));
-    if (memCondicoes && memCondicoes->toPlainText().toStdString() != c.CONDICOES_COMERCIALIZACAO)
-        memCondicoes->setPlainText(Q(c.CONDICOES_COMERCIALIZACAO));
+    c_->rgTipoImpressao->setCurrentIndex(i < 0 || i > 3 ? 0 : i);
+    if (c_->memObservacao && c_->memObservacao->toPlainText().toStdString() != c.OBSERVACAO)
+        c_->memObservacao->setPlainText(Q(c.OBSERVACAO));
+    if (condicoes_) condicoes_->Mostrar(c.CONDICOES_COMERCIALIZACAO);
     mostrando_ = false;
     MostrarEntrega();
 }
 
 void TfrmPedido::LerEntrada() {
-    TEntradaItem& e = editor_->entrada;
-    e.codigo = Texto(edtCodigoProduto);
-    e.descrServ = Texto(edtDescrServ);
-    e.qtde = Numero(edtQtde);
-    e.valorUnit = Numero(edtValorUnit);
-    e.desconto = Numero(edtDesconto);
+    TEntradaItem& e = editor_->Entrada().Campos();
+    e.codigo = Texto(c_->edtCodigoProduto);
+    e.descrServ = Texto(c_->edtDescrServ);
+    e.qtde = Numero(c_->edtQtde);
+    e.valorUnit = Numero(c_->edtValorUnit);
+    e.desconto = Numero(c_->edtDesconto);
 }
 
 void TfrmPedido::MostrarEntrada() {
-    const TEntradaItem& e = editor_->entrada;
+    const TEntradaItem& e = editor_->Entrada().Campos();
     const int casasPreco = formulario_->Aparencia(ambiente_.config).casasPrecoUnitario;
-    edtCodigoProduto->setText(Q(e.codigo));
-    edtDescricao->setText(Q(e.descricao));
-    edtDescrServ->setText(Q(e.descrServ));
-    DefinirVisivel(edtDescrServ, e.descrServVisivel);
-    edtQtde->setText(Valor(e.qtde, e.qtdeCasas));
-    edtUnidade->setText(Q(e.unidade));
-    edtValorUnit->setText(Valor(e.valorUnit, casasPreco));
-    edtDesconto->setText(Valor(e.desconto, 3));
-    edtDesconto->setEnabled(e.descontoHabilitado);
-    edtPercIPI->setText(Valor(e.percIPI, 3));
-    edtEstoqueTotal->setText(Valor(e.estoqueTotal, 3));
-    edtEstoqueTotalReserv->setText(Valor(e.estoqueTotalReserv, 3));
-    edtEstoqueDispVendas->setText(Valor(e.estoqueDispVendas, 3));
-    edtEstoqueDispVendasReserv->setText(Valor(e.estoqueDispVendasReserv, 3));
-    btnLancar->setEnabled(e.lancarHabilitado || e.produto.has_value());
-    if (!e.miniaturas) fmeThumbnails->Limpar();
-    pnlObservacao->setText(Q(e.painel[1]));
-    pnlTabelaPreco->setText(Q(e.painel[2]));
+    c_->edtCodigoProduto->setText(Q(e.codigo));
+    c_->edtDescricao->setText(Q(e.descricao));
+    c_->edtDescrServ->setText(Q(e.descrServ));
+    DefinirVisivel(c_->edtDescrServ, e.descrServVisivel);
+    c_->edtQtde->setText(Valor(e.qtde, e.qtdeCasas));
+    c_->edtUnidade->setText(Q(e.unidade));
+    c_->edtValorUnit->setText(Valor(e.valorUnit, casasPreco));
+    c_->edtDesconto->setText(Valor(e.desconto, 3));
+    c_->edtDesconto->setEnabled(e.descontoHabilitado);
+    c_->edtPercIPI->setText(Valor(e.percIPI, 3));
+    estoque_->Mostrar(e);
+    c_->btnLancar->setEnabled(e.lancarHabilitado || e.produto.has_value());
+    if (!e.miniaturas) c_->fmeThumbnails->Limpar();
+    barraStatus_->MostrarPaineis(e.painel[1], e.painel[2]);
     fmeItens_->MostrarRodape();  // the product's last price update
     // A number box being entered keeps its value selected.
-    for (QLineEdit* n : {edtQtde, edtValorUnit, edtDesconto, edtPrazoEntrega}) ui::SelectAgainIfEntered(n);
+    for (QLineEdit* n : {c_->edtQtde, c_->edtValorUnit, c_->edtDesconto, c_->edtPrazoEntrega})
+        ui::SelectAgainIfEntered(n);
 }
 
-void TfrmPedido::MostrarLimites() {
-    const TLimitesCliente& l = cliente_->limites;
-    lblLimiteTotal->setText(Q(l.limiteTotal));
-    lblLimiteParcial->setText(Q(l.limiteParcial));
-    lblQtdPedPendentes->setText(Q(l.qtdPedPendentes));
-    lblVrPedPendentes->setText(Q(l.vrPedPendentes));
-    lblLimiteDisponivel->setText(Q(l.limiteDisponivel));
-    // A balance at or below zero is shown in red, otherwise in the window-text colour.
-    auto cor = [](QLabel* rotulo, bool negativo) {
-        QPalette p = rotulo->palette();
-        p.setColor(QPalette::WindowText,
-                   negativo ? QColor(Qt::red) : rotulo->parentWidget()->palette().color(QPalette::WindowText));
-        rotulo->setPalette(p);
-    };
-    cor(lblLimiteParcial, l.parcialNegativo);
-    cor(lblLimiteDisponivel, l.disponivelNegativo);
-}
+void TfrmPedido::MostrarLimites() { limites_->Mostrar(cliente_->limites); }
 
 void TfrmPedido::MostrarItens() { fmeItens_->Mostrar(); }
 
 void TfrmPedido::MostrarTotais() {
-    const TPainelTotais& t = editor_->totais;
+    const TPainelTotais& t = editor_->Totais().Painel();
     fmeTotais_->Mostrar(t);
     fmeTotais_->MostrarValorEntrada(editor_->Documento().Cabecalho().NVALOR_ENT);
-    lblQtdeItens->setText(QString("Itens: %1").arg(t.qtdeItens));
+    c_->lblQtdeItens->setText(QString("Itens: %1").arg(t.qtdeItens));
     fmeItens_->MostrarRodape();
-    lblRodapeTotal->setText(Valor(t.valorLiquido));
+    c_->lblRodapeTotal->setText(Valor(t.valorLiquido));
 }
 
 void TfrmPedido::Focar(const char* campo) {
     const std::string c = campo;
-    QWidget* w = c == "qtde"        ? edtQtde
-                 : c == "valorUnit" ? edtValorUnit
-                 : c == "desconto"  ? edtDesconto
-                 : c == "unidade"   ? edtUnidade
-                                    : edtCodigoProduto;
+    QWidget* w = c == "qtde"        ? c_->edtQtde
+                 : c == "valorUnit" ? c_->edtValorUnit
+                 : c == "desconto"  ? c_->edtDesconto
+                 : c == "unidade"   ? c_->edtUnidade
+                                    : c_->edtCodigoProduto;
     if (w->isEnabled() && w->isVisible()) w->setFocus();
 }
 
@@ -226,29 +207,29 @@ void TfrmPedido::IconesDaBarra() {
     const std::vector<QIcon>& icones = IconesPedido();
     if (icones.empty()) {
         // Before the shared lists exist the buttons show their texts.
-        ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        c_->ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
         return;
     }
     const std::pair<QAction*, int> figuras[] = {
-        {actNew, ui::TImageLists::ipdNovo},
-        {actAbrir, ui::TImageLists::ipdAbrir},
-        {actSalvar, ui::TImageLists::ipdSalvar},
-        {actImprimir, ui::TImageLists::ipdImprimir},
-        {actFinaliza, ui::TImageLists::ipdFinaliza},
-        {actEtiqueta, ui::TImageLists::ipdEtiqueta},
-        {actCancelarItem, ui::TImageLists::ipdCancelarItem},
-        {actSepMerc, ui::TImageLists::ipdSeparacao},
-        {actProcessConf, ui::TImageLists::ipdProcessarConferencia},
-        {actSitCliente, ui::TImageLists::ipdSitCliente},
-        {actEmail, ui::TImageLists::ipdEmail},
-        {actAprovar, ui::TImageLists::ipdAprovar},
-        {actEstoqueLojas, ui::TImageLists::ipdEstoqueLojas},
-        {actFotos, ui::TImageLists::ipdFotos},
-        {actInfoPedido, ui::TImageLists::ipdInformacoes},
-        {actMesclar, ui::TImageLists::ipdMesclar},
-        {actCalculadora, ui::TImageLists::ipdCalculadora},
-        {actCancelar, ui::TImageLists::ipdCancelar},
-        {actFecha, ui::TImageLists::ipdFechar},
+        {c_->actNew, ui::TImageLists::ipdNovo},
+        {c_->actAbrir, ui::TImageLists::ipdAbrir},
+        {c_->actSalvar, ui::TImageLists::ipdSalvar},
+        {c_->actImprimir, ui::TImageLists::ipdImprimir},
+        {c_->actFinaliza, ui::TImageLists::ipdFinaliza},
+        {c_->actEtiqueta, ui::TImageLists::ipdEtiqueta},
+        {c_->actCancelarItem, ui::TImageLists::ipdCancelarItem},
+        {c_->actSepMerc, ui::TImageLists::ipdSeparacao},
+        {c_->actProcessConf, ui::TImageLists::ipdProcessarConferencia},
+        {c_->actSitCliente, ui::TImageLists::ipdSitCliente},
+        {c_->actEmail, ui::TImageLists::ipdEmail},
+        {c_->actAprovar, ui::TImageLists::ipdAprovar},
+        {c_->actEstoqueLojas, ui::TImageLists::ipdEstoqueLojas},
+        {c_->actFotos, ui::TImageLists::ipdFotos},
+        {c_->actInfoPedido, ui::TImageLists::ipdInformacoes},
+        {c_->actMesclar, ui::TImageLists::ipdMesclar},
+        {c_->actCalculadora, ui::TImageLists::ipdCalculadora},
+        {c_->actCancelar, ui::TImageLists::ipdCancelar},
+        {c_->actFecha, ui::TImageLists::ipdFechar},
     };
     for (const auto& [acao, figura] : figuras) {
         acao->setIcon(icones[static_cast<std::size_t>(figura)]);
@@ -257,10 +238,10 @@ void TfrmPedido::IconesDaBarra() {
     }
     // The window's own icon: the order picture, not the toolkit's.
     setWindowIcon(icones[static_cast<std::size_t>(ui::TImageLists::ipdNovo)]);
-    ToolBar->setIconSize(QSize(16, 16));
+    c_->ToolBar->setIconSize(QSize(16, 16));
     // Every button fits a 1366-pixel screen, "Fechar" included.
-    ToolBar->layout()->setSpacing(0);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    c_->ToolBar->layout()->setSpacing(0);
+    c_->ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 
 }  // namespace roderad

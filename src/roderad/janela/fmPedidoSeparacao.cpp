@@ -3,6 +3,7 @@
 // goods-in checking, the check of the entry checkings at the WMS), "Sep.
 // Merc." with its two picking lists, "Process. Conf." and "Salvar (F2)".
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -38,74 +39,77 @@ void MostrandoAoFim(TfrmPedido& janela, Acao&& acao) {
 
 void TfrmPedido::CriarAcoesItens() {
     auto acao = [this](QObject* dono, const char* nome, const char* texto, void (TfrmPedido::*f)()) {
-        auto* a = new QAction(QString::fromUtf8(texto), dono);
-        a->setObjectName(nome);
-        if (f) connect(a, &QAction::triggered, this, [this, f] { ui::CallHandler([&] { (this->*f)(); }); });
-        return a;
+        return NovaAcao(dono, nome, texto, this, f);
     };
     // "Salvar (F2)" has no action of its own; it shows whether the order holds an edit.
-    actSalvar = acao(ToolBar, "actSalvar", "Salvar (F2)", nullptr);
-    ToolBar->insertAction(actImprimir, actSalvar);
+    c_->actSalvar = acao(c_->ToolBar, "actSalvar", "Salvar (F2)", nullptr);
+    c_->ToolBar->insertAction(c_->actImprimir, c_->actSalvar);
 
     // "Canc. Item": its click runs the first entry of its drop-down.
     auto* menuCancelar = new QMenu(this);
     menuCancelar->setObjectName("mnuCancelarItem");
-    actCancelarItemMenu = acao(menuCancelar, "actCancelarItemMenu", "Cancelar Item", &TfrmPedido::ExecutarCancelarItem);
+    c_->actCancelarItemMenu =
+        acao(menuCancelar, "actCancelarItemMenu", "Cancelar Item", &TfrmPedido::ExecutarCancelarItem);
     // Ctrl+I is the window's key (its key table); the entry only names it.
-    actCancelarItemMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    actCancelarItemMenu->setShortcutContext(Qt::WidgetShortcut);
-    actCancelarItemSemConferencia = acao(menuCancelar, "actCancelarItemSemConferencia", "Cancelar Item Sem Conferência",
-                                         &TfrmPedido::ExecutarCancelarItemSemConferencia);
-    actVerificarConferencias = acao(menuCancelar, "actVerificarConferencias", "Verificar Conferências de Entrada",
-                                    &TfrmPedido::ExecutarVerificarConferencias);
-    menuCancelar->addActions({actCancelarItemMenu, actCancelarItemSemConferencia, actVerificarConferencias});
-    actCancelarItem = acao(ToolBar, "actCancelarItem", "Canc. Item", &TfrmPedido::ExecutarCancelarItem);
-    actCancelarItem->setMenu(menuCancelar);
-    ToolBar->addAction(actCancelarItem);
+    c_->actCancelarItemMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    c_->actCancelarItemMenu->setShortcutContext(Qt::WidgetShortcut);
+    c_->actCancelarItemSemConferencia =
+        acao(menuCancelar, "actCancelarItemSemConferencia", "Cancelar Item Sem Conferência",
+             &TfrmPedido::ExecutarCancelarItemSemConferencia);
+    c_->actVerificarConferencias = acao(menuCancelar, "actVerificarConferencias", "Verificar Conferências de Entrada",
+                                        &TfrmPedido::ExecutarVerificarConferencias);
+    menuCancelar->addActions(
+        {c_->actCancelarItemMenu, c_->actCancelarItemSemConferencia, c_->actVerificarConferencias});
+    c_->actCancelarItem = acao(c_->ToolBar, "actCancelarItem", "Canc. Item", &TfrmPedido::ExecutarCancelarItem);
+    c_->actCancelarItem->setMenu(menuCancelar);
+    c_->ToolBar->addAction(c_->actCancelarItem);
 
     // "Sep. Merc.": its click finalises an order in progress (after asking)
     // and prints the complete picking list, the first entry of its drop-down.
     auto* menuRomaneio = new QMenu(this);
     menuRomaneio->setObjectName("mnuRomaneio");
-    actRomaneioCompleto = acao(menuRomaneio, "actRomaneioCompleto", "Romaneio Completo (Todos os itens)", nullptr);
-    connect(actRomaneioCompleto, &QAction::triggered, this,
+    c_->actRomaneioCompleto = acao(menuRomaneio, "actRomaneioCompleto", "Romaneio Completo (Todos os itens)", nullptr);
+    connect(c_->actRomaneioCompleto, &QAction::triggered, this,
             [this] { ui::CallHandler([this] { ImprimirRomaneio(true); }); });
-    actRomaneioParcial =
+    c_->actRomaneioParcial =
         acao(menuRomaneio, "actRomaneioParcial", "Romaneio Parcial (Somente itens adicionados)", nullptr);
-    connect(actRomaneioParcial, &QAction::triggered, this,
+    connect(c_->actRomaneioParcial, &QAction::triggered, this,
             [this] { ui::CallHandler([this] { ImprimirRomaneio(false); }); });
-    menuRomaneio->addActions({actRomaneioCompleto, actRomaneioParcial});
-    actSepMerc = acao(ToolBar, "actSepMerc", "Sep. Merc.", &TfrmPedido::ExecutarSepararMercadorias);
-    actSepMerc->setMenu(menuRomaneio);
-    ToolBar->addAction(actSepMerc);
+    menuRomaneio->addActions({c_->actRomaneioCompleto, c_->actRomaneioParcial});
+    c_->actSepMerc = acao(c_->ToolBar, "actSepMerc", "Sep. Merc.", &TfrmPedido::ExecutarSepararMercadorias);
+    c_->actSepMerc->setMenu(menuRomaneio);
+    c_->ToolBar->addAction(c_->actSepMerc);
 
-    actProcessConf = acao(ToolBar, "actProcessConf", "Process. Conf.", &TfrmPedido::ExecutarProcessarConferencias);
-    ToolBar->addAction(actProcessConf);
+    c_->actProcessConf =
+        acao(c_->ToolBar, "actProcessConf", "Process. Conf.", &TfrmPedido::ExecutarProcessarConferencias);
+    c_->ToolBar->addAction(c_->actProcessConf);
 }
 
 // actCancelarItemUpdate, actSalvarUpdate and the picking-list and WMS actions' state.
 void TfrmPedido::AtualizarAcoesItens() {
     const auto& doc = editor_->Documento();
     const bool carregado = doc.Cabecalho().ID.has_value();
-    actSalvar->setEnabled(doc.CabecalhoEmEdicao() || editor_->estado.FNovoDocumento);
+    c_->actSalvar->setEnabled(doc.CabecalhoEmEdicao() || editor_->Estado().FNovoDocumento);
     const bool cancelar = PodeAlterar() && !doc.SomenteLeitura();
-    for (QAction* a : {actCancelarItem, actCancelarItemMenu, actCancelarItemSemConferencia}) a->setEnabled(cancelar);
-    actVerificarConferencias->setVisible(editor_->Parametros().usaConferenciaWms);
-    actVerificarConferencias->setEnabled(doc.TemItens());
-    actRomaneioCompleto->setEnabled(carregado);
-    actRomaneioParcial->setEnabled(carregado);
-    actProcessConf->setVisible(TConferenciaWmsPedido::ProcessarVisivel(carregado, editor_->Ambiente().usuarioCodigo));
+    for (QAction* a : {c_->actCancelarItem, c_->actCancelarItemMenu, c_->actCancelarItemSemConferencia})
+        a->setEnabled(cancelar);
+    c_->actVerificarConferencias->setVisible(editor_->Parametros().usaConferenciaWms);
+    c_->actVerificarConferencias->setEnabled(doc.TemItens());
+    c_->actRomaneioCompleto->setEnabled(carregado);
+    c_->actRomaneioParcial->setEnabled(carregado);
+    c_->actProcessConf->setVisible(
+        TConferenciaWmsPedido::ProcessarVisivel(carregado, editor_->Ambiente().usuarioCodigo));
 }
 
 void TfrmPedido::ExecutarCancelarItem() {
     // The cancelled item saves the order: an approved quote refuses it.
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
-    MostrandoAoFim(*this, [&] { editor_->CancelarItem(); });
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
+    MostrandoAoFim(*this, [&] { editor_->Itens().CancelarItem(); });
 }
 
 void TfrmPedido::ExecutarCancelarItemSemConferencia() {
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->estado.FFechando);
-    MostrandoAoFim(*this, [&] { editor_->CancelarItemSemConferencia(); });
+    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
+    MostrandoAoFim(*this, [&] { editor_->Itens().CancelarItemSemConferencia(); });
 }
 
 void TfrmPedido::ExecutarVerificarConferencias() {

@@ -1,5 +1,6 @@
 // TfrmPedido, part: the totals panel and the down payment.
 #include "fmPedido.h"
+#include "fmPedidoControles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,9 +25,9 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
     fmeTotais_->OnSairAcrescimo = [this] { SairAcrescimo(); };
     fmeTotais_->OnSairAcrescimoItens = [this] {
         if (mostrando_) return;
-        editor_->totais.acrescimoItems = fmeTotais_->AcrescimoItens();
+        editor_->Totais().Painel().acrescimoItems = fmeTotais_->AcrescimoItens();
         try {
-            editor_->SairAcrescimoItens();
+            editor_->Descontos().SairAcrescimoItens();
         } catch (...) {
             FocarCampoDoEditor();
             throw;
@@ -34,28 +35,28 @@ void TfrmPedido::CriarTotais(QBoxLayout* layout) {
     };
     fmeTotais_->OnEscolherTipoDesconto = [this](int indice) {
         ui::CallHandler([this, indice] {
-            editor_->totais.tipoDesconto = indice;
-            editor_->AtualizarDescontoSubtotal();
+            editor_->Totais().Painel().tipoDesconto = indice;
+            editor_->Totais().AtualizarDescontoSubtotal();
             MostrarTotais();
         });
     };
     fmeTotais_->OnSairTipoDesconto = [this] {
-        editor_->BloquearDescontoSubtotal();
+        editor_->Descontos().BloquearDescontoSubtotal();
         MostrarTotais();
     };
     fmeTotais_->OnSairValorEntrada = [this] { SairValorEntrada(); };
     // Removing every discount has no key and sits on no menu; it is enabled
     // while the order can change (AtualizarAcoes).
-    actCriticaDescTotal = new QAction(this);
-    actCriticaDescTotal->setObjectName("actCriticaDescTotal");
-    addAction(actCriticaDescTotal);
-    connect(actCriticaDescTotal, &QAction::triggered, this,
+    c_->actCriticaDescTotal = new QAction(this);
+    c_->actCriticaDescTotal->setObjectName("actCriticaDescTotal");
+    addAction(c_->actCriticaDescTotal);
+    connect(c_->actCriticaDescTotal, &QAction::triggered, this,
             [this] { ui::CallHandler([this] { RemoverDescontos(); }); });
 }
 
 void TfrmPedido::RemoverDescontos() {
     if (!PodeAlterar() || editor_->Documento().SomenteLeitura()) return;
-    editor_->RemoverDescontos();
+    editor_->Descontos().RemoverDescontos();
     Mostrar();
 }
 
@@ -73,11 +74,11 @@ void TfrmPedido::SairValorEntrada() {
     if (std::fabs(valor - c.NVALOR_ENT) > 0.0001) {
         // PedidoNVALOR_ENTValidate: a down payment above the net value is
         // refused; the order keeps the one it had and the box its typing.
-        ValidarValorEntrada(valor, editor_->totais.valorLiquido);
+        ValidarValorEntrada(valor, editor_->Totais().Painel().valorLiquido);
         editor_->Documento().EditarCabecalho();
         c.NVALOR_ENT = valor;
         // The average term and the instalments' base count the down payment.
-        editor_->AtualizarResumoParcelas();
+        editor_->Parcelas().AtualizarResumoParcelas();
     }
     Mostrar();
     // edtValorEntradaExit: the delivery type comes next (when the keyboard left the box).

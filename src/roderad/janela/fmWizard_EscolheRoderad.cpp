@@ -85,6 +85,7 @@ TfrmWizard_EscolheRoderad::TfrmWizard_EscolheRoderad(std::int32_t clienteId, con
                          "Escolha o período dos pedidos que deseja unificar para pesquisar.", corpo);
     auto* form = new QFormLayout;
     edtCodigoCliente = new QLineEdit(QString::number(clienteId), p2);
+    edtCodigoCliente->setObjectName("edtCodigoCliente");
     edtCodigoCliente->setEnabled(false);
     edtNomeCliente = new QLineEdit(QWizard(nomeCliente), p2);
     edtNomeCliente->setEnabled(false);
@@ -92,6 +93,7 @@ TfrmWizard_EscolheRoderad::TfrmWizard_EscolheRoderad(std::int32_t clienteId, con
     form->addRow("Nome:", edtNomeCliente);
     corpo->addLayout(form);
     fmePeriodo = new forms::TfmePeriodo(p2);
+    fmePeriodo->setObjectName("fmePeriodo");
     corpo->addWidget(fmePeriodo);
     corpo->addStretch();
 
@@ -100,6 +102,7 @@ TfrmWizard_EscolheRoderad::TfrmWizard_EscolheRoderad(std::int32_t clienteId, con
                          "manter a tecla 'CTRL' pressionada enquanto clica no pedido.",
                          corpo);
     dbgRoderad = Grade(p3);
+    dbgRoderad->setObjectName("dbgRoderad");
     dbgRoderad->setSelectionMode(QAbstractItemView::MultiSelection);
     corpo->addWidget(dbgRoderad, 1);
 
@@ -115,6 +118,7 @@ TfrmWizard_EscolheRoderad::TfrmWizard_EscolheRoderad(std::int32_t clienteId, con
     auto* grupo = new QLabel(QString::fromUtf8("Manter Preço..."), p5);
     corpo->addWidget(grupo);
     rgpTipoPreco = new QButtonGroup(this);
+    rgpTipoPreco->setObjectName("rgpTipoPreco");
     const char* precos[] = {"Menor", "Média", "Maior"};
     for (int i = 0; i < 3; ++i) {
         auto* b = new QRadioButton(QString::fromUtf8(precos[i]), p5);

@@ -33,6 +33,7 @@ public:
     TfrmWizard_EscolheRoderad(std::int32_t clienteId, const std::string& nomeCliente, db::Database& banco,
                               db::Transaction& tx, QWidget* parent = nullptr);
 
+private:
     QLineEdit* edtCodigoCliente = nullptr;
     QLineEdit* edtNomeCliente = nullptr;
     forms::TfmePeriodo* fmePeriodo = nullptr;
@@ -40,6 +41,7 @@ public:
     QTableWidget* dbgSelecionados = nullptr;
     QButtonGroup* rgpTipoPreco = nullptr;
 
+public:
     const std::vector<TPedidoAUnificar>& Encontrados() const { return encontrados_; }
     const std::vector<TPedidoAUnificar>& Selecionados() const { return selecionados_; }
     TTipoPrecoMesclagem TipoPreco() const;

@@ -123,7 +123,7 @@ public:
     void Recarregar() {
         beginResetModel();
         linhas_.clear();
-        for (const TItemPedidoLinha* i : editor_.ItensOrdenados()) linhas_.push_back(i->ITEM_ID);
+        for (const TItemPedidoLinha* i : editor_.Itens().ItensOrdenados()) linhas_.push_back(i->ITEM_ID);
         endResetModel();
     }
     std::int32_t ItemDaLinha(int linha) const {
@@ -162,7 +162,7 @@ public:
                            : int(Qt::AlignLeft | Qt::AlignVCenter);
             case Qt::BackgroundRole: {
                 // The row's state wins over the column's colour.
-                const int linha = TEditorPedido::CorDaLinha(*item);
+                const int linha = TEditorItens::CorDaLinha(*item);
                 if (linha >= 0) return Cor(linha);
                 return c.corFundo >= 0 ? QVariant(Cor(c.corFundo)) : QVariant();
             }
@@ -190,9 +190,9 @@ public:
 private:
     QString Texto(const TColuna& c, const TItemPedidoLinha& item) const {
         TValorCampoItem v;
-        if (!editor_.ValorCampo(c.campo, item, v)) return {};
+        if (!editor_.Itens().ValorCampo(c.campo, item, v)) return {};
         if (*c.campoSeVazio && !v.nulo && v.ehTexto && rtl::Trim(v.texto).empty())
-            editor_.ValorCampo(c.campoSeVazio, item, v);
+            editor_.Itens().ValorCampo(c.campoSeVazio, item, v);
         if (v.nulo) return {};
         switch (c.formato) {
             case TFormato::Texto:
@@ -537,7 +537,9 @@ void TfmeItensPedido::Mostrar() {
     MostrarRodape();
 }
 
-void TfmeItensPedido::MostrarRodape() { rodape_->Mostrar(editor_.entrada.rodapeDescrServ, editor_.totais.rodapeQtde); }
+void TfmeItensPedido::MostrarRodape() {
+    rodape_->Mostrar(editor_.Entrada().Campos().rodapeDescrServ, editor_.Totais().Painel().rodapeQtde);
+}
 
 int TfmeItensPedido::QtdeLinhas() const { return modelo_->rowCount(); }
 
@@ -640,20 +642,20 @@ void TfmeItensPedido::Executar(const std::function<void()>& acao) {
 
 void TfmeItensPedido::CliqueTitulo(int coluna) {
     if (coluna < 0 || coluna >= modelo_->columnCount()) return;
-    ui::CallHandler([&] { editor_.OrdenarItens(Colunas()[static_cast<std::size_t>(coluna)].campo); });
+    ui::CallHandler([&] { editor_.Itens().OrdenarItens(Colunas()[static_cast<std::size_t>(coluna)].campo); });
     Mostrar();
 }
 
 void TfmeItensPedido::PesquisarProduto(int linha) {
     const std::int32_t item = modelo_->ItemDaLinha(linha);
     if (!item || !PodeAlterar()) return;
-    Executar([&] { editor_.PesquisarProdutoNaGrade(item); });
+    Executar([&] { editor_.Itens().PesquisarProdutoNaGrade(item); });
 }
 
 void TfmeItensPedido::ExcluirLinha() {
     const std::int32_t item = ItemAtual();
     if (!item || !PodeAlterar()) return;
-    Executar([&] { editor_.ExcluirItemDaGrade(item); });
+    Executar([&] { editor_.Itens().ExcluirItemDaGrade(item); });
 }
 
 bool TfmeItensPedido::Editar(int linha, int coluna, const QString& texto) {
@@ -670,14 +672,17 @@ bool TfmeItensPedido::Editar(int linha, int coluna, const QString& texto) {
     std::function<void()> alterar;
     switch (Colunas()[static_cast<std::size_t>(coluna)].entrada) {
         case TEntrada::PedidoCompra:
-            if (valor != numeroAtual) alterar = [&] { editor_.DefinirPedidoCompraCliente(item, valor, itemAtual); };
+            if (valor != numeroAtual)
+                alterar = [&] { editor_.Itens().DefinirPedidoCompraCliente(item, valor, itemAtual); };
             break;
         case TEntrada::ItemPedidoCompra:
-            if (valor != itemAtual) alterar = [&] { editor_.DefinirPedidoCompraCliente(item, numeroAtual, valor); };
+            if (valor != itemAtual)
+                alterar = [&] { editor_.Itens().DefinirPedidoCompraCliente(item, numeroAtual, valor); };
             break;
         case TEntrada::PrazoEntrega: {
             const std::int32_t dias = valor.empty() ? 0 : rtl::StrToIntDef(valor, -1);
-            if (dias != i.PRAZO_ENTREGA) alterar = [this, item, dias] { editor_.DefinirPrazoEntrega(item, dias); };
+            if (dias != i.PRAZO_ENTREGA)
+                alterar = [this, item, dias] { editor_.Itens().DefinirPrazoEntrega(item, dias); };
             break;
         }
         case TEntrada::Nenhuma:

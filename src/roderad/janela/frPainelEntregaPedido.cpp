@@ -64,7 +64,7 @@ void TPainelEntregaPedido::Alterar(const std::function<void(TPedidoCabecalho& ca
 }
 
 std::optional<std::int32_t> TPainelEntregaPedido::PesquisarFornecedor(bool transportadores) {
-    VerificarPermissaoPesquisaFornecedor(editor_.estado.FNovoDocumento && !Cabecalho().ID,
+    VerificarPermissaoPesquisaFornecedor(editor_.Estado().FNovoDocumento && !Cabecalho().ID,
                                          ambiente_.podeConsultarFornecedores && ambiente_.podeConsultarFornecedores());
     if (!ambiente_.pesquisarFornecedor) return std::nullopt;
     return ambiente_.pesquisarFornecedor(transportadores);

@@ -129,7 +129,7 @@ void TfmeTransportadoraPedido::Mostrar() {
     mostrando_ = true;
     const bool editavel = PodeEditar();
     DefinirTexto(edtCodTransportador_, c.TRANSP_ID ? std::to_string(*c.TRANSP_ID) : std::string());
-    DefinirTexto(edtNomeTransportador_, editor_.nomeTransportador);
+    DefinirTexto(edtNomeTransportador_, editor_.Pedido().GetNomeTransportador());
     {
         const QSignalBlocker bloqueio(cboTipoFrete_);
         cboTipoFrete_->setCurrentIndex(cboTipoFrete_->findData(QString::fromStdString(c.TIPO_FRETE)));
@@ -149,10 +149,10 @@ void TfmeTransportadoraPedido::Mostrar() {
 void TfmeTransportadoraPedido::AplicarTransportadorAtual() {
     TPedidoCabecalho& c = Cabecalho();
     transportadorMostrado_ = c.TRANSP_ID;
-    editor_.nomeTransportador.clear();
+    editor_.Pedido().DefinirNomeTransportador({});
     if (!Banco() || !c.TRANSP_ID) return;
-    editor_.nomeTransportador =
-        AplicarTransportador(*Banco(), *Transacao(), c, ambiente_.empresa, [this] { FocarTransportador(); });
+    editor_.Pedido().DefinirNomeTransportador(
+        AplicarTransportador(*Banco(), *Transacao(), c, ambiente_.empresa, [this] { FocarTransportador(); }));
     // An unknown carrier was cleared.
     transportadorMostrado_ = c.TRANSP_ID;
 }
@@ -182,7 +182,7 @@ void TfmeTransportadoraPedido::SairFrete() {
     Alterar([this, valor](TPedidoCabecalho& c) {
         c.VR_FRETE = valor;
         AplicarFrete(c);
-        editor_.AtualizarTotais();
+        editor_.Totais().AtualizarTotais();
     });
 }
 

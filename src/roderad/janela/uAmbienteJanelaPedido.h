@@ -173,7 +173,7 @@ struct TAmbienteJanelaPedido {
     // does nothing).
     std::function<void(TEditorPedido& editor)> enviarEmail;
     // "Novo": a window with a new document of the type (filled with
-    // AbrirJanelaNovoPedido; none: the action opens nothing).
+    // TJanelasPedidoPrograma::AbrirNovo; none: the action opens nothing).
     std::function<void(const std::string& tipo)> abrirNovoPedido;
     // The delivery side's look-ups, searches and dialogs (what is left empty
     // comes from the program; the window's connection and "+" when unset).

@@ -9,7 +9,7 @@
 #include "brevanto/uConfig.h"
 #include "roderad/fmDlgMSGSituacaoFinanceira.h"
 #include "roderad/uEditorPedido.h"
-#include "roderad/uPoliticaDocumento.h"
+#include "roderad/uFormulariosPedido.h"
 
 namespace roderad {
 
@@ -99,7 +99,7 @@ TAmbienteCredito TCreditoPedido::Ambiente() const {
     a.focarCliente = focarCliente_;
     TEditorPedido* editor = &editor_;
     a.anotarAutorizacao = [editor](const std::string& opcao, const std::string& texto) {
-        editor->FLogSysTemp.Adicionar(opcao, texto);
+        editor->LogSysTemp().Adicionar(opcao, texto);
     };
     return a;
 }
@@ -109,7 +109,7 @@ bool TCreditoPedido::VerificarSituacao(bool apenasLimites) {
 }
 
 void TCreditoPedido::VerificarLimite(double valor) {
-    const bool excedido = editor_.Politica().LimiteCreditoExcedido(editor_, valor);
+    const bool excedido = editor_.Formulario().LimiteCreditoExcedido(editor_.Lancamento(), valor);
     if (!excedido) return;
     if (!editor_.Ambiente().autorizacoes) throw std::logic_error("TCreditoPedido: no rights object");
     VerificarLimiteCredito(true, editor_.PagamentoAVista(), *editor_.Ambiente().autorizacoes, focarCliente_);

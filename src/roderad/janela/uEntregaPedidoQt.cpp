@@ -44,7 +44,7 @@ void LigarEntregaNaFinalizacao(TAmbienteFinalizacao& finalizacao, TEditorPedido&
     finalizacao.verificarIntermediador = [k, e] {
         VerificarIntermediador(
             k->Database(), k->Transaction(), e->Documento().Cabecalho(), [e](const std::string& onde) {
-                e->foco =
+                e->Foco() =
                     onde == "indicador" ? TCampoPedido::IndicadorIntermediador : TCampoPedido::CodigoIntermediador;
             });
     };

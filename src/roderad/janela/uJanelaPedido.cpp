@@ -106,26 +106,10 @@ void CompletarCabecalho(TAmbienteJanelaPedido& a) {
     if (!a.verificarPoliticaDePrecos) a.verificarPoliticaDePrecos = config && config->VerificarPoliticaDePrecos();
 }
 
-TAmbienteJanelaPedido& Guardado() {
-    static TAmbienteJanelaPedido a;
-    return a;
-}
-bool& Completado() {
-    static bool c = false;
-    return c;
-}
-bool& Definido() {
-    static bool d = false;
-    return d;
-}
-
-// What was left empty, from the program's process-wide objects.
-void Completar(TAmbienteJanelaPedido& a) {
+// What was left empty, from the program's process-wide objects; "Novo"
+// opens through `janelas`.
+void Completar(TAmbienteJanelaPedido& a, TJanelasPedidoPrograma& janelas) {
     if (!a.conexao) a.conexao = brevanto::Connection.get();
-    if (!Definido()) {
-        a.config = LerConfigFormularios();
-        if (brevanto::Config) a.tabEnter = brevanto::Config->TabEnter();
-    }
     brevanto::TConnection* conexao = a.conexao;
     if (!a.criarAmbienteEditor)
         a.criarAmbienteEditor = [conexao, estacao = a.config.estacaoId] {
@@ -315,7 +299,7 @@ void Completar(TAmbienteJanelaPedido& a) {
     if (a.programaCalculadora.empty())
         a.programaCalculadora = brevanto::LocalConfig().ReadString("Miscelaneas.Calculadora", "");
     if (!a.mostrarJanela) a.mostrarJanela = [](QWidget* janela) { janela->showMaximized(); };
-    if (!a.abrirNovoPedido) a.abrirNovoPedido = [](const std::string& tipo) { AbrirJanelaNovoPedido(tipo, false); };
+    if (!a.abrirNovoPedido) a.abrirNovoPedido = [&janelas](const std::string& tipo) { janelas.AbrirNovo(tipo, false); };
 }
 
 TAmbienteAbertura Abertura(TAmbienteJanelaPedido& a) {
@@ -351,11 +335,7 @@ TfrmPedido* Mostrar(TAmbienteJanelaPedido& a, std::unique_ptr<TEditorPedido> edi
 
 }  // namespace
 
-void SetAmbienteJanelaPedido(TAmbienteJanelaPedido ambiente) {
-    Guardado() = std::move(ambiente);
-    Completado() = false;
-    Definido() = true;
-}
+TJanelasPedidoPrograma::TJanelasPedidoPrograma(TAmbienteJanelaPedido ambiente) : ambiente_(std::move(ambiente)) {}
 
 TConfigFormularios LerConfigFormularios() {
     TConfigFormularios c;
@@ -397,16 +377,16 @@ TConfigFormularios LerConfigFormularios() {
     return c;
 }
 
-TAmbienteJanelaPedido& AmbienteJanelaPedido() {
-    if (!Completado()) {
-        Completar(Guardado());
-        Completado() = true;
+TAmbienteJanelaPedido& TJanelasPedidoPrograma::Ambiente() {
+    if (!completado_) {
+        Completar(ambiente_, *this);
+        completado_ = true;
     }
-    return Guardado();
+    return ambiente_;
 }
 
-TfrmPedido* AbrirJanelaNovoPedido(const std::string& tipo, bool garantia) {
-    TAmbienteJanelaPedido& a = AmbienteJanelaPedido();
+TfrmPedido* TJanelasPedidoPrograma::AbrirNovo(const std::string& tipo, bool garantia) {
+    TAmbienteJanelaPedido& a = Ambiente();
     TAmbienteEditorPedido e = a.criarAmbienteEditor();
     const std::int32_t estacao = a.config.estacaoId;
     std::unique_ptr<TEditorPedido> editor;
@@ -425,8 +405,8 @@ TfrmPedido* AbrirJanelaNovoPedido(const std::string& tipo, bool garantia) {
     return Mostrar(a, std::move(editor), {});
 }
 
-TfrmPedido* AbrirJanelaPedido(std::int32_t id, bool somenteLeitura) {
-    TAmbienteJanelaPedido& a = AmbienteJanelaPedido();
+TfrmPedido* TJanelasPedidoPrograma::Abrir(std::int32_t id, bool somenteLeitura) {
+    TAmbienteJanelaPedido& a = Ambiente();
     if (!a.conexao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
     const rtl::Variant v = db::ReadValue(a.conexao->Database(), a.conexao->Transaction(),
                                          "select tipo from roderad where id = :id", {{"id", id}});

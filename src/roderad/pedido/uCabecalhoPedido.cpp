@@ -290,7 +290,7 @@ void TRegrasCliente::Falhar(const std::string& mensagem) {
 }
 
 void TRegrasCliente::SairCodigoCliente() {
-    TEstadoPedido& estado = editor_.estado;
+    TEstadoPedido& estado = editor_.Estado();
     if (estado.FCarregando) return;
     auto& cab = editor_.Documento().Cabecalho();
     const std::optional<std::int32_t> codigo = cab.CLIENTE_ID;
@@ -326,7 +326,7 @@ void TRegrasCliente::SairCodigoCliente() {
             }
             if (ambiente_.atualizarPrecos) ambiente_.atualizarPrecos();
         } else {
-            editor_.LimparEntradaItem();
+            editor_.Entrada().LimparEntradaItem();
         }
     }
 
@@ -399,8 +399,8 @@ void TRegrasCliente::ClienteEncontrado(const TClienteCadastro& c) {
     vendedorHabilitado = ambiente_.travarVdrCliente ? !cab.VENDEDOR_ID.has_value() : true;
     cab.TIPONOTA = DefinirTipoNota(rtl::Trim(c.acgf).empty() ? "C" : "N");
     if (c.tipoCadastro == "A" || c.tipoCadastro == "B") {
-        editor_.estado.FTabelaPreco = c.tipoCadastro == "A" ? 2 : 3;
-        editor_.MostrarTabelaPreco(editor_.estado.FTabelaPreco);
+        editor_.Estado().FTabelaPreco = c.tipoCadastro == "A" ? 2 : 3;
+        editor_.Entrada().MostrarTabelaPreco(editor_.Estado().FTabelaPreco);
     }
     const std::string documento = rtl::Trim(c.acpf).empty() ? rtl::Trim(c.acgc) : rtl::Trim(c.acpf);
     if (!documento.empty() && ambiente_.saldoCredito) creditoDisponivel = ambiente_.saldoCredito(documento);

@@ -12,7 +12,7 @@
 #include "uAprovarOrcamento.h"
 #include "uBandeira.h"
 #include "uEditorPedido.h"
-#include "uPoliticaDocumento.h"
+#include "uFormulariosPedido.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -36,7 +36,7 @@ bool Autorizar(TEditorPedido& editor, const std::string& chave, const std::strin
     if (a.autorizacoes) aut = a.autorizacoes->Autorizar(chave, mensagem);
     if (!aut) return false;
     if (a.gravarLogSistema) {
-        const std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo(editor.Politica().Tipo());
+        const std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo(editor.Formulario().Tipo());
         a.gravarLogSistema(rtl::Format(log, sigla.c_str(), aut->codigo, aut->nome.c_str(), numero), 8);
     }
     return true;
@@ -162,28 +162,28 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
     }
     // The same credit-limit test as an item posted: only with credit control
     // on, a customer and a payment method that is not cash.
-    if (editor.Politica().LimiteCreditoExcedido(editor, o.valorPedido))
+    if (editor.Formulario().LimiteCreditoExcedido(editor.Lancamento(), o.valorPedido))
         throw app::EValidationError("O valor do orçamento ultrapassa o limite de crédito do cliente!");
 
     int copiados = 0;
     {
-        TBandeira carregando(editor.estado.FCarregandoItens);
+        TBandeira carregando(editor.Estado().FCarregandoItens);
         for (const TItemPedidoLinha& q : o.itens) {
             if (q.STATUS == "C") continue;
             std::optional<TProdutoPedido> produto;
             if (a.produtos) produto = a.produtos->Abrir(q.PRODUTO_ID);
             if (!produto) throw core::ERecNotFoundError("Erro: Produto não encontrado.");
-            editor.MostrarTabelaPreco(1);
+            editor.Entrada().MostrarTabelaPreco(1);
             if (q.VALORUNIT <= 0.0001)
                 throw app::EValidationError("Não é possivel lançar um produto com valor unitário zerado");
             if (q.QTDE <= 0.0001)
                 throw app::EValidationError("Não é possivel lancar um produto com quantidade menor ou igual a zero");
             if (q.DESCONTO < 0 || q.DESCONTO > 99.9) throw app::EValidationError("Desconto fora da faixa permitida");
-            if (!editor.estado.FOrcamento && !produto->estoqueInicializado)
+            if (!editor.Estado().FOrcamento && !produto->estoqueInicializado)
                 throw app::EValidationError("Não é possivel vender um produto com estoque não inicializado");
             if (produto->emBalanco) throw core::EValidationError("Produto em balanço");
-            editor.ValidarVendaProduto(*produto, q.DESCONTO, q.VALORUNIT, q.QTDE);
-            editor.VerificarEstoque(*produto, q.QTDE);
+            editor.Lancamento().ValidarVendaProduto(*produto, q.DESCONTO, q.VALORUNIT, q.QTDE);
+            editor.Lancamento().VerificarEstoque(*produto, q.QTDE);
 
             TItemPedidoLinha i;
             i.PEDIDO_ID = editor.Documento().Cabecalho().ID;
@@ -194,7 +194,7 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             if (precosDoCadastro) {
                 int ordinal = 1;
                 i.VALORUNIT = PrecoPelaClasseDoCliente(editor, *produto, ordinal);
-                editor.MostrarTabelaPreco(ordinal);
+                editor.Entrada().MostrarTabelaPreco(ordinal);
             }
             i.DESCONTO = q.DESCONTO;
             i.ADESCRICAO = q.ADESCRICAO;
@@ -216,10 +216,10 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             // ACRESCIMO_DESCONTO keeps its "D" (discount) default.
             i.DATAINCLUSAO = agora;
             i.ACODEMPRESA = a.empresa;
-            editor.CalcularValorDescontoItem(i);
+            editor.Itens().CalcularValorDescontoItem(i);
             auto& linha = editor.Documento().AdicionarItem(i);
-            if (i.ITEM_ID > editor.estado.FUltimoItem) editor.estado.FUltimoItem = i.ITEM_ID;
-            editor.GravarItem(linha);
+            if (i.ITEM_ID > editor.Estado().FUltimoItem) editor.Estado().FUltimoItem = i.ITEM_ID;
+            editor.Itens().GravarItem(linha);
             ++copiados;
         }
         if (copiados == 0)
@@ -227,7 +227,7 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
                 "Não foi possível carregar os itens do orçamento, provavelmente todos os itens estão "
                 "cancelados.",
                 kCaption, ui::MsgIcon::Warning, ui::mbOk);
-        editor.ZerarParcelas();
+        editor.Parcelas().ZerarParcelas();
     }
     return copiados;
 }

@@ -152,7 +152,7 @@ TResultadoConferenciasEntrada TConferenciaWmsPedido::VerificarConferenciasEntrad
             if (!linha) continue;
             if (ConferenciaEntradaConcluida(linha->atual.CONFERENCIA_ID_ENT_WMS)) {
                 linha->atual.STATUS.assign(1, 'C');
-                editor.GravarItem(*linha);
+                editor.Itens().GravarItem(*linha);
                 ++r.conferidos;
             } else {
                 ++r.naoConferidos;

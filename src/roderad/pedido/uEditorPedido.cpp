@@ -37,10 +37,10 @@ void TLogSysTemp::Adicionar(const std::string& chave, const std::string& texto) 
 
 // ---- construction and document --------------------------------------------------------
 
-TEditorPedido::TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TPoliticaDocumento> politica)
-    : ambiente_(std::move(ambiente)), politica_(std::move(politica)) {
-    if (!politica_) throw core::EArgumentoInvalido("Tipo de documento não informado");
-    estado.FOrcamento = politica_->Orcamento();
+TEditorPedido::TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TFormularioPedido> formulario)
+    : ambiente_(std::move(ambiente)), formulario_(std::move(formulario)) {
+    if (!formulario_) throw core::EArgumentoInvalido("Tipo de documento não informado");
+    estado_.FOrcamento = formulario_->Orcamento();
     AcrescimoManual() = false;
 }
 
@@ -57,41 +57,41 @@ TRegrasValores TEditorPedido::Regras() const {
 
 void TEditorPedido::NovoDocumento(std::int32_t estacao) {
     TPedidoCabecalho c;
-    c.TIPO = politica_->Tipo();
+    c.TIPO = formulario_->Tipo();
     c.STATUS = "A";
     c.DATAEMISSAO = rtl::Now();
     c.ACODEMPRESA = ambiente_.empresa;
     c.ESTACAO_ID = estacao;
     c.ACODUSUARIO = ambiente_.usuarioCodigo;
     c.TIPO_ENTREGA = "B";
-    c.COD_TABELA_PRECO = brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(estado.FTabelaPreco));
+    c.COD_TABELA_PRECO = brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(estado_.FTabelaPreco));
     documento_.Novo(c);
-    estado.FNovoDocumento = true;
-    estado.FFinalizado = false;
-    estado.FUltimoItem = 0;
-    estado.FChequesLancados.clear();
-    FLogSysTemp.Limpar();
-    LimparEntradaItem();
-    AtualizarTotais();
+    estado_.FNovoDocumento = true;
+    estado_.FFinalizado = false;
+    estado_.FUltimoItem = 0;
+    estado_.FChequesLancados.clear();
+    logSysTemp_.Limpar();
+    entrada_.LimparEntradaItem();
+    totais_.AtualizarTotais();
 }
 
 void TEditorPedido::CarregarDocumento(const TPedidoCabecalho& cabecalho, const std::vector<TItemPedidoLinha>& itens,
                                       const std::vector<TParcelaPedido>& parcelasPedido,
                                       const std::vector<TPedidoUnificado>& unificados) {
-    estado.FCarregando = true;
+    estado_.FCarregando = true;
     try {
         documento_.Carregar(cabecalho, itens, parcelasPedido, unificados);
-        estado.FNovoDocumento = false;
-        estado.FUltimoItem = documento_.MaiorItemId();
-        estado.FTabelaPreco = static_cast<int>(brevanto::StrToTabelaPreco(cabecalho.COD_TABELA_PRECO));
+        estado_.FNovoDocumento = false;
+        estado_.FUltimoItem = documento_.MaiorItemId();
+        estado_.FTabelaPreco = static_cast<int>(brevanto::StrToTabelaPreco(cabecalho.COD_TABELA_PRECO));
         AcrescimoManual() = false;
-        totais.acrescimo = cabecalho.NVALORACRES;
-        AtualizarTotais();
+        totais_.Painel().acrescimo = cabecalho.NVALORACRES;
+        totais_.AtualizarTotais();
     } catch (...) {
-        estado.FCarregando = false;
+        estado_.FCarregando = false;
         throw;
     }
-    estado.FCarregando = false;
+    estado_.FCarregando = false;
 }
 
 bool TEditorPedido::PodeAlterar() const {
@@ -118,7 +118,7 @@ void TEditorPedido::DefinirFormaPgto(std::optional<TFormaPgtoPedido> forma) {
     documento_.EditarCabecalho();
 }
 
-std::string TEditorPedido::Sigla() const { return brevanto::TBaseRoderad::SiglaDoTipo(politica_->Tipo()); }
+std::string TEditorPedido::Sigla() const { return brevanto::TBaseRoderad::SiglaDoTipo(formulario_->Tipo()); }
 
 void TEditorPedido::RegistrarAutorizacaoLog(const std::string& texto) {
     if (ambiente_.gravarLogSistema) ambiente_.gravarLogSistema(texto, 8);
@@ -129,9 +129,32 @@ brevanto::IServicoCompras& TEditorPedido::Compras() {
     return *ambiente_.compras;
 }
 
-const TProdutoPedido& TEditorPedido::ProdutoAtual() const {
-    static const TProdutoPedido vazio;
-    return entrada.produto ? *entrada.produto : vazio;
+void TEditorPedido::DescartarPedido() {
+    estado_.FCancelandoPedido = true;
+    // The header's pending changes go back to what was stored.
+    auto& cabecalho = documento_.LinhaCabecalho();
+    if (cabecalho.original) {
+        cabecalho.atual = *cabecalho.original;
+        cabecalho.estado = TEstadoLinha::Inalterada;
+    }
+    entrada_.LimparEntradaItem();
+    totais_.DefinirValorBruto(0);
+    estado_.FCancelandoPedido = false;
+}
+
+void TEditorPedido::DesfazerAlteracoes() {
+    auto& cabecalho = documento_.LinhaCabecalho();
+    entrada_.LimparEntradaItem();
+    if (!cabecalho.original) return;
+    cabecalho.atual = *cabecalho.original;
+    cabecalho.estado = TEstadoLinha::Inalterada;
+    totais_.Painel().tipoDesconto = 1;
+    totais_.Painel().descontoSubtotal = cabecalho.atual.NVALORDESC;
+    totais_.AtualizarTotais();
+}
+
+void TEditorPedido::Salvar() {
+    if (ambiente_.salvamento) ambiente_.salvamento->Salvar(*this);
 }
 
 }  // namespace roderad

@@ -1,13 +1,19 @@
 #pragma once
 // TEditorPedido: the logic of the order-entry window without its widgets. It
-// holds the order document, the entry bar (the product being entered with its
-// quantity, price and discount), the totals panel, the instalment panel and
-// the window's state flags under their own names, and runs every rule of item
-// entry: the product lookup and the unit price, posting an item, the item
-// values and order totals, item cancellation, the price table and the
-// price-policy refresh, the discount and surcharge rules, the stock-shortage
-// alert with its purchase request, and the instalments. The window binds its
-// controls to the public state and calls the operations from its handlers.
+// holds the order document, its form (the document type's policy), the
+// customer and payment method and the window's state flags, and owns one
+// part object per group of rules, each with the state it keeps:
+//   TVisaoPedido       the order as IPedido (printing models, e-mail, finalising);
+//   TEditorEntrada     the entry bar: product lookup, quantity and unit price;
+//   TEditorLancamento  posting an item, and the base checks the forms fall back on;
+//   TEditorItens       item rows, the fixed sequence after a change, sorting,
+//                      the price table and refresh, item cancellation;
+//   TEditorTotais      the totals panel and the order's values;
+//   TEditorDescontos   the discount and surcharge rules;
+//   TEditorParcelas    the instalment panel and the instalments.
+// The parts reach each other and the editor's state through the editor; the
+// window reaches a part through its accessor and calls the operations from
+// its handlers.
 //
 // What a dataset's events did in a cascade is a fixed sequence of calls here:
 // after an item row is written, the weights, the subtotal discount cleared,
@@ -33,8 +39,8 @@
 #include "rtl/Exceptions.h"
 #include "uAmbienteEditorPedido.h"
 #include "uDocumentoPedido.h"
+#include "uFormulariosPedido.h"
 #include "uPedidoIntf.h"
-#include "uPoliticaDocumento.h"
 #include "uValoresPedido.h"
 
 namespace roderad {
@@ -214,104 +220,164 @@ struct TDialogosPedido {
     std::function<std::optional<std::string>()> pesquisarCodigoProduto;
 };
 
-class TEditorPedido : public IPedido {
+class TEditorPedido;
+
+// The order being entered as the printing models, the e-mail and the
+// finalisation see it (IPedido): read from the editor's document, totals,
+// customer and payment method, with what the header rules show beside them.
+class TVisaoPedido : public IPedido {
 public:
-    TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TPoliticaDocumento> politica);
-    ~TEditorPedido() override;
-    TEditorPedido(const TEditorPedido&) = delete;
-    TEditorPedido& operator=(const TEditorPedido&) = delete;
+    explicit TVisaoPedido(TEditorPedido& editor) : editor_(editor) {}
 
-    // ---- the parts the window binds to
-    TDocumentoPedido& Documento() { return documento_; }
-    TPoliticaDocumento& Politica() { return *politica_; }
-    const TParametrosPedido& Parametros() const { return ambiente_.parametros; }
-    TAmbienteEditorPedido& Ambiente() { return ambiente_; }
-    TRegrasValores Regras() const;
-    TEntradaItem entrada;
-    TPainelTotais totais;
-    TPainelParcelas parcelas;
-    TEstadoPedido estado;
-    TLogSysTemp FLogSysTemp;
-    TDialogosPedido dialogos;
-    // The control a rule gave the focus to last (the window moves it there).
-    TCampoPedido foco = TCampoPedido::Nenhum;
-    // Whether the carrier field and the bank box can take the focus now.
-    bool transportadorFocavel = false, bancoFocavel = true;
+    const TClientePedido* GetClientes() override;
+    bool GetImprimindo() override { return imprimindo_; }
+    void SetImprimindo(bool valor) { imprimindo_ = valor; }
+    const TFormaPgtoPedido* GetFormasPgto() override;
+    const std::vector<TDocumentoPedido::TLinhaItem>& GetItems() override;
+    const std::vector<TDocumentoPedido::TLinhaParcela>& GetCheques() override;
+    std::int32_t GetId() override;
+    std::int32_t GetNumero() override;
+    std::optional<rtl::TDateTime> GetDataEmissao() override;
+    std::string GetNomeCliente() override;
+    std::string GetNomeVendedor() override;
+    std::string GetObservacao() override;
+    double GetValorBruto() override;
+    double GetValorLiquido() override;
+    double GetValorEntrada() override;
+    std::string GetStatus() override;
+    std::optional<std::int32_t> GetTransportadorId() override;
+    std::string GetNomeTransportador() override { return nomeTransportador_; }
+    std::string GetDescricaoFormaPgto() override;
+    std::vector<std::string> GetResumoCheques(int layout) override;
+    int GetQtdeItens() override;
+    int GetQtdeItensEmitidos() override;
+    int GetQtdeItensCancelados() override;
+    double GetValorDesconto() override;
+    double GetTotalDescontoItens() override;
+    double GetTotalAcrescimoItens() override;
+    double GetValorPedido() override;
+    double GetAcrescimo() override;
+    double GetCreditoDisponivel() override { return creditoDisponivel_; }
+    double GetValorFrete() override;
+    double GetValorIPI() override;
+    double GetSubtotal() override;
+    double GetPesoBruto() override;
+    double GetPesoLiquido() override;
+    std::int32_t GetVolume() override;
+    std::optional<std::int32_t> GetClienteId() override;
+    std::string GetCodigoFormaPgto() override;
+    std::optional<std::int32_t> GetVendedorId() override;
+    std::int32_t GetValidade() override;
+    std::string GetCondicoesComercializacao() override;
+    std::string GetFlagImpressao() override;
+    std::string GetTipo() override;
+    std::optional<std::int32_t> GetEnderecoEntregaId() override;
+    double GetValorLiquidoItem(const TItemPedidoLinha& item) override;
+    // Chooses among the payment methods of the box by the code's number; none when no method has it.
+    void SetFormaPgto(const std::string& codigo) override;
 
-    // ---- document
-    // A new document of the policy's type: status "A", issued now, the
-    // company, station and user, the default price table; no rows.
-    void NovoDocumento(std::int32_t estacao = 1);
-    // A stored order; the item numbering continues from its highest number.
-    void CarregarDocumento(const TPedidoCabecalho& cabecalho, const std::vector<TItemPedidoLinha>& itens,
-                           const std::vector<TParcelaPedido>& parcelasPedido,
-                           const std::vector<TPedidoUnificado>& unificados);
-    // PodeAlterar: the status is empty or none of "C", "B", "X".
-    bool PodeAlterar() const;
+    // What the header rules show beside the values above, and the payment
+    // methods of the payment-method box (SetFormaPgto chooses among them).
+    void DefinirNomeTransportador(std::string nome) { nomeTransportador_ = std::move(nome); }
+    void DefinirCreditoDisponivel(double valor) { creditoDisponivel_ = valor; }
+    void DefinirFormasPgtoDisponiveis(std::vector<TFormaPgtoPedido> formas) { formasPgto_ = std::move(formas); }
 
-    // ---- customer and payment method (the header rules set them)
-    void DefinirCliente(std::optional<TClientePedido> cliente);
-    const std::optional<TClientePedido>& Cliente() const { return cliente_; }
-    void DefinirFormaPgto(std::optional<TFormaPgtoPedido> forma);
-    const std::optional<TFormaPgtoPedido>& FormaPgto() const { return formaPgto_; }
-    bool PagamentoAVista() const { return formaPgto_ && formaPgto_->aVista; }
-    // FormaPgtoAFaturar: the method's document kind is "F".
-    bool FormaPgtoAFaturar() const { return formaPgto_ && formaPgto_->tipoDoc == "F"; }
-    // AcrescimoManual: set once a user typed the payment-term surcharge by hand.
-    static bool& AcrescimoManual();
+private:
+    TEditorPedido& editor_;
+    bool imprimindo_ = false;
+    std::string nomeTransportador_;
+    double creditoDisponivel_ = 0;
+    std::vector<TFormaPgtoPedido> formasPgto_;
+};
 
-    // ---- item entry: product lookup and unit price
-    // The key filter of the code field: control characters pass, letters go to
-    // upper case; only "-", ".", "/", digits and "A".."Z" are kept (false: the key is dropped).
-    static bool FiltrarTeclaCodigo(char& tecla);
-    void EntrarCodigoProduto() { estado.FEntradaCodigoProduto = true; }
-    // edtCodigoProdutoExit: the lookup.
-    void SairCodigoProduto();
-    void CarregarProduto(const TProdutoPedido& produto, bool etiqueta, double qtdeEtiqueta);
-    // edtQtdeExit.
-    void SairQuantidade();
-    void DefinirPrecoUnitario();
-    // edtValorUnitEnter / edtValorUnitExit.
-    void EntrarPrecoUnitario() { RestaurarPrecoCarregado(false); }
-    void SairPrecoUnitario();
-    void ValidarPrecoUnitario();
-    bool PrecoReduzido() const;
-    void RestaurarPrecoCarregado(bool focar);
-    void LimparEntradaItem();
-    void MostrarTabelaPreco(int ordinal);
-    std::string CodigoDigitado() const;
-    // F3 in the quantity or discount field: "Qtde Atacado: %f\r\nDesc Máx: %.3f" in an information box.
-    void MostrarDescontoMaximo();
-    // Alt+F3 in the quantity field: the open purchase orders of the typed product in one box.
-    void MostrarRoderadCompraAbertos(const std::string& codigo);
-    // The product search (F3 in the code field).
-    void PesquisarProduto();
+// The instalments of the order being entered: the instalment panel, posting,
+// clearing and generating instalments (equal parts or compound interest),
+// their sums and the average term. A part of TEditorPedido, which owns it.
+class TEditorParcelas {
+public:
+    explicit TEditorParcelas(TEditorPedido& editor) : e_(editor) {}
 
-    // ---- posting an item
-    // btnLancarClick.
-    void Lancar();
-    void LancarItem();
-    void ValidarItem(const TProdutoPedido& produto);
-    void ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
-    void VerificarEstoque(const TProdutoPedido& produto, double quantidade);
-    void InserirItem(TItemPedido& item);
-    void AposLancarItem(TItemPedido& item);
-    std::string DescricaoItem(const TProdutoPedido& produto) const;
-    double QtdeLancadaProduto(const std::string& codigo) const { return documento_.QtdeLancadaProduto(codigo); }
-    // "Cancelar": the entry is discarded and the totals cleared.
-    void DescartarPedido();
-    // "Não" to closing with changes: the header's changes not saved go back to
-    // what was stored (its subtotal discount in the totals too) and the entry
-    // bar is emptied; the items keep what every post saved.
-    void DesfazerAlteracoes();
-    // The base behaviours the policies fall back to.
-    void ValidarItemPadrao(const TProdutoPedido& produto);
-    void ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
-    void VerificarEstoquePadrao(const TProdutoPedido& produto, double quantidade);
-    bool LimiteCreditoExcedidoPadrao(double valor);
-    void VerificarLimiteCreditoPadrao(double valor);
+    TPainelParcelas& Painel() { return painel_; }
+    void AplicarTipoLancamentoCheques(int modo);
+    void AdicionarParcela();  // btnAdicionarChqClick
+    void LimparParcelas();    // btnLimparChequesClick
+    void GerarParcelas();     // actGeraChequesExecute
+    double DistribuirParcelas();
+    void ZerarParcelas();
+    void CalcularJurosCompostos();
+    void AplicarJurosParcelas();
+    double TotalJurosParcelas() const;
+    double TotalParcelas() const;
+    double SomaPonderadaParcelas() const;
+    int PrazoMedio() const;
+    int DiasDaParcela(const TParcelaPedido& parcela) const;
+    double ValorAPrazo() const;
+    bool ParcelasConferem() const;
+    void AtualizarResumoParcelas();
+    void AtualizarTotalParcelas();
+    // Leaving the days box: the due date is today plus the days.
+    void SairQtdeDiasCheque();
 
-    // ---- item rows and the fixed sequence after a change
+private:
+    void PostarParcela(TParcelaPedido parcela, bool nova);
+
+    TEditorPedido& e_;
+    TPainelParcelas painel_;
+    // Compound-interest working rows: original and final value of each instalment.
+    std::vector<std::pair<double, double>> juros_;
+};
+
+// The discounts and surcharges of the order being entered: the maximum
+// discounts (per product, class and payment method), the subtotal discount and
+// its sharing among the rows, re-pricing, the discount by pieces, the surcharge
+// boxes and the discount shortcuts. A part of TEditorPedido, which owns it.
+class TEditorDescontos {
+public:
+    explicit TEditorDescontos(TEditorPedido& editor) : e_(editor) {}
+
+    double DescontoMaximo(const std::string& codigo, bool precoAPrazo, double quantidade, bool definirPreco,
+                          bool abrirProduto, TItemPedidoLinha* linha = nullptr);
+    // The same for a product already read (the entry's): its price tables
+    // decide the class check, and nothing is looked up.
+    double DescontoMaximoProduto(const TProdutoPedido& produto, bool precoAPrazo, double quantidade, bool definirPreco,
+                                 TItemPedidoLinha* linha = nullptr);
+    double ValorDescontoMaximoPedido();
+    double DescontoMaximoClasse(bool aVista, const TProdutoPedido& produto) const;
+    void HabilitarDescontoSubtotal();
+    void BloquearDescontoSubtotal();
+    // edtDescontoSubtotalExit.
+    void SairDescontoSubtotal();
+    void AplicarDescontoSubtotal();
+    void RatearDescontoSubtotal();
+    void ReprecificarItens(bool precoAPrazo, bool limparDescontos);
+    void AplicarDescontoPorPecas();
+    void RemoverDescontos();
+    void RefazerNegociacao();
+    void DescontoPercentual();         // Ctrl+Shift+D
+    void DescontoValor();              // Ctrl+Shift+V
+    void EliminarCentavos();           // Ctrl+Shift+C
+    void HabilitarDescontoUnitario();  // Ctrl+Alt+D
+    void HabilitarAcrescimo();         // Ctrl+A
+    // edtAcrescimoExit.
+    void SairAcrescimo();
+    // edtAcrescimoItemsExit: a negative surcharge is refused.
+    void SairAcrescimoItens();
+
+private:
+    double DescontoMaximoCalculado(const TProdutoPedido& produto, double quantidade, long double preco) const;
+
+    TEditorPedido& e_;
+};
+
+// The item rows of the order being entered: posting and deleting a row with
+// the fixed sequence after each, the weights, changing a row's product,
+// sorting and the grid's texts, a row's delivery term and purchase-order
+// fields, the price table and the price-policy refresh, and item
+// cancellation. A part of TEditorPedido, which owns it.
+class TEditorItens {
+public:
+    explicit TEditorItens(TEditorPedido& editor) : e_(editor) {}
+
     // Writes the row's discount value (VR_DESCONTO).
     void CalcularValorDescontoItem(TItemPedidoLinha& item) const;
     // Posts a row: checks the percentage (unless updates are suspended), then
@@ -344,7 +410,7 @@ public:
     // delete (ExcluirItem, with its check). Nothing is saved here.
     void ExcluirItemDaGrade(std::int32_t itemId);
     // A double click or the ellipsis on a row's product: the product search
-    // (dialogos.pesquisarCodigoProduto), and the chosen product goes into the row
+    // (Dialogos().pesquisarCodigoProduto), and the chosen product goes into the row
     // (AlterarProdutoDaLinha). Nothing happens when the search is left.
     void PesquisarProdutoNaGrade(std::int32_t itemId);
     // The background of a row in the grid ($BBGGRR; -1: the grid's own).
@@ -365,12 +431,26 @@ public:
     void SelecionarTabelaPrecos();
     void AtualizarPoliticaPrecos();
 
-    // ---- item cancellation
     void CancelarItem();
     void CancelarItemSemConferencia();
     void VerificarUltimoItemAtivo() const;
 
-    // ---- totals
+private:
+    void ExecutarCancelamento(const std::string& chave, const std::string& mensagem, bool exigeDireito,
+                              bool cancelamentoComConferencia);
+
+    TEditorPedido& e_;
+};
+
+// The totals of the order being entered: the totals panel, the gross, net and
+// discount values, the suspension of the per-row updates, and the header's
+// values as the save writes them. A part of TEditorPedido, which owns it.
+class TEditorTotais {
+public:
+    explicit TEditorTotais(TEditorPedido& editor) : e_(editor) {}
+
+    TPainelTotais& Painel() { return painel_; }
+    const TPainelTotais& Painel() const { return painel_; }
     void AtualizarTotais();
     void DefinirValorBruto(double valor);
     // edtValorPedidoChange: the net value.
@@ -379,144 +459,192 @@ public:
     void AtualizarDescontoSubtotal();
     double PercentualDesconto();
     void SuspenderAtualizacao(bool suspender);
-    bool AtualizacaoSuspensa() const { return estado.FBloqueioItens > 0; }
+    bool AtualizacaoSuspensa() const;
     double ValorLiquidoMercadorias() const;
     // The header's values as the save writes them.
     void TransferirTotaisCabecalho();
 
-    // ---- discounts and surcharges
-    double DescontoMaximo(const std::string& codigo, bool precoAPrazo, double quantidade, bool definirPreco,
-                          bool abrirProduto, TItemPedidoLinha* linha = nullptr);
-    // The same for a product already read (the entry's): its price tables
-    // decide the class check, and nothing is looked up.
-    double DescontoMaximoProduto(const TProdutoPedido& produto, bool precoAPrazo, double quantidade, bool definirPreco,
-                                 TItemPedidoLinha* linha = nullptr);
-    double ValorDescontoMaximoPedido();
-    double DescontoMaximoClasse(bool aVista, const TProdutoPedido& produto) const;
-    void HabilitarDescontoSubtotal();
-    void BloquearDescontoSubtotal();
-    // edtDescontoSubtotalExit.
-    void SairDescontoSubtotal();
-    void AplicarDescontoSubtotal();
-    void RatearDescontoSubtotal();
-    void ReprecificarItens(bool precoAPrazo, bool limparDescontos);
-    void AplicarDescontoPorPecas();
-    void RemoverDescontos();
-    void RefazerNegociacao();
-    void DescontoPercentual();         // Ctrl+Shift+D
-    void DescontoValor();              // Ctrl+Shift+V
-    void EliminarCentavos();           // Ctrl+Shift+C
-    void HabilitarDescontoUnitario();  // Ctrl+Alt+D
-    void HabilitarAcrescimo();         // Ctrl+A
-    // edtAcrescimoExit.
-    void SairAcrescimo();
-    // edtAcrescimoItemsExit: a negative surcharge is refused.
-    void SairAcrescimoItens();
+private:
+    TEditorPedido& e_;
+    TPainelTotais painel_;
+};
 
-    // ---- stock shortage
+// The entry bar's rules of the order being entered: the product lookup, the
+// quantity and the unit price (price tables, class prices, a lowered price),
+// the maximum-discount box and the product search. A part of TEditorPedido,
+// which owns it.
+class TEditorEntrada {
+public:
+    explicit TEditorEntrada(TEditorPedido& editor) : e_(editor) {}
+
+    // The entry bar's fields.
+    TEntradaItem& Campos() { return campos_; }
+    const TEntradaItem& Campos() const { return campos_; }
+    // The product of the entry bar (an empty one when none is loaded).
+    const TProdutoPedido& ProdutoAtual() const;
+    // The key filter of the code field: control characters pass, letters go to
+    // upper case; only "-", ".", "/", digits and "A".."Z" are kept (false: the key is dropped).
+    static bool FiltrarTeclaCodigo(char& tecla);
+    void EntrarCodigoProduto();
+    // edtCodigoProdutoExit: the lookup.
+    void SairCodigoProduto();
+    void CarregarProduto(const TProdutoPedido& produto, bool etiqueta, double qtdeEtiqueta);
+    // edtQtdeExit.
+    void SairQuantidade();
+    void DefinirPrecoUnitario();
+    // edtValorUnitEnter / edtValorUnitExit.
+    void EntrarPrecoUnitario() { RestaurarPrecoCarregado(false); }
+    void SairPrecoUnitario();
+    void ValidarPrecoUnitario();
+    bool PrecoReduzido() const;
+    void RestaurarPrecoCarregado(bool focar);
+    void LimparEntradaItem();
+    void MostrarTabelaPreco(int ordinal);
+    std::string CodigoDigitado() const;
+    // F3 in the quantity or discount field: "Qtde Atacado: %f\r\nDesc Máx: %.3f" in an information box.
+    void MostrarDescontoMaximo();
+    // Alt+F3 in the quantity field: the open purchase orders of the typed product in one box.
+    void MostrarRoderadCompraAbertos(const std::string& codigo);
+    // The product search (F3 in the code field).
+    void PesquisarProduto();
+
+    // The price an entry of the product takes without a reused row.
+    long double PrecoDoProduto(const TProdutoPedido& produto, double quantidade, bool porQuantidade,
+                               int& ordinal) const;
+
+private:
+    // Prices by the class rule (price list A or B for customers of class A or B).
+    long double RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const;
+
+    TEditorPedido& e_;
+    TEntradaItem campos_;
+};
+
+// Posting an item of the order being entered: the posting chain with the
+// form's checks, the base checks the forms fall back on (IRegrasBasePedido),
+// inserting the row, and the open purchases of a product. A part of
+// TEditorPedido, which owns it.
+class TEditorLancamento : public IRegrasBasePedido {
+public:
+    explicit TEditorLancamento(TEditorPedido& editor) : e_(editor) {}
+
+    // btnLancarClick.
+    void Lancar();
+    void LancarItem();
+    void ValidarItem(const TProdutoPedido& produto);
+    void ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
+    void VerificarEstoque(const TProdutoPedido& produto, double quantidade);
+    void InserirItem(TItemPedido& item);
+    void AposLancarItem(TItemPedido& item);
+    std::string DescricaoItem(const TProdutoPedido& produto) const;
+    double QtdeLancadaProduto(const std::string& codigo) const;
+    // The base behaviours the forms fall back to.
+    const TParametrosPedido& Parametros() const override;
+    void ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit,
+                                   double quantidade) override;
+    void VerificarEstoquePadrao(const TProdutoPedido& produto, double quantidade) override;
+    bool LimiteCreditoExcedidoPadrao(double valor) override;
+    void VerificarLimiteCreditoPadrao(double valor) override;
+
     TCompraPendente ConsultarCompraPendente(const std::string& codigo);
 
-    // ---- instalments
-    void AplicarTipoLancamentoCheques(int modo);
-    void AdicionarParcela();  // btnAdicionarChqClick
-    void LimparParcelas();    // btnLimparChequesClick
-    void GerarParcelas();     // actGeraChequesExecute
-    double DistribuirParcelas();
-    void ZerarParcelas();
-    void CalcularJurosCompostos();
-    void AplicarJurosParcelas();
-    double TotalJurosParcelas() const;
-    double TotalParcelas() const;
-    double SomaPonderadaParcelas() const;
-    int PrazoMedio() const;
-    int DiasDaParcela(const TParcelaPedido& parcela) const;
-    double ValorAPrazo() const;
-    bool ParcelasConferem() const;
-    void AtualizarResumoParcelas();
-    void AtualizarTotalParcelas();
-    // Leaving the days box: the due date is today plus the days.
-    void SairQtdeDiasCheque();
+private:
+    TEditorPedido& e_;
+};
+
+class TEditorPedido {
+public:
+    TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TFormularioPedido> formulario);
+    ~TEditorPedido();
+    TEditorPedido(const TEditorPedido&) = delete;
+    TEditorPedido& operator=(const TEditorPedido&) = delete;
+
+    // ---- the parts the window binds to
+    TDocumentoPedido& Documento() { return documento_; }
+    // The order as IPedido.
+    TVisaoPedido& Pedido() { return visao_; }
+    TEditorParcelas& Parcelas() { return parcelas_; }
+    TEditorLancamento& Lancamento() { return lancamento_; }
+    TEditorEntrada& Entrada() { return entrada_; }
+    TEditorTotais& Totais() { return totais_; }
+    TEditorItens& Itens() { return itens_; }
+    TEditorDescontos& Descontos() { return descontos_; }
+    // The form of the order's document type.
+    const TFormularioPedido& Formulario() const { return *formulario_; }
+    const TParametrosPedido& Parametros() const { return ambiente_.parametros; }
+    TAmbienteEditorPedido& Ambiente() { return ambiente_; }
+    TRegrasValores Regras() const;
+    // The window's state flags, the notes of the next save's system log, and
+    // the window's own dialogs.
+    TEstadoPedido& Estado() { return estado_; }
+    const TEstadoPedido& Estado() const { return estado_; }
+    TLogSysTemp& LogSysTemp() { return logSysTemp_; }
+    TDialogosPedido& Dialogos() { return dialogos_; }
+    // The control a rule gave the focus to last (the window moves it there).
+    TCampoPedido& Foco() { return foco_; }
+    // Whether the carrier field and the bank box can take the focus now.
+    bool& TransportadorFocavel() { return transportadorFocavel_; }
+    bool& BancoFocavel() { return bancoFocavel_; }
+
+    // ---- document
+    // A new document of the policy's type: status "A", issued now, the
+    // company, station and user, the default price table; no rows.
+    void NovoDocumento(std::int32_t estacao = 1);
+    // A stored order; the item numbering continues from its highest number.
+    void CarregarDocumento(const TPedidoCabecalho& cabecalho, const std::vector<TItemPedidoLinha>& itens,
+                           const std::vector<TParcelaPedido>& parcelasPedido,
+                           const std::vector<TPedidoUnificado>& unificados);
+    // PodeAlterar: the status is empty or none of "C", "B", "X".
+    bool PodeAlterar() const;
+    // "Cancelar": the entry is discarded and the totals cleared.
+    void DescartarPedido();
+    // "Não" to closing with changes: the header's changes not saved go back to
+    // what was stored (its subtotal discount in the totals too) and the entry
+    // bar is emptied; the items keep what every post saved.
+    void DesfazerAlteracoes();
+
+    // ---- customer and payment method (the header rules set them)
+    void DefinirCliente(std::optional<TClientePedido> cliente);
+    const std::optional<TClientePedido>& Cliente() const { return cliente_; }
+    void DefinirFormaPgto(std::optional<TFormaPgtoPedido> forma);
+    const std::optional<TFormaPgtoPedido>& FormaPgto() const { return formaPgto_; }
+    bool PagamentoAVista() const { return formaPgto_ && formaPgto_->aVista; }
+    // FormaPgtoAFaturar: the method's document kind is "F".
+    bool FormaPgtoAFaturar() const { return formaPgto_ && formaPgto_->tipoDoc == "F"; }
+    // AcrescimoManual: set once a user typed the payment-term surcharge by hand.
+    static bool& AcrescimoManual();
 
     // ---- save
     void Salvar();
 
-    // ---- IPedido
-    const TClientePedido* GetClientes() override { return cliente_ ? &*cliente_ : nullptr; }
-    bool GetImprimindo() override { return imprimindo_; }
-    void SetImprimindo(bool valor) { imprimindo_ = valor; }
-    const TFormaPgtoPedido* GetFormasPgto() override { return formaPgto_ ? &*formaPgto_ : nullptr; }
-    const std::vector<TDocumentoPedido::TLinhaItem>& GetItems() override { return documento_.LinhasItens(); }
-    const std::vector<TDocumentoPedido::TLinhaParcela>& GetCheques() override { return documento_.LinhasParcelas(); }
-    std::int32_t GetId() override;
-    std::int32_t GetNumero() override { return documento_.Cabecalho().NUMERO; }
-    std::optional<rtl::TDateTime> GetDataEmissao() override { return documento_.Cabecalho().DATAEMISSAO; }
-    std::string GetNomeCliente() override { return documento_.Cabecalho().NOMECLIENTE; }
-    std::string GetNomeVendedor() override;
-    std::string GetObservacao() override { return documento_.Cabecalho().OBSERVACAO; }
-    double GetValorBruto() override { return documento_.Cabecalho().NVALORBRUTO; }
-    double GetValorLiquido() override { return totais.valorLiquido; }
-    double GetValorEntrada() override { return documento_.Cabecalho().NVALOR_ENT; }
-    std::string GetStatus() override { return documento_.Cabecalho().STATUS; }
-    std::optional<std::int32_t> GetTransportadorId() override { return documento_.Cabecalho().TRANSP_ID; }
-    std::string GetNomeTransportador() override { return nomeTransportador; }
-    std::string GetDescricaoFormaPgto() override { return formaPgto_ ? formaPgto_->descricao : std::string(); }
-    std::vector<std::string> GetResumoCheques(int layout) override;
-    int GetQtdeItens() override;
-    int GetQtdeItensEmitidos() override;
-    int GetQtdeItensCancelados() override;
-    double GetValorDesconto() override;
-    double GetTotalDescontoItens() override;
-    double GetTotalAcrescimoItens() override;
-    double GetValorPedido() override { return totais.valorPedido; }
-    double GetAcrescimo() override { return totais.acrescimo; }
-    double GetCreditoDisponivel() override { return creditoDisponivel; }
-    double GetValorFrete() override { return documento_.Cabecalho().VR_FRETE; }
-    double GetValorIPI() override { return totais.vrIPI; }
-    double GetSubtotal() override { return totais.subtotal; }
-    double GetPesoBruto() override { return documento_.Cabecalho().PESO_BRUTO; }
-    double GetPesoLiquido() override { return documento_.Cabecalho().PESO_LIQ; }
-    std::int32_t GetVolume() override { return static_cast<std::int32_t>(documento_.Cabecalho().VOLUME); }
-    std::optional<std::int32_t> GetClienteId() override { return documento_.Cabecalho().CLIENTE_ID; }
-    std::string GetCodigoFormaPgto() override;
-    std::optional<std::int32_t> GetVendedorId() override { return documento_.Cabecalho().VENDEDOR_ID; }
-    std::int32_t GetValidade() override { return documento_.Cabecalho().VALIDADE; }
-    std::string GetCondicoesComercializacao() override { return documento_.Cabecalho().CONDICOES_COMERCIALIZACAO; }
-    std::string GetFlagImpressao() override { return documento_.Cabecalho().FLAG_IMPRESSAO; }
-    std::string GetTipo() override { return documento_.Cabecalho().TIPO; }
-    std::optional<std::int32_t> GetEnderecoEntregaId() override { return documento_.Cabecalho().END_ENTREGA_ID; }
-    double GetValorLiquidoItem(const TItemPedidoLinha& item) override;
-    void SetFormaPgto(const std::string& codigo) override;
-    // What the header rules show beside the values above.
-    std::string nomeTransportador;
-    double creditoDisponivel = 0;
-    // The payment methods of the payment-method box (SetFormaPgto chooses among them).
-    std::vector<TFormaPgtoPedido> formasPgtoDisponiveis;
-
 private:
-    friend class TPoliticaDocumento;
-    const TProdutoPedido& ProdutoAtual() const;
-    // Prices by the class rule (price list A or B for customers of class A or B).
-    long double RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const;
-    // The price an entry of the product takes without a reused row.
-    long double PrecoDoProduto(const TProdutoPedido& produto, double quantidade, bool porQuantidade,
-                               int& ordinal) const;
+    friend class TEditorParcelas;
+    friend class TEditorLancamento;
+    friend class TEditorEntrada;
+    friend class TEditorTotais;
+    friend class TEditorItens;
+    friend class TEditorDescontos;
     void RegistrarAutorizacaoLog(const std::string& texto);
     brevanto::IServicoCompras& Compras();
-    std::int32_t CodigoUsuarioLogado() const { return ambiente_.usuarioCodigo; }
     std::string Sigla() const;
-    void ExecutarCancelamento(const std::string& chave, const std::string& mensagem, bool exigeDireito,
-                              bool cancelamentoComConferencia);
-    void PostarParcela(TParcelaPedido parcela, bool nova);
-    double DescontoMaximoCalculado(const TProdutoPedido& produto, double quantidade, long double preco) const;
 
     TAmbienteEditorPedido ambiente_;
-    std::unique_ptr<TPoliticaDocumento> politica_;
+    std::unique_ptr<TFormularioPedido> formulario_;
     TDocumentoPedido documento_;
     std::optional<TClientePedido> cliente_;
     std::optional<TFormaPgtoPedido> formaPgto_;
-    bool imprimindo_ = false;
-    // Compound-interest working rows: original and final value of each instalment.
-    std::vector<std::pair<double, double>> juros_;
+    TVisaoPedido visao_{*this};
+    TEditorParcelas parcelas_{*this};
+    TEditorLancamento lancamento_{*this};
+    TEditorEntrada entrada_{*this};
+    TEditorTotais totais_{*this};
+    TEditorItens itens_{*this};
+    TEditorDescontos descontos_{*this};
+    TEstadoPedido estado_;
+    TLogSysTemp logSysTemp_;
+    TDialogosPedido dialogos_;
+    TCampoPedido foco_ = TCampoPedido::Nenhum;
+    bool transportadorFocavel_ = false, bancoFocavel_ = true;
 };
 
 }  // namespace roderad

@@ -1,4 +1,4 @@
-// TEditorPedido, part: the entry bar: the product look-up and the unit price.
+// TEditorEntrada, the editor's part for the entry bar: the product look-up and the unit price.
 #include "uEditorPedido.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ using namespace editor_pedido;
 
 // ---- entry bar: lookup and unit price ---------------------------------------------------
 
-bool TEditorPedido::FiltrarTeclaCodigo(char& tecla) {
+bool TEditorEntrada::FiltrarTeclaCodigo(char& tecla) {
     const unsigned char c = static_cast<unsigned char>(tecla);
     if (c < 32) return true;
     if (tecla >= 'a' && tecla <= 'z') tecla = static_cast<char>(tecla - 'a' + 'A');
@@ -35,70 +35,72 @@ bool TEditorPedido::FiltrarTeclaCodigo(char& tecla) {
     return (u >= 45 && u <= 57) || (u >= 'A' && u <= 'Z');
 }
 
-std::string TEditorPedido::CodigoDigitado() const { return Trim(entrada.codigo); }
+void TEditorEntrada::EntrarCodigoProduto() { e_.estado_.FEntradaCodigoProduto = true; }
 
-void TEditorPedido::MostrarTabelaPreco(int ordinal) { entrada.painel[2] = NomeTabela(ordinal); }
+std::string TEditorEntrada::CodigoDigitado() const { return Trim(campos_.codigo); }
 
-void TEditorPedido::LimparEntradaItem() {
-    entrada.codigo.clear();
-    entrada.descricao.clear();
-    entrada.valorUnit = 0;
-    entrada.desconto = 0;
-    entrada.qtde = 1;
-    parcelas.dataCheque = rtl::Date();
-    parcelas.valorCheque = 0;
-    entrada.estoqueTotal = entrada.estoqueTotalReserv = entrada.estoqueDispVendas = entrada.estoqueDispVendasReserv = 0;
-    entrada.painel[0].clear();
-    entrada.miniaturas = false;
+void TEditorEntrada::MostrarTabelaPreco(int ordinal) { campos_.painel[2] = NomeTabela(ordinal); }
+
+void TEditorEntrada::LimparEntradaItem() {
+    campos_.codigo.clear();
+    campos_.descricao.clear();
+    campos_.valorUnit = 0;
+    campos_.desconto = 0;
+    campos_.qtde = 1;
+    e_.parcelas_.Painel().dataCheque = rtl::Date();
+    e_.parcelas_.Painel().valorCheque = 0;
+    campos_.estoqueTotal = campos_.estoqueTotalReserv = campos_.estoqueDispVendas = campos_.estoqueDispVendasReserv = 0;
+    campos_.painel[0].clear();
+    campos_.miniaturas = false;
 }
 
-void TEditorPedido::SairCodigoProduto() {
-    entrada.lancarHabilitado = false;
+void TEditorEntrada::SairCodigoProduto() {
+    campos_.lancarHabilitado = false;
     bool etiqueta = false;
     double qtdeEtiqueta = 0;
-    std::optional<TProdutoPedido> produto =
-        ambiente_.produtos ? ambiente_.produtos->LocalizarPorCodigoBarras(CodigoDigitado(), etiqueta, qtdeEtiqueta)
-                           : std::nullopt;
-    entrada.qtdeCasas = produto && produto->vendaFrac ? 3 : 0;
+    std::optional<TProdutoPedido> produto = e_.ambiente_.produtos ? e_.ambiente_.produtos->LocalizarPorCodigoBarras(
+                                                                        CodigoDigitado(), etiqueta, qtdeEtiqueta)
+                                                                  : std::nullopt;
+    campos_.qtdeCasas = produto && produto->vendaFrac ? 3 : 0;
     if (produto) {
-        entrada.lancarHabilitado = true;
+        campos_.lancarHabilitado = true;
         if (produto->inativo) {
-            foco = TCampoPedido::CodigoProduto;
+            e_.foco_ = TCampoPedido::CodigoProduto;
             throw app::EValidationError("Produto inativo");
         }
-        entrada.miniaturas = estado.FEntradaCodigoProduto && !Trim(produto->productId).empty();
-        entrada.produto = produto;
+        campos_.miniaturas = e_.estado_.FEntradaCodigoProduto && !Trim(produto->productId).empty();
+        campos_.produto = produto;
         CarregarProduto(*produto, etiqueta, qtdeEtiqueta);
-        if (ambiente_.parametros.usarCodBarras) {
+        if (e_.ambiente_.parametros.usarCodBarras) {
             if (etiqueta) {
-                Lancar();
-                foco = TCampoPedido::CodigoProduto;
+                e_.lancamento_.Lancar();
+                e_.foco_ = TCampoPedido::CodigoProduto;
             } else {
-                entrada.qtde = 1;
+                campos_.qtde = 1;
             }
         }
         return;
     }
-    entrada.produto.reset();
-    entrada.descricao = "PRODUTO NAO CADASTRADO";
-    entrada.painel[0].clear();
-    entrada.estoqueTotal = entrada.estoqueTotalReserv = entrada.estoqueDispVendas = entrada.estoqueDispVendasReserv = 0;
+    campos_.produto.reset();
+    campos_.descricao = "PRODUTO NAO CADASTRADO";
+    campos_.painel[0].clear();
+    campos_.estoqueTotal = campos_.estoqueTotalReserv = campos_.estoqueDispVendas = campos_.estoqueDispVendasReserv = 0;
     int numero = 0;
-    const std::string codigo = entrada.codigo;
+    const std::string codigo = campos_.codigo;
     bool temNumero = !codigo.empty() && rtl::TryStrToInt(Trim(codigo), numero) && numero != 0;
     if (temNumero) {
         ui::MostrarAviso("Produto não cadastrado");
-        if (ambiente_.parametros.codCliente == 7) foco = TCampoPedido::CodigoProduto;
-    } else if (transportadorFocavel) {
-        foco = TCampoPedido::Transportador;
-    } else if (bancoFocavel) {
-        foco = TCampoPedido::Banco;
+        if (e_.ambiente_.parametros.codCliente == 7) e_.foco_ = TCampoPedido::CodigoProduto;
+    } else if (e_.transportadorFocavel_) {
+        e_.foco_ = TCampoPedido::Transportador;
+    } else if (e_.bancoFocavel_) {
+        e_.foco_ = TCampoPedido::Banco;
     }
 }
 
-long double TEditorPedido::RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const {
-    if (!cliente_) return preco;
-    const bool compat = ambiente_.parametros.compatPrecos;
+long double TEditorEntrada::RegraClasse(const TProdutoPedido& produto, long double preco, int& ordinal) const {
+    if (!e_.cliente_) return preco;
+    const bool compat = e_.ambiente_.parametros.compatPrecos;
     auto aplicar = [&](int ordinalClasse) {
         if (std::fabs(produto.tabela[ordinalClasse]) > 1e-12 || compat) {
             ordinal = ordinalClasse;
@@ -107,14 +109,14 @@ long double TEditorPedido::RegraClasse(const TProdutoPedido& produto, long doubl
         ordinal = 1;
         return static_cast<long double>(produto.tabela[1]);
     };
-    if (cliente_->classeAbc == "A") return aplicar(2);
-    if (cliente_->classeAbc == "B") return aplicar(3);
+    if (e_.cliente_->classeAbc == "A") return aplicar(2);
+    if (e_.cliente_->classeAbc == "B") return aplicar(3);
     return preco;
 }
 
-long double TEditorPedido::PrecoDoProduto(const TProdutoPedido& produto, double quantidade, bool porQuantidade,
-                                          int& ordinal) const {
-    const bool aVista = PagamentoAVista() && ambiente_.parametros.precoAvAuto;
+long double TEditorEntrada::PrecoDoProduto(const TProdutoPedido& produto, double quantidade, bool porQuantidade,
+                                           int& ordinal) const {
+    const bool aVista = e_.PagamentoAVista() && e_.ambiente_.parametros.precoAvAuto;
     const double w = produto.qtdeAtacado;
     if (porQuantidade && quantidade >= w - kTol && w > kTol)
         ordinal = aVista ? 4 : 5;
@@ -123,28 +125,29 @@ long double TEditorPedido::PrecoDoProduto(const TProdutoPedido& produto, double 
     return RegraClasse(produto, produto.tabela[ordinal], ordinal);
 }
 
-void TEditorPedido::CarregarProduto(const TProdutoPedido& produto, bool etiqueta, double qtdeEtiqueta) {
-    const TParametrosPedido& par = ambiente_.parametros;
-    auto& autorizacoes = *ambiente_.autorizacoes;
+void TEditorEntrada::CarregarProduto(const TProdutoPedido& produto, bool etiqueta, double qtdeEtiqueta) {
+    const TParametrosPedido& par = e_.ambiente_.parametros;
+    auto& autorizacoes = *e_.ambiente_.autorizacoes;
     // 1. service description
     if (produto.IsServico()) {
-        entrada.descrServVisivel = true;
-        const auto* linha = documento_.LocalizarItemProduto(produto.codigo, 0);
-        entrada.descrServ = linha ? linha->atual.DESCR_SERVICO : produto.descricao;
-        foco = TCampoPedido::DescrServ;
+        campos_.descrServVisivel = true;
+        const auto* linha = e_.documento_.LocalizarItemProduto(produto.codigo, 0);
+        campos_.descrServ = linha ? linha->atual.DESCR_SERVICO : produto.descricao;
+        e_.foco_ = TCampoPedido::DescrServ;
     } else {
-        entrada.descrServVisivel = false;
+        campos_.descrServVisivel = false;
     }
     // 2. the discount field
     bool habilitado = (produto.ControlaEstoque() || (produto.IsServico() && kPermiteDescontoEmServicos)) &&
                       autorizacoes.TemPermissao("DARDESCUNIT");
     if (par.codCliente == 4 || par.codCliente == 23)
-        habilitado = habilitado && cliente_ && cliente_->classeAbc != "A" && autorizacoes.TemPermissao("DARDESCUNIT");
-    entrada.descontoHabilitado = habilitado;
+        habilitado =
+            habilitado && e_.cliente_ && e_.cliente_->classeAbc != "A" && autorizacoes.TemPermissao("DARDESCUNIT");
+    campos_.descontoHabilitado = habilitado;
     // 3.
-    entrada.descricao = produto.descricao;
-    entrada.unidade = produto.unidade;
-    entrada.percIPI = produto.ipiVenda;
+    campos_.descricao = produto.descricao;
+    campos_.unidade = produto.unidade;
+    campos_.percIPI = produto.ipiVenda;
     // 4.
     double q = etiqueta ? qtdeEtiqueta : 1;
     double d = 0;
@@ -152,10 +155,10 @@ void TEditorPedido::CarregarProduto(const TProdutoPedido& produto, bool etiqueta
     bool reaproveitado = false;
     int ordinal = -1;
     if (par.usaTabelaPrecos) {
-        p = produto.GetPreco(estado.FTabelaPreco);
+        p = produto.GetPreco(e_.estado_.FTabelaPreco);
     } else {
-        auto* linha = documento_.LocalizarItemProduto(produto.codigo, 1);
-        if (!linha) linha = documento_.LocalizarItemProduto(produto.codigo, 2);
+        auto* linha = e_.documento_.LocalizarItemProduto(produto.codigo, 1);
+        if (!linha) linha = e_.documento_.LocalizarItemProduto(produto.codigo, 2);
         if (linha) {
             q = linha->atual.QTDE;
             d = linha->atual.DESCONTO;
@@ -170,7 +173,7 @@ void TEditorPedido::CarregarProduto(const TProdutoPedido& produto, bool etiqueta
     }
     // 7. personalization 10: the product's own price
     if (par.codCliente == 10) {
-        if (estado.FTipoVenda == 1) {
+        if (e_.estado_.FTipoVenda == 1) {
             p = produto.precos[2];
             MostrarTabelaPreco(2);
         } else {
@@ -179,64 +182,65 @@ void TEditorPedido::CarregarProduto(const TProdutoPedido& produto, bool etiqueta
         }
     }
     // 8. the customer's surcharge
-    if (cliente_ && cliente_->percAcrescimo > 0.001 && !reaproveitado) p = p + p * cliente_->percAcrescimo / 100.0L;
+    if (e_.cliente_ && e_.cliente_->percAcrescimo > 0.001 && !reaproveitado)
+        p = p + p * e_.cliente_->percAcrescimo / 100.0L;
     // 9.
-    estado.FPrecoCarregado = p;
-    entrada.valorUnit = static_cast<double>(p);
-    entrada.qtde = q;
-    entrada.desconto = d;
+    e_.estado_.FPrecoCarregado = p;
+    campos_.valorUnit = static_cast<double>(p);
+    campos_.qtde = q;
+    campos_.desconto = d;
     // 10.-12.
-    entrada.painel[1] = produto.observacao;
-    entrada.estoqueTotal = produto.nestoqatual;
-    entrada.estoqueTotalReserv = produto.nestoqreserv;
-    entrada.estoqueDispVendas = produto.estoqueAtual;
-    entrada.estoqueDispVendasReserv = produto.estoqueReservado;
+    campos_.painel[1] = produto.observacao;
+    campos_.estoqueTotal = produto.nestoqatual;
+    campos_.estoqueTotalReserv = produto.nestoqreserv;
+    campos_.estoqueDispVendas = produto.estoqueAtual;
+    campos_.estoqueDispVendasReserv = produto.estoqueReservado;
     const std::string data =
         produto.ultAtlzPreco > 0 ? rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", produto.ultAtlzPreco) : std::string();
-    entrada.rodapeDescrServ = Trim(data).empty() ? std::string() : "Data ult. atlz preço: " + data;
+    campos_.rodapeDescrServ = Trim(data).empty() ? std::string() : "Data ult. atlz preço: " + data;
 }
 
-void TEditorPedido::SairQuantidade() {
-    if (politica_->PrecoPorQuantidade()) DefinirPrecoUnitario();
+void TEditorEntrada::SairQuantidade() {
+    if (e_.formulario_->PrecoPorQuantidade()) DefinirPrecoUnitario();
 }
 
-void TEditorPedido::DefinirPrecoUnitario() {
-    if (!entrada.produto) return;
-    const TProdutoPedido& produto = *entrada.produto;
+void TEditorEntrada::DefinirPrecoUnitario() {
+    if (!campos_.produto) return;
+    const TProdutoPedido& produto = *campos_.produto;
     long double p;
-    if (!ambiente_.parametros.usaTabelaPrecos) {
+    if (!e_.ambiente_.parametros.usaTabelaPrecos) {
         int ordinal = -1;
-        p = PrecoDoProduto(produto, entrada.qtde, true, ordinal);
+        p = PrecoDoProduto(produto, campos_.qtde, true, ordinal);
         MostrarTabelaPreco(ordinal);
     } else {
-        p = produto.GetPreco(estado.FTabelaPreco);
+        p = produto.GetPreco(e_.estado_.FTabelaPreco);
     }
-    entrada.valorUnit = static_cast<double>(p);
-    if (!cliente_ || cliente_->percAcrescimo <= 0.001)
-        estado.FPrecoCarregado = entrada.valorUnit;
+    campos_.valorUnit = static_cast<double>(p);
+    if (!e_.cliente_ || e_.cliente_->percAcrescimo <= 0.001)
+        e_.estado_.FPrecoCarregado = campos_.valorUnit;
     else
-        estado.FPrecoCarregado =
-            static_cast<long double>(entrada.valorUnit) * cliente_->percAcrescimo / 100.0L + entrada.valorUnit;
-    entrada.valorUnit = static_cast<double>(estado.FPrecoCarregado);
+        e_.estado_.FPrecoCarregado =
+            static_cast<long double>(campos_.valorUnit) * e_.cliente_->percAcrescimo / 100.0L + campos_.valorUnit;
+    campos_.valorUnit = static_cast<double>(e_.estado_.FPrecoCarregado);
 }
 
-void TEditorPedido::RestaurarPrecoCarregado(bool focar) {
-    entrada.valorUnit = static_cast<double>(estado.FPrecoCarregado);
-    if (focar) foco = TCampoPedido::ValorUnit;
+void TEditorEntrada::RestaurarPrecoCarregado(bool focar) {
+    campos_.valorUnit = static_cast<double>(e_.estado_.FPrecoCarregado);
+    if (focar) e_.foco_ = TCampoPedido::ValorUnit;
 }
 
-bool TEditorPedido::PrecoReduzido() const { return entrada.valorUnit < estado.FPrecoCarregado - kTol; }
+bool TEditorEntrada::PrecoReduzido() const { return campos_.valorUnit < e_.estado_.FPrecoCarregado - kTol; }
 
-void TEditorPedido::SairPrecoUnitario() { ValidarPrecoUnitario(); }
+void TEditorEntrada::SairPrecoUnitario() { ValidarPrecoUnitario(); }
 
-void TEditorPedido::ValidarPrecoUnitario() {
+void TEditorEntrada::ValidarPrecoUnitario() {
     if (!PrecoReduzido()) return;
-    const TParametrosPedido& par = ambiente_.parametros;
-    auto& autorizacoes = *ambiente_.autorizacoes;
-    const long double b = estado.FPrecoCarregado;
-    const long double v = entrada.valorUnit;
+    const TParametrosPedido& par = e_.ambiente_.parametros;
+    auto& autorizacoes = *e_.ambiente_.autorizacoes;
+    const long double b = e_.estado_.FPrecoCarregado;
+    const long double v = campos_.valorUnit;
     // A user with the right lowers the price on his own authority.
-    std::string supervisor = ambiente_.usuarioNome;
+    std::string supervisor = e_.ambiente_.usuarioNome;
     if (!autorizacoes.TemPermissao("PRC_PRA_MENOS")) {
         auto nome = autorizacoes.SolicitarSenhaSupervisor("Preço de venda abaixo do preço do produto");
         if (!nome) {
@@ -247,34 +251,34 @@ void TEditorPedido::ValidarPrecoUnitario() {
     }
     const long double c = b > 0 ? (b - v) / b * 100.0L : 0;
     if (c > par.maiorDescUnit + kTol) {
-        entrada.desconto = par.converterRedPrecoDescPed ? static_cast<double>(c) : 0;
+        campos_.desconto = par.converterRedPrecoDescPed ? static_cast<double>(c) : 0;
         auto nome = autorizacoes.SolicitarSenhaSupervisor("Desconto unitário acima do máximo permitido");
         if (!nome) {
-            entrada.desconto = 0;
+            campos_.desconto = 0;
             throw app::ESecurityPolicyError(
                 par.converterRedPrecoDescPed ? "Não é possível alterar preço pra menos"
                                              : "O valor informado representa um desconto maior que o máximo permitido");
         }
         supervisor = *nome;
     } else {
-        entrada.desconto = par.converterRedPrecoDescPed ? static_cast<double>(c) : 0;
+        campos_.desconto = par.converterRedPrecoDescPed ? static_cast<double>(c) : 0;
     }
-    FLogSysTemp.Adicionar("AlterarPrecoPraMenos",
-                          "Preco Unitário (" + Trim(entrada.codigo) + "-" + Trim(entrada.descricao) +
-                              ") alterado pra menos, de: R$ " + rtl::FormatFloat("###,###,#0.00", b) + " para R$ " +
-                              rtl::FormatFloat("0.00", v) + ", autorizado por: (" + supervisor + ")");
+    e_.logSysTemp_.Adicionar("AlterarPrecoPraMenos",
+                             "Preco Unitário (" + Trim(campos_.codigo) + "-" + Trim(campos_.descricao) +
+                                 ") alterado pra menos, de: R$ " + rtl::FormatFloat("###,###,#0.00", b) + " para R$ " +
+                                 rtl::FormatFloat("0.00", v) + ", autorizado por: (" + supervisor + ")");
     if (par.converterRedPrecoDescPed) RestaurarPrecoCarregado(false);
 }
 
-void TEditorPedido::MostrarDescontoMaximo() {
-    if (!entrada.produto) return;
-    const double m = DescontoMaximo(entrada.produto->codigo, false, entrada.qtde, false, true);
-    ui::ShowMessageBox(rtl::Format("Qtde Atacado: %f\r\nDesc Máx: %.3f", entrada.produto->qtdeAtacado, m), "",
+void TEditorEntrada::MostrarDescontoMaximo() {
+    if (!campos_.produto) return;
+    const double m = e_.descontos_.DescontoMaximo(campos_.produto->codigo, false, campos_.qtde, false, true);
+    ui::ShowMessageBox(rtl::Format("Qtde Atacado: %f\r\nDesc Máx: %.3f", campos_.produto->qtdeAtacado, m), "",
                        ui::MsgIcon::Information, ui::mbOk);
 }
 
-void TEditorPedido::MostrarRoderadCompraAbertos(const std::string& codigo) {
-    const std::vector<TCompraAberta> compras = ambiente_.produtos->ListarComprasAbertas(codigo);
+void TEditorEntrada::MostrarRoderadCompraAbertos(const std::string& codigo) {
+    const std::vector<TCompraAberta> compras = e_.ambiente_.produtos->ListarComprasAbertas(codigo);
     if (compras.empty()) {
         ui::ShowMessageBox("Não há pedidos de compra aberto que contenha este produto", "", ui::MsgIcon::Information,
                            ui::mbOk);
@@ -295,20 +299,25 @@ void TEditorPedido::MostrarRoderadCompraAbertos(const std::string& codigo) {
     ui::ShowMessageBox(texto, "", ui::MsgIcon::Information, ui::mbOk);
 }
 
-void TEditorPedido::PesquisarProduto() {
-    if (!dialogos.pesquisarProduto) return;
-    auto codigo = dialogos.pesquisarProduto();
+void TEditorEntrada::PesquisarProduto() {
+    if (!e_.dialogos_.pesquisarProduto) return;
+    auto codigo = e_.dialogos_.pesquisarProduto();
     if (!codigo) return;
-    entrada.codigo = *codigo;
-    estado.FEntradaCodigoProduto = false;
+    campos_.codigo = *codigo;
+    e_.estado_.FEntradaCodigoProduto = false;
     try {
         SairCodigoProduto();
     } catch (...) {
-        estado.FEntradaCodigoProduto = true;
+        e_.estado_.FEntradaCodigoProduto = true;
         throw;
     }
-    estado.FEntradaCodigoProduto = true;
-    foco = TCampoPedido::Qtde;
+    e_.estado_.FEntradaCodigoProduto = true;
+    e_.foco_ = TCampoPedido::Qtde;
+}
+
+const TProdutoPedido& TEditorEntrada::ProdutoAtual() const {
+    static const TProdutoPedido vazio;
+    return campos_.produto ? *campos_.produto : vazio;
 }
 
 }  // namespace roderad

@@ -1,4 +1,4 @@
-// TEditorPedido, part: the item rows, the sequence after a change and item
+// TEditorItens, the editor's part for the item rows, the sequence after a change and item
 // cancellation.
 #include "uEditorPedido.h"
 
@@ -32,12 +32,12 @@ using namespace editor_pedido;
 
 // ---- item rows and the sequence after a change ---------------------------------------------------
 
-void TEditorPedido::CalcularValorDescontoItem(TItemPedidoLinha& item) const {
-    item.VR_DESCONTO = ValorDescontoItem(Regras(), item);
+void TEditorItens::CalcularValorDescontoItem(TItemPedidoLinha& item) const {
+    item.VR_DESCONTO = ValorDescontoItem(e_.Regras(), item);
 }
 
-void TEditorPedido::GravarItem(TDocumentoPedido::TLinhaItem& linha) {
-    if (!AtualizacaoSuspensa())
+void TEditorItens::GravarItem(TDocumentoPedido::TLinhaItem& linha) {
+    if (!e_.totais_.AtualizacaoSuspensa())
         brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(linha.atual.DESCONTO), true);
     // The status shown with the row follows its status (another value leaves it).
     if (std::string d = DescricaoStatusItem(linha.atual.STATUS); !d.empty()) linha.atual.DESC_STATUS = std::move(d);
@@ -45,9 +45,9 @@ void TEditorPedido::GravarItem(TDocumentoPedido::TLinhaItem& linha) {
     AposGravarItem();
 }
 
-void TEditorPedido::CalcularPesos(double& bruto, double& liquido) const {
+void TEditorItens::CalcularPesos(double& bruto, double& liquido) const {
     long double b = 0, l = 0;
-    for (const auto& linha : documento_.LinhasItens()) {
+    for (const auto& linha : e_.documento_.LinhasItens()) {
         if (linha.Excluida() || linha.atual.STATUS != "E") continue;
         b += linha.atual.NPESO_BRUTO;
         l += linha.atual.NPESO_LIQ;
@@ -59,56 +59,57 @@ void TEditorPedido::CalcularPesos(double& bruto, double& liquido) const {
 namespace {
 void AtualizarPesos(TEditorPedido& editor) {
     double bruto = 0, liquido = 0;
-    editor.CalcularPesos(bruto, liquido);
+    editor.Itens().CalcularPesos(bruto, liquido);
     editor.Documento().Cabecalho().PESO_BRUTO = bruto;
     editor.Documento().Cabecalho().PESO_LIQ = liquido;
 }
 }  // namespace
 
-void TEditorPedido::AposGravarItem() {
-    if (estado.FCopiandoParaTodos || estado.FAtualizandoPrecos) return;
-    AtualizarPesos(*this);
-    totais.descontoSubtotal = 0;
-    AplicarDescontoPorPecas();
-    AtualizarTotais();
-    if (!estado.FMesclando && !AtualizacaoSuspensa()) Salvar();
-    LimparEntradaItem();
+void TEditorItens::AposGravarItem() {
+    if (e_.estado_.FCopiandoParaTodos || e_.estado_.FAtualizandoPrecos) return;
+    AtualizarPesos(e_);
+    e_.totais_.Painel().descontoSubtotal = 0;
+    e_.descontos_.AplicarDescontoPorPecas();
+    e_.totais_.AtualizarTotais();
+    if (!e_.estado_.FMesclando && !e_.totais_.AtualizacaoSuspensa()) e_.Salvar();
+    e_.entrada_.LimparEntradaItem();
 }
 
-void TEditorPedido::ExcluirItem(std::int32_t itemId) {
-    auto* linha = documento_.LocalizarItem(itemId);
+void TEditorItens::ExcluirItem(std::int32_t itemId) {
+    auto* linha = e_.documento_.LocalizarItem(itemId);
     if (!linha) return;
-    if (politica_->RestringeExclusaoMercadorias()) {
+    if (e_.formulario_->RestringeExclusaoMercadorias()) {
         const bool livre =
-            ambiente_.autorizacoes->TemPermissao("EXCL_ITEM_PED") && !ambiente_.parametros.usaConferenciaWms;
+            e_.ambiente_.autorizacoes->TemPermissao("EXCL_ITEM_PED") && !e_.ambiente_.parametros.usaConferenciaWms;
         const bool servico = linha->atual.TIPOPRODUTO == "2" || linha->atual.TIPOPRODUTO == "3";
         if (!livre && !servico)
             throw core::EOperacaoInvalida(
                 "Não é possível excluir uma mercadoria lançada. Por favor, use a opção Cancelar Item.");
     }
-    documento_.ExcluirItem(itemId);
+    e_.documento_.ExcluirItem(itemId);
     AposExcluirItem();
 }
 
-void TEditorPedido::AposExcluirItem() {
-    AtualizarPesos(*this);
-    totais.descontoSubtotal = 0;
-    AplicarDescontoPorPecas();
-    AtualizarTotais();
+void TEditorItens::AposExcluirItem() {
+    AtualizarPesos(e_);
+    e_.totais_.Painel().descontoSubtotal = 0;
+    e_.descontos_.AplicarDescontoPorPecas();
+    e_.totais_.AtualizarTotais();
 }
 
-void TEditorPedido::AlterarProdutoDaLinha(std::int32_t itemId, const std::string& codigo) {
-    auto* linha = documento_.LocalizarItem(itemId);
+void TEditorItens::AlterarProdutoDaLinha(std::int32_t itemId, const std::string& codigo) {
+    auto* linha = e_.documento_.LocalizarItem(itemId);
     if (!linha) throw app::ERecNotFoundError(rtl::Format("Erro: O item (%.4d) informado não foi localizado.", itemId));
-    auto produto = ambiente_.produtos->Abrir(codigo);
+    auto produto = e_.ambiente_.produtos->Abrir(codigo);
     if (!produto) throw app::ERecNotFoundError(rtl::Format("Produto não cadastrado. Código: %s", codigo));
     TItemPedidoLinha& i = linha->atual;
     int ordinal = -1;
-    long double p = ambiente_.parametros.usaTabelaPrecos ? produto->GetPreco(estado.FTabelaPreco)
-                                                         : PrecoDoProduto(*produto, i.QTDE, true, ordinal);
-    if (cliente_ && cliente_->percAcrescimo > 0.001) p = p + p * cliente_->percAcrescimo / 100.0L;
+    long double p = e_.ambiente_.parametros.usaTabelaPrecos
+                        ? produto->GetPreco(e_.estado_.FTabelaPreco)
+                        : e_.entrada_.PrecoDoProduto(*produto, i.QTDE, true, ordinal);
+    if (e_.cliente_ && e_.cliente_->percAcrescimo > 0.001) p = p + p * e_.cliente_->percAcrescimo / 100.0L;
     i.PRODUTO_ID = produto->codigo;
-    i.VALORUNIT = static_cast<double>(core::RoundHalfEven(ambiente_.parametros.precosDigitos, p));
+    i.VALORUNIT = static_cast<double>(core::RoundHalfEven(e_.ambiente_.parametros.precosDigitos, p));
     i.ADESCRICAO = produto->descricao;
     i.DESCR_SERVICO = produto->descricao;
     i.AREFERENCIA = produto->referencia;
@@ -129,14 +130,14 @@ void TEditorPedido::AlterarProdutoDaLinha(std::int32_t itemId, const std::string
     GravarItem(*linha);
 }
 
-void TEditorPedido::OrdenarItens(const std::string& campo) {
+void TEditorItens::OrdenarItens(const std::string& campo) {
     std::string n = campo;
     std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (n == "total") {
         ui::MostrarAviso("Não é possivel organizar por este campo.");
         return;
     }
-    estado.FIndiceItens = estado.FIndiceItens != n ? n : n + "desc";
+    e_.estado_.FIndiceItens = e_.estado_.FIndiceItens != n ? n : n + "desc";
 }
 
 namespace {
@@ -244,22 +245,22 @@ bool Menor(const TValorCampoItem& a, const TValorCampoItem& b) {
 
 }  // namespace
 
-bool TEditorPedido::ValorCampo(const std::string& campo, const TItemPedidoLinha& item, TValorCampoItem& valor) const {
+bool TEditorItens::ValorCampo(const std::string& campo, const TItemPedidoLinha& item, TValorCampoItem& valor) const {
     const TExtratorChave* extrator = ExtratorDoCampo(rtl::LowerCase(campo));
     if (!extrator) return false;
-    valor = (*extrator)(Regras(), item);
+    valor = (*extrator)(e_.Regras(), item);
     return true;
 }
 
-std::vector<const TItemPedidoLinha*> TEditorPedido::ItensOrdenados() const {
+std::vector<const TItemPedidoLinha*> TEditorItens::ItensOrdenados() const {
     std::vector<const TItemPedidoLinha*> itens;
-    itens.reserve(documento_.LinhasItens().size());
-    for (const auto& l : documento_.LinhasItens())
+    itens.reserve(e_.documento_.LinhasItens().size());
+    for (const auto& l : e_.documento_.LinhasItens())
         if (!l.Excluida()) itens.push_back(&l.atual);
     // Before any title click the grid keeps the window's own order: by
     // reference under personalization 7, else by item number.
-    std::string indice = estado.FIndiceItens;
-    if (indice.empty()) indice = ambiente_.parametros.codCliente == 7 ? "areferencia" : "item_id";
+    std::string indice = e_.estado_.FIndiceItens;
+    if (indice.empty()) indice = e_.ambiente_.parametros.codCliente == 7 ? "areferencia" : "item_id";
     const TExtratorChave* chave = ExtratorDoCampo(indice);
     bool desc = false;
     constexpr std::size_t kSufixo = 4;  // "desc"
@@ -268,7 +269,7 @@ std::vector<const TItemPedidoLinha*> TEditorPedido::ItensOrdenados() const {
         desc = chave != nullptr;
     }
     if (!chave) chave = ExtratorDoCampo("item_id");
-    const TRegrasValores regras = Regras();
+    const TRegrasValores regras = e_.Regras();
     std::vector<std::pair<TValorCampoItem, const TItemPedidoLinha*>> ordenados;
     ordenados.reserve(itens.size());
     for (const TItemPedidoLinha* i : itens) ordenados.emplace_back((*chave)(regras, *i), i);
@@ -279,8 +280,8 @@ std::vector<const TItemPedidoLinha*> TEditorPedido::ItensOrdenados() const {
     return itens;
 }
 
-void TEditorPedido::ExcluirItemDaGrade(std::int32_t itemId) {
-    auto* linha = documento_.LocalizarItem(itemId);
+void TEditorItens::ExcluirItemDaGrade(std::int32_t itemId) {
+    auto* linha = e_.documento_.LocalizarItem(itemId);
     if (!linha) return;
     if (linha->atual.ID_PEDIDO_ORIG) {
         ui::MostrarAviso("Não é possivel excluir um produto que pertenca a outro pedido!");
@@ -292,14 +293,14 @@ void TEditorPedido::ExcluirItemDaGrade(std::int32_t itemId) {
     ExcluirItem(itemId);
 }
 
-void TEditorPedido::PesquisarProdutoNaGrade(std::int32_t itemId) {
-    if (!documento_.LocalizarItem(itemId) || !dialogos.pesquisarCodigoProduto) return;
-    const std::optional<std::string> codigo = dialogos.pesquisarCodigoProduto();
+void TEditorItens::PesquisarProdutoNaGrade(std::int32_t itemId) {
+    if (!e_.documento_.LocalizarItem(itemId) || !e_.dialogos_.pesquisarCodigoProduto) return;
+    const std::optional<std::string> codigo = e_.dialogos_.pesquisarCodigoProduto();
     if (!codigo) return;
     AlterarProdutoDaLinha(itemId, *codigo);
 }
 
-int TEditorPedido::CorDaLinha(const TItemPedidoLinha& item) {
+int TEditorItens::CorDaLinha(const TItemPedidoLinha& item) {
     if (item.STATUS == "C") return 0xCACAFF;
     if (item.STATUS == "F") return 0x9FCFFF;
     if (item.ID_PEDIDO_ORIG) return 0xFFDDDD;
@@ -316,7 +317,7 @@ void ValidarPrazoEntrega(std::int64_t dias) {
 
 }  // namespace
 
-std::int32_t TEditorPedido::PrazoEntregaDigitado(const std::string& texto) {
+std::int32_t TEditorItens::PrazoEntregaDigitado(const std::string& texto) {
     const std::string t = Trim(texto);
     if (t.empty()) return 0;
     // A number too long for any integer is out of the range as well.
@@ -326,8 +327,8 @@ std::int32_t TEditorPedido::PrazoEntregaDigitado(const std::string& texto) {
     return static_cast<std::int32_t>(dias);
 }
 
-void TEditorPedido::DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias) {
-    auto* linha = documento_.LocalizarItem(itemId);
+void TEditorItens::DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias) {
+    auto* linha = e_.documento_.LocalizarItem(itemId);
     if (!linha) return;
     ValidarPrazoEntrega(dias);
     linha->atual.PRAZO_ENTREGA = dias;
@@ -335,7 +336,7 @@ void TEditorPedido::DefinirPrazoEntrega(std::int32_t itemId, std::int32_t dias) 
     GravarItem(*linha);
 }
 
-std::string TEditorPedido::DescricaoPrazoEntrega(std::int32_t dias) {
+std::string TEditorItens::DescricaoPrazoEntrega(std::int32_t dias) {
     switch (dias) {
         case 0:
             return "Imediato";
@@ -348,16 +349,15 @@ std::string TEditorPedido::DescricaoPrazoEntrega(std::int32_t dias) {
     }
 }
 
-std::string TEditorPedido::DescricaoStatusItem(const std::string& status) {
+std::string TEditorItens::DescricaoStatusItem(const std::string& status) {
     if (status == "E") return "Regular/Emitido";
     if (status == "C") return "Cancelado";
     if (status == "F") return "Ag. Conferência de Entrada";
     return {};
 }
 
-void TEditorPedido::DefinirPedidoCompraCliente(std::int32_t itemId, const std::string& numero,
-                                               const std::string& item) {
-    auto* linha = documento_.LocalizarItem(itemId);
+void TEditorItens::DefinirPedidoCompraCliente(std::int32_t itemId, const std::string& numero, const std::string& item) {
+    auto* linha = e_.documento_.LocalizarItem(itemId);
     if (!linha) return;
     for (char c : numero)
         if (!(c == '-' || c == '.' || c == '/' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
@@ -373,49 +373,50 @@ void TEditorPedido::DefinirPedidoCompraCliente(std::int32_t itemId, const std::s
     GravarItem(*linha);
 }
 
-void TEditorPedido::SelecionarTabelaPrecos() {
-    if (!ambiente_.parametros.usaTabelaPrecos) return;
-    if (documento_.TemItens())
+void TEditorItens::SelecionarTabelaPrecos() {
+    if (!e_.ambiente_.parametros.usaTabelaPrecos) return;
+    if (e_.documento_.TemItens())
         throw core::EOperationError("Não é possível selecionar uma tabela de preços se a venda estiver em andamento.");
-    int ordinal = estado.FTabelaPreco;
-    if (dialogos.selecionarTabelaPrecos && dialogos.selecionarTabelaPrecos(ordinal)) estado.FTabelaPreco = ordinal;
-    MostrarTabelaPreco(estado.FTabelaPreco);
-    documento_.Cabecalho().COD_TABELA_PRECO =
-        brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(estado.FTabelaPreco));
-    documento_.EditarCabecalho();
+    int ordinal = e_.estado_.FTabelaPreco;
+    if (e_.dialogos_.selecionarTabelaPrecos && e_.dialogos_.selecionarTabelaPrecos(ordinal))
+        e_.estado_.FTabelaPreco = ordinal;
+    e_.entrada_.MostrarTabelaPreco(e_.estado_.FTabelaPreco);
+    e_.documento_.Cabecalho().COD_TABELA_PRECO =
+        brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(e_.estado_.FTabelaPreco));
+    e_.documento_.EditarCabecalho();
 }
 
-void TEditorPedido::AtualizarPoliticaPrecos() {
-    const TParametrosPedido& par = ambiente_.parametros;
+void TEditorItens::AtualizarPoliticaPrecos() {
+    const TParametrosPedido& par = e_.ambiente_.parametros;
     // Everything the walk changes, so that a failure on one row undoes it all.
-    const std::vector<TDocumentoPedido::TLinhaItem> itensAntes = documento_.LinhasItens();
-    const TLinha<TPedidoCabecalho> cabecalhoAntes = documento_.LinhaCabecalho();
-    const bool edicaoAntes = documento_.CabecalhoEmEdicao();
-    const int tabelaAntes = estado.FTabelaPreco;
-    estado.FAtualizandoPrecos = true;
+    const std::vector<TDocumentoPedido::TLinhaItem> itensAntes = e_.documento_.LinhasItens();
+    const TLinha<TPedidoCabecalho> cabecalhoAntes = e_.documento_.LinhaCabecalho();
+    const bool edicaoAntes = e_.documento_.CabecalhoEmEdicao();
+    const int tabelaAntes = e_.estado_.FTabelaPreco;
+    e_.estado_.FAtualizandoPrecos = true;
     try {
         if (par.usaTabelaPrecos) {
-            int ordinal = estado.FTabelaPreco;
-            if (dialogos.selecionarTabelaPrecos && dialogos.selecionarTabelaPrecos(ordinal))
-                estado.FTabelaPreco = ordinal;
+            int ordinal = e_.estado_.FTabelaPreco;
+            if (e_.dialogos_.selecionarTabelaPrecos && e_.dialogos_.selecionarTabelaPrecos(ordinal))
+                e_.estado_.FTabelaPreco = ordinal;
             else
-                estado.FTabelaPreco = 1;
-            documento_.EditarCabecalho();
-            documento_.Cabecalho().COD_TABELA_PRECO =
-                brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(estado.FTabelaPreco));
+                e_.estado_.FTabelaPreco = 1;
+            e_.documento_.EditarCabecalho();
+            e_.documento_.Cabecalho().COD_TABELA_PRECO =
+                brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(e_.estado_.FTabelaPreco));
         }
-        for (auto& linha : documento_.LinhasItens()) {
+        for (auto& linha : e_.documento_.LinhasItens()) {
             if (linha.Excluida()) continue;
             TItemPedidoLinha& i = linha.atual;
-            auto produto = ambiente_.produtos->Abrir(i.PRODUTO_ID);
+            auto produto = e_.ambiente_.produtos->Abrir(i.PRODUTO_ID);
             if (!produto) throw app::ERecNotFoundError(rtl::Format("Produto não cadastrado. Código: %s", i.PRODUTO_ID));
             if (produto->IsServico()) continue;
             long double p;
             if (par.usaTabelaPrecos) {
-                p = produto->GetPreco(estado.FTabelaPreco);
+                p = produto->GetPreco(e_.estado_.FTabelaPreco);
             } else {
                 int ordinal = -1;
-                p = PrecoDoProduto(*produto, i.QTDE, false, ordinal);
+                p = e_.entrada_.PrecoDoProduto(*produto, i.QTDE, false, ordinal);
             }
             i.VALORUNIT = static_cast<double>(p);
             i.DESCONTO = 0;
@@ -423,36 +424,36 @@ void TEditorPedido::AtualizarPoliticaPrecos() {
             linha.MarcarAlterada();
         }
     } catch (...) {
-        documento_.LinhasItens() = itensAntes;
-        documento_.LinhaCabecalho() = cabecalhoAntes;
-        if (!edicaoAntes && documento_.CabecalhoEmEdicao()) {
+        e_.documento_.LinhasItens() = itensAntes;
+        e_.documento_.LinhaCabecalho() = cabecalhoAntes;
+        if (!edicaoAntes && e_.documento_.CabecalhoEmEdicao()) {
             // The header goes back as it was; its edit mode stays (harmless).
         }
-        estado.FTabelaPreco = tabelaAntes;
-        estado.FAtualizandoPrecos = false;
+        e_.estado_.FTabelaPreco = tabelaAntes;
+        e_.estado_.FAtualizandoPrecos = false;
         throw;
     }
-    estado.FAtualizandoPrecos = false;
-    AtualizarTotais();
-    if (!estado.FMesclando && !AtualizacaoSuspensa()) Salvar();
-    LimparEntradaItem();
+    e_.estado_.FAtualizandoPrecos = false;
+    e_.totais_.AtualizarTotais();
+    if (!e_.estado_.FMesclando && !e_.totais_.AtualizacaoSuspensa()) e_.Salvar();
+    e_.entrada_.LimparEntradaItem();
 }
 
 // ---- item cancellation --------------------------------------------------------------------
 
-void TEditorPedido::VerificarUltimoItemAtivo() const {
+void TEditorItens::VerificarUltimoItemAtivo() const {
     int regulares = 0;
-    for (const auto& l : documento_.LinhasItens())
+    for (const auto& l : e_.documento_.LinhasItens())
         if (!l.Excluida() && l.atual.STATUS == "E") ++regulares;
     if (regulares == 1) throw core::EOperacaoInvalida("Não é possível cancelar todos os itens do PV/DAV.");
 }
 
-void TEditorPedido::CancelarItem() {
-    if (!documento_.TemItens()) {
+void TEditorItens::CancelarItem() {
+    if (!e_.documento_.TemItens()) {
         ui::ShowMessageBox("Não há itens no pedido", "Cancelar item", ui::MsgIcon::Information, ui::mbOk);
         rtl::Abort();
     }
-    if (documento_.SomenteLeitura()) {
+    if (e_.documento_.SomenteLeitura()) {
         ui::ShowMessageBox("Não é possível executar operação. O pedido encontra-se como [Somente Leitura]",
                            "Cancelar item", ui::MsgIcon::Information, ui::mbOk);
         rtl::Abort();
@@ -460,30 +461,32 @@ void TEditorPedido::CancelarItem() {
     ExecutarCancelamento(
         "P_CANC_IT_PEDI",
         "Você não tem permissão para cancelar item do pedido. \r\nPara continuar, solicite a autorização",
-        !politica_->Orcamento(), true);
+        !e_.formulario_->Orcamento(), true);
 }
 
-void TEditorPedido::CancelarItemSemConferencia() {
+void TEditorItens::CancelarItemSemConferencia() {
     ExecutarCancelamento("P_CAN_IT_PED_SC",
                          "Você não tem permissão para cancelar item do pedido sem conferência. \r\nPara continuar, "
                          "digite as credenciais de quem tenha",
                          true, false);
 }
 
-void TEditorPedido::ExecutarCancelamento(const std::string& chave, const std::string& mensagem, bool exigeDireito,
-                                         bool comConferencia) {
+void TEditorItens::ExecutarCancelamento(const std::string& chave, const std::string& mensagem, bool exigeDireito,
+                                        bool comConferencia) {
     VerificarUltimoItemAtivo();
-    auto& autorizacoes = *ambiente_.autorizacoes;
+    auto& autorizacoes = *e_.ambiente_.autorizacoes;
     if (exigeDireito && !autorizacoes.TemPermissao(chave) && !autorizacoes.Autorizar(chave, mensagem))
         throw core::ESecurityError("Acesso negado");
     std::string novoStatus = "C";
-    if (comConferencia && ambiente_.parametros.usaConferenciaWms && !estado.FNovoDocumento && !politica_->Orcamento())
+    if (comConferencia && e_.ambiente_.parametros.usaConferenciaWms && !e_.estado_.FNovoDocumento &&
+        !e_.formulario_->Orcamento())
         novoStatus = "F";
-    const bool exigirMotivo = !politica_->Orcamento() && !ambiente_.parametros.permitirCancelarItemSemMotivo;
+    const bool exigirMotivo = !e_.formulario_->Orcamento() && !e_.ambiente_.parametros.permitirCancelarItemSemMotivo;
     std::int32_t item = 0;
     std::string motivo;
-    if (!dialogos.cancelarItem || !dialogos.cancelarItem(item, motivo, estado.FUltimoItem, exigirMotivo)) return;
-    auto* linha = documento_.LocalizarItem(item);
+    if (!e_.dialogos_.cancelarItem || !e_.dialogos_.cancelarItem(item, motivo, e_.estado_.FUltimoItem, exigirMotivo))
+        return;
+    auto* linha = e_.documento_.LocalizarItem(item);
     if (!linha) throw app::ERecNotFoundError(rtl::Format("Erro: O item (%.4d) informado não foi localizado.", item));
     if (linha->atual.STATUS == "C")
         throw core::EOperacaoInvalida(rtl::Format("Erro: O item (%.4d) informado já está cancelado.", item));
@@ -493,7 +496,7 @@ void TEditorPedido::ExecutarCancelamento(const std::string& chave, const std::st
     linha->atual.STATUS = novoStatus;
     linha->atual.MOTIVO_CANCELAMENTO = motivo;
     GravarItem(*linha);
-    if (ambiente_.verificarSituacaoCliente) ambiente_.verificarSituacaoCliente();
+    if (e_.ambiente_.verificarSituacaoCliente) e_.ambiente_.verificarSituacaoCliente();
 }
 
 }  // namespace roderad

@@ -1,4 +1,4 @@
-// TEditorPedido, part: posting an item and the stock-shortage checks.
+// TEditorLancamento, the editor's part for posting an item and the stock-shortage checks.
 #include "uEditorPedido.h"
 
 #include <algorithm>
@@ -27,100 +27,105 @@ using namespace editor_pedido;
 
 // ---- posting an item ---------------------------------------------------------------------
 
-void TEditorPedido::Lancar() {
-    estado.FLancandoItem = true;
+const TParametrosPedido& TEditorLancamento::Parametros() const { return e_.Parametros(); }
+
+void TEditorLancamento::Lancar() {
+    e_.estado_.FLancandoItem = true;
     try {
         LancarItem();
     } catch (...) {
-        estado.FLancandoItem = false;
+        e_.estado_.FLancandoItem = false;
         throw;
     }
-    estado.FLancandoItem = false;
+    e_.estado_.FLancandoItem = false;
 }
 
-std::string TEditorPedido::DescricaoItem(const TProdutoPedido& produto) const {
-    if (produto.IsServico() || produto.codigo == ambiente_.parametros.produtoCoringa) return entrada.descrServ;
+std::string TEditorLancamento::DescricaoItem(const TProdutoPedido& produto) const {
+    if (produto.IsServico() || produto.codigo == e_.ambiente_.parametros.produtoCoringa)
+        return e_.entrada_.Campos().descrServ;
     return produto.descricao;
 }
 
-void TEditorPedido::LancarItem() {
-    const TParametrosPedido& par = ambiente_.parametros;
-    auto& autorizacoes = *ambiente_.autorizacoes;
+void TEditorLancamento::LancarItem() {
+    const TParametrosPedido& par = e_.ambiente_.parametros;
+    auto& autorizacoes = *e_.ambiente_.autorizacoes;
     // 1.
-    if (documento_.SomenteLeitura())
+    if (e_.documento_.SomenteLeitura())
         throw core::EOperacaoInvalida("Não é possivel adicionar itens. Pedido somente leitura");
     // 2.
-    if (politica_->ExigeVendedor() && ambiente_.verificarVendedorInformado) ambiente_.verificarVendedorInformado();
-    if (par.exigirCorretorPedido && ambiente_.verificarCorretorInformado) ambiente_.verificarCorretorInformado();
+    if (e_.formulario_->ExigeVendedor() && e_.ambiente_.verificarVendedorInformado)
+        e_.ambiente_.verificarVendedorInformado();
+    if (par.exigirCorretorPedido && e_.ambiente_.verificarCorretorInformado) e_.ambiente_.verificarCorretorInformado();
     // 3.
-    MostrarTabelaPreco(1);
-    if (!entrada.produto)
+    e_.entrada_.MostrarTabelaPreco(1);
+    if (!e_.entrada_.Campos().produto)
         throw app::EValidationError("Não é possivel lancar um produto sem informar o código ou a referencia!");
-    const TProdutoPedido produto = *entrada.produto;
-    politica_->AntesLancarItem(*this, produto);
+    const TProdutoPedido produto = *e_.entrada_.Campos().produto;
+    e_.formulario_->AntesLancarItem(*this, produto);
     // 4.
-    politica_->ValidarItem(*this, produto);
+    ValidarItem(produto);
     // 5.
-    const double d = entrada.desconto;
+    const double d = e_.entrada_.Campos().desconto;
     double m = 100;
     // The entry holds the product already: its tables decide, without reading it again.
-    if (std::fabs(d) > kTol) m = std::max(0.0, DescontoMaximoProduto(produto, false, entrada.qtde, false));
+    if (std::fabs(d) > kTol)
+        m = std::max(0.0, e_.descontos_.DescontoMaximoProduto(produto, false, e_.entrada_.Campos().qtde, false));
     // 6.
-    if (d > 0.001 && FormaPgtoAFaturar()) {
-        entrada.desconto = 0;
+    if (d > 0.001 && e_.FormaPgtoAFaturar()) {
+        e_.entrada_.Campos().desconto = 0;
         throw app::ESecurityPolicyError("Não é permitido descontos em pedidos a faturar");
     }
     // 7.
     if (d > m + kTol) {
         std::string autorizador;
         if (autorizacoes.TemPermissao("AUT_DESC_EXTRA")) {
-            RegistrarAutorizacaoLog(rtl::Format(
+            e_.RegistrarAutorizacaoLog(rtl::Format(
                 "Usuário com permissão para aplicar descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.",
-                produto.codigo, Trim(produto.descricao), Sigla(), ambiente_.usuarioCodigo, ambiente_.usuarioNome,
-                documento_.Cabecalho().NUMERO));
+                produto.codigo, Trim(produto.descricao), e_.Sigla(), e_.ambiente_.usuarioCodigo,
+                e_.ambiente_.usuarioNome, e_.documento_.Cabecalho().NUMERO));
         } else {
             auto quem = autorizacoes.Autorizar("AUT_DESC_EXTRA",
                                                "Você não tem permissão para dar descontos extras.\r\nPara continuar, "
                                                "solicite a autorização de quem tenha.");
             if (!quem) {
-                entrada.desconto = 0;
+                e_.entrada_.Campos().desconto = 0;
                 throw app::EValidationError("Desconto unitário não autorizado");
             }
             autorizador = quem->nome;
-            RegistrarAutorizacaoLog(rtl::Format(
+            e_.RegistrarAutorizacaoLog(rtl::Format(
                 "Autorizado descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.", produto.codigo,
-                Trim(produto.descricao), Sigla(), quem->codigo, quem->nome, documento_.Cabecalho().NUMERO));
+                Trim(produto.descricao), e_.Sigla(), quem->codigo, quem->nome, e_.documento_.Cabecalho().NUMERO));
         }
-        FLogSysTemp.Adicionar("DescontoUnitario" + produto.codigo,
-                              "Desconto Unitário (" + Trim(entrada.codigo) + "-" + Trim(entrada.descricao) +
-                                  "), Valor aplicado: R$ " + rtl::FormatFloat("###0.00 %", d) + ", autorizado por: (" +
-                                  autorizador + ")");
+        e_.logSysTemp_.Adicionar("DescontoUnitario" + produto.codigo,
+                                 "Desconto Unitário (" + Trim(e_.entrada_.Campos().codigo) + "-" +
+                                     Trim(e_.entrada_.Campos().descricao) + "), Valor aplicado: R$ " +
+                                     rtl::FormatFloat("###0.00 %", d) + ", autorizado por: (" + autorizador + ")");
     }
     // 8. the item record
     TItemPedido r;
-    for (const auto& l : documento_.LinhasItens())
+    for (const auto& l : e_.documento_.LinhasItens())
         if (!l.Excluida()) r.ItemId = l.atual.ITEM_ID;
     r.Descricao = DescricaoItem(produto);
     r.Referencia = produto.referencia;
-    r.Unidade = entrada.unidade;
+    r.Unidade = e_.entrada_.Campos().unidade;
     r.SituacaoTrib = produto.situacaoTrib;
     r.TipoProduto = produto.tipoProduto;
     r.CodProduto = produto.codigo;
-    r.CodigoDigitado = CodigoDigitado();
-    r.Qtde = entrada.qtde;
+    r.CodigoDigitado = e_.entrada_.CodigoDigitado();
+    r.Qtde = e_.entrada_.Campos().qtde;
     if (par.codCliente == 29 && produto.fatorConvUnidade > kTol)
-        r.Qtde = static_cast<double>(core::RoundHalfEven(3, entrada.qtde / produto.fatorConvUnidade));
-    r.ValorUnit = static_cast<double>(core::RoundHalfEven(par.precosDigitos, entrada.valorUnit));
+        r.Qtde = static_cast<double>(core::RoundHalfEven(3, e_.entrada_.Campos().qtde / produto.fatorConvUnidade));
+    r.ValorUnit = static_cast<double>(core::RoundHalfEven(par.precosDigitos, e_.entrada_.Campos().valorUnit));
     r.Desconto = d;
     r.DUltimaCompra = produto.ultimaCompra;
     r.Fabricante = produto.fabricante;
-    r.AcrescimoDesconto = entrada.radDesconto ? "D" : "A";
+    r.AcrescimoDesconto = e_.entrada_.Campos().radDesconto ? "D" : "A";
     r.Marca = produto.marca;
-    r.PercIPI = entrada.percIPI;
+    r.PercIPI = e_.entrada_.Campos().percIPI;
     r.PosicaoAliquota = produto.posicaoAliquota;
     r.LegendaAliquota = produto.legendaAliquota;
     long double c = r.Qtde;
-    if (par.comportamentoItensPed == "S") c += documento_.QtdeLancadaProduto(produto.codigo);
+    if (par.comportamentoItensPed == "S") c += e_.documento_.QtdeLancadaProduto(produto.codigo);
     r.PesoBruto = produto.pesoBruto * c;
     r.PesoLiq = c * produto.pesoLiq;
     r.ClassFiscal = produto.classFiscal;
@@ -128,19 +133,19 @@ void TEditorPedido::LancarItem() {
     // 9.
     double h = r.Qtde;
     if (par.comportamentoItensPed == "A") {
-        const double lancada = documento_.QtdeLancadaProduto(produto.codigo);
+        const double lancada = e_.documento_.QtdeLancadaProduto(produto.codigo);
         h = std::max(lancada, r.Qtde) - std::min(lancada, r.Qtde);
     }
     // 10.
     try {
-        politica_->ValidarVendaProduto(*this, produto, d, r.ValorUnit, h);
+        e_.formulario_->ValidarVendaProduto(*this, produto, d, r.ValorUnit, h);
     } catch (const ENaoPodeVenderProduto&) {
-        politica_->VerificarEstoque(*this, produto, 1);
+        e_.formulario_->VerificarEstoque(*this, produto, 1);
         throw;
     }
     // 11.
     try {
-        politica_->VerificarEstoque(*this, produto, h);
+        e_.formulario_->VerificarEstoque(*this, produto, h);
     } catch (const std::exception& e) {
         const std::string mensagem = dynamic_cast<const rtl::EAbort*>(&e) ? std::string("Operation aborted") : e.what();
         if (ui::ShowMessageBox(rtl::Format("Ocorreu um erro ao tentar adicionar o item a cotação.\r\nErro: %s\r\n\r\n"
@@ -154,42 +159,41 @@ void TEditorPedido::LancarItem() {
     r.DescontoMax = m < 0 ? 0 : m;
     r.DescontoAnt = d;
     // 13.
-    ZerarParcelas();
+    e_.parcelas_.ZerarParcelas();
     // 14.
-    if (d > kTol) totais.descontoSubtotal = 0;
+    if (d > kTol) e_.totais_.Painel().descontoSubtotal = 0;
     // 15.
-    if (par.usarSenhaParaVendedor && ambiente_.solicitarSenhaVendedor && !ambiente_.solicitarSenhaVendedor())
+    if (par.usarSenhaParaVendedor && e_.ambiente_.solicitarSenhaVendedor && !e_.ambiente_.solicitarSenhaVendedor())
         rtl::Abort();
     // 16.
     InserirItem(r);
-    documento_.EditarCabecalho();
+    e_.documento_.EditarCabecalho();
     AposLancarItem(r);
 }
 
-void TEditorPedido::ValidarItem(const TProdutoPedido& produto) { politica_->ValidarItem(*this, produto); }
-
-void TEditorPedido::ValidarItemPadrao(const TProdutoPedido& produto) {
-    const TParametrosPedido& par = ambiente_.parametros;
+void TEditorLancamento::ValidarItem(const TProdutoPedido& produto) {
+    const TParametrosPedido& par = e_.ambiente_.parametros;
     auto falha = [this](TCampoPedido campo, const std::string& texto) {
-        if (campo != TCampoPedido::Nenhum) foco = campo;
+        if (campo != TCampoPedido::Nenhum) e_.foco_ = campo;
         throw app::EValidationError(texto);
     };
-    if (entrada.valorUnit <= kTol)
+    if (e_.entrada_.Campos().valorUnit <= kTol)
         falha(TCampoPedido::ValorUnit, "Não é possivel lancar um produto com valor unit. zerado ou negativo");
-    if (entrada.qtde < -kTol) falha(TCampoPedido::Qtde, "Não é possivel lancar um produto com quantidade negativa");
-    if (std::fabs(entrada.qtde) <= kTol && !par.permiteExcluirItemPed)
+    if (e_.entrada_.Campos().qtde < -kTol)
+        falha(TCampoPedido::Qtde, "Não é possivel lancar um produto com quantidade negativa");
+    if (std::fabs(e_.entrada_.Campos().qtde) <= kTol && !par.permiteExcluirItemPed)
         falha(TCampoPedido::Qtde, "Não é possivel lancar um produto com quantidade zero");
-    if (entrada.desconto < 0 || entrada.desconto > 99.9)
+    if (e_.entrada_.Campos().desconto < 0 || e_.entrada_.Campos().desconto > 99.9)
         falha(TCampoPedido::Desconto, "Desconto fora da faixa permitida");
-    if (Trim(entrada.unidade).empty())
+    if (Trim(e_.entrada_.Campos().unidade).empty())
         falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar a unidade de venda");
-    if (entrada.codigo.empty())
+    if (e_.entrada_.Campos().codigo.empty())
         falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar o código ou a referencia!");
-    if (!politica_->Orcamento() && !produto.estoqueInicializado)
+    if (!e_.formulario_->Orcamento() && !produto.estoqueInicializado)
         falha(TCampoPedido::CodigoProduto, "Não é possivel vender um produto com estoque não inicializado");
     if (produto.emBalanco) throw core::EValidationError("Produto em balanço");
     bool mercadorias = false, servicos = false;
-    for (const auto& l : documento_.LinhasItens()) {
+    for (const auto& l : e_.documento_.LinhasItens()) {
         if (l.Excluida()) continue;
         const bool servico = l.atual.TIPOPRODUTO == "2" || l.atual.TIPOPRODUTO == "3";
         (servico ? servicos : mercadorias) = true;
@@ -200,7 +204,7 @@ void TEditorPedido::ValidarItemPadrao(const TProdutoPedido& produto) {
         throw app::EValidationError(
             "Quantidade da embalagem no cadastro do produto é inválida! Verifique e tente novamente");
     // In ten-thousandths, so that 0,3 of a package of 0,1 is a whole number of packages.
-    const long long q = std::llround(static_cast<long double>(entrada.qtde) * 10000.0L);
+    const long long q = std::llround(static_cast<long double>(e_.entrada_.Campos().qtde) * 10000.0L);
     const long long e = std::llround(static_cast<long double>(produto.embalagem) * 10000.0L);
     if (e == 0 || q % e != 0)
         falha(TCampoPedido::Qtde,
@@ -209,14 +213,14 @@ void TEditorPedido::ValidarItemPadrao(const TProdutoPedido& produto) {
                           produto.embalagem));
 }
 
-void TEditorPedido::ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit,
-                                        double quantidade) {
-    politica_->ValidarVendaProduto(*this, produto, desconto, valorUnit, quantidade);
+void TEditorLancamento::ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit,
+                                            double quantidade) {
+    e_.formulario_->ValidarVendaProduto(*this, produto, desconto, valorUnit, quantidade);
 }
 
-void TEditorPedido::ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit,
-                                              double quantidade) {
-    const TParametrosPedido& par = ambiente_.parametros;
+void TEditorLancamento::ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit,
+                                                  double quantidade) {
+    const TParametrosPedido& par = e_.ambiente_.parametros;
     if (!produto.tipoEstocavel) throw app::EValidationError("Não é possível vender este tipo de produto");
     int dias = produto.diasAtualizacaoPrecosFornecedor;
     if (dias <= 0) dias = par.diasLimiteVendaProdDesat;
@@ -235,32 +239,33 @@ void TEditorPedido::ValidarVendaProdutoPadrao(const TProdutoPedido& produto, dou
         if (ui::ShowMessageBox("Não há estoque disponível no setor p/ vendas.\rDeseja Continuar assim mesmo?",
                                "Lançamento de pedidos", ui::MsgIcon::Information, ui::mbYesNo, ui::mrNo) != ui::mrYes)
             rtl::Abort();
-        if (!ambiente_.autorizacoes->SolicitarSenhaSupervisor("Venda de produto sem estoque disponível")) rtl::Abort();
+        if (!e_.ambiente_.autorizacoes->SolicitarSenhaSupervisor("Venda de produto sem estoque disponível"))
+            rtl::Abort();
         // The supervisor's grant covers the stock only: the credit check still runs.
     }
-    politica_->VerificarLimiteCredito(*this, quantidade * valorUnit * (1 - desconto / 100.0));
+    e_.formulario_->VerificarLimiteCredito(*this, quantidade * valorUnit * (1 - desconto / 100.0));
 }
 
-void TEditorPedido::VerificarLimiteCreditoPadrao(double valor) {
-    if (ambiente_.verificarLimiteCredito) ambiente_.verificarLimiteCredito(valor);
+void TEditorLancamento::VerificarLimiteCreditoPadrao(double valor) {
+    if (e_.ambiente_.verificarLimiteCredito) e_.ambiente_.verificarLimiteCredito(valor);
 }
 
-bool TEditorPedido::LimiteCreditoExcedidoPadrao(double valor) {
-    if (!ambiente_.parametros.controlarCredito || !cliente_ || PagamentoAVista()) return false;
-    if (ValorAPrazo() + valor <= kTol) return false;
-    return ambiente_.creditoSuficiente ? !ambiente_.creditoSuficiente(valor) : false;
+bool TEditorLancamento::LimiteCreditoExcedidoPadrao(double valor) {
+    if (!e_.ambiente_.parametros.controlarCredito || !e_.cliente_ || e_.PagamentoAVista()) return false;
+    if (e_.parcelas_.ValorAPrazo() + valor <= kTol) return false;
+    return e_.ambiente_.creditoSuficiente ? !e_.ambiente_.creditoSuficiente(valor) : false;
 }
 
-void TEditorPedido::InserirItem(TItemPedido& r) {
-    const TParametrosPedido& par = ambiente_.parametros;
-    const bool remocao = std::fabs(entrada.qtde) <= 1e-12 && par.permiteExcluirItemPed;
-    const TProdutoPedido produto = ProdutoAtual();
-    if (Trim(entrada.descrServ).empty() && (produto.IsServico() || produto.codigo == par.produtoCoringa)) {
-        entrada.descrServ = produto.descricao;
-        foco = TCampoPedido::DescrServ;
+void TEditorLancamento::InserirItem(TItemPedido& r) {
+    const TParametrosPedido& par = e_.ambiente_.parametros;
+    const bool remocao = std::fabs(e_.entrada_.Campos().qtde) <= 1e-12 && par.permiteExcluirItemPed;
+    const TProdutoPedido produto = e_.entrada_.ProdutoAtual();
+    if (Trim(e_.entrada_.Campos().descrServ).empty() && (produto.IsServico() || produto.codigo == par.produtoCoringa)) {
+        e_.entrada_.Campos().descrServ = produto.descricao;
+        e_.foco_ = TCampoPedido::DescrServ;
         throw app::EValidationError("Descrição Inválida");
     }
-    TDocumentoPedido::TLinhaItem* existente = documento_.LocalizarItemProduto(r.CodProduto, 0);
+    TDocumentoPedido::TLinhaItem* existente = e_.documento_.LocalizarItemProduto(r.CodProduto, 0);
     const std::string& regra = par.comportamentoItensPed;
     TDocumentoPedido::TLinhaItem* alvo = nullptr;
     bool mesclando = false;
@@ -277,17 +282,17 @@ void TEditorPedido::InserirItem(TItemPedido& r) {
                     "lançá-lo mesmo assim?";
             if (!pergunta.empty() &&
                 ui::ShowMessageBox(pergunta, "Lançar item", ui::MsgIcon::Question, ui::mbYesNo) != ui::mrYes) {
-                LimparEntradaItem();
-                foco = TCampoPedido::CodigoProduto;
+                e_.entrada_.LimparEntradaItem();
+                e_.foco_ = TCampoPedido::CodigoProduto;
                 rtl::Abort();
             }
         }
     } else if (existente && (regra == "S" || regra == "A")) {
         if (remocao) {
-            ExcluirItem(existente->atual.ITEM_ID);
+            e_.itens_.ExcluirItem(existente->atual.ITEM_ID);
             return;
         }
-        alvo = existente->atual.STATUS == "E" ? existente : documento_.LocalizarItemProduto(r.CodProduto, 1);
+        alvo = existente->atual.STATUS == "E" ? existente : e_.documento_.LocalizarItemProduto(r.CodProduto, 1);
         mesclando = alvo != nullptr;
     }
     std::optional<TItemPedidoLinha> anterior;
@@ -296,18 +301,18 @@ void TEditorPedido::InserirItem(TItemPedido& r) {
         if (std::fabs(r.Qtde) <= kTol)
             throw app::EValidationError("Não é possível lançar um novo item com a qtde zero");
         TItemPedidoLinha novo;
-        novo.PEDIDO_ID = documento_.Cabecalho().ID;
-        novo.ITEM_ID = estado.FUltimoItem + 1;
+        novo.PEDIDO_ID = e_.documento_.Cabecalho().ID;
+        novo.ITEM_ID = e_.estado_.FUltimoItem + 1;
         novo.QTDE = 0;
-        novo.ACODEMPRESA = ambiente_.empresa;
+        novo.ACODEMPRESA = e_.ambiente_.empresa;
         novo.DATAINCLUSAO = rtl::Now();
         novo.QTDE_DECIMAIS_QTDE = par.venderItemCom3DecimaisQtde ? 3 : 2;
         novo.QTDE_DECIMAIS_VALORUNIT = par.precosDigitos;
         novo.PRODUTO_ID = r.CodProduto;
         novo.DESC_STATUS = "Regular/Emitido";
         novo.DESC_PRAZO_ENTREGA = "Imediato";
-        ++estado.FUltimoItem;
-        alvo = &documento_.AdicionarItem(novo);
+        ++e_.estado_.FUltimoItem;
+        alvo = &e_.documento_.AdicionarItem(novo);
         nova = true;
     } else {
         anterior = alvo->atual;
@@ -341,79 +346,56 @@ void TEditorPedido::InserirItem(TItemPedido& r) {
     i.NPESO_LIQ = static_cast<double>(r.PesoLiq);
     i.CLASS_FISCAL = r.ClassFiscal;
     i.ALOCALIZACAO = r.Localizacao;
-    CalcularValorDescontoItem(i);
+    e_.itens_.CalcularValorDescontoItem(i);
     if (!nova) alvo->MarcarAlterada();
     // A row that cannot be posted is put back as it was and the failure reported.
     try {
-        if (!AtualizacaoSuspensa()) brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(i.DESCONTO), true);
+        if (!e_.totais_.AtualizacaoSuspensa())
+            brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(i.DESCONTO), true);
     } catch (...) {
         if (nova) {
-            documento_.ExcluirItem(itemId);
-            --estado.FUltimoItem;
-        } else if (auto* l = documento_.LocalizarItem(itemId)) {
+            e_.documento_.ExcluirItem(itemId);
+            --e_.estado_.FUltimoItem;
+        } else if (auto* l = e_.documento_.LocalizarItem(itemId)) {
             l->atual = *anterior;
         }
         throw;
     }
-    AposGravarItem();
+    e_.itens_.AposGravarItem();
 }
 
-void TEditorPedido::AposLancarItem(TItemPedido&) {
-    documento_.Cabecalho().NVALOR_ENT = 0;
-    entrada.descrServ.clear();
-    entrada.descrServVisivel = false;
-    if (ambiente_.verificarSituacaoCliente) ambiente_.verificarSituacaoCliente();
-    if (ambiente_.parametros.codCliente == 4) entrada.rodapeDescrServ.clear();
-    foco = TCampoPedido::CodigoProduto;
-}
-
-void TEditorPedido::DescartarPedido() {
-    estado.FCancelandoPedido = true;
-    // The header's pending changes go back to what was stored.
-    auto& cabecalho = documento_.LinhaCabecalho();
-    if (cabecalho.original) {
-        cabecalho.atual = *cabecalho.original;
-        cabecalho.estado = TEstadoLinha::Inalterada;
-    }
-    LimparEntradaItem();
-    DefinirValorBruto(0);
-    estado.FCancelandoPedido = false;
-}
-
-void TEditorPedido::DesfazerAlteracoes() {
-    auto& cabecalho = documento_.LinhaCabecalho();
-    LimparEntradaItem();
-    if (!cabecalho.original) return;
-    cabecalho.atual = *cabecalho.original;
-    cabecalho.estado = TEstadoLinha::Inalterada;
-    totais.tipoDesconto = 1;
-    totais.descontoSubtotal = cabecalho.atual.NVALORDESC;
-    AtualizarTotais();
-}
-
-void TEditorPedido::Salvar() {
-    if (ambiente_.salvamento) ambiente_.salvamento->Salvar(*this);
+void TEditorLancamento::AposLancarItem(TItemPedido&) {
+    e_.documento_.Cabecalho().NVALOR_ENT = 0;
+    e_.entrada_.Campos().descrServ.clear();
+    e_.entrada_.Campos().descrServVisivel = false;
+    if (e_.ambiente_.verificarSituacaoCliente) e_.ambiente_.verificarSituacaoCliente();
+    if (e_.ambiente_.parametros.codCliente == 4) e_.entrada_.Campos().rodapeDescrServ.clear();
+    e_.foco_ = TCampoPedido::CodigoProduto;
 }
 
 // ---- stock shortage ------------------------------------------------------------------------------
 
-TCompraPendente TEditorPedido::ConsultarCompraPendente(const std::string& codigo) {
-    return ambiente_.produtos ? ambiente_.produtos->ConsultarCompraPendente(codigo) : TCompraPendente{};
+double TEditorLancamento::QtdeLancadaProduto(const std::string& codigo) const {
+    return e_.documento_.QtdeLancadaProduto(codigo);
 }
 
-void TEditorPedido::VerificarEstoque(const TProdutoPedido& produto, double quantidade) {
-    politica_->VerificarEstoque(*this, produto, quantidade);
+TCompraPendente TEditorLancamento::ConsultarCompraPendente(const std::string& codigo) {
+    return e_.ambiente_.produtos ? e_.ambiente_.produtos->ConsultarCompraPendente(codigo) : TCompraPendente{};
 }
 
-void TEditorPedido::VerificarEstoquePadrao(const TProdutoPedido& produto, double x) {
-    const TParametrosPedido& par = ambiente_.parametros;
+void TEditorLancamento::VerificarEstoque(const TProdutoPedido& produto, double quantidade) {
+    e_.formulario_->VerificarEstoque(*this, produto, quantidade);
+}
+
+void TEditorLancamento::VerificarEstoquePadrao(const TProdutoPedido& produto, double x) {
+    const TParametrosPedido& par = e_.ambiente_.parametros;
     const int tipo = par.tipoAlertaFaltaEstoque;
     if (tipo == 0 || !produto.tipoEstocavel || !produto.ControlaEstoque() || produto.codigo == par.produtoCoringa)
         return;
-    if (Compras().ExisteSolicitacaoAberta(produto.codigo)) return;
+    if (e_.Compras().ExisteSolicitacaoAberta(produto.codigo)) return;
     if (produto.nestoquemin <= 0.001) return;
     const double limite = tipo == 1 ? std::max(produto.nestoquemin, produto.npontoressup) : produto.nestoquemin;
-    const double q = documento_.QtdeLancadaProduto(produto.codigo) + x;
+    const double q = e_.documento_.QtdeLancadaProduto(produto.codigo) + x;
     const double resto = produto.estoqueAtual - x;
     const bool alerta = tipo == 1 ? resto < limite - 0.001 : resto <= limite + 0.001;
     if (!alerta) return;
@@ -437,12 +419,12 @@ void TEditorPedido::VerificarEstoquePadrao(const TProdutoPedido& produto, double
                           "Atenção!\r\nNão há estoque disponível pra venda deste item.\r\nDeseja realizar uma "
                           "solicitação de compra?");
     }
-    const std::string solicitante = ambiente_.nomeVendedor ? ambiente_.nomeVendedor() : std::string();
+    const std::string solicitante = e_.ambiente_.nomeVendedor ? e_.ambiente_.nomeVendedor() : std::string();
     const double qtde = produto.nestoquemin > 0 ? q : 1;
     bundle->SetString("nome_solicitador", solicitante);
     bundle->SetString("produto_codigo", produto.codigo);
     bundle->SetFloat("produto_qtde", qtde);
-    auto& compras = Compras();
+    auto& compras = e_.Compras();
     if (!compras.ExisteSolicitacaoEmProcesso(produto.codigo)) {
         compras.AbrirSolicitacao(par.modeloTelaSolicitacaoCompra, bundle);
     } else if (par.enviarSolicCmpAutoCotacao) {

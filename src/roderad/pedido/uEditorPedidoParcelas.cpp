@@ -1,4 +1,4 @@
-// TEditorPedido, part: the instalments.
+// TEditorParcelas, the editor's part for the instalments.
 #include "uEditorPedido.h"
 
 #include <algorithm>
@@ -27,47 +27,47 @@ using namespace editor_pedido;
 
 // ---- instalments ------------------------------------------------------------------------------------
 
-void TEditorPedido::AplicarTipoLancamentoCheques(int modo) {
+void TEditorParcelas::AplicarTipoLancamentoCheques(int modo) {
     if (modo < 0 || modo > 2) throw rtl::Exception("Tipo de lancamento de cheque inválido");
-    parcelas.modo = modo;
+    painel_.modo = modo;
 }
 
-int TEditorPedido::DiasDaParcela(const TParcelaPedido& parcela) const {
-    const auto& emissao = documento_.Cabecalho().DATAEMISSAO;
+int TEditorParcelas::DiasDaParcela(const TParcelaPedido& parcela) const {
+    const auto& emissao = e_.documento_.Cabecalho().DATAEMISSAO;
     const double e = emissao ? std::floor(*emissao) : std::floor(rtl::Date());
     return static_cast<int>(std::fabs(std::floor(parcela.DATA) - e));
 }
 
-double TEditorPedido::TotalParcelas() const {
+double TEditorParcelas::TotalParcelas() const {
     long double s = 0;
-    for (const auto& l : documento_.LinhasParcelas())
+    for (const auto& l : e_.documento_.LinhasParcelas())
         if (!l.Excluida()) s += l.atual.VALOR;
     return static_cast<double>(core::RoundHalfEven(4, s));
 }
 
-double TEditorPedido::SomaPonderadaParcelas() const {
+double TEditorParcelas::SomaPonderadaParcelas() const {
     // The down payment is paid at once: it weighs with 0 days.
     long double s = 0;
-    for (const auto& l : documento_.LinhasParcelas())
+    for (const auto& l : e_.documento_.LinhasParcelas())
         if (!l.Excluida()) s += static_cast<long double>(DiasDaParcela(l.atual)) * l.atual.VALOR;
     return static_cast<double>(s);
 }
 
-int TEditorPedido::PrazoMedio() const {
-    const long double divisor = static_cast<long double>(TotalParcelas()) + documento_.Cabecalho().NVALOR_ENT;
+int TEditorParcelas::PrazoMedio() const {
+    const long double divisor = static_cast<long double>(TotalParcelas()) + e_.documento_.Cabecalho().NVALOR_ENT;
     if (std::fabs(divisor) <= kTol) return 0;
     return static_cast<int>(core::RoundHalfEven(0, SomaPonderadaParcelas() / divisor));
 }
 
-double TEditorPedido::ValorAPrazo() const {
-    return static_cast<double>(
-        core::RoundHalfEven(4, static_cast<long double>(totais.valorLiquido) - documento_.Cabecalho().NVALOR_ENT));
+double TEditorParcelas::ValorAPrazo() const {
+    return static_cast<double>(core::RoundHalfEven(
+        4, static_cast<long double>(e_.totais_.Painel().valorLiquido) - e_.documento_.Cabecalho().NVALOR_ENT));
 }
 
-bool TEditorPedido::ParcelasConferem() const {
-    if (documento_.QtdeParcelas() == 0) return false;
+bool TEditorParcelas::ParcelasConferem() const {
+    if (e_.documento_.QtdeParcelas() == 0) return false;
     long double soma = 0;
-    for (const auto& l : documento_.LinhasParcelas()) {
+    for (const auto& l : e_.documento_.LinhasParcelas()) {
         if (l.Excluida()) continue;
         if (l.atual.VALOR <= kTol) return false;
         soma += l.atual.VALOR;
@@ -75,90 +75,91 @@ bool TEditorPedido::ParcelasConferem() const {
     return soma >= ValorAPrazo() - kTol;
 }
 
-void TEditorPedido::AtualizarResumoParcelas() {
-    if (estado.FBloqueioCheques > 0) return;
-    totais.parcelado = 0;
-    const double prazoAntes = totais.prazoMedio;
-    totais.prazoMedio = 0;
-    if (documento_.QtdeParcelas() > 0) {
-        totais.parcelado = TotalParcelas();
-        totais.prazoMedio = PrazoMedio();
+void TEditorParcelas::AtualizarResumoParcelas() {
+    if (e_.estado_.FBloqueioCheques > 0) return;
+    e_.totais_.Painel().parcelado = 0;
+    const double prazoAntes = e_.totais_.Painel().prazoMedio;
+    e_.totais_.Painel().prazoMedio = 0;
+    if (e_.documento_.QtdeParcelas() > 0) {
+        e_.totais_.Painel().parcelado = TotalParcelas();
+        e_.totais_.Painel().prazoMedio = PrazoMedio();
     }
     // edtPrzMedioChange: a new average term recomputes the net value.
-    if (totais.prazoMedio != prazoAntes && !estado.FCarregando) RecalcularValorLiquido();
+    if (e_.totais_.Painel().prazoMedio != prazoAntes && !e_.estado_.FCarregando) e_.totais_.RecalcularValorLiquido();
 }
 
-void TEditorPedido::AtualizarTotalParcelas() {
-    if (estado.FBloqueioCheques > 0) return;
-    totais.parcelado = documento_.QtdeParcelas() > 0 ? TotalParcelas() : 0;
+void TEditorParcelas::AtualizarTotalParcelas() {
+    if (e_.estado_.FBloqueioCheques > 0) return;
+    e_.totais_.Painel().parcelado = e_.documento_.QtdeParcelas() > 0 ? TotalParcelas() : 0;
 }
 
-void TEditorPedido::SairQtdeDiasCheque() { parcelas.dataCheque = rtl::Now() + parcelas.qtdeDiasCheque; }
+void TEditorParcelas::SairQtdeDiasCheque() { painel_.dataCheque = rtl::Now() + painel_.qtdeDiasCheque; }
 
-void TEditorPedido::PostarParcela(TParcelaPedido parcela, bool nova) {
-    estado.FInserindoCheque = nova;
+void TEditorParcelas::PostarParcela(TParcelaPedido parcela, bool nova) {
+    e_.estado_.FInserindoCheque = nova;
     if (nova) {
-        parcela.ID = estado.FProximoIdCheque--;
-        parcela.PEDIDO_ID = documento_.Cabecalho().ID;
+        parcela.ID = e_.estado_.FProximoIdCheque--;
+        parcela.PEDIDO_ID = e_.documento_.Cabecalho().ID;
     }
-    if (documento_.Cabecalho().LFATURADO == "T") {
-        estado.FInserindoCheque = false;
+    if (e_.documento_.Cabecalho().LFATURADO == "T") {
+        e_.estado_.FInserindoCheque = false;
         throw rtl::Exception("Não é possivel alterar um pedido faturado.");
     }
-    documento_.AdicionarParcela(parcela);
-    if (nova) estado.FChequesLancados.push_back(std::floor(parcela.DATA));
-    estado.FInserindoCheque = false;
+    e_.documento_.AdicionarParcela(parcela);
+    if (nova) e_.estado_.FChequesLancados.push_back(std::floor(parcela.DATA));
+    e_.estado_.FInserindoCheque = false;
 }
 
-void TEditorPedido::AdicionarParcela() {
-    if (PagamentoAVista()) throw rtl::Exception("Forma de Pagamento é Dinheiro");
-    if (!parcelas.dataCheque || std::floor(*parcelas.dataCheque) < std::floor(rtl::Date())) {
-        foco = TCampoPedido::DataCheque;
+void TEditorParcelas::AdicionarParcela() {
+    if (e_.PagamentoAVista()) throw rtl::Exception("Forma de Pagamento é Dinheiro");
+    if (!painel_.dataCheque || std::floor(*painel_.dataCheque) < std::floor(rtl::Date())) {
+        e_.foco_ = TCampoPedido::DataCheque;
         throw rtl::Exception("Data do cheque não pode estar vazia");
     }
-    if (ambiente_.parametros.codCliente != 1 && totais.parcelado + parcelas.valorCheque > totais.subtotal + kTol) {
-        foco = TCampoPedido::ValorCheque;
+    if (e_.ambiente_.parametros.codCliente != 1 &&
+        e_.totais_.Painel().parcelado + painel_.valorCheque > e_.totais_.Painel().subtotal + kTol) {
+        e_.foco_ = TCampoPedido::ValorCheque;
         throw rtl::Exception("Valor do pgto excede o valor da venda");
     }
-    const double dia = std::floor(*parcelas.dataCheque);
-    if (parcelas.modo == 0 &&
-        std::find(estado.FChequesLancados.begin(), estado.FChequesLancados.end(), dia) != estado.FChequesLancados.end())
+    const double dia = std::floor(*painel_.dataCheque);
+    if (painel_.modo == 0 && std::find(e_.estado_.FChequesLancados.begin(), e_.estado_.FChequesLancados.end(), dia) !=
+                                 e_.estado_.FChequesLancados.end())
         throw rtl::Exception("Prazo já lançado!");
-    if (parcelas.modo == 2) {
-        for (int k = 0; k < parcelas.qtdeParcelas; ++k) {
+    if (painel_.modo == 2) {
+        for (int k = 0; k < painel_.qtdeParcelas; ++k) {
             TParcelaPedido p;
-            p.DATA = std::floor(*parcelas.dataCheque) + parcelas.diasAuto;
-            parcelas.dataCheque = *parcelas.dataCheque + parcelas.diasAuto;
+            p.DATA = std::floor(*painel_.dataCheque) + painel_.diasAuto;
+            painel_.dataCheque = *painel_.dataCheque + painel_.diasAuto;
             p.VALOR = 0;
             PostarParcela(p, true);
         }
-    } else if (parcelas.valorCheque >= -kTol) {
+    } else if (painel_.valorCheque >= -kTol) {
         TParcelaPedido p;
         p.DATA = dia;
-        p.VALOR = parcelas.valorCheque;
+        p.VALOR = painel_.valorCheque;
         PostarParcela(p, true);
     }
     AtualizarResumoParcelas();
-    foco = parcelas.modo == 2 ? TCampoPedido::QtdeParcelas : TCampoPedido::QtdeDiasCheque;
-    parcelas.valorCheque = 0;
-    parcelas.qtdeDiasCheque = 0;
+    e_.foco_ = painel_.modo == 2 ? TCampoPedido::QtdeParcelas : TCampoPedido::QtdeDiasCheque;
+    painel_.valorCheque = 0;
+    painel_.qtdeDiasCheque = 0;
 }
 
-void TEditorPedido::LimparParcelas() {
-    ++estado.FBloqueioCheques;
-    documento_.ExcluirParcelas();
-    --estado.FBloqueioCheques;
-    estado.FChequesLancados.clear();
-    totais.parcelado = 0;
-    documento_.Cabecalho().NVALOR_ENT = 0;
-    totais.prazoMedio = 0;
+void TEditorParcelas::LimparParcelas() {
+    ++e_.estado_.FBloqueioCheques;
+    e_.documento_.ExcluirParcelas();
+    --e_.estado_.FBloqueioCheques;
+    e_.estado_.FChequesLancados.clear();
+    e_.totais_.Painel().parcelado = 0;
+    e_.documento_.Cabecalho().NVALOR_ENT = 0;
+    e_.totais_.Painel().prazoMedio = 0;
     SairQtdeDiasCheque();
-    RecalcularValorLiquido();
+    e_.totais_.RecalcularValorLiquido();
 }
 
-double TEditorPedido::DistribuirParcelas() {
+double TEditorParcelas::DistribuirParcelas() {
     std::vector<TDocumentoPedido::TLinhaParcela*> linhas;
-    for (auto& l : documento_.LinhasParcelas())
+    for (auto& l : e_.documento_.LinhasParcelas())
         if (!l.Excluida()) linhas.push_back(&l);
     if (linhas.empty()) return 0;
     const std::vector<double> valores = DistribuirValores(static_cast<int>(linhas.size()), ValorAPrazo());
@@ -172,8 +173,8 @@ double TEditorPedido::DistribuirParcelas() {
     return static_cast<double>(core::RoundHalfEven(4, soma));
 }
 
-void TEditorPedido::ZerarParcelas() {
-    for (auto& l : documento_.LinhasParcelas()) {
+void TEditorParcelas::ZerarParcelas() {
+    for (auto& l : e_.documento_.LinhasParcelas()) {
         if (l.Excluida()) continue;
         l.atual.VALOR = 0;
         l.atual.GERADO_CONTASRECEB = "F";
@@ -183,19 +184,19 @@ void TEditorPedido::ZerarParcelas() {
     AtualizarResumoParcelas();
 }
 
-void TEditorPedido::CalcularJurosCompostos() {
+void TEditorParcelas::CalcularJurosCompostos() {
     std::vector<double> valores;
-    for (const auto& l : documento_.LinhasParcelas())
+    for (const auto& l : e_.documento_.LinhasParcelas())
         if (!l.Excluida()) valores.push_back(l.atual.VALOR);
-    const double taxa = formaPgto_ ? formaPgto_->taxaJuros : 0;
+    const double taxa = e_.formaPgto_ ? e_.formaPgto_->taxaJuros : 0;
     const std::vector<double> finais = AplicarJurosCompostos(valores, taxa);
     juros_.clear();
     for (std::size_t k = 0; k < valores.size(); ++k) juros_.push_back({valores[k], finais[k]});
 }
 
-void TEditorPedido::AplicarJurosParcelas() {
+void TEditorParcelas::AplicarJurosParcelas() {
     std::size_t k = 0;
-    for (auto& l : documento_.LinhasParcelas()) {
+    for (auto& l : e_.documento_.LinhasParcelas()) {
         if (l.Excluida()) continue;
         if (k < juros_.size()) {
             l.atual.VALOR = static_cast<double>(core::RoundHalfEven(2, juros_[k].second));
@@ -206,33 +207,33 @@ void TEditorPedido::AplicarJurosParcelas() {
     AtualizarTotalParcelas();
 }
 
-double TEditorPedido::TotalJurosParcelas() const {
+double TEditorParcelas::TotalJurosParcelas() const {
     long double s = 0;
     for (const auto& j : juros_) s += static_cast<long double>(j.second) - j.first;
     return static_cast<double>(core::RoundHalfEven(4, s));
 }
 
-void TEditorPedido::GerarParcelas() {
-    if (documento_.QtdeParcelas() == 0)
+void TEditorParcelas::GerarParcelas() {
+    if (e_.documento_.QtdeParcelas() == 0)
         throw rtl::Exception("Não é possível gerar os cheques. Não há cheques lançados");
-    const bool composto = ambiente_.parametros.calcularJurosComposto;
+    const bool composto = e_.ambiente_.parametros.calcularJurosComposto;
     if (composto) {
         ZerarParcelas();
         juros_.clear();
-        totais.acrescimo = 0;
-        AtualizarTotais();
+        e_.totais_.Painel().acrescimo = 0;
+        e_.totais_.AtualizarTotais();
     }
     const double s = DistribuirParcelas();
     if (composto) CalcularJurosCompostos();
     AtualizarResumoParcelas();
-    RecalcularValorLiquido();
+    e_.totais_.RecalcularValorLiquido();
     if (s != ValorAPrazo()) {
         if (composto)
             AplicarJurosParcelas();
         else
             DistribuirParcelas();
     }
-    totais.parcelado = TotalParcelas();
+    e_.totais_.Painel().parcelado = TotalParcelas();
 }
 
 }  // namespace roderad

@@ -1,4 +1,4 @@
-// TEditorPedido, part: the totals.
+// TEditorTotais, the editor's part for the totals.
 #include "uEditorPedido.h"
 
 #include <algorithm>
@@ -27,119 +27,122 @@ using namespace editor_pedido;
 
 // ---- totals ----------------------------------------------------------------------------------
 
-void TEditorPedido::SuspenderAtualizacao(bool suspender) {
+bool TEditorTotais::AtualizacaoSuspensa() const { return e_.estado_.FBloqueioItens > 0; }
+
+void TEditorTotais::SuspenderAtualizacao(bool suspender) {
     if (suspender)
-        ++estado.FBloqueioItens;
-    else if (estado.FBloqueioItens > 0)
-        --estado.FBloqueioItens;
+        ++e_.estado_.FBloqueioItens;
+    else if (e_.estado_.FBloqueioItens > 0)
+        --e_.estado_.FBloqueioItens;
 }
 
-void TEditorPedido::AtualizarTotais() {
+void TEditorTotais::AtualizarTotais() {
     if (AtualizacaoSuspensa()) return;
-    const TSomasItens s = SomarItens(Regras(), documento_);
-    totais.qtdeItens = s.qtdeItens;
-    totais.descontoItems = s.descontoItens;
-    totais.acrescimoItems = s.acrescimoItens;
-    totais.vrServicos = s.valorServicos;
-    totais.vrIPI = s.valorIPI;
+    const TSomasItens s = SomarItens(e_.Regras(), e_.documento_);
+    painel_.qtdeItens = s.qtdeItens;
+    painel_.descontoItems = s.descontoItens;
+    painel_.acrescimoItems = s.acrescimoItens;
+    painel_.vrServicos = s.valorServicos;
+    painel_.vrIPI = s.valorIPI;
     // The grid's quantity footer counts the items not cancelled.
-    totais.rodapeQtde = rtl::FormatFloat("###,###,##0.00##", s.qtdeRegular);
+    painel_.rodapeQtde = rtl::FormatFloat("###,###,##0.00##", s.qtdeRegular);
     DefinirValorBruto(s.valorBruto);
-    AtualizarResumoParcelas();
+    e_.parcelas_.AtualizarResumoParcelas();
 }
 
-void TEditorPedido::DefinirValorBruto(double valor) {
-    totais.valorPedido = valor;
+void TEditorTotais::DefinirValorBruto(double valor) {
+    painel_.valorPedido = valor;
     RecalcularValorLiquido();
 }
 
-double TEditorPedido::CalcularTotais() {
-    const TSomasItens s = SomarItens(Regras(), documento_);
-    const long double subtotal = static_cast<long double>(totais.valorPedido) - totais.descontoItems +
-                                 totais.acrescimoItems + documento_.Cabecalho().VR_FRETE + s.valorIPI;
-    totais.subtotal = static_cast<double>(core::RoundHalfEven(2, subtotal));
+double TEditorTotais::CalcularTotais() {
+    const TSomasItens s = SomarItens(e_.Regras(), e_.documento_);
+    const long double subtotal = static_cast<long double>(painel_.valorPedido) - painel_.descontoItems +
+                                 painel_.acrescimoItems + e_.documento_.Cabecalho().VR_FRETE + s.valorIPI;
+    painel_.subtotal = static_cast<double>(core::RoundHalfEven(2, subtotal));
     long double liquido;
-    if (totais.tipoDesconto == 1)
-        liquido = subtotal - totais.descontoSubtotal;
+    if (painel_.tipoDesconto == 1)
+        liquido = subtotal - painel_.descontoSubtotal;
     else
-        liquido = core::RoundHalfEven(2, (1.0L - totais.descontoSubtotal / 100.0L) * subtotal);
+        liquido = core::RoundHalfEven(2, (1.0L - painel_.descontoSubtotal / 100.0L) * subtotal);
     if (liquido < -kTol) {
-        totais.tipoDesconto = 1;
+        painel_.tipoDesconto = 1;
         AtualizarDescontoSubtotal();
-        totais.descontoSubtotal = 0;
+        painel_.descontoSubtotal = 0;
         ui::MostrarAviso("ATENÇÃO! O total ficará negativo");
     }
     return static_cast<double>(liquido);
 }
 
-void TEditorPedido::RecalcularValorLiquido() {
-    if (!totais.visivel) return;
+void TEditorTotais::RecalcularValorLiquido() {
+    if (!painel_.visivel) return;
     long double a = CalcularTotais();
-    const double taxa = formaPgto_ ? formaPgto_->taxaJuros : 0;
-    const int prazoLivre = formaPgto_ ? formaPgto_->prazoMedMin : 0;
+    const double taxa = e_.formaPgto_ ? e_.formaPgto_->taxaJuros : 0;
+    const int prazoLivre = e_.formaPgto_ ? e_.formaPgto_->prazoMedMin : 0;
     auto semJuros = [&] {
-        if (AcrescimoManual())
-            a += totais.acrescimo;
+        if (e_.AcrescimoManual())
+            a += painel_.acrescimo;
         else
-            totais.acrescimo = 0;
+            painel_.acrescimo = 0;
     };
-    if (ambiente_.parametros.calcularJurosComposto) {
-        if (taxa <= kTol || AcrescimoManual()) {
+    if (e_.ambiente_.parametros.calcularJurosComposto) {
+        if (taxa <= kTol || e_.AcrescimoManual()) {
             semJuros();
         } else {
-            totais.acrescimo = estado.FCarregando ? documento_.Cabecalho().NVALORACRES : TotalJurosParcelas();
-            a += totais.acrescimo;
+            painel_.acrescimo =
+                e_.estado_.FCarregando ? e_.documento_.Cabecalho().NVALORACRES : e_.parcelas_.TotalJurosParcelas();
+            a += painel_.acrescimo;
         }
     } else {
-        if (prazoLivre >= totais.prazoMedio || AcrescimoManual()) {
+        if (prazoLivre >= painel_.prazoMedio || e_.AcrescimoManual()) {
             semJuros();
         } else {
-            const long double base = parcelas.modo == 0 ? totais.subtotal : totais.parcelado;
-            totais.acrescimo = estado.FCarregando
-                                   ? documento_.Cabecalho().NVALORACRES
-                                   : static_cast<double>(core::RoundHalfEven(
-                                         2, base * (taxa * (totais.prazoMedio - prazoLivre) / 30.0L) / 100.0L));
-            a += totais.acrescimo;
+            const long double base = e_.parcelas_.Painel().modo == 0 ? painel_.subtotal : painel_.parcelado;
+            painel_.acrescimo = e_.estado_.FCarregando
+                                    ? e_.documento_.Cabecalho().NVALORACRES
+                                    : static_cast<double>(core::RoundHalfEven(
+                                          2, base * (taxa * (painel_.prazoMedio - prazoLivre) / 30.0L) / 100.0L));
+            a += painel_.acrescimo;
         }
     }
-    totais.valorLiquido = static_cast<double>(core::RoundHalfEven(2, a));
+    painel_.valorLiquido = static_cast<double>(core::RoundHalfEven(2, a));
 }
 
-void TEditorPedido::AtualizarDescontoSubtotal() {
-    if (totais.tipoDesconto == 0) {
-        totais.descontoSubtotalCasas = 7;
-        totais.descontoSubtotal =
-            std::fabs(totais.valorPedido) <= kTol
+void TEditorTotais::AtualizarDescontoSubtotal() {
+    if (painel_.tipoDesconto == 0) {
+        painel_.descontoSubtotalCasas = 7;
+        painel_.descontoSubtotal =
+            std::fabs(painel_.valorPedido) <= kTol
                 ? 0
                 : static_cast<double>(core::RoundHalfEven(
-                      7, GetValorDesconto() / static_cast<long double>(totais.valorPedido) * 100.0L));
+                      7, e_.visao_.GetValorDesconto() / static_cast<long double>(painel_.valorPedido) * 100.0L));
     } else {
-        totais.descontoSubtotalCasas = 2;
-        totais.descontoSubtotal = GetValorDesconto();
+        painel_.descontoSubtotalCasas = 2;
+        painel_.descontoSubtotal = e_.visao_.GetValorDesconto();
     }
 }
 
-double TEditorPedido::PercentualDesconto() {
-    if (totais.tipoDesconto == 0) return totais.descontoSubtotal;
-    if (totais.subtotal <= 0) return totais.subtotal;
-    return static_cast<double>(GetValorDesconto() / static_cast<long double>(totais.valorPedido) * 100.0L);
+double TEditorTotais::PercentualDesconto() {
+    if (painel_.tipoDesconto == 0) return painel_.descontoSubtotal;
+    if (painel_.subtotal <= 0) return painel_.subtotal;
+    return static_cast<double>(e_.visao_.GetValorDesconto() / static_cast<long double>(painel_.valorPedido) * 100.0L);
 }
 
-double TEditorPedido::ValorLiquidoMercadorias() const {
-    return static_cast<double>(static_cast<long double>(totais.valorLiquido) - totais.acrescimo -
-                               documento_.Cabecalho().VR_FRETE - totais.vrIPI);
+double TEditorTotais::ValorLiquidoMercadorias() const {
+    return static_cast<double>(static_cast<long double>(painel_.valorLiquido) - painel_.acrescimo -
+                               e_.documento_.Cabecalho().VR_FRETE - painel_.vrIPI);
 }
 
-void TEditorPedido::TransferirTotaisCabecalho() {
-    auto& c = documento_.Cabecalho();
-    c.NVALORBRUTO = totais.valorPedido;
-    c.NVALORDESCIT = totais.descontoItems;
-    c.NVALORDESC = GetValorDesconto();
-    c.NVALORACRES = totais.acrescimo;
-    c.NVALORIPI = totais.vrIPI;
-    c.VALORPEDIDO = totais.valorLiquido;
+void TEditorTotais::TransferirTotaisCabecalho() {
+    auto& c = e_.documento_.Cabecalho();
+    c.NVALORBRUTO = painel_.valorPedido;
+    c.NVALORDESCIT = painel_.descontoItems;
+    c.NVALORDESC = e_.visao_.GetValorDesconto();
+    c.NVALORACRES = painel_.acrescimo;
+    c.NVALORIPI = painel_.vrIPI;
+    c.VALORPEDIDO = painel_.valorLiquido;
     c.PERCENTUALDESCONTO = PercentualDesconto();
-    documento_.EditarCabecalho();
+    e_.documento_.EditarCabecalho();
 }
 
 }  // namespace roderad

@@ -9,7 +9,7 @@
 #include "uBloqueioPedido.h"
 #include "uConferenciaWmsPedido.h"
 #include "uEditorPedido.h"
-#include "uPoliticaDocumento.h"
+#include "uFormulariosPedido.h"
 
 namespace roderad {
 
@@ -17,9 +17,9 @@ namespace {
 
 std::unique_ptr<TEditorPedido> Novo(TAmbienteEditorPedido ambiente, const char* tipo, bool garantia, bool orcamento,
                                     std::int32_t estacao) {
-    auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TPoliticaDocumento::Criar(tipo));
-    editor->estado.FGarantia = garantia;
-    editor->estado.FOrcamento = orcamento;
+    auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TFormularioPedido::Criar(tipo));
+    editor->Estado().FGarantia = garantia;
+    editor->Estado().FOrcamento = orcamento;
     editor->NovoDocumento(estacao);
     return editor;
 }
@@ -76,7 +76,7 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
                         : tipo == TTipoAbertura::DAT       ? "T"
                         : tipo == TTipoAbertura::Orcamento ? "O"
                                                            : "S";
-    auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TPoliticaDocumento::Criar(letra));
+    auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TFormularioPedido::Criar(letra));
     TPedidoAberto r;
     // The WMS lock of a sent order (DAV and pre-sale), taken also when a
     // step of the loading failed, before that error is reported.
@@ -84,9 +84,10 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
         if (comBloqueio && abertura.conferenciaWms) abertura.conferenciaWms->AoAbrirPedido(id, usaConferenciaWms);
     };
     try {
-        editor->estado.FOrcamento = tipo == TTipoAbertura::Orcamento;
+        editor->Estado().FOrcamento = tipo == TTipoAbertura::Orcamento;
         if (codCliente == 17 && tipo != TTipoAbertura::Servico)
-            editor->estado.FGarantia = abertura.vendedorGarantia && cabecalho.VENDEDOR_ID == abertura.vendedorGarantia;
+            editor->Estado().FGarantia =
+                abertura.vendedorGarantia && cabecalho.VENDEDOR_ID == abertura.vendedorGarantia;
         editor->CarregarDocumento(cabecalho, itens, parcelas, unificados);
         const bool leitura = somenteLeitura && comBloqueio;
         editor->Documento().SetSomenteLeitura(leitura);
@@ -121,7 +122,7 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
                     const std::string documento =
                         rtl::Trim(cliente->acpf).empty() ? rtl::Trim(cliente->acgc) : rtl::Trim(cliente->acpf);
                     if (credito && !documento.empty() && abertura.saldoCredito)
-                        editor->creditoDisponivel = abertura.saldoCredito(documento);
+                        editor->Pedido().DefinirCreditoDisponivel(abertura.saldoCredito(documento));
                 }
             }
         }
@@ -134,10 +135,10 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
             r.painelParcelas = !(forma && forma->aVista);
         }
         // The stored subtotal discount, as a value.
-        editor->totais.tipoDesconto = 1;
-        editor->totais.descontoSubtotal = cabecalho.NVALORDESC;
-        editor->AtualizarTotais();
-        editor->AtualizarResumoParcelas();
+        editor->Totais().Painel().tipoDesconto = 1;
+        editor->Totais().Painel().descontoSubtotal = cabecalho.NVALORDESC;
+        editor->Totais().AtualizarTotais();
+        editor->Parcelas().AtualizarResumoParcelas();
     } catch (...) {
         if (tipo == TTipoAbertura::DAV) bloquearWms();
         throw;
@@ -365,7 +366,7 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
             default:
                 if (i.PRAZO_ENTREGA > 2) i.DESC_PRAZO_ENTREGA = std::to_string(i.PRAZO_ENTREGA) + " dias";
         }
-        i.DESC_STATUS = TEditorPedido::DescricaoStatusItem(i.STATUS);
+        i.DESC_STATUS = TEditorItens::DescricaoStatusItem(i.STATUS);
         itens.push_back(std::move(i));
     }
     si.Close();

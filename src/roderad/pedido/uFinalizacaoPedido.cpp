@@ -57,14 +57,14 @@ std::string TFinalizacaoPedido::StatusAtual() {
 }
 
 std::string TFinalizacaoPedido::DefinirStatusFinalizacao() const {
-    const std::string tipo = editor_.Politica().Tipo();
+    const std::string tipo = editor_.Formulario().Tipo();
     if (tipo == "V" || tipo == "T") return editor_.Parametros().controlaSeparacao ? "S" : "P";
     if (tipo == "O") return editor_.Documento().Cabecalho().STATUS == "D" ? "D" : "P";
     return "P";
 }
 
 bool TFinalizacaoPedido::ConfirmarFinalizacao() {
-    if (editor_.Politica().Orcamento())
+    if (editor_.Formulario().Orcamento())
         return ui::ConfirmarSimNao("Confirma o fechamento da janela de lançamento de orçamento?", "Salvar orçamento");
     return ui::ConfirmarSimNao("Confirma o fechamento da janela de lançamento de pedido?", "Finalizar Pedido");
 }
@@ -79,7 +79,7 @@ bool TFinalizacaoPedido::Finalizar() {
     if (editor_.PodeAlterar()) {
         RecusarStatus(StatusAtual());
     } else {
-        if (editor_.estado.FFechando) return false;
+        if (editor_.Estado().FFechando) return false;
         if (c.ID) {
             RecusarStatus(StatusAtual());
             return false;
@@ -94,19 +94,19 @@ bool TFinalizacaoPedido::Finalizar() {
         TSalvamentoPedido::Validar(editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), true);
     // 4. The average term against the payment method's maximum.
     if (const auto& forma = editor_.FormaPgto();
-        forma && editor_.PrazoMedio() - forma->prazoMedMax > kTolFinalizacaoPedido) {
+        forma && editor_.Parcelas().PrazoMedio() - forma->prazoMedMax > kTolFinalizacaoPedido) {
         std::string nome;
         if (!editor_.Ambiente().autorizacoes ||
             !SolicitarSenhaSupervisor(*editor_.Ambiente().autorizacoes,
                                       "Prazo médio acima do máximo da forma de pagamento", nome))
             throw core::EValidationError("Prazo médio não autorizado");
-        editor_.FLogSysTemp.Adicionar(
+        editor_.LogSysTemp().Adicionar(
             "PrazoMedio", rtl::Format("Opção (Prazo Médio): prazo maior que o permitido autorizado por: (%s)", nome));
     }
     // 5. The instalments and the down payment against the net total.
-    if (p.codCliente != 1 && p.codCliente != 7 && editor_.GetCodigoFormaPgto() != "00") {
-        const double parcelas = editor_.TotalParcelas();
-        if (parcelas + c.NVALOR_ENT - editor_.totais.valorLiquido > kTolFinalizacaoPedido) {
+    if (p.codCliente != 1 && p.codCliente != 7 && editor_.Pedido().GetCodigoFormaPgto() != "00") {
+        const double parcelas = editor_.Parcelas().TotalParcelas();
+        if (parcelas + c.NVALOR_ENT - editor_.Totais().Painel().valorLiquido > kTolFinalizacaoPedido) {
             if (std::fabs(parcelas) > kTolFinalizacaoPedido)
                 throw core::EValidationError(
                     "O valor das parcelas mais o valor da entrada não estão conferindo com o "
@@ -121,7 +121,7 @@ bool TFinalizacaoPedido::Finalizar() {
     const TLinha<TPedidoCabecalho> cabecalhoAntes = documento.LinhaCabecalho();
     const std::vector<TDocumentoPedido::TLinhaParcela> parcelasAntes = documento.LinhasParcelas();
     // 6.
-    editor_.foco = TCampoPedido::CodigoProduto;
+    editor_.Foco() = TCampoPedido::CodigoProduto;
     documento.EditarCabecalho();
     try {
         // 7. A cash payment method leaves no instalments.
@@ -150,20 +150,22 @@ bool TFinalizacaoPedido::Finalizar() {
     }
     // The finalisation is committed: later saves of this window say so, even
     // when a step after it fails.
-    editor_.estado.FFinalizado = true;
+    editor_.Estado().FFinalizado = true;
     AposFinalizar();
     return true;
 }
 
-bool TFinalizacaoPedido::FecharAposFinalizar() const { return !editor_.estado.FFechando && !FFinalizandoParaRomaneio; }
+bool TFinalizacaoPedido::FecharAposFinalizar() const {
+    return !editor_.Estado().FFechando && !FFinalizandoParaRomaneio;
+}
 
 void TFinalizacaoPedido::AposFinalizar() {
     const TParametrosPedido& p = editor_.Parametros();
     const TPedidoCabecalho& c = editor_.Documento().Cabecalho();
-    const std::string tipo = editor_.Politica().Tipo();
+    const std::string tipo = editor_.Formulario().Tipo();
     // The DAV and the pre-sale hand the order to the outside services.
     if (tipo == "V" || tipo == "P") {
-        if (p.usaConferenciaWms && !editor_.Politica().Orcamento() && ambiente_.conferenciaWms)
+        if (p.usaConferenciaWms && !editor_.Formulario().Orcamento() && ambiente_.conferenciaWms)
             ambiente_.conferenciaWms->EnviarParaConferenciaWms(IdPedido());
         if (p.temIntegracaoRendiva && c.TIPO_ENTREGA == "E" && ambiente_.enviarEntregaPlataforma) {
             try {
@@ -197,15 +199,15 @@ void TFinalizacaoPedido::Imprimir() {
     if (!ambiente_.conexao || !ambiente_.saida) throw core::EOperationError("Impressão do pedido não disponível");
     const std::int32_t id = IdPedido();
     VerificarDAVFinalizado(*ambiente_.conexao, id);
-    editor_.SetImprimindo(true);
+    editor_.Pedido().SetImprimindo(true);
     bool impresso = false;
     try {
         impresso = ambiente_.saida->Imprimir(editor_);
     } catch (...) {
-        editor_.SetImprimindo(false);
+        editor_.Pedido().SetImprimindo(false);
         throw;
     }
-    editor_.SetImprimindo(false);
+    editor_.Pedido().SetImprimindo(false);
     // A print that did not happen leaves the order as it was.
     if (impresso) MarcarImpresso(id);
 }
@@ -241,7 +243,7 @@ void TFinalizacaoPedido::ImprimirRomaneio(bool completo) {
 }
 
 void TFinalizacaoPedido::SepararMercadorias() {
-    if (!editor_.estado.FFinalizado && !editor_.Documento().SomenteLeitura()) {
+    if (!editor_.Estado().FFinalizado && !editor_.Documento().SomenteLeitura()) {
         if (ui::ShowMessageBox("Não é possível imprimir o romaneio de separação de um pedido em andamento. Deseja "
                                "finalizá-lo agora?",
                                "Romaneio de separação", ui::MsgIcon::Question, ui::mbYesNo, ui::mrNo) != ui::mrYes)

@@ -178,13 +178,13 @@ TRegrasFormaPgto::TRegrasFormaPgto(TEditorPedido& editor, TAmbienteFormaPgto amb
 void TRegrasFormaPgto::Carregar(std::vector<TItemFormaPgto> itens) {
     lista = std::move(itens);
     const std::string& atual = editor_.Documento().Cabecalho().FORMAPGTO;
-    indice = IndiceInicialFormaPgto(lista, editor_.estado.FCarregando, atual);
+    indice = IndiceInicialFormaPgto(lista, editor_.Estado().FCarregando, atual);
     // Refilling the list keeps the method the order has when the new list
     // still offers it: the method changes only when the user chooses another.
-    if (!editor_.estado.FCarregando && !rtl::Trim(atual).empty())
+    if (!editor_.Estado().FCarregando && !rtl::Trim(atual).empty())
         if (const int k = IndiceInicialFormaPgto(lista, true, atual); k >= 0) indice = k;
     focarLista = false;
-    if (!ambiente_.usarFPCliente || !editor_.Documento().Cabecalho().CLIENTE_ID || editor_.estado.FCarregando) return;
+    if (!ambiente_.usarFPCliente || !editor_.Documento().Cabecalho().CLIENTE_ID || editor_.Estado().FCarregando) return;
     const std::string padrao =
         ambiente_.pagamentoPadraoCliente ? rtl::Trim(ambiente_.pagamentoPadraoCliente()) : std::string();
     painelParcelas = false;
@@ -214,7 +214,7 @@ void TRegrasFormaPgto::Voltar(const std::string& mensagem) {
 void TRegrasFormaPgto::HabilitarFormaPgto() {
     auto supervisor = editor_.Ambiente().autorizacoes->SolicitarSenhaSupervisor("Alterar a forma de pagamento");
     if (!supervisor) throw core::ESecurityError("Alteração de forma de pagamento não permitida.");
-    editor_.FLogSysTemp.Adicionar(
+    editor_.LogSysTemp().Adicionar(
         "actHabilitaFormaPgto", "Permissão para alteração da forma de pagamento autorizado por: (" + *supervisor + ")");
     listaHabilitada = true;
 }
@@ -224,7 +224,7 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
     const std::string codigo = lista[indice].codigo;
     std::optional<TFormaPgtoPedido> forma = ambiente_.forma ? ambiente_.forma(codigo) : std::nullopt;
     editor_.DefinirFormaPgto(forma);
-    FFormaPgtoAlterada = !editor_.estado.FCarregando && indice != FIndiceFormaPgtoAnterior;
+    FFormaPgtoAlterada = !editor_.Estado().FCarregando && indice != FIndiceFormaPgtoAnterior;
     IAutorizacoesPedido& aut = *editor_.Ambiente().autorizacoes;
 
     if (FFormaPgtoAlterada) {
@@ -232,30 +232,30 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
             auto supervisor = aut.SolicitarSenhaSupervisor(rtl::Format("Alterar a forma de pagamento de %s para %s",
                                                                        Texto(FIndiceFormaPgtoAnterior), Texto(indice)));
             if (!supervisor) Voltar("Alteração de forma de pagamento não permitida.");
-            editor_.FLogSysTemp.Adicionar(
+            editor_.LogSysTemp().Adicionar(
                 "actHabilitaFormaPgto",
                 "Permissão para alteração da forma de pagamento autorizado por: (" + *supervisor + ")");
         }
-        for (const auto& [opcao, texto] : editor_.FLogSysTemp.Itens())
+        for (const auto& [opcao, texto] : editor_.LogSysTemp().Itens())
             if (opcao == "actHabilitaFormaPgto") {
-                editor_.FLogSysTemp.Adicionar("cboFormasPgtoExit",
-                                              rtl::Format("Forma de pagamento alterada de %s para %s",
-                                                          Texto(FIndiceFormaPgtoAnterior), Texto(indice)));
+                editor_.LogSysTemp().Adicionar("cboFormasPgtoExit",
+                                               rtl::Format("Forma de pagamento alterada de %s para %s",
+                                                           Texto(FIndiceFormaPgtoAnterior), Texto(indice)));
                 break;
             }
         if (ambiente_.recalcDescAoMudarFormaPgtoPed && editor_.Documento().TemItens() &&
-            editor_.totais.descontoItems > 0.001) {
+            editor_.Totais().Painel().descontoItems > 0.001) {
             const char* caption = "Mudar forma de pagamento";
             int r = ui::ShowMessageBox("Deseja refazer toda a negociação de preço e desconto?", caption,
                                        ui::MsgIcon::Question, ui::mbYesNoCancel, ui::mrCancel);
             if (r == ui::mrYes) {
-                editor_.RefazerNegociacao();
+                editor_.Descontos().RefazerNegociacao();
             } else if (r == ui::mrNo) {
                 if (!aut.SolicitarSenhaSupervisor(
                         "Manter a negociação de preço e desconto na nova forma de pagamento")) {
                     if (ui::ConfirmarSimNao("Deseja desistir da alteração da forma de pagamento?", caption))
                         Voltar("Alteração de forma de pagamento cancelada.");
-                    editor_.RefazerNegociacao();
+                    editor_.Descontos().RefazerNegociacao();
                     // The change stands with the negotiation redone: leaving
                     // the list again does not take it for a new change.
                     FIndiceFormaPgtoAnterior = indice;
@@ -320,7 +320,7 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
             const std::vector<std::string> enderecos = ambiente_.enderecosRegistrados();
             if (!enderecos.empty()) enderecoSelecionado = enderecos.front();
         }
-    } else if (editor_.Documento().CabecalhoEmEdicao() && !editor_.estado.FCarregando &&
+    } else if (editor_.Documento().CabecalhoEmEdicao() && !editor_.Estado().FCarregando &&
                rtl::Trim(cab.TIPO_ENTREGA).empty()) {
         cab.TIPO_ENTREGA = "B";
     }

@@ -87,6 +87,26 @@ void TFormularioPedido::DefinirStatusFinalizacao(TPedidoCabecalho& cabecalho) co
 void TFormularioPedido::AposFinalizar(const TPedidoCabecalho&, int, const TConfigFormularios&, TEstadoFinalizacao&,
                                       TAcoesFinalizacao&) const {}
 
+void TFormularioPedido::AntesLancarItem(IRegrasBasePedido&, const TProdutoPedido&) const {}
+
+void TFormularioPedido::ValidarVendaProduto(IRegrasBasePedido& regras, const TProdutoPedido& produto, double desconto,
+                                            double valorUnit, double quantidade) const {
+    regras.ValidarVendaProdutoPadrao(produto, desconto, valorUnit, quantidade);
+}
+
+void TFormularioPedido::VerificarEstoque(IRegrasBasePedido& regras, const TProdutoPedido& produto,
+                                         double quantidade) const {
+    regras.VerificarEstoquePadrao(produto, quantidade);
+}
+
+bool TFormularioPedido::LimiteCreditoExcedido(IRegrasBasePedido& regras, double valor) const {
+    return regras.LimiteCreditoExcedidoPadrao(valor);
+}
+
+void TFormularioPedido::VerificarLimiteCredito(IRegrasBasePedido& regras, double valor) const {
+    regras.VerificarLimiteCreditoPadrao(valor);
+}
+
 void TFormularioPedido::OferecerRomaneio(int tipoItens, const TConfigFormularios& config,
                                          const TEstadoFinalizacao& estado, TAcoesFinalizacao& acoes) {
     if (estado.FFechando || tipoItens == 2) return;
@@ -223,6 +243,17 @@ TAparenciaFormulario TFormularioPreVenda::Aparencia(const TConfigFormularios& co
     return a;
 }
 
+void TFormularioPreVenda::AntesLancarItem(IRegrasBasePedido& regras, const TProdutoPedido& produto) const {
+    std::string texto;
+    if (produto.tipoProduto == "7")
+        texto = "Produtos sujeitos ao IPI não podem ser vendidos através de um cupom fiscal";
+    else if (regras.Parametros().codCliente == 4 && produto.tipoProduto == "A")
+        texto = "Produtos industrializados não podem ser vendidos através de um cupom fiscal";
+    if (texto.empty()) return;
+    ui::ShowMessageBox(texto, "Aviso", ui::MsgIcon::Information, ui::mbOk);
+    rtl::Abort();
+}
+
 // ---- quote ------------------------------------------------------------------------------------------
 
 TAparenciaFormulario TFormularioOrcamento::Aparencia(const TConfigFormularios& config) const {
@@ -249,6 +280,15 @@ void TFormularioOrcamento::NovoRegistro(TPedidoCabecalho& c, const TConfigFormul
 
 void TFormularioOrcamento::DefinirStatusFinalizacao(TPedidoCabecalho& c) const {
     if (c.STATUS != "D") c.STATUS = "P";
+}
+
+void TFormularioOrcamento::ValidarVendaProduto(IRegrasBasePedido&, const TProdutoPedido& produto, double, double,
+                                               double quantidade) const {
+    if (!produto.tipoEstocavel) throw core::EValidationError("Não é possível vender este tipo de produto");
+    if (produto.ControlaEstoque() && produto.estoqueAtual < quantidade - 0.0001 &&
+        ui::ShowMessageBox("Não há estoque disponível deste item para vendas.\rDeseja Continuar assim mesmo?",
+                           "Lançamento de orçamento", ui::MsgIcon::Question, ui::mbYesNo) != ui::mrYes)
+        rtl::Abort();
 }
 
 void TFormularioOrcamento::AntesGravarCabecalho(const TPedidoCabecalho& c, bool fechando) const {

@@ -1,12 +1,16 @@
 #pragma once
-// The five document forms of the order window (DAV, pre-sale, quote, service
-// order, DAT) as five policies of one window, widget-free: what each shows or
-// hides, the defaults of a new order row, the status it takes when finalised,
-// the customer check of the DAV and of the DAT, the item checks of the
-// service order, the quote's guard on approved quotes, and what each does
-// after a finalisation (printing, the picking list, the delivery platform).
-// The window (fmPedido.h) reads the look and calls the operations; the editor
-// keeps its own per-type rules (uPoliticaDocumento.h).
+// The five document forms of the order (DAV, pre-sale, quote, service order,
+// DAT) as one policy object per document type, widget-free: what each shows
+// or hides, the defaults of a new order row, the status it takes when
+// finalised, the customer check of the DAV and of the DAT, the item checks of
+// each type (salesperson required, price by quantity, saleable-product and
+// stock checks, credit, deleting goods rows), the quote's guard on approved
+// quotes, the document counter, and what each does after a finalisation
+// (printing, the picking list, the delivery platform). The base form is the
+// DAV's; each other type overrides what it changes. The editor owns the form
+// of its order, and its posting part calls the item checks with the base
+// rules they fall back on (IRegrasBasePedido); the window reads the look
+// (Aparencia) and calls the other operations.
 //
 // Questions and messages go through the dialog service; statements run in the
 // transaction the caller passes and nothing here commits.
@@ -25,6 +29,7 @@ namespace roderad {
 
 class IAutorizacoesPedido;
 class TDocumentoPedido;
+struct TParametrosPedido;
 struct TPedidoCabecalho;
 struct TProdutoPedido;
 
@@ -110,11 +115,45 @@ struct TAmbienteClienteFormulario {
 // TipoItensPedido: 1 goods only, 2 services only, 3 both, 0 no rows.
 int TipoItensPedido(const TDocumentoPedido& documento);
 
+// What a form's item checks read and fall back on in the order being entered:
+// its parameters and the base checks of every document type.
+class IRegrasBasePedido {
+public:
+    virtual ~IRegrasBasePedido() = default;
+    virtual const TParametrosPedido& Parametros() const = 0;
+    virtual void ValidarVendaProdutoPadrao(const TProdutoPedido& produto, double desconto, double valorUnit,
+                                           double quantidade) = 0;
+    virtual void VerificarEstoquePadrao(const TProdutoPedido& produto, double quantidade) = 0;
+    virtual bool LimiteCreditoExcedidoPadrao(double valor) = 0;
+    virtual void VerificarLimiteCreditoPadrao(double valor) = 0;
+};
+
 class TFormularioPedido {
 public:
     virtual ~TFormularioPedido() = default;
 
+    // The document type letter ("V", "P", "O", "S", "T").
     virtual std::string Tipo() const = 0;
+    virtual std::string NomeDocumento() const { return "PEDIDO"; }
+    virtual bool Orcamento() const { return false; }
+    // The document counter of ultimos_numeros.
+    virtual std::string ColunaNumero() const { return "ult_pedido_venda"; }
+    // A salesperson is required before an item is posted.
+    virtual bool ExigeVendedor() const { return true; }
+    // Leaving the quantity re-derives the unit price.
+    virtual bool PrecoPorQuantidade() const { return true; }
+    // Goods rows may be deleted only by the right holders (the service order lets any row go).
+    virtual bool RestringeExclusaoMercadorias() const { return true; }
+
+    // Before the posting chain (the pre-sale refuses two product types).
+    virtual void AntesLancarItem(IRegrasBasePedido& regras, const TProdutoPedido& produto) const;
+    // The saleable-product and stock checks of the posting chain, and the credit test.
+    virtual void ValidarVendaProduto(IRegrasBasePedido& regras, const TProdutoPedido& produto, double desconto,
+                                     double valorUnit, double quantidade) const;
+    virtual void VerificarEstoque(IRegrasBasePedido& regras, const TProdutoPedido& produto, double quantidade) const;
+    virtual bool LimiteCreditoExcedido(IRegrasBasePedido& regras, double valor) const;
+    virtual void VerificarLimiteCredito(IRegrasBasePedido& regras, double valor) const;
+
     virtual TAparenciaFormulario Aparencia(const TConfigFormularios& config) const;
     // PedidoNewRecord: the base defaults, then the form's own.
     virtual void NovoRegistro(TPedidoCabecalho& cabecalho, const TConfigFormularios& config) const;
@@ -170,6 +209,10 @@ class TFormularioPreVenda : public TFormularioDAV {
 public:
     std::string Tipo() const override { return "P"; }
     TAparenciaFormulario Aparencia(const TConfigFormularios& config) const override;
+    std::string ColunaNumero() const override { return "ult_pre_venda"; }
+    // Goods with IPI (and, under personalization 4, finished products) cannot
+    // be sold through a receipt: an information box, and nothing is posted.
+    void AntesLancarItem(IRegrasBasePedido& regras, const TProdutoPedido& produto) const override;
     void ValidarCliente(db::Database&, db::Transaction&, const std::string&, const TConfigFormularios&,
                         TAmbienteClienteFormulario&, TPedidoCabecalho&) const override {}
     int TipoEtiqueta() const override { return 1; }
@@ -178,6 +221,14 @@ public:
 class TFormularioOrcamento : public TFormularioPedido {
 public:
     std::string Tipo() const override { return "O"; }
+    std::string NomeDocumento() const override { return "ORÇAMENTO"; }
+    std::string ColunaNumero() const override { return "ult_pedido_orcamento"; }
+    bool Orcamento() const override { return true; }
+    void ValidarVendaProduto(IRegrasBasePedido& regras, const TProdutoPedido& produto, double desconto,
+                             double valorUnit, double quantidade) const override;
+    void VerificarEstoque(IRegrasBasePedido&, const TProdutoPedido&, double) const override {}
+    bool LimiteCreditoExcedido(IRegrasBasePedido&, double) const override { return false; }
+    void VerificarLimiteCredito(IRegrasBasePedido&, double) const override {}
     TAparenciaFormulario Aparencia(const TConfigFormularios& config) const override;
     void NovoRegistro(TPedidoCabecalho& cabecalho, const TConfigFormularios& config) const override;
     void DefinirStatusFinalizacao(TPedidoCabecalho& cabecalho) const override;
@@ -189,6 +240,8 @@ public:
 class TFormularioServico : public TFormularioPedido {
 public:
     std::string Tipo() const override { return "S"; }
+    std::string ColunaNumero() const override { return "ult_pedido_os"; }
+    bool RestringeExclusaoMercadorias() const override { return false; }
     TAparenciaFormulario Aparencia(const TConfigFormularios& config) const override;
     std::string TipoNovoDocumento() const override { return "V"; }
     void ValidarItem(const TEntradaValidacao& entrada, const TProdutoPedido& produto) const override;
@@ -200,6 +253,9 @@ public:
 class TFormularioDAT : public TFormularioPedido {
 public:
     std::string Tipo() const override { return "T"; }
+    std::string ColunaNumero() const override { return "ult_dat"; }
+    bool ExigeVendedor() const override { return false; }
+    bool PrecoPorQuantidade() const override { return false; }
     TAparenciaFormulario Aparencia(const TConfigFormularios& config) const override;
     void ValidarCliente(db::Database& banco, db::Transaction& tx, const std::string& codigo,
                         const TConfigFormularios& config, TAmbienteClienteFormulario& ambiente,

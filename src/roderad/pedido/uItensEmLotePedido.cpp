@@ -58,13 +58,13 @@ int CopiarValorParaTodos(TEditorPedido& editor, std::int32_t itemAtual, const st
     std::vector<TDocumentoPedido::TLinhaItem*> linhas;
     for (auto& l : editor.Documento().LinhasItens())
         if (!l.Excluida()) linhas.push_back(&l);
-    TBandeira copiando(editor.estado.FCopiandoParaTodos);
+    TBandeira copiando(editor.Estado().FCopiandoParaTodos);
     if (progresso) progresso("Processando...");
     int posicao = 0;
     for (TDocumentoPedido::TLinhaItem* l : linhas) {
         ++posicao;
         c->copiar(l->atual, origem);
-        editor.GravarItem(*l);
+        editor.Itens().GravarItem(*l);
         if (progresso) progresso(rtl::Format("Processando... %d/%d", posicao, static_cast<int>(linhas.size())));
     }
     return posicao;

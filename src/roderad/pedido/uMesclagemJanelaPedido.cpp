@@ -36,7 +36,7 @@ int MesclarPedidosNoEditor(TEditorPedido& editor, db::Database& banco, db::Trans
         throw rtl::EAbort();
     int adicionados = 0;
     {
-        TBandeira mesclando(editor.estado.FMesclando);
+        TBandeira mesclando(editor.Estado().FMesclando);
         TMesclagemPedidos mesclagem(tipoPreco);
         for (std::int32_t id : pedidos) mesclagem.AdicionarPedido(banco, tx, id);
         auto& doc = editor.Documento();
@@ -53,7 +53,7 @@ int MesclarPedidosNoEditor(TEditorPedido& editor, db::Database& banco, db::Trans
         for (const TItemMesclagem& m : mesclagem.Itens()) {
             TItemPedidoLinha i;
             i.PEDIDO_ID = doc.Cabecalho().ID;
-            i.ITEM_ID = std::max(editor.estado.FUltimoItem, doc.MaiorItemId()) + 1;
+            i.ITEM_ID = std::max(editor.Estado().FUltimoItem, doc.MaiorItemId()) + 1;
             i.ID_PEDIDO_ORIG = 1;
             if (m.ultimaCompra) i.DULTIMACOMPRA = m.ultimaCompra;
             i.PRODUTO_ID = m.produto;
@@ -70,10 +70,10 @@ int MesclarPedidosNoEditor(TEditorPedido& editor, db::Database& banco, db::Trans
             i.DESCONTO = m.desconto;
             i.DATAINCLUSAO = agora;
             i.ACODEMPRESA = editor.Ambiente().empresa;
-            editor.CalcularValorDescontoItem(i);
+            editor.Itens().CalcularValorDescontoItem(i);
             auto& linha = doc.AdicionarItem(i);
-            editor.estado.FUltimoItem = i.ITEM_ID;
-            editor.GravarItem(linha);
+            editor.Estado().FUltimoItem = i.ITEM_ID;
+            editor.Itens().GravarItem(linha);
             ++adicionados;
         }
     }

@@ -177,7 +177,7 @@ void AntesGravarCabecalho(TEditorPedido& editor, const TPedidoArmazenado& armaze
     if (c.STATUS == "C") throw core::EValidationError("Não é possível alterar um pedido já cancelado");
     if (c.STATUS == "B") throw core::EValidationError("Não é possível alterar um pedido que não esteja em aberto");
     if (c.STATUS == "X") throw core::EValidationError("O pedido está sendo baixado no caixa neste momento");
-    if (c.ID) VerificarPedidoNoBanco(armazenado, editor.estado.FFechando);
+    if (c.ID) VerificarPedidoNoBanco(armazenado, editor.Estado().FFechando);
     // The value columns refuse a negative value.
     for (const double v : {c.VALORPEDIDO, c.VR_FRETE, c.NVALORBRUTO, c.NVALORDESC, c.NVALORACRES, c.NVALORCREDITO})
         if (v < 0) throw core::EValidationError(rtl::Format("Valor inválido: %.2n", v));
@@ -191,7 +191,7 @@ void VerificarEntrega(TEditorPedido& editor) {
     if (c.TIPO_ENTREGA == "E")
         VerificarTrocoEntrega(c, editor.PagamentoAVista(), editor.FormaPgtoAFaturar(), p.codCliente,
                               [&editor](const std::string& onde) {
-                                  editor.foco = onde == "troco" ? TCampoPedido::TrocoPara : TCampoPedido::FormaPgto;
+                                  editor.Foco() = onde == "troco" ? TCampoPedido::TrocoPara : TCampoPedido::FormaPgto;
                               });
     else if (c.FORMAPGTO == "82")
         throw core::EValidationError("A forma de pagamento selecionada só é permitida para entrega própria");
@@ -200,7 +200,7 @@ void VerificarEntrega(TEditorPedido& editor) {
         bool falta = Vazio(c.AENDERECO) || c.NNUMERO == 0;
         if (!parcial) falta = falta || Vazio(c.ABAIRRO) || Vazio(c.AUF) || Vazio(c.ACIDADE) || Vazio(c.COD_MUNICIPIO);
         if (falta) {
-            editor.foco = TCampoPedido::EnderecoEntrega;
+            editor.Foco() = TCampoPedido::EnderecoEntrega;
             throw core::EValidationError("Informe todos os campos obrigatórios do endereço");
         }
     }
@@ -210,7 +210,7 @@ void VerificarEntrega(TEditorPedido& editor) {
 void VerificarEnderecoEntrega(TEditorPedido& editor) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     if (c.TIPO_ENTREGA == "E" && c.STATUS == "P" && !c.END_ENTREGA_ID) {
-        editor.foco = TCampoPedido::EnderecoEntrega;
+        editor.Foco() = TCampoPedido::EnderecoEntrega;
         throw core::EValidationError("Informe um endereço de entrega válido e tente novamente");
     }
 }
@@ -257,7 +257,7 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
         brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, Juntar(linhas), c.STATUS, usuario, database,
                                                    tx);
         db::Run(database, tx, "update pedidos set bloqueado = 'T' where id = :id", {{"id", *c.ID}});
-        if (!editor.Politica().Orcamento())
+        if (!editor.Formulario().Orcamento())
             db::Run(database, tx,
                     "insert into tbl_itens_separacao (pedido_id, item_id, acodproduto, qtde, tipo, op_type, "
                     "processado, status) values (:pedido_id, null, null, 0, 'S', 'N', 'F', 'E')",
@@ -265,8 +265,8 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
         return;
     }
     const auto& anterior = documento.LinhaCabecalho().original;
-    if (editor.estado.FFinalizado)
-        linhas.push_back(editor.Politica().NomeDocumento() + (c.STATUS == "P" ? " FINALIZADO" : " ALTERADO"));
+    if (editor.Estado().FFinalizado)
+        linhas.push_back(editor.Formulario().NomeDocumento() + (c.STATUS == "P" ? " FINALIZADO" : " ALTERADO"));
     if (anterior) {
         if (anterior->FORMAPGTO != c.FORMAPGTO) {
             if (editor.Ambiente().verificarLimiteCredito)
@@ -311,7 +311,7 @@ void HistoricoItem(TEditorPedido& editor, db::Database& database, db::Transactio
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     const std::int32_t usuario = editor.Ambiente().usuarioCodigo;
     const TItemPedidoLinha& i = linha.atual;
-    const bool fila = !Servico(i) && !editor.Politica().Orcamento();
+    const bool fila = !Servico(i) && !editor.Formulario().Orcamento();
     auto historico = [&](const std::string& texto) {
         brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, pedidoId, texto, c.STATUS, usuario, database, tx);
     };
@@ -322,7 +322,7 @@ void HistoricoItem(TEditorPedido& editor, db::Database& database, db::Transactio
             historico(rtl::Format("INCL. ITEM %.3d: %s %s %s x %.2n %s %.2n = %.2n", i.ITEM_ID, i.PRODUTO_ID,
                                   rtl::FloatToStr(i.QTDE), i.AUNIDADE, i.VALORUNIT,
                                   std::string(i.ACRESCIMO_DESCONTO == "D" ? "-" : "+"), i.VR_DESCONTO,
-                                  editor.GetValorLiquidoItem(i)));
+                                  editor.Pedido().GetValorLiquidoItem(i)));
             if (fila && i.STATUS == "E")
                 Fila(database, tx, pedidoId, i.ITEM_ID, i.PRODUTO_ID, i.QTDE, "S", "I", i.STATUS);
             break;
@@ -354,26 +354,27 @@ namespace {
 
 void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool finalizando) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
-    const std::string status = editor.estado.FNovoDocumento || !c.ID ? std::string("A") : armazenado.status;
-    if (status == "B" && !editor.estado.FFechando)
+    const std::string status = editor.Estado().FNovoDocumento || !c.ID ? std::string("A") : armazenado.status;
+    if (status == "B" && !editor.Estado().FFechando)
         throw core::EValidationError("Este Pedido já foi faturado no caixa!");
     if (!finalizando && status == "C") throw core::EValidationError("Não é possível salvar um pedido cancelado!");
     if (Trim(c.NOMECLIENTE).empty()) throw core::EValidationError("Nome de cliente inválido.");
     // The salesperson (none for a DAT) and the broker are registered and active.
     if (editor.Ambiente().validarVendedorCorretor)
-        editor.Ambiente().validarVendedorCorretor(c, editor.Politica().ExigeVendedor());
+        editor.Ambiente().validarVendedorCorretor(c, editor.Formulario().ExigeVendedor());
     if (editor.Parametros().exigirCorretorPedido && editor.Ambiente().verificarCorretorInformado)
         editor.Ambiente().verificarCorretorInformado();
     if (!editor.Documento().TemItens()) throw core::EValidationError("Não é possível gravar um pedido sem itens.");
     // The instalments against the payment method; not while an item is being
     // posted, the window closes or items are being loaded.
-    const TEstadoPedido& e = editor.estado;
+    const TEstadoPedido& e = editor.Estado();
     if (editor.Parametros().codCliente != 7 && !e.FLancandoItem && !e.FFechando && !e.FCarregandoItens &&
         editor.FormaPgto()) {
-        if (!VerificarParcelas(editor.GetCodigoFormaPgto(), editor.PagamentoAVista(), editor.ParcelasConferem(),
-                               editor.totais.parcelado, editor.totais.valorLiquido, c.NVALOR_ENT,
+        if (!VerificarParcelas(editor.Pedido().GetCodigoFormaPgto(), editor.PagamentoAVista(),
+                               editor.Parcelas().ParcelasConferem(), editor.Totais().Painel().parcelado,
+                               editor.Totais().Painel().valorLiquido, c.NVALOR_ENT,
                                editor.Parametros().permiteChequesZero)) {
-            editor.foco = TCampoPedido::QtdeDiasCheque;
+            editor.Foco() = TCampoPedido::QtdeDiasCheque;
             rtl::Abort();
         }
     }
@@ -384,14 +385,14 @@ void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool
 void TSalvamentoPedido::Validar(TEditorPedido& editor, db::Database& database, db::Transaction& tx, bool finalizando) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     TPedidoArmazenado armazenado;
-    if (c.ID && !editor.estado.FNovoDocumento) armazenado = LerPedidoArmazenado(database, tx, *c.ID);
+    if (c.ID && !editor.Estado().FNovoDocumento) armazenado = LerPedidoArmazenado(database, tx, *c.ID);
     ValidarCom(editor, armazenado, finalizando);
 }
 
 bool TSalvamentoPedido::VerificarGarantia(TEditorPedido& editor, db::Database& database, db::Transaction& tx) {
     if (editor.Ambiente().verificarVendedorGarantia) return editor.Ambiente().verificarVendedorGarantia();
     if (!editor.Ambiente().autorizacoes) return true;
-    return VerificarVendedorGarantia(database, tx, *editor.Ambiente().autorizacoes, editor.estado.FGarantia,
+    return VerificarVendedorGarantia(database, tx, *editor.Ambiente().autorizacoes, editor.Estado().FGarantia,
                                      editor.Documento().Cabecalho().VENDEDOR_ID);
 }
 
@@ -405,13 +406,13 @@ double TSalvamentoPedido::PercentualAcrescimo(double acrescimo, double valorBrut
 
 void TSalvamentoPedido::PrepararCabecalho(TEditorPedido& editor, bool finalizando) {
     TDocumentoPedido& documento = editor.Documento();
-    editor.TransferirTotaisCabecalho();
+    editor.Totais().TransferirTotaisCabecalho();
     TPedidoCabecalho& c = documento.Cabecalho();
-    editor.CalcularPesos(c.PESO_BRUTO, c.PESO_LIQ);
-    if (editor.FormaPgto()) c.FORMAPGTO = editor.GetCodigoFormaPgto();
+    editor.Itens().CalcularPesos(c.PESO_BRUTO, c.PESO_LIQ);
+    if (editor.FormaPgto()) c.FORMAPGTO = editor.Pedido().GetCodigoFormaPgto();
     if (c.ESTACAO_ID == 0 && editor.Ambiente().estacaoId) c.ESTACAO_ID = editor.Ambiente().estacaoId;
     if (editor.Ambiente().usuarioCodigo) c.ACODUSUARIO = editor.Ambiente().usuarioCodigo;
-    c.TIPO_VENDA = editor.estado.FTipoVenda != 0 ? "A" : "V";
+    c.TIPO_VENDA = editor.Estado().FTipoVenda != 0 ? "A" : "V";
     c.PERCENTUALACRESCIMO = PercentualAcrescimo(c.NVALORACRES, c.NVALORBRUTO);
     if (!finalizando && !c.ID && !c.DATAEMISSAO) c.DATAEMISSAO = rtl::Now();
 }
@@ -421,7 +422,7 @@ void TSalvamentoPedido::RegistrarLog(TEditorPedido& editor, db::Transaction& tx,
     const std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo(c.TIPO);
     const std::string cliente = rtl::FormatFloat("00000", c.CLIENTE_ID.value_or(0));
     const std::string valor = rtl::FormatFloat("#,###,##0.00", c.VALORPEDIDO);
-    for (const auto& [opcao, descricao] : editor.FLogSysTemp.Itens()) {
+    for (const auto& [opcao, descricao] : editor.LogSysTemp().Itens()) {
         const std::string obs = Trim(descricao).empty() ? std::string() : "Obs.: " + descricao;
         brevanto::GravarLogSistemaNaTransacao(
             rtl::Format("%s Nº %.10d %s, Cliente: %s - %s, Valor: %s %s", sigla, c.NUMERO,
@@ -463,7 +464,7 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
     const TPedidoCabecalho& c = documento.Cabecalho();
     const TParametrosPedido& p = editor.Parametros();
     // Personalization 3 never saves changes to a stored order.
-    if (p.codCliente == 3 && !editor.estado.FNovoDocumento && c.ID) return;
+    if (p.codCliente == 3 && !editor.Estado().FNovoDocumento && c.ID) return;
     // Personalization 17: the warranty check shows its own message.
     if (p.codCliente == 17 && !VerificarGarantia(editor, conexao_.Database(), conexao_.Transaction())) return;
     Aplicar(editor, TOpcoes{});
@@ -517,7 +518,7 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
             c.ID = conexao_.GenId("roderad_idgen", 1);
             if (c.NUMERO == 0)
                 c.NUMERO =
-                    brevanto::TSequencias(database, transacao).ProximoNumero(editor.Politica().ColunaNumero(), 1);
+                    brevanto::TSequencias(database, transacao).ProximoNumero(editor.Formulario().ColunaNumero(), 1);
             c.LFATURADO = "F";
             c.LIMPRESSO = "F";
             pedido.Append();
@@ -611,7 +612,7 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
                                                        editor.Ambiente().usuarioCodigo, database, transacao);
         // Orders merged into this one: the finalisation cancels them in every
         // form, the save in every form but the quote.
-        const bool orcamento = editor.Politica().Orcamento();
+        const bool orcamento = editor.Formulario().Orcamento();
         if (finalizando || !orcamento)
             for (const auto& linha : documento.LinhasUnificados())
                 if (!linha.Excluida() && linha.atual.PEDIDO_ID_ORIG != 0)
@@ -645,7 +646,7 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
         linha->atual.ID = id;
         linha->atual.PEDIDO_ID = c.ID;
     }
-    editor.FLogSysTemp.Limpar();
+    editor.LogSysTemp().Limpar();
     for (auto& linha : documento.LinhasItens()) linha.atual.PEDIDO_ID = c.ID;
     documento.ConfirmarGravacao();
 }

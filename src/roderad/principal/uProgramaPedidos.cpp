@@ -148,7 +148,7 @@ void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
         TAmbienteFinalizacao f = AmbienteFinalizacao(saida, conferencia, editor, modoTroca);
         f.antesGravarCabecalho = [&editor, &formulario] {
-            formulario.AntesGravarCabecalho(editor.Documento().Cabecalho(), editor.estado.FFechando);
+            formulario.AntesGravarCabecalho(editor.Documento().Cabecalho(), editor.Estado().FFechando);
         };
         TFinalizacaoPedido(editor, std::move(f)).SepararMercadorias();
     };
@@ -180,11 +180,13 @@ void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca) {
         TConferenciaWmsPedido conferencia(AmbienteWms());
         TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor, modoTroca)).EnviarEmail();
     };
-    SetAmbienteJanelaPedido(std::move(a));
+    // The order windows' surroundings, built once here and kept by the main
+    // window's ways of opening them.
+    auto programa = std::make_shared<TJanelasPedidoPrograma>(std::move(a));
 
     TJanelasPedido janelas;
-    janelas.novo = [](char tipo, bool garantia) { AbrirJanelaNovoPedido(std::string(1, tipo), garantia); };
-    janelas.abrir = [](char, std::int32_t id, bool somenteLeitura) { AbrirJanelaPedido(id, somenteLeitura); };
+    janelas.novo = [programa](char tipo, bool garantia) { programa->AbrirNovo(std::string(1, tipo), garantia); };
+    janelas.abrir = [programa](char, std::int32_t id, bool somenteLeitura) { programa->Abrir(id, somenteLeitura); };
     SetJanelasPedido(std::move(janelas));
 
     TServicosLista servicos;

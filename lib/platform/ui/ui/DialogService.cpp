@@ -34,7 +34,21 @@ std::shared_ptr<IDialogService> QtService() {
     return *qt;
 }
 
+std::shared_ptr<IDialogService> QtServiceOrNone() { return ov_NovoServicoDialogosQt ? QtService() : nullptr; }
+
 }  // namespace
+
+int ClosedBoxResult(unsigned buttons) {
+    if (buttons & mbCancel) return mrCancel;
+    if (buttons & mbNo) return mrNo;
+    if (buttons & mbOk) return mrOk;
+    // The first of the others, in the order the boxes show them.
+    const std::pair<unsigned, int> outros[] = {
+        {mbYes, mrYes}, {mbAbort, mrAbort}, {mbRetry, mrRetry}, {mbIgnore, mrIgnore}};
+    for (const auto& [botao, resultado] : outros)
+        if (buttons & botao) return resultado;
+    return mrCancel;
+}
 
 std::shared_ptr<IDialogService> GetDialogService() {
     std::lock_guard<std::mutex> lock(S().lock);
@@ -46,8 +60,10 @@ IDialogService& DialogService() { return *GetDialogService(); }
 
 std::shared_ptr<IDialogService> SetDialogService(std::shared_ptr<IDialogService> service) {
     std::lock_guard<std::mutex> lock(S().lock);
-    std::shared_ptr<IDialogService> previous = S().service ? S().service : QtService();
-    S().service = service ? std::move(service) : QtService();
+    // A program without widgets has no Qt implementation: there the service
+    // before the first one installed, and after one is removed, is none.
+    std::shared_ptr<IDialogService> previous = S().service ? S().service : QtServiceOrNone();
+    S().service = service ? std::move(service) : QtServiceOrNone();
     return previous;
 }
 

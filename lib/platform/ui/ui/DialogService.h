@@ -87,12 +87,18 @@ public:
 // The installed service. Before any is installed, the Qt implementation.
 IDialogService& DialogService();
 std::shared_ptr<IDialogService> GetDialogService();
-// Installs a service (nullptr restores the Qt implementation); returns the previous one.
+// Installs a service (nullptr restores the Qt implementation); returns the
+// previous one. In a program without the Qt implementation (no widgets) nullptr
+// removes the installed service and the previous one may be nullptr.
 std::shared_ptr<IDialogService> SetDialogService(std::shared_ptr<IDialogService> service);
 
 // The application's title: the caption of the standard error box.
 void SetApplicationTitle(std::string title);
 std::string ApplicationTitle();
+
+// The answer a box gives when it is closed without a button: Cancel when it has
+// one, else No, else Ok, else its first button.
+int ClosedBoxResult(unsigned buttons);
 
 // ---- the program's standard boxes, all through the installed service
 

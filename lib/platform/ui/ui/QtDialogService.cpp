@@ -50,15 +50,6 @@ bool HaveApplication() { return qobject_cast<QApplication*>(QCoreApplication::in
 
 }  // namespace
 
-int ClosedBoxResult(unsigned buttons) {
-    if (buttons & mbCancel) return mrCancel;
-    if (buttons & mbNo) return mrNo;
-    if (buttons & mbOk) return mrOk;
-    for (const ButtonDef& b : kButtons)
-        if (buttons & b.flag) return b.result;
-    return mrCancel;
-}
-
 int QtDialogService::ShowMessageBox(const MessageBoxRequest& request) {
     unsigned buttons = request.buttons ? request.buttons : unsigned(mbOk);
     if (!HaveApplication()) {

@@ -14,8 +14,4 @@ public:
     int ExecDialog(QDialog& dialog) override;
 };
 
-// The answer a box gives when it is closed without a button: Cancel when it has
-// one, else No, else Ok, else its first button.
-int ClosedBoxResult(unsigned buttons);
-
 }  // namespace ui

@@ -1,0 +1,587 @@
+#include "roderad/uModelosImpressaoPedido.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "PedidoDocumentoTeste.h"
+#include "brevanto/uConstantes.h"
+#include "brevanto/uLocalConfig.h"
+#include "devices/Printers.h"
+#include "ov_api/uBundle.h"
+#include "report/Painter.h"
+#include "report/QuickRep.h"
+#include "roderad/qrDAVBase.h"
+#include "roderad/uRoderadConfig.h"
+#include "support/ShellOutput.h"
+#include "support/ui/QtTestApp.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace roderad {
+namespace {
+
+using test::TPedidoMemoria;
+
+// Gives the tests the forms the models fill.
+template <class TModelo>
+class Modelo : public TModelo {
+public:
+    using TModelo::ImprimirDocumento;
+    using TModelo::TModelo;
+};
+
+using testsupport::ShellOutput;
+
+// Texts a control printed on a page, in order.
+std::vector<std::string> Textos(const report::TPageModel& m, int pagina, const std::string& banda,
+                                const std::string& controle) {
+    std::vector<std::string> r;
+    for (const auto* i : m.ItemsOf(pagina, banda, controle))
+        if (i->Kind == report::TDrawKind::Text) r.push_back(i->Text);
+    return r;
+}
+
+std::string Texto(const report::TPageModel& m, const std::string& controle,
+                  const std::string& banda = "qrbDadosPedido") {
+    const auto t = Textos(m, 1, banda, controle);
+    return t.empty() ? "<nada>" : t.front();
+}
+
+class ModelosPaginaTest : public test::DocumentosTest {
+protected:
+    void SetUp() override {
+        ui::test::EnsureApplication();
+        rtl::SetClock([] { return rtl::EncodeDateTime(2026, 5, 4, 13, 7, 9, 0); });
+        anteriorConfig_ = brevanto::ArquivoConfigLocal;
+        brevanto::ArquivoConfigLocal = dir_.filePath("bv_config.ini").toStdString();
+        brevanto::LiberarLocalConfig();
+        abrir_ = SetAbrirArquivo([this](const std::string& a) { abertos_.push_back(a); });
+    }
+    void TearDown() override {
+        SetAbrirArquivo(abrir_);
+        brevanto::LiberarLocalConfig();
+        brevanto::ArquivoConfigLocal = anteriorConfig_;
+        rtl::SetClock({});
+        ExecutarFora("delete from RODERAD_CONFIG");
+        DocumentosTest::TearDown();
+    }
+    static void Industria(bool sim) {
+        ExecutarFora(std::string("update CADEMP set EQUIPARADA_INDUSTRIA = '") + (sim ? "T" : "F") +
+                     "' where ACODEMP = '01'");
+        brevanto::Empresas->AbrirLista("", -1);
+    }
+    void GravarRodape(const std::string& tipo, int largura, int altura) {
+        const std::string arquivo = dir_.filePath("rodape.png").toStdString();
+        std::ofstream(arquivo, std::ios::binary) << test::Imagem(largura, altura, "PNG");
+        TRoderadConfig(TAmbienteRoderadConfig::Padrao()).GravarImagemRodape(arquivo, tipo);
+    }
+    static TPedidoMemoria Pedido() {
+        TPedidoMemoria p;
+        p.clienteId = 7;
+        p.Item(1, "1001", "PARAFUSO", 3, 2.5).AREFERENCIA = "PS-10";
+        p.Item(2, "1002", "PORCA CANCELADA", 7, 1, "C");
+        p.Item(3, "1003", "ARRUELA", 0.5, 4);
+        return p;
+    }
+    // A picture of the first page when RODERAD_CAPTURAS names a folder.
+    static void Capturar(const report::TPageModel& m, const std::string& nome) {
+        const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS");
+        if (pasta.isEmpty() || m.Pages.empty()) return;
+        QImage img(static_cast<int>(m.Paper.WidthPx()), static_cast<int>(m.Paper.HeightPx()), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        report::DrawPage(p, m.Pages.front(), 96);
+        p.end();
+        img.save(pasta + "/" + QString::fromStdString(nome) + ".png");
+    }
+
+    QTemporaryDir dir_;
+    std::string anteriorConfig_;
+    TAbrirArquivo abrir_;
+    std::vector<std::string> abertos_;
+};
+
+TEST_F(ModelosPaginaTest, StandardDavFillsTheHeaderCustomerAndTotals) {
+    Industria(false);
+    auto p = Pedido();
+    p.observacao = "ENTREGAR PELA MANHA";
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    auto r = m.MontarRelatorio();
+    auto pg = r->Prepare();
+    Capturar(*pg, "qrDAVPedidoPadrao");
+    EXPECT_EQ(Texto(*pg, "qrlTitulo"), "Documento Auxiliar de Venda - Pedido de Venda");
+    EXPECT_EQ(Texto(*pg, "qrlNumeroCaption"), "Nº DAV - PEDIDO");
+    EXPECT_EQ(Texto(*pg, "qrlNumero"), "0000000123");
+    EXPECT_EQ(Texto(*pg, "qrlDataImpressao"), "04/05/2026");
+    EXPECT_EQ(Texto(*pg, "qrlHoraImpressao"), "13:07:09");
+    EXPECT_EQ(Texto(*pg, "qrlDataPedido"), "10/03/2026");
+    EXPECT_EQ(Texto(*pg, "qrlCliente"), "000007 - EMPRESA CLIENTE LTDA");
+    EXPECT_EQ(Texto(*pg, "qrlCpfCnpj"), "11.222.333/0001-81");
+    EXPECT_EQ(Texto(*pg, "qrlContribuinte"), "Sim");
+    EXPECT_EQ(Texto(*pg, "qrlEndereco"), "AV BRASIL, 50");
+    EXPECT_EQ(Texto(*pg, "qrmObservacao"), "ENTREGAR PELA MANHA");
+    EXPECT_EQ(Texto(*pg, "qrdbRazaoSocial"), "LOJA UM");
+    EXPECT_EQ(Texto(*pg, "qrlEnderecoEmpresa"), "RUA DAS FLORES, 120");
+    EXPECT_EQ(Texto(*pg, "qrlTotalItens", "qrbResumo"), "2");
+    EXPECT_EQ(Texto(*pg, "qrlQtdeTotal", "qrbResumo"), "3,5");
+    EXPECT_EQ(Texto(*pg, "qrlPesoLiq", "qrbResumo"), "1,250");
+    EXPECT_EQ(Texto(*pg, "qrlSubTotal", "qrbResumo"), "100,00");
+    EXPECT_EQ(Texto(*pg, "qrlValorLiquido", "qrbResumo"), "95,00");
+    // Only the active items print.
+    EXPECT_EQ(Textos(*pg, 1, "qrbItens", "qrdbItem"), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(Textos(*pg, 1, "qrbItens", "qrdbPrUnit"), (std::vector<std::string>{"2,50", "4,00"}));
+    EXPECT_EQ(Textos(*pg, 1, "qrbItens", "qrdbSubTotal"), (std::vector<std::string>{"7,50", "2,00"}));
+}
+
+// The payment terms are the whole days from the stored order's issue date to
+// each instalment, read in the surroundings' database and transaction.
+TEST_F(ModelosPaginaTest, PaymentTermsAreReadInTheSurroundingsDatabase) {
+    ExecutarFora(
+        "insert into RODERAD (ID, TIPO, STATUS, NUMERO, ACODEMPRESA, DATAEMISSAO) values "
+        "(7301, 'V', 'A', 7301, '01', '2026-03-10 09:30:00')");
+    ExecutarFora("insert into RODERAD_CHEQUES (PEDIDO_ID, DATA, VALOR) values (7301, '2026-04-09 08:00:00', 10)");
+    ExecutarFora("insert into RODERAD_CHEQUES (PEDIDO_ID, DATA, VALOR) values (7301, '2026-05-09 08:00:00', 10)");
+    const struct {
+        const char* nome;
+        std::int32_t id;
+        const char* esperado;
+    } casos[] = {{"com parcelas", 7301, "30/60"}, {"pedido sem parcelas", 0, "<nada>"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto p = Pedido();
+        p.id = c.id;
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        auto pg = m.MontarRelatorio()->Prepare();
+        const std::string prazo = Texto(*pg, "qrlPrazoPgto");
+        EXPECT_EQ(prazo.empty() ? "<nada>" : prazo, c.esperado);
+    }
+    ExecutarFora("delete from RODERAD_CHEQUES where PEDIDO_ID = 7301");
+    ExecutarFora("delete from RODERAD where ID = 7301");
+}
+
+// The company's CNPJ, stored as digits, prints through its mask as the
+// customer's does.
+TEST_F(ModelosPaginaTest, TheCompanysCnpjPrintsThroughItsMask) {
+    ExecutarFora("update CADEMP set ACGC = '11222333000181' where ACODEMP = '01'");
+    brevanto::Empresas->AbrirLista("", -1);
+    auto p = Pedido();
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    auto pg = m.MontarRelatorio()->Prepare();
+    EXPECT_EQ(Texto(*pg, "qrdbCnpjEmpresa"), "11.222.333/0001-81");
+    EXPECT_EQ(Texto(*pg, "qrlCpfCnpj"), "11.222.333/0001-81");
+    ExecutarFora("update CADEMP set ACGC = null where ACODEMP = '01'");
+    brevanto::Empresas->AbrirLista("", -1);
+}
+
+TEST_F(ModelosPaginaTest, CompanyTextsMoveLeftWithoutALogo) {
+    auto p = Pedido();
+    for (bool logo : {false, true}) {
+        SCOPED_TRACE(logo);
+        ExecutarFora(std::string("update CADEMP set GLOGOTIPO = ") + (logo ? "'" + std::string() + "'" : "null") +
+                     " where ACODEMP = '01'");
+        if (logo) {
+            auto d = Db().Connect();
+            db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+            db::Statement st(*d, tx, "update CADEMP set GLOGOTIPO = :logo where ACODEMP = '01'");
+            st.SetParam("logo", rtl::Variant(test::Imagem(16, 16)));
+            st.Execute();
+            tx.Commit();
+        }
+        brevanto::Empresas->AbrirLista("", -1);
+        Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        auto r = m.MontarRelatorio();
+        auto pg = r->Prepare();
+        const double margem = r->UnitToPx(r->Page.LeftMargin);
+        const auto nome = pg->ItemsOf(1, "qrbDadosPedido", "qrdbRazaoSocial");
+        ASSERT_EQ(nome.size(), 1u);
+        EXPECT_NEAR(nome[0]->X, margem + (logo ? 115 : 0), 0.5);
+        const auto cep = pg->ItemsOf(1, "qrbDadosPedido", "qrlCapCepEmpresa");
+        ASSERT_EQ(cep.size(), 1u);
+        EXPECT_NEAR(cep[0]->X, margem + (logo ? 485 : 370), 0.5);
+        EXPECT_EQ(pg->ItemsOf(1, "qrbDadosPedido", "qrdbiLogo").empty(), !logo);
+    }
+    ExecutarFora("update CADEMP set GLOGOTIPO = null where ACODEMP = '01'");
+    brevanto::Empresas->AbrirLista("", -1);
+}
+
+TEST_F(ModelosPaginaTest, TitlesByOrderTypeAndCustomerNotFound) {
+    struct Caso {
+        const char* tipo;
+        const char* titulo;
+        const char* numero;
+    } casos[] = {{"V", "Documento Auxiliar de Venda - Pedido de Venda", "Nº DAV - PEDIDO"},
+                 {"P", "Pré-Venda - Pedido de Venda", "Nº PV - PEDIDO"},
+                 {"T", "", ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        TPedidoMemoria p;
+        p.tipo = c.tipo;
+        p.clienteId = 4242;
+        Modelo<TModeloPreVendaPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        auto pg = m.MontarRelatorio()->Prepare();
+        EXPECT_EQ(Texto(*pg, "qrlTitulo"), c.titulo);
+        EXPECT_EQ(Texto(*pg, "qrlNumeroCaption"), c.numero);
+        EXPECT_EQ(Texto(*pg, "qrlCliente"), "000000 - CLIENTE DIGITADO");
+    }
+}
+
+TEST_F(ModelosPaginaTest, EvenRowsOfEveryPageAreGrey) {
+    TPedidoMemoria p;
+    for (int i = 1; i <= 90; ++i) p.Item(i, std::to_string(1000 + i), "ITEM " + std::to_string(i), 1, 1);
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    auto pg = m.MontarRelatorio()->Prepare();
+    ASSERT_GE(pg->PageCount(), 2);
+    for (int pagina = 1; pagina <= pg->PageCount(); ++pagina) {
+        SCOPED_TRACE(pagina);
+        int linha = 0;
+        for (const auto* i : pg->ItemsOf(pagina, "qrbItens", "")) {
+            if (i->Kind != report::TDrawKind::Rect || i->PenWidth != 0) continue;
+            ++linha;
+            EXPECT_EQ(i->BrushColor, linha % 2 == 0 ? report::RGB(0xE2, 0xE2, 0xE2) : report::clWhite) << linha;
+        }
+        EXPECT_GT(linha, 1);
+    }
+}
+
+TEST_F(ModelosPaginaTest, CompanyNotAnIndustryLeavesOutTheIpiColumnAndLine) {
+    for (bool industria : {true, false}) {
+        SCOPED_TRACE(industria);
+        Industria(industria);
+        auto p = Pedido();
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        auto r = m.MontarRelatorio();
+        const double direitaIPI = r->Controle("qrlTitIPI")->Right();
+        auto pg = r->Prepare();
+        EXPECT_EQ(pg->ItemsOf(1, "qrbTitulosColunas", "qrlTitIPI").empty(), !industria);
+        EXPECT_EQ(pg->ItemsOf(1, "qrbResumo", "qrlValorIPI").empty(), !industria);
+        if (!industria) {
+            EXPECT_NEAR(r->Controle("qrlTitSubTotal")->Right(), direitaIPI, 0.01);
+            EXPECT_DOUBLE_EQ(r->Controle("qrlCapValorLiquido")->Top, r->Controle("qrlCapValorIPI")->Top);
+        }
+    }
+    Industria(false);
+}
+
+TEST_F(ModelosPaginaTest, InstalmentMemoOfFullPageAndA5) {
+    auto p = Pedido();
+    p.Parcela(rtl::EncodeDate(2026, 6, 10), 1234.5);
+    p.Parcela(rtl::EncodeDate(2026, 7, 10), 20);
+    p.Parcela(rtl::EncodeDate(2026, 8, 10), 12345678.9);
+    {
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        auto r = m.MontarRelatorio();
+        EXPECT_EQ(
+            r->qrmParcelas->Lines,
+            (std::vector<std::string>{
+                "Desdobramento de Parcelas", "", "Parcelas          Tipo      Emissao    Vencimento  Valor Titulo",
+                std::string(63, '-'), "P0000000123/A     BOLETO    04/05/2026 10/06/2026      1.234,50",
+                "P0000000123/B     BOLETO    04/05/2026 10/07/2026         20,00",
+                "P0000000123/C     BOLETO    04/05/2026 10/08/2026    345.678,90"}));
+    }
+    {
+        Modelo<TModeloPreVendaA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        auto r = m.MontarRelatorio();
+        ASSERT_GE(r->qrmParcelas->Lines.size(), 5u);
+        EXPECT_EQ(r->qrmParcelas->Lines[2], "Parcelas      Tipo      Emissao    Vencimento  Valor Titulo");
+        EXPECT_EQ(r->qrmParcelas->Lines[3], std::string(59, '-'));
+        EXPECT_EQ(r->qrmParcelas->Lines[4], "P0000000123/  BOLETO    04/05/2026 10/06/2026      1.234,50");
+    }
+    p.codigoForma = "77";
+    Modelo<TModeloDAVOSA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+    try {
+        m.MontarRelatorio();
+        ADD_FAILURE() << "sem erro";
+    } catch (const rtl::Exception& e) {
+        EXPECT_STREQ(e.what(), "Forma de pagamento não cadastrada");
+    }
+}
+
+TEST_F(ModelosPaginaTest, QuoteIdentifierLayoutsGiveTheDescriptionTheFreedRoom) {
+    struct Caso {
+        const char* flag;
+        std::vector<std::string> ligadas;
+    } casos[] = {{"", {"Codigo", "Referencia", "CodSubst"}},
+                 {"R", {"Codigo", "CodSubst"}},
+                 {"C", {"Referencia", "CodSubst"}},
+                 {"X", {"CodSubst"}}};
+    double larguraPadrao = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.flag);
+        auto p = Pedido();
+        p.tipo = "O";
+        p.flag = c.flag;
+        Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        auto r = m.MontarRelatorio();
+        std::vector<std::string> ligadas;
+        for (const char* n : {"Codigo", "Referencia", "CodSubst"})
+            if (r->Controle(std::string("qrdb") + n)->Enabled) ligadas.emplace_back(n);
+        EXPECT_EQ(ligadas, c.ligadas);
+        auto* d = r->Controle("qrdbDescricao");
+        auto* anterior = r->Controle("qrdbCodSubst");
+        EXPECT_NEAR(d->Left, anterior->Right() + 5, 0.01);
+        EXPECT_NEAR(r->Controle("qrlTitDescricao")->Left, d->Left, 0.01);
+        if (larguraPadrao == 0)
+            larguraPadrao = d->Width;
+        else
+            EXPECT_GT(d->Width, larguraPadrao);
+    }
+}
+
+TEST_F(ModelosPaginaTest, QuoteValidityConditionsAndItemCount) {
+    auto p = Pedido();
+    p.tipo = "O";
+    {
+        Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        auto r = m.MontarRelatorio();
+        auto pg = r->Prepare();
+        EXPECT_EQ(Texto(*pg, "qrlValidade"), "15 Dias");
+        EXPECT_EQ(Texto(*pg, "qrlNumeroCaption"), "Nº ORÇAMENTO");
+        EXPECT_EQ(Texto(*pg, "qrlTotalItens", "qrbResumo"), "3");
+        EXPECT_DOUBLE_EQ(r->qrbMsgAutenticacao.Height, 20);
+        EXPECT_DOUBLE_EQ(r->Controle("qrlMsgAutenticacao")->Top, 3);
+        Capturar(*pg, "qrDAVOrcamentoPadrao");
+    }
+    p.condicoes = "PAGAMENTO EM 30 DIAS\r\nFRETE POR CONTA DO CLIENTE";
+    Modelo<TModeloDAVOrcamentoMarevista> m(&p, TAmbienteImpressaoPedido::Padrao());
+    auto r = m.MontarRelatorio();
+    auto pg = r->Prepare();
+    EXPECT_GT(r->qrbMsgAutenticacao.Height, 20);
+    EXPECT_EQ(Textos(*pg, 1, "qrbMsgAutenticacao", "qrmCondicoes"),
+              (std::vector<std::string>{"PAGAMENTO EM 30 DIAS", "FRETE POR CONTA DO CLIENTE"}));
+    EXPECT_NE(r->Controle("qrdbNCM"), nullptr);
+}
+
+// A long observation on a quote prints whole, over as many lines as it takes,
+// inside the page; the document is titled after its kind and number.
+TEST_F(ModelosPaginaTest, ALongObservationWrapsInsideThePageAndTheDocumentIsTitled) {
+    auto p = Pedido();
+    p.tipo = "O";
+    std::string observacao;
+    for (int i = 1; observacao.size() < 320; ++i) observacao += "PALAVRA" + std::to_string(i) + " ";
+    p.observacao = observacao;
+    Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    auto r = m.MontarRelatorio();
+    auto pg = r->Prepare();
+    EXPECT_EQ(pg->Title, "DAV-ORC 000123");
+    const double direita = pg->Paper.WidthPx() - r->UnitToPx(r->Page.RightMargin);
+    std::string impresso;
+    int linhas = 0;
+    for (const report::TDrawItem* it : pg->ItemsOf(1, "qrbDadosPedido", "qrmObservacao")) {
+        EXPECT_LE(it->X + report::TextWidth(it->Font, it->Text), direita + 0.5) << it->Text;
+        impresso += it->Text + " ";
+        ++linhas;
+    }
+    EXPECT_GT(linhas, 1);
+    // Every word, in order (the line breaks take the blanks).
+    auto palavras = [](const std::string& t) {
+        std::vector<std::string> lista;
+        std::istringstream in(t);
+        for (std::string w; in >> w;) lista.push_back(w);
+        return lista;
+    };
+    EXPECT_EQ(palavras(impresso), palavras(observacao));
+}
+
+TEST_F(ModelosPaginaTest, FooterBandIsAsHighAsTheStoredPicture) {
+    auto p = Pedido();
+    Modelo<TModeloImpressaoPedidoPadrao> semImagem(&p, TAmbienteImpressaoPedido::Padrao());
+    EXPECT_DOUBLE_EQ(semImagem.MontarRelatorio()->qrbRodape.Height, 0);
+    Modelo<TModeloDAVPedidoA5> a5SemImagem(&p, TAmbienteImpressaoPedido::Padrao());
+    EXPECT_DOUBLE_EQ(a5SemImagem.MontarRelatorio()->qrbRodape.Height, 60);
+
+    GravarRodape("V", 320, 44);
+    GravarRodape("O", 200, 30);
+    {
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        auto r = m.MontarRelatorio();
+        EXPECT_DOUBLE_EQ(r->qrbRodape.Height, 44);
+        auto pg = r->Prepare();
+        Capturar(*pg, "qrDAVPedidoPadrao_rodape");
+        const auto img = pg->ItemsOf(1, "qrbRodape", "qrimgRodape");
+        ASSERT_EQ(img.size(), 1u);
+        EXPECT_DOUBLE_EQ(img[0]->W, 320);
+        EXPECT_EQ(img[0]->Picture.substr(0, 2), "BM");
+    }
+    p.tipo = "R";
+    Modelo<TModeloDAVOSA5> os(&p, TAmbienteImpressaoPedido::Padrao());
+    EXPECT_DOUBLE_EQ(os.MontarRelatorio()->qrbRodape.Height, 30);
+    p.tipo = "O";
+    Modelo<TModeloDAVOrcamentoA5> a5(&p, TAmbienteImpressaoPedido::Padrao());
+    auto r = a5.MontarRelatorio();
+    EXPECT_FALSE(r->qrimgRodape.Enabled);
+    Capturar(*r->Prepare(), "qrDAVOrcamentoA5");
+}
+
+// A short order (two items and an observation) fits one A5 sheet, the
+// authentication notice included, on every A5 form.
+TEST_F(ModelosPaginaTest, AShortOrderFitsOneA5Sheet) {
+    auto pedido = [](const std::string& tipo) {
+        TPedidoMemoria p;
+        p.tipo = tipo;
+        p.clienteId = 7;
+        p.observacao = "ENTREGAR NO PERIODO DA MANHA, LIGAR ANTES";
+        p.condicoes = "PAGAMENTO EM 30 DIAS";
+        p.Item(1, "1001", "PARAFUSO SEXTAVADO ZINCADO", 3, 2.5).AREFERENCIA = "PS-10";
+        p.Item(2, "1003", "ARRUELA LISA", 0.5, 4);
+        return p;
+    };
+    auto verificar = [this](TCustomModeloImpressaoPagina& m, const std::string& nome) {
+        SCOPED_TRACE(nome);
+        auto r = m.MontarRelatorio();
+        auto pg = r->Prepare();
+        Capturar(*pg, nome + "_curto");
+        EXPECT_EQ(pg->PageCount(), 1);
+        std::vector<std::string> aviso;
+        for (const auto& item : pg->Pages.front().Items)
+            if (item.Control == "qrlMsgAutenticacao" && item.Kind == report::TDrawKind::Text)
+                aviso.push_back(item.Text);
+        EXPECT_EQ(aviso, (std::vector<std::string>{"É vedada a autenticação deste documento"}));
+        EXPECT_EQ(Textos(*pg, 1, "qrbItens", "qrdbItem"), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(Textos(*pg, 1, "qrbDadosPedido", "qrmObservacao"),
+                  (std::vector<std::string>{"ENTREGAR NO PERIODO DA MANHA, LIGAR ANTES"}));
+        // Nothing of the body runs into the footer.
+        double fimCorpo = 0, inicioRodape = pg->Paper.HeightPx();
+        for (const auto& item : pg->Pages.front().Items) {
+            if (item.Band == "qrbRodape" || item.Band == "qrbRodapePagina")
+                inicioRodape = std::min(inicioRodape, item.Y);
+            else
+                fimCorpo = std::max(fimCorpo, item.Y + item.H);
+        }
+        EXPECT_LE(fimCorpo, inicioRodape + 0.01);
+        // The PDF has the one sheet, the notice on it.
+        const std::string arquivo = dir_.filePath(QString::fromStdString(nome + ".pdf")).toStdString();
+        m.Imprimir(false, true, arquivo);
+        const std::string info = ShellOutput("pdfinfo '" + arquivo + "'");
+        EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+        EXPECT_NE(ShellOutput("pdftotext -layout '" + arquivo + "' -").find("É vedada a autenticação deste documento"),
+                  std::string::npos);
+        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
+            std::filesystem::copy_file(arquivo, (pasta + "/" + QString::fromStdString(nome) + ".pdf").toStdString(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    };
+    {
+        auto p = pedido("V");
+        Modelo<TModeloDAVPedidoA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        verificar(m, "qrDAVPedidoA5Pelmar");
+    }
+    {
+        auto p = pedido("P");
+        Modelo<TModeloPreVendaA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        verificar(m, "qrDAVPedidoA5Pelmar_PreVenda");
+    }
+    {
+        auto p = pedido("R");
+        Modelo<TModeloDAVOSA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        verificar(m, "qrDavOS");
+    }
+    {
+        auto p = pedido("O");
+        Modelo<TModeloDAVOrcamentoA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        verificar(m, "qrDAVOrcamentoA5");
+    }
+}
+
+TEST_F(ModelosPaginaTest, AStoredBlobThatIsNoPicturePrintsWithout) {
+    ExecutarFora(
+        "update or insert into RODERAD_CONFIG (ACODEMP, IMAGEM_RODAPE_DAV) values ('01', 'lixo') "
+        "matching (ACODEMP)");
+    auto p = Pedido();
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    auto r = m.MontarRelatorio();
+    EXPECT_FALSE(r->qrimgRodape.Enabled);
+    EXPECT_DOUBLE_EQ(r->qrbRodape.Height, 0);
+}
+
+TEST_F(ModelosPaginaTest, FooterSizeWithoutAnOrder) {
+    int a = 0, l = 0;
+    TImpressorDAVPedidoFactory::CriarImpressor(0, nullptr)->ObterTamanhoRodape(a, l);
+    EXPECT_EQ(a, 60);
+    EXPECT_EQ(l, static_cast<int>(297 * report::kPxPerMM - 2 * 9.91 * report::kPxPerMM + 0.5));
+    TImpressorDAVOSFactory::CriarImpressor(0, nullptr)->ObterTamanhoRodape(a, l);
+    EXPECT_EQ(a, 60);
+    EXPECT_EQ(l, static_cast<int>(210 * report::kPxPerMM - 2 * 9.91 * report::kPxPerMM + 0.5));
+}
+
+TEST_F(ModelosPaginaTest, CreditLineFollowsTheApplicationSetting) {
+    auto p = Pedido();
+    const auto& cfg = brevanto::ConfiguracaoAplicacao();
+    for (bool visivel : {true, false}) {
+        SCOPED_TRACE(visivel);
+        cfg->SetBoolean("dav.vr_credito.visivel", visivel);
+        Modelo<TModeloDAVOrcamentoPelmar> m(&p, TAmbienteImpressaoPedido::Padrao());
+        auto pg = m.MontarRelatorio()->Prepare();
+        EXPECT_EQ(pg->ItemsOf(1, "qrbResumo", "qrlValorCredito").empty(), !visivel);
+    }
+    cfg->Remove("dav.vr_credito.visivel");
+}
+
+// A preview that only counts its calls.
+class PreviewContadoModelos : public report::TQRPreviewInterface {
+public:
+    int chamadas = 0;
+    void Show(report::TQRPrinter& p) override { ShowModal(p); }
+    void ShowModal(report::TQRPrinter&) override { ++chamadas; }
+};
+
+struct UmaImpressora : devices::IPrinterSystem {
+    std::vector<std::string> PrinterNames() override { return {"Laser"}; }
+    std::string DefaultPrinter() override { return "Laser"; }
+    std::unique_ptr<devices::IRawPrintJob> StartRawJob(const std::string&, const std::string&) override {
+        throw devices::EPrinter("sem trabalhos brutos");
+    }
+};
+
+TEST_F(ModelosPaginaTest, PreviewOnTheSectionsPrinterAndAPrinterNotInstalledFailsFirst) {
+    auto anteriorSistema = devices::SetPrinterSystem(std::make_shared<UmaImpressora>());
+    auto preview = std::make_shared<PreviewContadoModelos>();
+    auto anteriorPreview = report::SetPreviewInterface(preview);
+    auto p = Pedido();
+    p.tipo = "O";
+    auto m = TImpressorDAVOrcamentoFactory::CriarImpressor(0, &p);
+    m->Imprimir(true, false, "");
+    EXPECT_EQ(preview->chamadas, 1);
+
+    brevanto::LocalConfig().ImpressoraOrcamentoConfig().SetNomeImpPadrao("Inexistente");
+    EXPECT_THROW(m->Imprimir(true, false, ""), devices::EPrinter);
+    EXPECT_EQ(preview->chamadas, 1);
+    report::SetPreviewInterface(anteriorPreview);
+    devices::SetPrinterSystem(anteriorSistema);
+}
+
+TEST_F(ModelosPaginaTest, PdfIsWrittenReadableAndOpenedWhenAsked) {
+    GravarRodape("V", 320, 44);
+    auto p = Pedido();
+    const std::string arquivo = dir_.filePath("dav.pdf").toStdString();
+    auto m = TImpressorDAVPedidoFactory::CriarImpressor(0, &p);
+    m->Imprimir(true, true, arquivo);
+    ASSERT_TRUE(std::filesystem::exists(arquivo));
+    EXPECT_EQ(abertos_, std::vector<std::string>{arquivo});
+    const std::string texto = ShellOutput("pdftotext -layout '" + arquivo + "' -");
+    for (const char* t : {"Documento Auxiliar de Venda - Pedido de Venda", "000007 - EMPRESA CLIENTE LTDA",
+                          "0000000123", "PARAFUSO", "É vedada a autenticação deste documento"})
+        EXPECT_NE(texto.find(t), std::string::npos) << t;
+    EXPECT_EQ(texto.find("PORCA CANCELADA"), std::string::npos);
+    const std::string info = ShellOutput("pdfinfo '" + arquivo + "'");
+    EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << info;
+    const std::string imagens = ShellOutput("pdfimages -list '" + arquivo + "'");
+    EXPECT_NE(imagens.find("   320    44 "), std::string::npos) << imagens;
+
+    // Without visualizar nothing is opened; a folder that does not exist fails and opens nothing.
+    abertos_.clear();
+    m->Imprimir(false, true, dir_.filePath("outro.pdf").toStdString());
+    EXPECT_TRUE(abertos_.empty());
+    EXPECT_ANY_THROW(m->Imprimir(true, true, dir_.filePath("nao/existe.pdf").toStdString()));
+    EXPECT_TRUE(abertos_.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir_.filePath("nao/existe.pdf").toStdString()));
+}
+
+}  // namespace
+}  // namespace roderad

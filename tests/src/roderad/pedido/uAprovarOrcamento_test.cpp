@@ -1,0 +1,316 @@
+// Quote approval apart from the dialog: the validity rule, the look-up and
+// checks, the new order with its items and picking-queue rows, the
+// authorisations for an expired quote, and two stations approving the same
+// quote at once.
+#include "roderad/uAprovarOrcamento.h"
+#include "src/brevanto/PedidosTeste.h"
+
+#include <gtest/gtest.h>
+
+#include "brevanto/uExceptionsApp.h"
+#include "db/Firebird.h"
+#include "rtl/Exceptions.h"
+#include "support/ui/ScriptedDialogs.h"
+
+namespace roderad {
+namespace {
+
+using brevanto::teste::TItemTeste;
+using brevanto::teste::TPedidoTeste;
+
+TEST(AprovarOrcamento, ValidityEndsAtTheEndOfTheLastDay) {
+    const rtl::TDateTime emissao = rtl::EncodeDateTime(2024, 3, 1, 10, 30, 0, 0);
+    struct Caso {
+        const char* nome;
+        rtl::TDateTime agora;
+        const char* situacao;
+    };
+    for (const Caso& c :
+         {Caso{"last day, 23:00", rtl::EncodeDateTime(2024, 3, 11, 23, 0, 0, 0), "Dentro do prazo"},
+          Caso{"last millisecond", rtl::EncodeDateTime(2024, 3, 11, 23, 59, 59, 998), "Dentro do prazo"},
+          Caso{"next morning", rtl::EncodeDateTime(2024, 3, 12, 8, 0, 0, 0), "Vencido à 1 dias"},
+          Caso{"three days later", rtl::EncodeDateTime(2024, 3, 14, 8, 0, 0, 0), "Vencido à 3 dias"}}) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(SituacaoValidadeOrcamento(10, emissao, c.agora), c.situacao);
+        EXPECT_EQ(OrcamentoVencido(10, emissao, c.agora), std::string(c.situacao) != "Dentro do prazo");
+    }
+}
+
+class AprovarOrcamentoTest : public brevanto::teste::PedidosTest {
+public:
+    static void SetUpTestSuite() {
+        PedidosTest::SetUpTestSuite();
+        ExecutarFora("insert into vendedores (acodvendedor, anome) values (5, 'MARIA VENDEDORA')");
+        ExecutarFora(
+            "insert into formas_pgto (codigo, descricao, flags, a_vista, tipo_doc, linativo) values ('09', "
+            "'CHEQUE ANTIGO', 1, 'F', 'C', 'T')");
+        ExecutarFora("update produtos set nprecovenda = 20, npreco_b = 18 where acodproduto = 'P0001'");
+        ExecutarFora("update produtos set nprecovenda = 7 where acodproduto = 'P0002'");
+        ExecutarFora("update produtos set tipoproduto = '2' where acodproduto = 'P0003'");
+        ExecutarFora("update cliente set classe_abc = 'B' where acodcliente = 2");
+    }
+
+    // A quote issued on 5 March 2024 with 10 days of validity.
+    int Orcamento(int cliente = 1,
+                  std::vector<TItemTeste> itens = {{"P0001", 2, 10.0}, {"P0002", 1, 5.0, "C"}, {"P0003", 1, 30.0}},
+                  const std::string& forma = "03", const std::string& status = "A") {
+        TPedidoTeste p;
+        p.tipo = "O";
+        p.status = status;
+        p.clienteId = cliente;
+        p.formaPgto = forma;
+        p.itens = std::move(itens);
+        p.reservar = false;
+        const int id = CriarPedido(p);
+        ExecutarFora(rtl::Format("update roderad set validade = 10, vr_frete = 4 where id = %d", id));
+        if (cliente == 0) ExecutarFora(rtl::Format("update roderad set cliente_id = null where id = %d", id));
+        return id;
+    }
+    static int Numero(int id) { return Contar(rtl::Format("select numero from roderad where id = %d", id)); }
+
+    TAmbienteAprovacao Ambiente(rtl::TDateTime agora = rtl::EncodeDateTime(2024, 3, 10, 9, 0, 0, 0)) {
+        TAmbienteAprovacao a;
+        a.agora = [agora] { return agora; };
+        a.estacaoId = 1;
+        a.temPermissao = [this](const std::string& chave) {
+            return std::find(permissoes.begin(), permissoes.end(), chave) != permissoes.end();
+        };
+        a.autorizar = [this](const std::string& chave, const std::string& mensagem) -> std::optional<TAutorizacao> {
+            pedidos.push_back(chave + "|" + mensagem);
+            if (!autorizar) return std::nullopt;
+            return TAutorizacao{12, "SUPERVISOR"};
+        };
+        a.gravarLog = [this](const std::string& texto, int tipo) {
+            logs.push_back(std::to_string(tipo) + " " + texto);
+        };
+        return a;
+    }
+    db::Database& Banco() { return brevanto::Connection->Database(); }
+    db::Transaction& Tx() { return brevanto::Connection->Transaction(); }
+
+    std::vector<std::string> permissoes, pedidos, logs;
+    bool autorizar = true;
+};
+
+template <class F>
+std::string Mensagem(F&& f) {
+    try {
+        f();
+    } catch (const app::EValidationError& e) {
+        return e.what();
+    }
+    return "(no refusal)";
+}
+
+TEST_F(AprovarOrcamentoTest, LookUpRefusesWhatIsNotAnOpenQuote) {
+    const int dav = CriarPedido({.tipo = "V", .status = "A", .reservar = false});
+    const int aprovado = Orcamento(1, {}, "03", "D");
+    TAprovacaoOrcamento ap(Banco(), Tx(), Ambiente());
+    EXPECT_EQ(Mensagem([&] { ap.AbrirOrcamento(Numero(dav)); }), "Orçamento não cadastrado");
+    EXPECT_EQ(Mensagem([&] { ap.AbrirOrcamento(Numero(aprovado)); }),
+              "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto");
+    EXPECT_FALSE(ap.Carregado());
+}
+
+TEST_F(AprovarOrcamentoTest, ChecksBeforeApproving) {
+    TAprovacaoOrcamento ap(Banco(), Tx(), Ambiente());
+    EXPECT_EQ(Mensagem([&] { ap.ValidarAprovacao(TTipoPedidoAprovacao::DAV, 5, 0); }),
+              "Informe um orçamento válido e tente novamente");
+    ap.AbrirOrcamento(Numero(Orcamento(0)));
+    EXPECT_EQ(Mensagem([&] { ap.ValidarAprovacao(TTipoPedidoAprovacao::DAV, 5, 0); }),
+              "Não é possível criar um pedido (DAV) de um orçamento sem cliente. Verifique e tente novamente");
+    EXPECT_NO_THROW(ap.ValidarAprovacao(TTipoPedidoAprovacao::PreVenda, 5, 0)) << "a pre-sale needs no customer";
+    EXPECT_EQ(Mensagem([&] { ap.ValidarAprovacao(TTipoPedidoAprovacao::PreVenda, 6, 0); }),
+              "Informe um vendedor válido e tente novamente");
+    ap.AbrirOrcamento(Numero(Orcamento(1, {}, "77")));
+    EXPECT_EQ(Mensagem([&] { ap.ValidarAprovacao(TTipoPedidoAprovacao::DAV, 5, 0); }),
+              "Erro: Forma de pagamento do orçamento inválida. (Código: 77)");
+    EXPECT_EQ(ap.FormaPgto().texto, "Não cadastrada");
+    ap.AbrirOrcamento(Numero(Orcamento(1, {}, "09")));
+    EXPECT_EQ(Mensagem([&] { ap.ValidarAprovacao(TTipoPedidoAprovacao::DAV, 5, 0); }),
+              "Erro: Forma de pagamento do orçamento inativa. (Código: 09)");
+    EXPECT_EQ(ap.FormaPgto().texto, "09-CHEQUE ANTIGO (Inativa)");
+}
+
+// The quote's regular items pass the checks the order window makes before
+// posting an item: a product in a stock count, goods with IPI at a company
+// not equivalent to an industry, and the sales sector's stock for all the
+// quote holds of a product (a cancelled item counts for nothing); under
+// personalization 10 a short stock is asked about, as the window asks.
+TEST_F(AprovarOrcamentoTest, TheItemsPassTheOrderWindowsChecks) {
+    const int numero = Numero(Orcamento(1, {{"P0001", 2, 10.0}, {"P0001", 3, 10.0}, {"P0002", 9, 5.0, "C"}}));
+    struct Caso {
+        const char* nome;
+        std::function<void(TProdutoPedido&)> produto;  // P0001 as the window reads it
+        std::function<void(TAmbienteAprovacao&)> ambiente;
+        int resposta;        // to personalization 10's question (0: none asked)
+        std::string recusa;  // empty: passes
+    };
+    const auto estoque = [](double q) { return [q](TProdutoPedido& p) { p.estoqueAtual = q; }; };
+    const auto nada = [](TAmbienteAprovacao&) {};
+    const auto supervisor = [](TAmbienteAprovacao& a) {
+        a.codCliente = 10;
+        a.solicitarSenhaSupervisor = [] { return true; };
+    };
+    const std::string semEstoque = "Não há estoque disponível no setor p/ vendas";
+    const Caso casos[] = {
+        {"stock for both items", estoque(5), nada, 0, ""},
+        {"stock for one item", estoque(4), nada, 0, semEstoque},
+        {"the company sells without stock", estoque(0), [](TAmbienteAprovacao& a) { a.venderSemEstoque = true; }, 0,
+         ""},
+        {"a service keeps no stock", [](TProdutoPedido& p) { p.tipoProduto = "2"; }, nada, 0, ""},
+        {"in a stock count", [](TProdutoPedido& p) { p.estoqueAtual = 5, p.emBalanco = true; }, nada, 0,
+         "Produto em balanço"},
+        {"goods with IPI", [](TProdutoPedido& p) { p.estoqueAtual = 5, p.tipoProduto = "7"; }, nada, 0,
+         "Empresa não habilitada a vender produtos com destaque de IPI. Item: P0001-"},
+        {"goods with IPI at an industry", [](TProdutoPedido& p) { p.estoqueAtual = 5, p.tipoProduto = "7"; },
+         [](TAmbienteAprovacao& a) { a.equiparadaIndustria = true; }, 0, ""},
+        {"personalization 10, Yes and the supervisor", estoque(4), supervisor, ui::mrYes, ""},
+        {"personalization 10, No", estoque(4), supervisor, ui::mrNo, "(silent abort)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ui::test::ScriptedDialogs dialogos;
+        if (c.resposta)
+            dialogos.ExpectMessage(ui::MsgIcon::Information, "Lançamento de pedidos",
+                                   "Não há estoque disponível no setor p/ vendas.\rDeseja Continuar assim mesmo?",
+                                   c.resposta);
+        TAmbienteAprovacao a = Ambiente();
+        a.abrirProduto = [&c](const std::string& codigo) -> std::optional<TProdutoPedido> {
+            TProdutoPedido p;
+            p.codigo = codigo;
+            p.tipoProduto = "1";
+            if (codigo == "P0001") c.produto(p);  // P0002, cancelled, has no stock at all
+            return p;
+        };
+        c.ambiente(a);
+        TAprovacaoOrcamento ap(Banco(), Tx(), std::move(a));
+        ap.AbrirOrcamento(numero);
+        std::string r;
+        try {
+            r = Mensagem([&] { ap.ValidarAprovacao(TTipoPedidoAprovacao::DAV, 5, 0); });
+        } catch (const rtl::EAbort&) {
+            r = "(silent abort)";
+        }
+        EXPECT_EQ(r, c.recusa.empty() ? "(no refusal)" : c.recusa);
+        EXPECT_TRUE(dialogos.Done());
+    }
+}
+
+TEST_F(AprovarOrcamentoTest, ApprovingCreatesTheOrderAndMarksTheQuote) {
+    const int orc = Orcamento();
+    TAmbienteAprovacao a = Ambiente();
+    a.bancoPadrao = "237";  // the station's bank
+    TAprovacaoOrcamento ap(Banco(), Tx(), std::move(a));
+    ap.AbrirOrcamento(Numero(orc));
+    EXPECT_FALSE(ap.Vencido());
+    const TResultadoAprovacao r = ap.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
+    EXPECT_EQ(r.tipo, "V");
+    EXPECT_GT(r.numero, 0);
+    EXPECT_NEAR(r.valor, 2 * 10.0 + 30.0 + 4.0, 1e-9) << "cancelled item left out, freight added";
+    EXPECT_FALSE(ap.Carregado()) << "fields cleared";
+    // Committed: another station sees it.
+    EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), "D");
+    EXPECT_EQ(
+        Texto(rtl::Format("select tipo || status || pedido_id_orig || '/' || vendedor_id from roderad where id = %d",
+                          r.pedidoId)),
+        rtl::Format("VA%d/5", orc));
+    // What the quote does not give is what a new order keyed in the window starts with.
+    EXPECT_EQ(Texto(rtl::Format("select acodbanco || faturado || domicilio || limpresso || flag_impressao || "
+                                "tipo_entrega || tipo_venda || cod_tabela_preco || modify from roderad where id = %d",
+                                r.pedidoId)),
+              "237FFFNBVVP0");
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from itemspedido where pedido_id = %d", r.pedidoId)), 2);
+    EXPECT_EQ(Texto(rtl::Format("select list(coalesce(acodproduto, '-') || ':' || op_type || status, ',') from "
+                                "(select acodproduto, op_type, status from tbl_itens_separacao where pedido_id = %d "
+                                "order by id)",
+                                r.pedidoId)),
+              "-:NE,P0001:IE")
+        << "the order's row and its goods, not the service";
+    // Approving twice is impossible.
+    EXPECT_EQ(Mensagem([&] { ap.AbrirOrcamento(Numero(orc)); }),
+              "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto");
+}
+
+TEST_F(AprovarOrcamentoTest, UpdatedPricesFollowTheCustomerClass) {
+    const int orc = Orcamento(2, {{"P0001", 2, 10.0}, {"P0002", 1, 5.0}});
+    TAprovacaoOrcamento ap(Banco(), Tx(), Ambiente());
+    ap.AbrirOrcamento(Numero(orc));
+    EXPECT_NEAR(ap.PrecoPelaClasseDoCliente("P0001"), 18, 1e-9) << "price B";
+    EXPECT_NEAR(ap.PrecoPelaClasseDoCliente("P0002"), 7, 1e-9) << "no price B: the normal price";
+    const TEstimativaOrcamento e = ap.CalcularEstimativa(TTipoPrecoAprovacao::Atualizado);
+    EXPECT_NEAR(e.valorBruto, 43, 1e-9);
+    EXPECT_NEAR(e.total, 47, 1e-9);
+    const TResultadoAprovacao r = ap.Aprovar(TTipoPedidoAprovacao::PreVenda, 5, 0, TTipoPrecoAprovacao::Atualizado);
+    EXPECT_EQ(r.tipo, "P");
+    EXPECT_NEAR(ValorFora(rtl::Format("select sum(qtde * valorunit) from itemspedido where pedido_id = %d", r.pedidoId))
+                    .AsDouble(),
+                43, 1e-9)
+        << "the items agree with the totals";
+}
+
+TEST_F(AprovarOrcamentoTest, ExpiredQuoteWithItsOwnPricesAsksOneAuthorisation) {
+    permissoes = {"APRV_ORC_F_VAL"};
+    const int orc = Orcamento();
+    TAprovacaoOrcamento ap(Banco(), Tx(), Ambiente(rtl::EncodeDateTime(2024, 3, 16, 8, 0, 0, 0)));
+    ap.AbrirOrcamento(Numero(orc));
+    EXPECT_TRUE(ap.Vencido());
+    ap.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0],
+              "APRV_ORC_PR_DES|Você não tem permissão para aprovar um orçamento com preços "
+              "desatualizados.\r\nPara continuar, digite as credenciais de quem tenha");
+    EXPECT_EQ(logs, std::vector<std::string>{rtl::Format("8 Autorizado aprovação de DAV-ORCAMENTO com preços "
+                                                         "desatualizados por 012-SUPERVISOR. Nº Orc.: = %.10d",
+                                                         Numero(orc))});
+}
+
+TEST_F(AprovarOrcamentoTest, RefusedAuthorisationWritesNothing) {
+    autorizar = false;
+    const int orc = Orcamento();
+    const int antes = Contar("select count(*) from roderad");
+    TAprovacaoOrcamento ap(Banco(), Tx(), Ambiente(rtl::EncodeDateTime(2024, 3, 16, 8, 0, 0, 0)));
+    ap.AbrirOrcamento(Numero(orc));
+    EXPECT_EQ(Mensagem([&] { ap.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::Atualizado); }),
+              "Acesso negado! Você não tem permissão para aprovar um orçamento fora da validade");
+    EXPECT_EQ(Contar("select count(*) from roderad"), antes);
+    EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), "A");
+    EXPECT_TRUE(logs.empty());
+    EXPECT_TRUE(ap.Carregado()) << "the dialog stays with the quote loaded";
+}
+
+TEST_F(AprovarOrcamentoTest, TwoStationsApprovingTheSameQuoteOnlyOneSucceeds) {
+    const int orc = Orcamento();
+    const std::string jaAprovado = rtl::Format("O orçamento Nº %.10d já foi aprovado em outra estação", Numero(orc));
+    // Station B has the quote on screen too, in a connection of its own.
+    db::Transaction txB(BancoFora(), {"read_committed", "rec_version", "nowait"});
+    txB.Start();
+    TAprovacaoOrcamento b(BancoFora(), txB, Ambiente());
+    b.AbrirOrcamento(Numero(orc));
+
+    // Station B presses "Aprovar" while station A is between claiming the
+    // quote and committing.
+    std::string mensagemB;
+    TAmbienteAprovacao ambienteA = Ambiente();
+    ambienteA.refazerReservas = [&](std::int32_t) {
+        mensagemB = Mensagem([&] { b.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento); });
+    };
+    TAprovacaoOrcamento a(Banco(), Tx(), ambienteA);
+    a.AbrirOrcamento(Numero(orc));
+    const TResultadoAprovacao r = a.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
+    EXPECT_EQ(mensagemB, jaAprovado);
+
+    // Station B presses "Aprovar" again, after A committed, with the quote
+    // still on its screen; then looks it up again.
+    EXPECT_EQ(Mensagem([&] { b.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento); }),
+              jaAprovado);
+    EXPECT_EQ(Mensagem([&] { b.AbrirOrcamento(Numero(orc)); }),
+              "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto");
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d", orc)), 1);
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where id = %d and data_aceite is not null", orc)), 1);
+    EXPECT_GT(r.pedidoId, 0);
+    txB.Rollback();
+}
+
+}  // namespace
+}  // namespace roderad

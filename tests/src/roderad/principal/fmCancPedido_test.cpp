@@ -1,0 +1,208 @@
+#include "roderad/fmCancPedido.h"
+#include "support/roderad/PedidosTelaTeste.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <set>
+
+#include "brevanto/dmConnection.h"
+#include "brevanto/uRendivaServicosIntf.h"
+#include "brevanto/uWmsServicosIntf.h"
+#include "forms/CustomEdit.h"
+#include "ov_api/uBundle.h"
+#include "support/ui/ScriptedDialogService.h"
+#include "ui/dmImageLists.h"
+
+namespace roderad {
+namespace {
+
+using brevanto::teste::TPedidoTeste;
+
+class TAutorizacoesTeste final : public IAutorizacoesPedido {
+public:
+    std::set<std::string> direitos;
+    std::optional<TAutorizacao> resposta;
+    std::vector<std::string> pedidas;
+    bool TemPermissao(const std::string& chave) override { return direitos.count(chave) > 0; }
+    std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string&) override {
+        pedidas.push_back(chave);
+        return resposta;
+    }
+    std::optional<std::string> SolicitarSenhaSupervisor(const std::string&) override { return std::nullopt; }
+};
+
+// What the outside services were asked, in order.
+std::vector<std::string>& Chamadas() {
+    static std::vector<std::string> c;
+    return c;
+}
+
+class TRendivaTeste final : public brevanto::IRendivaServicos {
+public:
+    void SetOnMensagem(TMensagemEvent) override {}
+    bool EnviarEntrega(std::int32_t, std::int32_t&) override { return false; }
+    bool CancelarEntrega(std::int32_t pedidoId, std::int32_t& transacaoCancId) override {
+        Chamadas().push_back("rendiva " + std::to_string(pedidoId));
+        transacaoCancId = 77;
+        return true;
+    }
+};
+
+class TWmsTeste final : public brevanto::IWmsConferenciaMercadoriasServicos {
+public:
+    explicit TWmsTeste(std::string endPoint) : endPoint_(std::move(endPoint)) {}
+    bool VerificarConferenciaEntrada(const std::string&) override { return false; }
+    void ObterOuCriarProduto(const std::string&, const std::string&, std::string&, const std::string&,
+                             const std::string&) override {}
+    void AtualizarProduto(const std::string&, const std::string&, const std::string&, const std::string&,
+                          const std::string&) override {}
+    bool CancelarPedidoWms(std::int32_t pedidoId) override {
+        Chamadas().push_back("wms " + std::to_string(pedidoId) + " " + endPoint_);
+        return true;
+    }
+
+private:
+    std::string endPoint_;
+};
+
+class CancPedidoTest : public teste::PedidosTelaTest {
+public:
+    void SetUp() override {
+        PedidosTelaTest::SetUp();
+        Chamadas().clear();
+        brevanto::RegistrarRendivaServicos(
+            [](const std::shared_ptr<brevanto::IConnectionSession>&) { return std::make_shared<TRendivaTeste>(); });
+        brevanto::RegistrarWmsConferenciaMercadoriasServicos(
+            [](const std::shared_ptr<brevanto::IConnectionSession>&, const std::shared_ptr<core::IBundle>& cfg) {
+                return std::make_shared<TWmsTeste>(cfg->GetString("server.end_point"));
+            });
+        autorizacoes = std::make_shared<TAutorizacoesTeste>();
+        ambiente.database = &brevanto::Connection->Database();
+        ambiente.transacao = &brevanto::Connection->Transaction();
+        ambiente.integracaoRendiva = true;
+        ambiente.conferenciaWms = true;
+        ambiente.endPointWms = "http://127.0.0.1:1/wms";
+        ambiente.autorizacoes = autorizacoes;
+        ambiente.gravarLogAutorizacao = [this](const std::string& t) { logs.push_back(t); };
+    }
+    void TearDown() override {
+        brevanto::RegistrarRendivaServicos({});
+        brevanto::RegistrarWmsConferenciaMercadoriasServicos({});
+        PedidosTelaTest::TearDown();
+    }
+
+    static std::string Status(int id) { return Texto(rtl::Format("select status from roderad where id = %d", id)); }
+
+    TAmbienteCancPedido ambiente;
+    std::shared_ptr<TAutorizacoesTeste> autorizacoes;
+    std::vector<std::string> logs;
+};
+
+TEST_F(CancPedidoTest, CancellingADavCommitsAndCancelsItsDeliveryAndGoodsChecking) {
+    ui::TImageLists::Criar();
+    const int id = CriarPedido({.numero = 4101, .status = "P"});
+    TfrmCancPedido janela(ambiente);
+    EXPECT_FALSE(janela.btnEstornar->isHidden());
+    janela.edtPedido->SetAsInteger(4101);
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        janela.grab().save(capturas + "/TfrmCancPedido.png");
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "O Pedido foi cancelado com sucesso!")
+        .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
+                       "Operação realizada com sucesso. Transação de Cancelamento No.: 77");
+    janela.btnCancelar->click();
+    EXPECT_EQ(Status(id), "C") << "committed: another station sees it";
+    EXPECT_EQ(Chamadas(), (std::vector<std::string>{"rendiva " + std::to_string(id),
+                                                    "wms " + std::to_string(id) + " http://127.0.0.1:1/wms"}));
+}
+
+TEST_F(CancPedidoTest, OnlyDavsAreFoundAndRefusalsChangeNothing) {
+    CriarPedido({.numero = 4201, .tipo = "P", .status = "P"});
+    const int cancelado = CriarPedido({.numero = 4202, .status = "C"});
+    struct Caso {
+        const char* nome;
+        int numero;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"number 0", 0, "Pedido não encontrado"},
+        {"a pre-sale's number", 4201, "Pedido não encontrado"},
+        {"an already cancelled DAV", 4202, "Este(a) DAV (Pedido) já está cancelado(a)."},
+    };
+    TfrmCancPedido janela(ambiente);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        janela.edtPedido->SetAsInteger(c.numero);
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectExceptionBox(c.mensagem);
+        janela.btnCancelar->click();
+    }
+    EXPECT_EQ(Status(cancelado), "C");
+    EXPECT_TRUE(Chamadas().empty());
+}
+
+TEST_F(CancPedidoTest, ReversingAsksFirstAndNeedsTheReversalRight) {
+    const int id = CriarPedido({.numero = 4301, .status = "C", .titulos = {{"A", 0}}});
+    TfrmCancPedido janela(ambiente);
+    janela.edtPedido->SetAsInteger(4301);
+    {
+        SCOPED_TRACE("answered No: nothing asked or changed");
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrNo);
+        janela.btnEstornar->click();
+        EXPECT_TRUE(autorizacoes->pedidas.empty());
+    }
+    {
+        SCOPED_TRACE("no right and the authorisation refused");
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
+            .ExpectExceptionBox("Acesso negado!");
+        janela.btnEstornar->click();
+        EXPECT_EQ(autorizacoes->pedidas, (std::vector<std::string>{"P_ESTO_PEDI"}));
+    }
+    EXPECT_EQ(Status(id), "C");
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from contasreceber where pedido_id = %d", id)), 1);
+    EXPECT_TRUE(Chamadas().empty());
+    {
+        SCOPED_TRACE("authorised: logged, reversed, outside services cancelled");
+        autorizacoes->resposta = TAutorizacao{12, "MARIA"};
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
+            .ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "O Pedido foi estornado com sucesso!")
+            .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
+                           "Operação realizada com sucesso. Transação de Cancelamento No.: 77");
+        janela.btnEstornar->click();
+    }
+    EXPECT_EQ(logs, (std::vector<std::string>{"Autorizado estorno do DAV-ORC por 012-MARIA. Nº DAV = 0000004301"}));
+    EXPECT_EQ(Status(id), "A");
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from contasreceber where pedido_id = %d", id)), 0);
+    EXPECT_EQ(Chamadas().size(), 2u);
+}
+
+TEST_F(CancPedidoTest, AUserWithTheRightIsNotAskedForAnAuthorisation) {
+    const int id = CriarPedido({.numero = 4401, .status = "C"});
+    autorizacoes->direitos = {"P_ESTO_PEDI"};
+    ambiente.integracaoRendiva = false;
+    ambiente.conferenciaWms = false;
+    TfrmCancPedido janela(ambiente);
+    janela.edtPedido->SetAsInteger(4401);
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
+        .ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "O Pedido foi estornado com sucesso!");
+    janela.btnEstornar->click();
+    EXPECT_EQ(Status(id), "A");
+    EXPECT_TRUE(autorizacoes->pedidas.empty());
+    EXPECT_TRUE(logs.empty());
+    EXPECT_TRUE(Chamadas().empty()) << "services the company does not use are not called";
+}
+
+TEST_F(CancPedidoTest, PersonalizationThreeOffersOnlyCancellation) {
+    ambiente.codCliente = 3;
+    TfrmCancPedido janela(ambiente);
+    EXPECT_TRUE(janela.btnEstornar->isHidden());
+    EXPECT_FALSE(janela.btnCancelar->isHidden());
+}
+
+}  // namespace
+}  // namespace roderad
