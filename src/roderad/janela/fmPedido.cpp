@@ -465,7 +465,7 @@ void TfrmPedido::LigarCaixas() {
     ui::SetOnEnter(c_->dbeCliente, [this] { cliente_->EntrarCodigoCliente(); });
     ui::SetOnExit(c_->dbeCliente, [this] { SairCliente(); });
     ui::SetOnExit(c_->dbeVendedor, [this] { SairVendedor(); });
-    // dbeNomeClienteEnter: a consumer's blank name becomes "CONSUMIDOR", selected
+    // Entering the name box: a consumer's blank name becomes "CONSUMIDOR", selected
     // to be typed over; any other name is entered at its start.
     ui::SetOnEnter(c_->dbeNomeCliente, [this] {
         if (mostrando_ || editor_->Documento().SomenteLeitura() || c_->dbeNomeCliente->isReadOnly()) return;

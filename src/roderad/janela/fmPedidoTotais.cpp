@@ -81,7 +81,7 @@ void TfrmPedido::SairValorEntrada() {
         editor_->Parcelas().AtualizarResumoParcelas();
     }
     Mostrar();
-    // edtValorEntradaExit: the delivery type comes next (when the keyboard left the box).
+    // Leaving the down payment: the delivery type comes next (when the keyboard left the box).
     if (QApplication::mouseButtons() == Qt::NoButton)
         if (auto* tipoEntrega = findChild<QWidget*>("cboTipoEntrega");
             tipoEntrega && tipoEntrega->isVisible() && tipoEntrega->isEnabled())
