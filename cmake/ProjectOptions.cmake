@@ -122,6 +122,54 @@ function(ov_add_library name)
   endif()
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
   ov_project_target(${name})
+  # Once the calling folder is read, every .cpp under it must be listed.
+  get_property(deferred DIRECTORY PROPERTY OV_SOURCES_CHECK_DEFERRED)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY OV_SOURCES_CHECK_DEFERRED ON)
+    cmake_language(DEFER CALL ov_check_sources_listed)
+  endif()
+endfunction()
+
+# ov_check_sources_listed(): each library names its sources, so a file is
+# built only where a list names it; this stops the configuration naming every
+# .cpp under the calling folder (but its sub-folders with a CMakeLists.txt of
+# their own) that no target of the folder lists, instead of leaving it
+# silently unbuilt. ov_add_library runs it once its folder is read; the build
+# looks for new files again each time it starts.
+function(ov_check_sources_listed)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS LIST_DIRECTORIES false ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  set(listed "")
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    if(sources)
+      foreach(source IN LISTS sources)
+        get_filename_component(source "${source}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        list(APPEND listed "${source}")
+      endforeach()
+    endif()
+  endforeach()
+  set(missing "")
+  foreach(file IN LISTS found)
+    # A sub-folder with a CMakeLists.txt of its own lists its own sources.
+    get_filename_component(folder "${file}" DIRECTORY)
+    set(ours TRUE)
+    while(ours AND NOT folder STREQUAL CMAKE_CURRENT_SOURCE_DIR AND NOT folder STREQUAL "/")
+      if(EXISTS "${folder}/CMakeLists.txt")
+        set(ours FALSE)
+      endif()
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+    if(ours AND NOT file IN_LIST listed)
+      file(RELATIVE_PATH name ${CMAKE_CURRENT_SOURCE_DIR} "${file}")
+      list(APPEND missing "${name}")
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing ", " missing)
+    message(FATAL_ERROR "${missing}: in no list of sources of ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt; "
+      "add each to its library's sources (or delete it)")
+  endif()
 endfunction()
 
 # ov_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [ALONE ...])
