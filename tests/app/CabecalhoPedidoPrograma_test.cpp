@@ -96,7 +96,7 @@ protected:
         const std::int32_t id = Id(j);
         j.Encerrar();
         QApplication::processEvents();
-        roderad::AbrirPedidoNaJanela('V', id, false);
+        principal.AbrirPedidoNaJanela('V', id, false);
         QApplication::processEvents();
         return JanelaAtiva(principal);
     }

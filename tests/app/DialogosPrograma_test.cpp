@@ -168,7 +168,7 @@ TEST_F(DialogosProgramaTest, FileDialogsSpeakPortugueseAndStartInTheUsersFolder)
             QApplication::processEvents();
 
             // "Exportar" of an order's items suggests a file in that folder.
-            roderad::AbrirPedidoNaJanela('V', dav, true);
+            principal.AbrirPedidoNaJanela('V', dav, true);
             QApplication::processEvents();
             auto* pedido = Janela<roderad::TfrmPedido>(principal);
             ASSERT_NE(pedido, nullptr);

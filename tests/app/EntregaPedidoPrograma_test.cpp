@@ -287,7 +287,7 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
                 falha("the DAV is finalised");
 
             // Opened again: every box as keyed.
-            roderad::AbrirPedidoNaJanela('V', id, true);
+            principal.AbrirPedidoNaJanela('V', id, true);
             QApplication::processEvents();
             TfrmPedido* r = JanelaAtiva(principal);
             if (!r || r->Editor().Documento().Cabecalho().ID != id || !r->windowTitle().contains("Somente Leitura"))
@@ -532,7 +532,7 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
         QApplication::processEvents();
 
         // Opened again, the intermediary page shows what was stored.
-        roderad::AbrirPedidoNaJanela('V', id, true);
+        principal.AbrirPedidoNaJanela('V', id, true);
         QApplication::processEvents();
         TfrmPedido* r = JanelaAtiva(principal);
         if (!r || r->Editor().Documento().Cabecalho().ID != id || !r->windowTitle().contains("Somente Leitura"))

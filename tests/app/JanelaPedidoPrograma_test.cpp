@@ -1082,7 +1082,7 @@ TEST_F(TeclasPedidoProgramaTest, EveryDiscountIsRemovedOnEnteringTheSubtotalDisc
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-        roderad::AbrirPedidoNaJanela('V', comDescontos, true);
+        principal.AbrirPedidoNaJanela('V', comDescontos, true);
         QApplication::processEvents();
         TfrmPedido* r = JanelaAtiva(principal);
         if (!r || r->Editor().Documento().Cabecalho().ID != comDescontos)
@@ -1444,7 +1444,7 @@ TEST_F(TeclasPedidoProgramaTest, FinalisingInExchangeModeWritesTheExchangeCredit
             j->Encerrar();
             QApplication::processEvents();
             Gravar("update roderad set nvalorcredito = 20 where id = :id", {{"id", id}});
-            roderad::AbrirPedidoNaJanela('V', id, false);
+            principal.AbrirPedidoNaJanela('V', id, false);
             QApplication::processEvents();
             j = JanelaAtiva(principal);
             if (!j || Id(*j) != id) return falhas.push_back("the DAV opens again");

@@ -275,7 +275,7 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
         principal.mdiArea->activeSubWindow()->close();
         QApplication::processEvents();
         if (id != 0) {
-            roderad::AbrirPedidoNaJanela('V', id, true);
+            principal.AbrirPedidoNaJanela('V', id, true);
             QApplication::processEvents();
             if (auto* r = Janela<roderad::TfrmPedido>(principal))
                 marcadoAoReabrir = Controle<QCheckBox>(r, "chkDomicilio")->isChecked();

@@ -598,7 +598,7 @@ TEST_F(RegrasPedidoProgramaTest, LogLinesNameWhoDidItAndTrimTheDescriptions) {
                                 "Acesso negado! \r\nNão é possível abrir mais de uma instância do pedido.\r\nDeseja "
                                 "abrí-lo mesmo assim?",
                                 ui::mrYes);
-        roderad::AbrirPedidoNaJanela('V', travado, false);
+        principal.AbrirPedidoNaJanela('V', travado, false);
         QApplication::processEvents();
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;

@@ -2,6 +2,7 @@
 #include "fmDlgAprovarOrcamento.h"
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
 #include "brevanto/dmUsuarios.h"
 #include "fmDlgPesquisaPedidoVenda.h"
 #include "roderad/pedido/uConexaoPrograma.h"
@@ -64,7 +65,7 @@ TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao() {
     p.empresa = brevanto::ambiente::EmpresaAtual();
     p.bancoPadrao = brevanto::LocalConfig().BancoPadrao();
     // The items are checked as the order window checks them.
-    const TParametrosPedido parametros = LerParametrosPedido();
+    const TParametrosPedido parametros = LerParametrosPedido(brevanto::Config.get(), brevanto::Empresas.get());
     p.equiparadaIndustria = parametros.equiparadaIndustria;
     p.venderSemEstoque = parametros.venderSemEstoque;
     p.codCliente = parametros.codCliente;

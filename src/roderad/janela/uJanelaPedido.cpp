@@ -1,5 +1,6 @@
 // The order window's entry points for the rest of the program.
 #include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/uAmbientePedidos.h"
 #include "brevanto/uConfig.h"
@@ -114,7 +115,7 @@ void Completar(TAmbienteJanelaPedido& a, TJanelasPedidoPrograma& janelas) {
     if (!a.criarAmbienteEditor)
         a.criarAmbienteEditor = [conexao, estacao = a.config.estacaoId] {
             TAmbienteEditorPedido e;
-            e.parametros = LerParametrosPedido();
+            e.parametros = LerParametrosPedido(brevanto::Config.get(), brevanto::Empresas.get());
             e.autorizacoes = AutorizacoesDoPrograma(conexao);
             e.estacaoId = estacao;
             if (conexao) {

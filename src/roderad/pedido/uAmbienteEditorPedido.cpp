@@ -8,10 +8,10 @@
 
 namespace roderad {
 
-TParametrosPedido LerParametrosPedido() {
+TParametrosPedido LerParametrosPedido(brevanto::TConfig* config, brevanto::TEmpresas* empresas) {
     TParametrosPedido p;
-    if (brevanto::Config) {
-        brevanto::TConfig& c = *brevanto::Config;
+    if (config) {
+        brevanto::TConfig& c = *config;
         p.codCliente = c.CodCliente();
         p.metodoArred = c.MetodoArred();
         p.metodoCalcVrICMS = c.MetodoCalcVrICMS();
@@ -47,8 +47,8 @@ TParametrosPedido LerParametrosPedido() {
         p.qtdeDigCodProduto = c.QtdeDigCodProduto();
     }
     // The current company counts as an industry: the IPI boxes and columns show.
-    if (brevanto::Empresas && brevanto::Empresas->DataSet().Active() && !brevanto::Empresas->DataSet().IsEmpty())
-        p.equiparadaIndustria = brevanto::Empresas->GetEquiparada_Industria();
+    if (empresas && empresas->DataSet().Active() && !empresas->DataSet().IsEmpty())
+        p.equiparadaIndustria = empresas->GetEquiparada_Industria();
     if (const auto& app = brevanto::ConfiguracaoAplicacao())
         p.permitirCancelarItemSemMotivo =
             app->GetBooleanDef("roderad.permitir_cancelar_item_sem_informar_motivo", false);

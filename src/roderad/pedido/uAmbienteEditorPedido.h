@@ -6,8 +6,8 @@
 // authorisations, purchasing, the system log, the save after each item, and the
 // checks that belong to the order header (salesperson, broker, credit).
 //
-// LerParametrosPedido fills the parameters from the process-wide company
-// parameters and station settings.
+// LerParametrosPedido fills the parameters from the company parameters and
+// current company it is given and the station settings.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,7 +19,9 @@
 
 namespace brevanto {
 class IServicoCompras;
-}
+class TConfig;
+class TEmpresas;
+}  // namespace brevanto
 
 namespace roderad {
 
@@ -76,8 +78,9 @@ struct TParametrosPedido {
     bool temIntegracaoRendiva = false;
 };
 
-// Reads them from the process-wide company parameters and station settings.
-TParametrosPedido LerParametrosPedido();
+// Reads them from the company parameters (none: their defaults), the current
+// company (none or not loaded: not an industry) and the station settings.
+TParametrosPedido LerParametrosPedido(brevanto::TConfig* config, brevanto::TEmpresas* empresas);
 
 // One product as item entry reads it.
 struct TProdutoPedido {

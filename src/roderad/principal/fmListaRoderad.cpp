@@ -45,11 +45,6 @@ namespace {
 constexpr int kPrimeiraPaginaLista = 100;
 constexpr int kLoteLista = 500;
 
-TServicosLista& Servicos() {
-    static TServicosLista s;
-    return s;
-}
-
 void Indisponivel(const std::string& nome) {
     ui::ShowMessageBox(rtl::Format("A opção \"%s\" não está disponível nesta instalação.", nome), "Pedidos",
                        ui::MsgIcon::Information, ui::mbOk);
@@ -79,8 +74,6 @@ enum class TColunaLista {
 };
 
 }  // namespace
-
-void SetServicosLista(TServicosLista servicos) { Servicos() = std::move(servicos); }
 
 // The rows as the grid shows them, coloured by the list's legend.
 class TModeloLista final : public QAbstractTableModel {
@@ -463,9 +456,9 @@ void TfrmListaRoderad::Montar() {
             const TLinhaLista* l = LinhaAtual();
             // Runs only when the action is enabled for the row.
             if (!l || !TListaRoderad::PodeAprovar(*l)) return;
-            ui::CallHandler([l] {
-                if (!Servicos().aprovarOrcamento) return Indisponivel("Aprovar orçamento");
-                Servicos().aprovarOrcamento(l->id);
+            ui::CallHandler([this, l] {
+                if (!servicos_.aprovarOrcamento) return Indisponivel("Aprovar orçamento");
+                servicos_.aprovarOrcamento(l->id);
             });
         });
     }
@@ -650,14 +643,14 @@ void TfrmListaRoderad::dbgResultadosCellClick(int coluna) {
     const TColunaLista c = modelo_->Coluna(coluna);
     const std::int32_t id = l->id;
     if (c == TColunaLista::EnviarEmail)
-        ui::CallHandler([id] {
-            if (!Servicos().enviarEmail) return Indisponivel("Enviar e-mail");
-            Servicos().enviarEmail(id);
+        ui::CallHandler([this, id] {
+            if (!servicos_.enviarEmail) return Indisponivel("Enviar e-mail");
+            servicos_.enviarEmail(id);
         });
     else if (c == TColunaLista::AprovarOrcamento && l->status != "D")
-        ui::CallHandler([id] {
-            if (!Servicos().aprovarOrcamento) return Indisponivel("Aprovar orçamento");
-            Servicos().aprovarOrcamento(id);
+        ui::CallHandler([this, id] {
+            if (!servicos_.aprovarOrcamento) return Indisponivel("Aprovar orçamento");
+            servicos_.aprovarOrcamento(id);
         });
 }
 
@@ -721,8 +714,8 @@ void TfrmListaRoderad::mnuRoderadHistClick() {
     const TLinhaLista* l = LinhaAtual();
     const std::int32_t id = l ? l->id : 0;
     ui::CallHandler([&] {
-        if (!Servicos().historico) return Indisponivel("Histórico do Pedido");
-        Servicos().historico(id);
+        if (!servicos_.historico) return Indisponivel("Histórico do Pedido");
+        servicos_.historico(id);
     });
 }
 
@@ -743,8 +736,8 @@ void TfrmListaRoderad::actListarReservasExecute() {
     const TLinhaLista* l = LinhaAtual();
     const std::int32_t id = l ? l->id : 0;
     ui::CallHandler([&] {
-        if (!Servicos().reservas) return Indisponivel("Listar Reservas de Estoque");
-        Servicos().reservas(id);
+        if (!servicos_.reservas) return Indisponivel("Listar Reservas de Estoque");
+        servicos_.reservas(id);
     });
 }
 
@@ -768,9 +761,9 @@ bool TfrmListaRoderad::event(QEvent* e) {
 
 void TfrmListaRoderad::ImprimirRomaneioSeparacao(bool todosItens) {
     if (const TLinhaLista* l = LinhaAtual(); l && TListaRoderad::PodeImprimirRomaneio(l->status))
-        ui::CallHandler([l, todosItens] {
-            if (!Servicos().romaneio) return Indisponivel("Imprimir Romaneio de Separação");
-            Servicos().romaneio(l->id, todosItens);
+        ui::CallHandler([this, l, todosItens] {
+            if (!servicos_.romaneio) return Indisponivel("Imprimir Romaneio de Separação");
+            servicos_.romaneio(l->id, todosItens);
         });
 }
 
@@ -824,8 +817,9 @@ void TfrmListaRoderad::TeclaEnter() {
     focusNextChild();
 }
 
-bool TfrmListaRoderad::Selecionar(std::int32_t& id, bool& somenteLeitura) {
+bool TfrmListaRoderad::Selecionar(std::int32_t& id, bool& somenteLeitura, const TServicosLista& servicos) {
     TfrmListaRoderad w;
+    w.SetServicos(servicos);
     if (ui::ExecDialog(w) != ui::mrOk) return false;
     id = w.IdSelecionado();
     somenteLeitura = w.SomenteLeitura();
@@ -836,8 +830,9 @@ bool TfrmListaRoderad::Selecionar(std::int32_t& id, bool& somenteLeitura) {
 
 TfrmListaPreVendas::TfrmListaPreVendas(QWidget* parent)
     : TfrmListaRoderad('P', TAmbienteListaRoderad::Padrao(), parent) {}
-bool TfrmListaPreVendas::Selecionar(std::int32_t& id, bool& somenteLeitura) {
+bool TfrmListaPreVendas::Selecionar(std::int32_t& id, bool& somenteLeitura, const TServicosLista& servicos) {
     TfrmListaPreVendas w;
+    w.SetServicos(servicos);
     if (ui::ExecDialog(w) != ui::mrOk) return false;
     id = w.IdSelecionado();
     somenteLeitura = w.SomenteLeitura();
@@ -846,8 +841,9 @@ bool TfrmListaPreVendas::Selecionar(std::int32_t& id, bool& somenteLeitura) {
 
 TfrmListaOrcamentos::TfrmListaOrcamentos(QWidget* parent)
     : TfrmListaRoderad('O', TAmbienteListaRoderad::Padrao(), parent) {}
-bool TfrmListaOrcamentos::Selecionar(std::int32_t& id) {
+bool TfrmListaOrcamentos::Selecionar(std::int32_t& id, const TServicosLista& servicos) {
     TfrmListaOrcamentos w;
+    w.SetServicos(servicos);
     if (ui::ExecDialog(w) != ui::mrOk) return false;
     id = w.IdSelecionado();
     return true;
@@ -857,8 +853,9 @@ TfrmListaServicos::TfrmListaServicos(QWidget* parent)
     : TfrmListaRoderad('S', TAmbienteListaRoderad::Padrao(), parent) {}
 
 TfrmListaDAT::TfrmListaDAT(QWidget* parent) : TfrmListaRoderad('T', TAmbienteListaRoderad::Padrao(), parent) {}
-bool TfrmListaDAT::Selecionar(std::int32_t& id) {
+bool TfrmListaDAT::Selecionar(std::int32_t& id, const TServicosLista& servicos) {
     TfrmListaDAT w;
+    w.SetServicos(servicos);
     if (ui::ExecDialog(w) != ui::mrOk) return false;
     id = w.IdSelecionado();
     return true;

@@ -10,8 +10,8 @@
 //
 // The reports and dialogs the context menu reaches that live in other units
 // (order history and reservation reports, picking lists, the e-mail of the
-// document, quote approval) come through TServicosLista; without one an entry
-// says it is not available. The history entries need the rights the main menu
+// document, quote approval) come through the TServicosLista it is given
+// (SetServicos); without one an entry says it is not available. The history entries need the rights the main menu
 // asks for them ("REL_HIST_PED", "LAN_HIST_PED").
 #include <QDialog>
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "uJanelasPedido.h"
 #include "uListaRoderad.h"
 
 class QAbstractTableModel;
@@ -34,16 +35,6 @@ class QTimer;
 
 namespace roderad {
 
-struct TServicosLista {
-    // The row's order by its id.
-    std::function<void(std::int32_t pedidoId)> historico;
-    std::function<void(std::int32_t pedidoId)> reservas;
-    std::function<void(std::int32_t pedidoId, bool todosItens)> romaneio;
-    std::function<void(std::int32_t pedidoId)> enviarEmail;
-    std::function<void(std::int32_t pedidoId)> aprovarOrcamento;
-};
-void SetServicosLista(TServicosLista servicos);
-
 class TModeloLista;
 
 class TfrmListaRoderad : public QDialog {
@@ -53,8 +44,12 @@ public:
     explicit TfrmListaRoderad(QWidget* parent = nullptr);
     ~TfrmListaRoderad() override;
 
-    // The DAV list: true on Ok with the chosen id and whether read-only.
-    static bool Selecionar(std::int32_t& id, bool& somenteLeitura);
+    // The DAV list with those row actions: true on Ok with the chosen id and
+    // whether read-only.
+    static bool Selecionar(std::int32_t& id, bool& somenteLeitura, const TServicosLista& servicos);
+
+    // The row actions that live in other units.
+    void SetServicos(TServicosLista servicos) { servicos_ = std::move(servicos); }
 
     QComboBox* cboCampo = nullptr;
     QLineEdit* edtPedido_Id = nullptr;
@@ -131,6 +126,7 @@ private:
     void MostrarQuantidade();
 
     TListaRoderad regras_;
+    TServicosLista servicos_;
     std::vector<TLinhaLista> linhas_;
     std::unique_ptr<TCursorLista> cursor_;
     QTimer* continuar_ = nullptr;
@@ -144,14 +140,14 @@ class TfrmListaPreVendas : public TfrmListaRoderad {
     Q_OBJECT
 public:
     explicit TfrmListaPreVendas(QWidget* parent = nullptr);
-    static bool Selecionar(std::int32_t& id, bool& somenteLeitura);
+    static bool Selecionar(std::int32_t& id, bool& somenteLeitura, const TServicosLista& servicos);
 };
 
 class TfrmListaOrcamentos : public TfrmListaRoderad {
     Q_OBJECT
 public:
     explicit TfrmListaOrcamentos(QWidget* parent = nullptr);
-    static bool Selecionar(std::int32_t& id);
+    static bool Selecionar(std::int32_t& id, const TServicosLista& servicos);
 };
 
 class TfrmListaServicos : public TfrmListaRoderad {
@@ -164,7 +160,7 @@ class TfrmListaDAT : public TfrmListaRoderad {
     Q_OBJECT
 public:
     explicit TfrmListaDAT(QWidget* parent = nullptr);
-    static bool Selecionar(std::int32_t& id);
+    static bool Selecionar(std::int32_t& id, const TServicosLista& servicos);
 };
 
 }  // namespace roderad

@@ -102,20 +102,21 @@ std::string SemMarcas(std::string s) {
 
 }  // namespace
 
-std::int32_t SelecionarPedido(char tipo, bool& somenteLeitura) {
+std::int32_t SelecionarPedido(char tipo, bool& somenteLeitura, const TServicosLista& servicos) {
     std::int32_t id = 0;
     somenteLeitura = false;
     switch (tipo) {
         case 'V':
-            return TfrmListaRoderad::Selecionar(id, somenteLeitura) ? id : 0;
+            return TfrmListaRoderad::Selecionar(id, somenteLeitura, servicos) ? id : 0;
         case 'P':
-            return TfrmListaPreVendas::Selecionar(id, somenteLeitura) ? id : 0;
+            return TfrmListaPreVendas::Selecionar(id, somenteLeitura, servicos) ? id : 0;
         case 'O':
-            return TfrmListaOrcamentos::Selecionar(id) ? id : 0;
+            return TfrmListaOrcamentos::Selecionar(id, servicos) ? id : 0;
         case 'T':
-            return TfrmListaDAT::Selecionar(id) ? id : 0;
+            return TfrmListaDAT::Selecionar(id, servicos) ? id : 0;
         case 'S': {
             TfrmListaServicos lista;
+            lista.SetServicos(servicos);
             return ui::ExecDialog(lista) == ui::mrOk ? lista.IdSelecionado() : 0;
         }
         default:
@@ -123,10 +124,22 @@ std::int32_t SelecionarPedido(char tipo, bool& somenteLeitura) {
     }
 }
 
+void TEntradaPedido::operator()() const {
+    const TPedidosMenu nenhum;
+    const TPedidosMenu& p = pedidos ? *pedidos : nenhum;
+    if (!abrir) return NovoPedidoNaJanela(p.janelas, tipo, garantia);
+    bool somenteLeitura = false;
+    const std::int32_t id = SelecionarPedido(tipo, somenteLeitura, p.lista);
+    if (id != 0) AbrirPedidoNaJanela(p.janelas, tipo, id, somenteLeitura);
+}
+
 // ---- TfrmMain
 
 TfrmMain::TfrmMain(TContextoMenu contexto, TDadosStatus status, TAcoesMenu acoes, QWidget* parent)
     : QMainWindow(parent), regras_(std::move(contexto)), acoes_(std::move(acoes)) {
+    // The menu's order entries open this window's order windows.
+    for (auto& [entrada, acao] : acoes_)
+        if (auto* pedido = acao.target<TEntradaPedido>()) pedido->pedidos = pedidos_;
     setObjectName("frmMain");
     setWindowTitle(QMain(kTitulo));
     resize(1024, 700);
@@ -159,6 +172,16 @@ TfrmMain::TfrmMain(TContextoMenu contexto, TDadosStatus status, TAcoesMenu acoes
 }
 
 TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::SetPedidos(TPedidosMenu pedidos) { *pedidos_ = std::move(pedidos); }
+
+void TfrmMain::NovoPedidoNaJanela(char tipo, bool garantia) {
+    roderad::NovoPedidoNaJanela(pedidos_->janelas, tipo, garantia);
+}
+
+void TfrmMain::AbrirPedidoNaJanela(char tipo, std::int32_t id, bool somenteLeitura) {
+    roderad::AbrirPedidoNaJanela(pedidos_->janelas, tipo, id, somenteLeitura);
+}
 
 QAction* TfrmMain::Acao(TEntradaMenu entrada) const {
     auto it = itens_.find(entrada);
@@ -448,20 +471,16 @@ bool TfrmMain::VersaoDeTestes(const std::string& arquivoPrograma) {
 
 TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
     TAcoesMenu a;
-    a[E::LancamentoDAV] = [] { NovoPedidoNaJanela('V', false); };
-    a[E::LancamentoPV] = [] { NovoPedidoNaJanela('P', false); };
-    a[E::LancamentoOrcamento] = [] { NovoPedidoNaJanela('O', false); };
-    a[E::LancamentoServico] = [] { NovoPedidoNaJanela('S', false); };
-    a[E::LancamentoDAT] = [] { NovoPedidoNaJanela('T', false); };
-    a[E::Garantia] = [] { NovoPedidoNaJanela('V', true); };
+    a[E::LancamentoDAV] = TEntradaPedido{'V'};
+    a[E::LancamentoPV] = TEntradaPedido{'P'};
+    a[E::LancamentoOrcamento] = TEntradaPedido{'O'};
+    a[E::LancamentoServico] = TEntradaPedido{'S'};
+    a[E::LancamentoDAT] = TEntradaPedido{'T'};
+    a[E::Garantia] = TEntradaPedido{'V', true};
     for (auto [entrada, tipo] :
          {std::pair{E::AbrirDAV, 'V'}, std::pair{E::AbrirPV, 'P'}, std::pair{E::AbrirOrcamento, 'O'},
           std::pair{E::AbrirServico, 'S'}, std::pair{E::AbrirDAT, 'T'}})
-        a[entrada] = [t = tipo] {
-            bool somenteLeitura = false;
-            const std::int32_t id = SelecionarPedido(t, somenteLeitura);
-            if (id != 0) AbrirPedidoNaJanela(t, id, somenteLeitura);
-        };
+        a[entrada] = TEntradaPedido{tipo, false, true};
     a[E::VerHistorico] = [relatorioHistorico] {
         TfrmDlgGetNumPedido dlg(nullptr, 1 | 2 | 16 | 32 | 64 | 128, brevanto::Connection->Database(),
                                 brevanto::Connection->Transaction());

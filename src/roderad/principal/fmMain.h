@@ -21,8 +21,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "uJanelasPedido.h"
 #include "uMenuPrincipal.h"
 
 class QAction;
@@ -34,6 +36,21 @@ class QMenu;
 namespace roderad {
 
 using TAcoesMenu = std::map<TEntradaMenu, std::function<void()>>;
+
+// A main-menu entry that opens an order window: a new document of the type,
+// or (abrir) a stored one chosen in the type's list. The main window binds it
+// to its own order windows and lists' actions (pedidos); unbound it says the
+// order window is not available.
+struct TEntradaPedido {
+    explicit TEntradaPedido(char tipoDocumento, bool deGarantia = false, bool abrirGravado = false)
+        : tipo(tipoDocumento), garantia(deGarantia), abrir(abrirGravado) {}
+    void operator()() const;
+
+    char tipo;
+    bool garantia;
+    bool abrir;
+    std::shared_ptr<const TPedidosMenu> pedidos;
+};
 
 // What the status bar shows.
 struct TDadosStatus {
@@ -77,6 +94,13 @@ public:
     QMdiSubWindow* AdicionarJanela(QWidget* janela);
     const TRegrasMenuPrincipal& Regras() const { return regras_; }
 
+    // The order windows the menu's order entries (AcoesPadrao's) and the
+    // functions below open, and the row actions of the lists they show; none
+    // given: the entries say the order window is not available.
+    void SetPedidos(TPedidosMenu pedidos);
+    void NovoPedidoNaJanela(char tipo, bool garantia);
+    void AbrirPedidoNaJanela(char tipo, std::int32_t id, bool somenteLeitura);
+
     // The deletion of every open order ("&Eliminar Pendências"): asks, closes
     // every document window, deletes and commits on the process-wide connection.
     void EliminarPendencias();
@@ -96,6 +120,7 @@ private:
 
     TRegrasMenuPrincipal regras_;
     TAcoesMenu acoes_;
+    std::shared_ptr<TPedidosMenu> pedidos_ = std::make_shared<TPedidosMenu>();
     std::map<TEntradaMenu, QAction*> itens_;
     bool versaoTestes_ = false;
 };
@@ -115,7 +140,8 @@ protected:
 
 // The order of the type the user chooses in its list (its id; 0 when none was
 // chosen), and whether it is to be opened read-only.
-std::int32_t SelecionarPedido(char tipo, bool& somenteLeitura);
+// The list's row actions are `servicos`.
+std::int32_t SelecionarPedido(char tipo, bool& somenteLeitura, const TServicosLista& servicos);
 // The printer-settings dialog, modal.
 void AbrirConfiguracaoImpressoras();
 // The order search for DAVs of any status: true with the chosen row's number,

@@ -6,11 +6,6 @@ namespace roderad {
 
 namespace {
 
-TJanelasPedido& Instaladas() {
-    static TJanelasPedido janelas;
-    return janelas;
-}
-
 void Indisponivel() {
     ui::ShowMessageBox("A janela de pedidos não está disponível nesta instalação.", "Pedidos", ui::MsgIcon::Information,
                        ui::mbOk);
@@ -18,17 +13,14 @@ void Indisponivel() {
 
 }  // namespace
 
-void SetJanelasPedido(TJanelasPedido janelas) { Instaladas() = std::move(janelas); }
-const TJanelasPedido& JanelasPedido() { return Instaladas(); }
-
-void NovoPedidoNaJanela(char tipo, bool garantia) {
-    if (!Instaladas().novo) return Indisponivel();
-    Instaladas().novo(tipo, garantia);
+void NovoPedidoNaJanela(const TJanelasPedido& janelas, char tipo, bool garantia) {
+    if (!janelas.novo) return Indisponivel();
+    janelas.novo(tipo, garantia);
 }
 
-void AbrirPedidoNaJanela(char tipo, std::int32_t id, bool somenteLeitura) {
-    if (!Instaladas().abrir) return Indisponivel();
-    Instaladas().abrir(tipo, id, somenteLeitura);
+void AbrirPedidoNaJanela(const TJanelasPedido& janelas, char tipo, std::int32_t id, bool somenteLeitura) {
+    if (!janelas.abrir) return Indisponivel();
+    janelas.abrir(tipo, id, somenteLeitura);
 }
 
 }  // namespace roderad

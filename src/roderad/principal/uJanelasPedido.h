@@ -1,8 +1,10 @@
 #pragma once
-// How the main window and the order lists open order windows. The order window
-// lives in a unit of its own; the main routine installs the functions that make
-// it (SetJanelasPedido), and tests install fakes. Without them the entries say
-// the order window is not available.
+// How the main window and the order lists open order windows, and the order
+// lists' row actions that live in other units. The order window lives in a
+// unit of its own; the main routine gives the main window the functions that
+// make it and the lists' actions (TfrmMain::SetPedidos), and tests give fakes.
+// Without them the entries say the order window (or the action) is not
+// available.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -22,12 +24,27 @@ struct TJanelasPedido {
     std::function<void(char tipo, std::int32_t id, bool somenteLeitura)> abrir;
 };
 
-void SetJanelasPedido(TJanelasPedido janelas);
-const TJanelasPedido& JanelasPedido();
+// The order lists' row actions that live in other units (order history and
+// reservation reports, picking lists, the e-mail of the document, quote
+// approval).
+struct TServicosLista {
+    // The row's order by its id.
+    std::function<void(std::int32_t pedidoId)> historico;
+    std::function<void(std::int32_t pedidoId)> reservas;
+    std::function<void(std::int32_t pedidoId, bool todosItens)> romaneio;
+    std::function<void(std::int32_t pedidoId)> enviarEmail;
+    std::function<void(std::int32_t pedidoId)> aprovarOrcamento;
+};
 
-// Opens through the installed functions; without them a box says the order
-// window is not available.
-void NovoPedidoNaJanela(char tipo, bool garantia);
-void AbrirPedidoNaJanela(char tipo, std::int32_t id, bool somenteLeitura);
+// What the main window's order entries reach.
+struct TPedidosMenu {
+    TJanelasPedido janelas;
+    TServicosLista lista;
+};
+
+// Opens through the given functions; without them a box says the order window
+// is not available.
+void NovoPedidoNaJanela(const TJanelasPedido& janelas, char tipo, bool garantia);
+void AbrirPedidoNaJanela(const TJanelasPedido& janelas, char tipo, std::int32_t id, bool somenteLeitura);
 
 }  // namespace roderad

@@ -34,7 +34,6 @@
 #include "roderad/relatorios/qrReservasPorPedidoDeVenda.h"
 #include "roderad/relatorios/qrRoderadHist.h"
 #include "rtl/Exceptions.h"
-#include "uJanelasPedido.h"
 #include "ui/StatusWindow.h"
 
 namespace roderad {
@@ -104,6 +103,21 @@ void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca) {
     RegistrarRomaneioSeparacao();
     auto saida = std::make_shared<TSaidaDocumentosRoderad>();
 
+    // The order lists' row actions that live in other units.
+    TServicosLista servicos;
+    servicos.romaneio = [](std::int32_t pedidoId, bool todosItens) {
+        brevanto::ImprimirRomaneioSeparacao(pedidoId, todosItens);
+    };
+    servicos.historico = [](std::int32_t pedidoId) {
+        TqrRoderadHist::ExecutarPorId(TAmbienteRelatorio::Padrao(), pedidoId);
+    };
+    servicos.reservas = [](std::int32_t pedidoId) {
+        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), pedidoId,
+                                              brevanto::Config && brevanto::Config->ReservarPedidoNoSalvar());
+    };
+    servicos.aprovarOrcamento = [](std::int32_t pedidoId) { TfrmDlgAprovarOrcamento::ExecutarPorId(pedidoId); };
+    servicos.enviarEmail = [saida](std::int32_t pedidoId) { EnviarPedidoPorEmail(*saida, pedidoId); };
+
     TAmbienteJanelaPedido a;
     a.config = LerConfigFormularios();
     if (brevanto::Config) a.tabEnter = brevanto::Config->TabEnter();
@@ -160,10 +174,10 @@ void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca) {
     a.enviarRendiva = EnviarOrcamentoRendiva;
     // "Abrir (F11)" shows the DAV list as the main window's entry does; the
     // window has checked the right already, so nothing is asked twice.
-    a.abrirListaDAV = [] {
+    a.abrirListaDAV = [janelaPrincipal, servicos] {
         bool somenteLeitura = false;
-        const std::int32_t id = SelecionarPedido('V', somenteLeitura);
-        if (id != 0) AbrirPedidoNaJanela('V', id, somenteLeitura);
+        const std::int32_t id = SelecionarPedido('V', somenteLeitura, servicos);
+        if (id != 0 && janelaPrincipal) janelaPrincipal->AbrirPedidoNaJanela('V', id, somenteLeitura);
     };
     a.criarConferenciaWms = [] { return std::make_shared<TConferenciaWmsPedido>(AmbienteWms()); };
     if (brevanto::Config) a.codIdentServidorFotos = brevanto::Config->CodIdentServidorFotos();
@@ -187,22 +201,7 @@ void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca) {
     TJanelasPedido janelas;
     janelas.novo = [programa](char tipo, bool garantia) { programa->AbrirNovo(std::string(1, tipo), garantia); };
     janelas.abrir = [programa](char, std::int32_t id, bool somenteLeitura) { programa->Abrir(id, somenteLeitura); };
-    SetJanelasPedido(std::move(janelas));
-
-    TServicosLista servicos;
-    servicos.romaneio = [](std::int32_t pedidoId, bool todosItens) {
-        brevanto::ImprimirRomaneioSeparacao(pedidoId, todosItens);
-    };
-    servicos.historico = [](std::int32_t pedidoId) {
-        TqrRoderadHist::ExecutarPorId(TAmbienteRelatorio::Padrao(), pedidoId);
-    };
-    servicos.reservas = [](std::int32_t pedidoId) {
-        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), pedidoId,
-                                              brevanto::Config && brevanto::Config->ReservarPedidoNoSalvar());
-    };
-    servicos.aprovarOrcamento = [](std::int32_t pedidoId) { TfrmDlgAprovarOrcamento::ExecutarPorId(pedidoId); };
-    servicos.enviarEmail = [saida](std::int32_t pedidoId) { EnviarPedidoPorEmail(*saida, pedidoId); };
-    SetServicosLista(std::move(servicos));
+    principal.SetPedidos({std::move(janelas), std::move(servicos)});
 
     // The product search's "Auditoria".
     forms::SetAuditoriaEstoque([](const std::string& codProduto, const std::string& codEmpresa) {

@@ -229,7 +229,6 @@ TEST(RegrasMenuPrincipal, CompanyText) {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ui::test::EnsureApplication(); }
-    void TearDown() override { SetJanelasPedido({}); }
 
     std::unique_ptr<TfrmMain> Criar(TContextoMenu contexto, TAcoesMenu acoes = {}) {
         TDadosStatus status{"JOAO", "AUTO PECAS LTDA (APL)", "1.0.0.0", 3, false};
@@ -284,16 +283,16 @@ TEST_F(MainWindowTest, AnEntryWithoutItsWindowSaysSo) {
 TEST_F(MainWindowTest, OrderEntriesGoThroughTheInstalledOrderWindows) {
     mundo_.chaves = {"P_FAZER_DAV", "P_LAN_GARANTIA"};
     std::vector<std::string> pedidos;
-    SetJanelasPedido(
-        {[&](char tipo, bool garantia) { pedidos.push_back(std::string(1, tipo) + (garantia ? "G" : "")); }, {}});
     auto w = Criar(Com(true, true, 17), TfrmMain::AcoesPadrao());
+    w->SetPedidos(
+        {{[&](char tipo, bool garantia) { pedidos.push_back(std::string(1, tipo) + (garantia ? "G" : "")); }, {}}, {}});
     w->Executar(E::LancamentoDAV);
     w->Executar(E::Garantia);
     w->Executar(E::LancamentoDAT);
     EXPECT_EQ(pedidos, (std::vector<std::string>{"V", "VG", "T"}));
 
     // Without the order window installed the entry says so.
-    SetJanelasPedido({});
+    w->SetPedidos({});
     ui::test::ScriptedDialogs dialogos;
     dialogos.ExpectMessage(ui::MsgIcon::Information, "Pedidos",
                            "A janela de pedidos não está disponível nesta instalação.");
