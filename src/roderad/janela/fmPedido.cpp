@@ -95,6 +95,11 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "frItensPedido.h"
+#include "frParcelasPedido.h"
+#include "uAcoesItensJanelaPedido.h"
+#include "uCabecalhoJanelaPedido.h"
+#include "uEntradaJanelaPedido.h"
+#include "uTotaisJanelaPedido.h"
 
 namespace roderad {
 
@@ -116,12 +121,37 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     setAttribute(Qt::WA_DeleteOnClose);
     formulario_ = &editor_->Formulario();
     monitor_ = new TMonitorEntrada(ambiente_.relogioMs, this);
+    cabecalho_ = std::make_unique<TCabecalhoJanelaPedido>(*this, *c_, *editor_, ambiente_, mostrando_,
+                                                          TCabecalhoJanelaPedido::TServicos{
+                                                              [this] { Mostrar(); },
+                                                              [this] { MostrarCabecalho(); },
+                                                          });
+    totais_ = std::make_unique<TTotaisJanelaPedido>(*this, *c_, *editor_, ambiente_, mostrando_,
+                                                    TTotaisJanelaPedido::TServicos{
+                                                        [this] { Mostrar(); },
+                                                        [this] { MostrarTotais(); },
+                                                        [this] { FocarCampoDoEditor(); },
+                                                    });
+    entrada_ = std::make_unique<TEntradaJanelaPedido>(
+        *this, *c_, *editor_,
+        TEntradaJanelaPedido::TServicos{
+            [this] { Mostrar(); },
+            [this] { MostrarEntrada(); },
+            [this] { FocarCampoDoEditor(); },
+            [this](const char* campo) { Focar(campo); },
+            [this] { return FocarEntrega(); },
+            [this](const std::string& productId) { CarregarMiniaturas(productId); },
+            [this] { return parcelas_ && parcelas_->BancoFocavel(); },
+        });
+    acoesItens_ = std::make_unique<TAcoesItensJanelaPedido>(
+        *this, *c_, *editor_, ambiente_,
+        TAcoesItensJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { return fmeItens_->Congelar(); }});
     CriarControles();
 
     // The editor's outside steps that belong to the window.
     editor_->Ambiente().solicitarSenhaVendedor = [this] { return SolicitarSenhaVendedor(); };
-    // The salesperson before an item is posted.
-    LigarVendedor();
+    // The salesperson and the broker before an item is posted.
+    cabecalho_->LigarVerificacoes();
     // The window's own dialogs (the product search, the number prompt, the
     // item cancellation, the price table), unless the surroundings gave them.
     PreencherDialogosPedido(editor_->Dialogos(), true);
@@ -131,7 +161,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         };
 
     TAmbienteCliente ac;
-    if (ambiente_.localizarCliente) ac.localizar = [this](std::int32_t codigo) { return ClienteCadastrado(codigo); };
+    if (ambiente_.localizarCliente)
+        ac.localizar = [this](std::int32_t codigo) { return cabecalho_->ClienteCadastrado(codigo); };
     ac.focarCliente = [this] { c_->dbeCliente->setFocus(); };
     ac.carregarFormasPgto = [this] {
         CarregarFormasPgto();
@@ -143,7 +174,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     ac.atualizarPrecos = [this] {
         const auto& c = editor_->Documento().Cabecalho();
         if (c.CLIENTE_ID && ambiente_.localizarCliente)
-            if (auto cad = ClienteCadastrado(*c.CLIENTE_ID)) {
+            if (auto cad = cabecalho_->ClienteCadastrado(*c.CLIENTE_ID)) {
                 TClientePedido cliente;
                 if (editor_->Cliente()) cliente = *editor_->Cliente();
                 cliente.codigo = cad->codigo;
@@ -157,10 +188,10 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     ac.mostrarObsClientePedido = ambiente_.mostrarObsClientePedido.value_or(false);
     ac.travarVdrCliente = ambiente_.travarVdrCliente.value_or(false);
     ac.usarFPCliente = ambiente_.usarFPCliente.value_or(false);
-    cliente_ = std::make_unique<TRegrasCliente>(*editor_, std::move(ac));
+    cabecalho_->DefinirRegras(std::make_unique<TRegrasCliente>(*editor_, std::move(ac)));
     // The credit checks of the header run whichever way the window was reached.
     credito_ = LigarCreditoPedido(
-        *editor_, ambiente_.fontesCredito, [this] { c_->dbeCliente->setFocus(); }, cliente_->limites);
+        *editor_, ambiente_.fontesCredito, [this] { c_->dbeCliente->setFocus(); }, cabecalho_->Regras().limites);
     TAmbienteFormaPgto af;
     af.verificarSituacaoCliente = [credito = credito_] { return credito->VerificarSituacao(false); };
     af.usuarioSupervisor = ambiente_.usuarioSupervisor;
@@ -184,16 +215,6 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         };
     }
     formaPgto_ = std::make_unique<TRegrasFormaPgto>(*editor_, std::move(af));
-    // The broker an order must have when the company asks for one (posting and saving check it).
-    if (!editor_->Ambiente().verificarCorretorInformado)
-        editor_->Ambiente().verificarCorretorInformado = [this] {
-            try {
-                VerificarCorretorInformado(editor_->Documento().Cabecalho().CORRETOR_ID);
-            } catch (...) {
-                fmeCliente_->FocarCorretor();
-                throw;
-            }
-        };
 
     AplicarAparencia();
     // The instalment-entry mode kept for the user (0 when none).
@@ -202,7 +223,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     });
     // A user with a salesperson code of his own chooses another only with the key.
     if (auto* aut = editor_->Ambiente().autorizacoes.get()) {
-        if (ambiente_.config.vendedorUsuario) vendedorPermitido_ = aut->TemPermissao("PED_OUTROS_VEND");
+        if (ambiente_.config.vendedorUsuario) cabecalho_->PermitirVendedor(aut->TemPermissao("PED_OUTROS_VEND"));
         editor_->Estado().FPodeExcluirItem = aut->TemPermissao("EXCL_ITEM_PED");
     }
     const bool novo = editor_->Estado().FNovoDocumento;
@@ -212,9 +233,9 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         // PedidoAfterOpen.
         tempoLiberacaoSenha_ = 0;
         editor_->Estado().FSenhaVendedorExigida = true;
-        cliente_->FClienteAnterior = editor_->Documento().Cabecalho().CLIENTE_ID;
+        cabecalho_->Regras().FClienteAnterior = editor_->Documento().Cabecalho().CLIENTE_ID;
         // The kind of sale the order was keyed with (personalization 10) stays its own.
-        cliente_->FTipoVenda = editor_->Estado().FTipoVenda =
+        cabecalho_->Regras().FTipoVenda = editor_->Estado().FTipoVenda =
             editor_->Documento().Cabecalho().TIPO_VENDA == "A" ? 1 : 0;
         editor_->Estado().FCarregando = true;
         if (formasPgto)
@@ -244,11 +265,11 @@ void TfrmPedido::CriarControles() {
     // Header.
     QGridLayout* cab = CriarCabecalho(*c_, this);
     limites_ = new TfmeLimitesPedido(this);
-    CriarCabecalhoCliente(cab);
+    cabecalho_->Criar(cab);
 
     // Entry bar.
     QGridLayout* barra = CriarBarraEntrada(*c_, this);
-    connect(c_->btnLancar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { Lancar(); }); });
+    connect(c_->btnLancar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { entrada_->Lancar(); }); });
     // The product search, as F3 in the code.
     connect(c_->spdFindProduto, &QToolButton::clicked, this, [this] {
         ui::CallHandler([this] {
@@ -301,7 +322,7 @@ void TfrmPedido::CriarControles() {
     baixo->addWidget(CriarPaginas(orcamento), 1);
     // The instalment panel is made when a credit method first asks for it.
     layoutBaixo_ = baixo;
-    CriarTotais(baixo);
+    totais_->Criar(baixo);
     raiz->addLayout(baixo);
 
     barraStatus_ = new TBarraStatusPedido(this);
@@ -334,7 +355,7 @@ QToolBar* TfrmPedido::CriarBarraFerramentas() {
     c_->actImprimir = acao("actImprimir", "Imprimir (F4)", &TfrmPedido::Imprimir);
     c_->actFinaliza = acao("actFinaliza", "Finaliza (F8)", &TfrmPedido::ExecutarFinaliza);
     c_->actEtiqueta = acao("actEtiqueta", "Etiqueta", &TfrmPedido::ImprimirEtiqueta);
-    CriarAcoesItens();
+    acoesItens_->Criar();
     c_->actSitCliente = acao("actSitCliente", "Sit. Cliente", &TfrmPedido::ExecutarSitCliente);
     c_->actEmail = c_->ToolBar->addAction("E-mail");
     c_->actEmail->setObjectName("actEmail");
@@ -449,36 +470,8 @@ QTabWidget* TfrmPedido::CriarPaginas(bool orcamento) {
 // changing each one runs, and which take numbers only.
 void TfrmPedido::LigarCaixas() {
     // Focus exits run the editor's rules.
-    ui::SetOnEnter(c_->edtCodigoProduto, [this] { editor_->Entrada().EntrarCodigoProduto(); });
-    ui::SetOnExit(c_->edtCodigoProduto, [this] { SairCodigoProduto(); });
-    connect(c_->edtCodigoProduto, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t.trimmed().isEmpty()) EsquecerProduto();
-    });
-    ui::SetOnExit(c_->edtQtde, [this] { SairQuantidade(); });
-    ui::SetOnEnter(c_->edtValorUnit, [this] {
-        LerEntrada();
-        editor_->Entrada().EntrarPrecoUnitario();
-        MostrarEntrada();
-    });
-    ui::SetOnExit(c_->edtValorUnit, [this] { SairPrecoUnitario(); });
-    ui::SetOnExit(c_->edtPrazoEntrega, [this] { LerPrazoEntrega(); });
-    ui::SetOnEnter(c_->dbeCliente, [this] { cliente_->EntrarCodigoCliente(); });
-    ui::SetOnExit(c_->dbeCliente, [this] { SairCliente(); });
-    ui::SetOnExit(c_->dbeVendedor, [this] { SairVendedor(); });
-    // dbeNomeClienteEnter: a consumer's blank name becomes "CONSUMIDOR", selected
-    // to be typed over; any other name is entered at its start.
-    ui::SetOnEnter(c_->dbeNomeCliente, [this] {
-        if (mostrando_ || editor_->Documento().SomenteLeitura() || c_->dbeNomeCliente->isReadOnly()) return;
-        if (cliente_->EntrarNomeCliente()) {
-            c_->dbeNomeCliente->setText(Q(editor_->Documento().Cabecalho().NOMECLIENTE));
-            c_->dbeNomeCliente->selectAll();
-        } else {
-            c_->dbeNomeCliente->setCursorPosition(0);
-        }
-    });
-    ui::SetOnExit(c_->dbeNomeCliente, [this] {
-        if (!mostrando_) editor_->Documento().Cabecalho().NOMECLIENTE = Texto(c_->dbeNomeCliente);
-    });
+    entrada_->LigarCaixas();
+    cabecalho_->LigarCaixas();
     ui::SetOnEnter(c_->cboFormasPgto, [this] { formaPgto_->Entrar(); });
     // In a quote, a typed substitute code makes Enter post the item.
     ui::SetOnEnter(c_->edtCodSubst, [this] { c_->btnLancar->setDefault(true); });
@@ -599,7 +592,7 @@ void TfrmPedido::AplicarAparencia() {
     c_->actSepMerc->setVisible(a.separacaoVisivel);
     const bool ipi = !a.ipiSempreOculto && editor_->Parametros().equiparadaIndustria;
     DefinirVisivel(c_->edtPercIPI, ipi);
-    fmeTotais_->OcultarIPI(!ipi);
+    totais_->Painel().OcultarIPI(!ipi);
     for (QWidget* w :
          std::initializer_list<QWidget*>{c_->dbeValidade, c_->rgTipoImpressao, c_->edtPrazoEntrega, c_->edtCodSubst})
         DefinirVisivel(w, a.camposOrcamento);
@@ -620,7 +613,7 @@ void TfrmPedido::NovoRegistro() {
     editor_->Estado().FFinalizado = false;
     // A new order is a coupon (CF) and shows no e-mail warning.
     c.TIPONOTA = DefinirTipoNota("C");
-    fmeCliente_->AvisarEmail(false);
+    cabecalho_->Painel().AvisarEmail(false);
     editor_->Estado().FTabelaPreco = 1;
     editor_->Entrada().MostrarTabelaPreco(1);
     CarregarFormasPgto();

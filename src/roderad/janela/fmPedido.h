@@ -68,12 +68,13 @@ class TfmeEntregaPedido;
 class TFinalizacaoPedido;
 class TfmeIntermediadorPedido;
 class TfmeTransportadoraPedido;
-class TRegrasCliente;
+class TCabecalhoJanelaPedido;
+class TTotaisJanelaPedido;
+class TEntradaJanelaPedido;
+class TAcoesItensJanelaPedido;
 class TRegrasFormaPgto;
 class TCreditoPedido;
 struct TAmbienteFormaPgto;
-class TfmeClientePedido;
-class TfmeTotaisPedido;
 class TfmeParcelasPedido;
 class TfmeLimitesPedido;
 class TfmeEstoquePedido;
@@ -157,18 +158,8 @@ public:
     void ExecutarCarregarOrcamento();  // "Carregar itens de um orçamento"
     void ExecutarCopiarParaTodos();    // "Copiar para todos" (the grid's current column)
     void ExecutarParticipantes();      // "Listagem de Roderad Participantes"
-    // The item and picking-list actions of the tool bar (fmPedidoSeparacao.cpp).
-    void ExecutarCancelarItem();                // "Cancelar Item" (Ctrl+I; the click of "Canc. Item")
-    void ExecutarCancelarItemSemConferencia();  // "Cancelar Item Sem Conferência"
-    void ExecutarVerificarConferencias();       // "Verificar Conferências de Entrada"
-    void ExecutarSepararMercadorias();          // "Sep. Merc."
-    // "Romaneio Completo (Todos os itens)" or "Romaneio Parcial (Somente itens
-    // adicionados)": an error is shown, not raised.
-    void ImprimirRomaneio(bool completo);
-    void ExecutarProcessarConferencias();  // "Process. Conf."
-    void AdicionarEndereco();              // "+" of the delivery page
-    void ExecutarSitCliente();             // "Sit. Cliente": the customer's financial situation
-    void ExecutarMudaVendedor();           // Alt+V: the salesperson unlocked by the supervisor
+    void AdicionarEndereco();          // "+" of the delivery page
+    void ExecutarSitCliente();         // "Sit. Cliente": the customer's financial situation
     // The product's thumbnails (photo-server product id; blank: none).
     void CarregarMiniaturas(const std::string& productId);
     // The photo viewer at the photo given, for the grid's item or the product entered.
@@ -198,13 +189,10 @@ private:
     void CriarGradeItens();
     QTabWidget* CriarPaginas(bool orcamento);
     void LigarCaixas();
-    void CriarAcoesItens();
-    void AtualizarAcoesItens();
     // The instalment panel, made when a credit method first shows it.
     void CriarPainelParcelas();
     void CriarObservacao();
     void LimitarCaixas();
-    void EsquecerProduto();
     void IconesDaBarra();
     void MostrarParcelas();
     // The delivery side: the delivery, carrier and intermediary pages (fmPedidoEntrega.cpp).
@@ -228,17 +216,6 @@ private:
     // The Ctrl combinations of the discount, cancellation, price-table,
     // delivery and payment actions; true when the key was one of them.
     bool TeclaControle(int tecla, Qt::KeyboardModifiers mods);
-    void LerTotais();
-    // Every discount of the order removed: the items priced again at the
-    // instalment retail price with no unit discount, the totals redone
-    // (actCriticaDescTotal). Nothing while the order cannot change.
-    void RemoverDescontos();
-    // Entering the subtotal discount (personalization 1 removes the discounts).
-    void EntrarDescontoSubtotal();
-    void SairDescontoSubtotal();
-    void SairAcrescimo();
-    // The entry bar's Enter: the typed fields are left and the item posted.
-    void EnterLancar();
     void AplicarSomenteLeitura();
     // The product of the grid's current item (focused grid) or of the entry bar;
     // with `linhaSemEntrada`, the current item's also when nothing is being
@@ -251,7 +228,6 @@ private:
     void NovoRegistro();
     bool TeclaPressionada(QKeyEvent& key);
     void TeclaF3();
-    void LerEntrada();
     void MostrarEntrada();
     void MostrarItens();
     void MostrarTotais();
@@ -262,42 +238,6 @@ private:
     void MostrarCabecalho();
     // The header's fields and delivery address, without the actions' state.
     void PreencherCabecalho();
-    void SairCodigoProduto();
-    void SairQuantidade();
-    void SairPrecoUnitario();
-    // The quote's delivery term as typed (0 to 365 days); out of range, its box takes the focus and it raises.
-    std::int32_t LerPrazoEntrega();
-    void SairCliente();
-    // The customer's record (the surroundings' look-up). While the customer
-    // box is being left, the record read first serves every later step of
-    // that exit (checks, rules, prices, e-mail warning).
-    std::optional<TClienteCadastro> ClienteCadastrado(std::int32_t codigo);
-    void SairVendedor();
-    // The editor's check of a salesperson given before an item is posted (the
-    // salesperson box takes the focus when it is missing).
-    void LigarVendedor();
-    // The header beside the customer: broker, kind of document, store credit,
-    // the e-mail warning and the salesperson's lock.
-    void CriarCabecalhoCliente(QGridLayout* cabecalho);
-    void MostrarClientePedido();
-    void AplicarRegrasCliente();
-    // Writes a broker into the order after its check (ValidarCorretor), with its name.
-    void DefinirCorretor(std::optional<std::int32_t> codigo);
-    void SairCorretor();
-    void PesquisarCorretor();
-    void EscolherTipoNota(const std::string& letra);
-    // The warning of a customer without an NF-e e-mail, after the kind of document.
-    void AvisarEmailCliente();
-    void EscolherVendedor(int indice);
-    // HabilitarVendedor: the salesperson code and list as the user's right,
-    // the customer's lock and the supervisor's unlocking allow.
-    void HabilitarVendedor();
-    // The totals panel and the down payment.
-    void CriarTotais(QBoxLayout* layout);
-    void SairValorEntrada();
-    // Leaving the product code empty (or with a code that is no number) leaves
-    // the entry bar: to the carrier, else to the bank.
-    void SairEntradaVazia();
     void SelecionarFormaPgto();
     void CarregarFormasPgto();
     void AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
@@ -318,21 +258,20 @@ private:
     std::unique_ptr<TEditorPedido> editor_;
     // The editor's form of the order's document type.
     const TFormularioPedido* formulario_ = nullptr;
-    std::unique_ptr<TRegrasCliente> cliente_;
+    // The header's customer, salesperson, broker and kind of document.
+    std::unique_ptr<TCabecalhoJanelaPedido> cabecalho_;
+    // The totals panel, the discounts and the down payment.
+    std::unique_ptr<TTotaisJanelaPedido> totais_;
+    // The entry bar and the posting of its item.
+    std::unique_ptr<TEntradaJanelaPedido> entrada_;
+    // The item and picking-list actions of the tool bar.
+    std::unique_ptr<TAcoesItensJanelaPedido> acoesItens_;
     std::unique_ptr<TRegrasFormaPgto> formaPgto_;
     std::shared_ptr<TCreditoPedido> credito_;
     TfmeEntregaPedido* entrega_ = nullptr;
     TfmeTransportadoraPedido* transportadora_ = nullptr;
     TfmeIntermediadorPedido* intermediador_ = nullptr;
     bool cursorMiniaturas_ = false;  // the hourglass of a thumbnails load is on
-    TfmeClientePedido* fmeCliente_ = nullptr;
-    TfmeTotaisPedido* fmeTotais_ = nullptr;
-    // Whether the user may choose the salesperson (no salesperson code of his
-    // own, or the key "PED_OUTROS_VEND"), and whether a supervisor unlocked it (Alt+V).
-    bool vendedorPermitido_ = true;
-    bool vendedorLiberado_ = false;
-    // Enter on "0" in the product code is going to the instalments.
-    bool indoParaParcelas_ = false;
     TEstadoFinalizacao finalizacao_;
     // A step of the document form after finalising failed (its error is not
     // one of the delivery boxes).
@@ -352,10 +291,6 @@ private:
     TfmeCondicoesPedido* condicoes_ = nullptr;         // quotes only
     QBoxLayout* layoutBaixo_ = nullptr;
     std::string tituloBase_;
-    // The record read during one exit of the customer box (ClienteCadastrado).
-    bool lembrandoCliente_ = false;
-    std::optional<std::int32_t> clienteLidoCodigo_;
-    std::shared_ptr<const TClienteCadastro> clienteLido_;
 };
 
 }  // namespace roderad

@@ -88,6 +88,7 @@
 #include "fmDlgRoderadParticipantes.h"
 #include "fmPedidoAuxiliares.h"
 #include "frItensPedido.h"
+#include "uAcoesItensJanelaPedido.h"
 #include "ui/StatusWindow.h"
 
 namespace roderad {
@@ -108,7 +109,7 @@ void TfrmPedido::AtualizarAcoes() {
     c_->actCopiarParaTodos->setEnabled(alterar && doc.TemItens());
     c_->actExportar->setEnabled(doc.TemItens());
     c_->actCriticaDescTotal->setEnabled(alterar);
-    AtualizarAcoesItens();
+    acoesItens_->Atualizar();
 }
 
 std::string TfrmPedido::ProdutoParaConsulta(bool& daGrade, bool linhaSemEntrada) {

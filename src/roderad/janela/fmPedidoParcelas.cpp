@@ -86,6 +86,7 @@
 #include "fmPedidoAuxiliares.h"
 #include "frParcelasPedido.h"
 #include "frTotaisPedido.h"
+#include "uTotaisJanelaPedido.h"
 
 namespace roderad {
 
@@ -147,11 +148,11 @@ void TfrmPedido::FocarCampoDoEditor() {
             break;
         case TCampoPedido::DescontoSubtotal:
             editor_->Foco() = TCampoPedido::Nenhum;
-            fmeTotais_->Focar(TfmeTotaisPedido::TCampo::DescontoSubtotal);
+            totais_->Painel().Focar(TfmeTotaisPedido::TCampo::DescontoSubtotal);
             return;
         case TCampoPedido::Acrescimo:
             editor_->Foco() = TCampoPedido::Nenhum;
-            fmeTotais_->Focar(TfmeTotaisPedido::TCampo::Acrescimo);
+            totais_->Painel().Focar(TfmeTotaisPedido::TCampo::Acrescimo);
             return;
         case TCampoPedido::Transportador:
             // The carrier code of the carrier page, when that page shows.
