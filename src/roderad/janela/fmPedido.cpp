@@ -99,6 +99,9 @@
 #include "uAcoesItensJanelaPedido.h"
 #include "uCabecalhoJanelaPedido.h"
 #include "uEntradaJanelaPedido.h"
+#include "uFotosJanelaPedido.h"
+#include "uMenuItensJanelaPedido.h"
+#include "uParcelasJanelaPedido.h"
 #include "uTotaisJanelaPedido.h"
 
 namespace roderad {
@@ -140,12 +143,24 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
             [this] { FocarCampoDoEditor(); },
             [this](const char* campo) { Focar(campo); },
             [this] { return FocarEntrega(); },
-            [this](const std::string& productId) { CarregarMiniaturas(productId); },
-            [this] { return parcelas_ && parcelas_->BancoFocavel(); },
+            [this](const std::string& productId) { fotos_->CarregarMiniaturas(productId); },
+            [this] { return parcelas_->Painel() && parcelas_->Painel()->BancoFocavel(); },
         });
     acoesItens_ = std::make_unique<TAcoesItensJanelaPedido>(
         *this, *c_, *editor_, ambiente_,
         TAcoesItensJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { return fmeItens_->Congelar(); }});
+    parcelas_ = std::make_unique<TParcelasJanelaPedido>(*this, *editor_, ambiente_,
+                                                        TParcelasJanelaPedido::TServicos{
+                                                            [this] { Mostrar(); },
+                                                            [this] { return formaPgto_->painelParcelas; },
+                                                            [this] { LimitarCaixas(); },
+                                                            [this] { FocarCampoDoEditor(); },
+                                                        });
+    menuItens_ = std::make_unique<TMenuItensJanelaPedido>(
+        *this, *c_, *editor_, ambiente_,
+        TMenuItensJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { AtualizarAcoes(); }});
+    fotos_ = std::make_unique<TFotosJanelaPedido>(*this, *c_, *editor_, ambiente_,
+                                                  [this]() -> TfmeItensPedido& { return *fmeItens_; });
     CriarControles();
 
     // The editor's outside steps that belong to the window.
@@ -219,7 +234,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     AplicarAparencia();
     // The instalment-entry mode kept for the user (0 when none).
     ui::CallHandler([this] {
-        SelecionarModoParcelas(ambiente_.lerTipoLancamentoCheques ? ambiente_.lerTipoLancamentoCheques() : 0);
+        parcelas_->SelecionarModo(ambiente_.lerTipoLancamentoCheques ? ambiente_.lerTipoLancamentoCheques() : 0);
     });
     // A user with a salesperson code of his own chooses another only with the key.
     if (auto* aut = editor_->Ambiente().autorizacoes.get()) {
@@ -280,7 +295,7 @@ void TfrmPedido::CriarControles() {
     });
     estoque_ = new TfmeEstoquePedido(this);
 
-    CriarMiniaturas();
+    fotos_->CriarMiniaturas();
     // The header and the entry bar, each label right above its box, with the
     // customer's limits and the product's stock beside them (under them in a
     // narrow window).
@@ -321,7 +336,7 @@ void TfrmPedido::CriarControles() {
     auto* baixo = new QHBoxLayout;
     baixo->addWidget(CriarPaginas(orcamento), 1);
     // The instalment panel is made when a credit method first asks for it.
-    layoutBaixo_ = baixo;
+    parcelas_->DefinirLayout(baixo);
     totais_->Criar(baixo);
     raiz->addLayout(baixo);
 
@@ -360,9 +375,12 @@ QToolBar* TfrmPedido::CriarBarraFerramentas() {
     c_->actEmail = c_->ToolBar->addAction("E-mail");
     c_->actEmail->setObjectName("actEmail");
     c_->actAprovar = acao("actAprovar", "Aprovar", &TfrmPedido::ExecutarAprovar);
-    c_->actEstoqueLojas = acao("actEstoqueLojas", "Consultar estoque das lojas", &TfrmPedido::ExecutarEstoqueLojas);
+    c_->actEstoqueLojas = acao("actEstoqueLojas", "Consultar estoque das lojas", nullptr);
+    connect(c_->actEstoqueLojas, &QAction::triggered, this,
+            [this] { ui::CallHandler([this] { fotos_->ExecutarEstoqueLojas(); }); });
     c_->actEstoqueLojas->setIconText("Est. Lojas");
-    c_->actFotos = acao("actFotos", "Visualizar Fotos", &TfrmPedido::ExecutarFotos);
+    c_->actFotos = acao("actFotos", "Visualizar Fotos", nullptr);
+    connect(c_->actFotos, &QAction::triggered, this, [this] { ui::CallHandler([this] { fotos_->ExecutarFotos(); }); });
     c_->actFotos->setIconText("Fotos");
     c_->actInfoPedido = acao("actInfoPedido", "Informações", &TfrmPedido::ExecutarInfoPedido);
     c_->actMesclar = acao("actMesclar", "Mesclar", &TfrmPedido::ExecutarMesclar);
@@ -377,25 +395,6 @@ QToolBar* TfrmPedido::CriarBarraFerramentas() {
     c_->actFecha = acao("actFecha", "Fechar", &TfrmPedido::ExecutarFecha);
     IconesDaBarra();
     return c_->ToolBar;
-}
-
-// The product's photos beside the item grid, with "Limpar cache" in their menu.
-void TfrmPedido::CriarMiniaturas() {
-    c_->fmeThumbnails = new forms::TfmeProductThumbnailsView(brevanto::LocalConfig(), this);
-    c_->fmeThumbnails->setObjectName("fmeThumbnails");
-    c_->fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { MostrarFotosItem(foto); }); };
-    // The default cursor comes back once the photos have arrived.
-    c_->fmeThumbnails->SetOnFotosCarregadas([this](forms::TfmeProductThumbnailsView&) { RestaurarCursorMiniaturas(); });
-    {
-        auto* menuFotos = new QMenu(c_->fmeThumbnails);
-        c_->mnuClearCache = menuFotos->addAction("Limpar cache");
-        c_->mnuClearCache->setObjectName("mnuClearCache");
-        connect(c_->mnuClearCache, &QAction::triggered, this,
-                [this] { ui::CallHandler([this] { LimparCacheFotos(); }); });
-        c_->fmeThumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(c_->fmeThumbnails, &QWidget::customContextMenuRequested, this,
-                [this, menuFotos](const QPoint& p) { menuFotos->popup(c_->fmeThumbnails->mapToGlobal(p)); });
-    }
 }
 
 // The item grid, its changes shown, and its pop-up menu.
@@ -417,26 +416,7 @@ void TfrmPedido::CriarGradeItens() {
     connect(fmeItens_, &TfmeItensPedido::saiu, this, [this] {
         if (!editor_->Documento().TemItens()) c_->actMesclar->setEnabled(true);
     });
-    c_->mnuItens = new QMenu(fmeItens_);
-    c_->mnuItens->setObjectName("mnuItens");
-    auto item = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
-        QAction* a = NovaAcao(c_->mnuItens, nome, texto, this, f);
-        c_->mnuItens->addAction(a);
-        return a;
-    };
-    c_->actCarregarOrcamento =
-        item("actCarregarOrcamento", "Carregar itens de um orçamento", &TfrmPedido::ExecutarCarregarOrcamento);
-    c_->actCopiarParaTodos = item("actCopiarParaTodos", "Copiar para todos", &TfrmPedido::ExecutarCopiarParaTodos);
-    c_->actParticipantes =
-        item("actParticipantes", "Listagem de Roderad Participantes", &TfrmPedido::ExecutarParticipantes);
-    c_->mnuItens->addSeparator();
-    c_->actExportar = item("actExportar", "Exportar", &TfrmPedido::ExecutarExportar);
-    if (const auto& icones = IconesPedido(); !icones.empty())
-        c_->actExportar->setIcon(icones[ui::TImageLists::ipdExportar]);
-    connect(fmeItens_, &TfmeItensPedido::menuSolicitado, this, [this](const QPoint& ponto) {
-        AtualizarAcoes();
-        c_->mnuItens->popup(ponto);
-    });
+    menuItens_->Criar(*fmeItens_);
 }
 
 // The pages below the grid: delivery, carrier and intermediary (with the
@@ -481,12 +461,7 @@ void TfrmPedido::LigarCaixas() {
         if (c_->pgcEntrega->currentWidget() == c_->tsObservacao) CriarObservacao();
         // The store-stock page shown by a click or Alt+E: the selected item's
         // product, or the one being entered; nothing to ask leaves it as it is.
-        if (c_->pgcEntrega->currentWidget() == c_->tsEstoqueLojas)
-            ui::CallHandler([this] {
-                bool daGrade = false;
-                const std::string codigo = ProdutoParaConsulta(daGrade, true);
-                if (!codigo.empty()) ConsultarEstoqueLojas(codigo);
-            });
+        if (c_->pgcEntrega->currentWidget() == c_->tsEstoqueLojas) fotos_->PaginaEstoqueMostrada();
     });
     connect(c_->dbeValidade, &QLineEdit::textEdited, this,
             [this] { editor_->Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(c_->dbeValidade)); });
@@ -621,7 +596,8 @@ void TfrmPedido::NovoRegistro() {
     // kept mode is read again (a value out of range changes nothing).
     editor_->Estado().FChequesLancados.clear();
     if (ambiente_.lerTipoLancamentoCheques)
-        if (const int modo = ambiente_.lerTipoLancamentoCheques(); modo >= 0 && modo <= 2) SelecionarModoParcelas(modo);
+        if (const int modo = ambiente_.lerTipoLancamentoCheques(); modo >= 0 && modo <= 2)
+            parcelas_->SelecionarModo(modo);
 }
 
 }  // namespace roderad

@@ -56,10 +56,6 @@ class QToolBar;
 class QGridLayout;
 class QKeyEvent;
 
-namespace brevanto {
-struct TProductImageData;
-}
-
 namespace roderad {
 
 class TEditorPedido;
@@ -72,10 +68,12 @@ class TCabecalhoJanelaPedido;
 class TTotaisJanelaPedido;
 class TEntradaJanelaPedido;
 class TAcoesItensJanelaPedido;
+class TFotosJanelaPedido;
+class TMenuItensJanelaPedido;
+class TParcelasJanelaPedido;
 class TRegrasFormaPgto;
 class TCreditoPedido;
 struct TAmbienteFormaPgto;
-class TfmeParcelasPedido;
 class TfmeLimitesPedido;
 class TfmeEstoquePedido;
 class TBarraStatusPedido;
@@ -149,34 +147,17 @@ public:
     bool PainelParcelasVisivel() const;
 
     // ---- further buttons and the item grid's menu
-    void ExecutarEstoqueLojas();       // "Consultar estoque das lojas"
-    void ExecutarFotos();              // "Visualizar Fotos"
-    void ExecutarInfoPedido();         // "Informações"
-    void ExecutarMesclar();            // "Mesclar"
-    void ExecutarAprovar();            // "Aprovar" (quotes)
-    void ExecutarExportar();           // "Exportar" (item grid menu)
-    void ExecutarCarregarOrcamento();  // "Carregar itens de um orçamento"
-    void ExecutarCopiarParaTodos();    // "Copiar para todos" (the grid's current column)
-    void ExecutarParticipantes();      // "Listagem de Roderad Participantes"
-    void AdicionarEndereco();          // "+" of the delivery page
-    void ExecutarSitCliente();         // "Sit. Cliente": the customer's financial situation
-    // The product's thumbnails (photo-server product id; blank: none).
-    void CarregarMiniaturas(const std::string& productId);
-    // The photo viewer at the photo given, for the grid's item or the product entered.
-    void MostrarFotosItem(int foto);
-    void LimparCacheFotos();  // "Limpar cache" of the thumbnails
+    void ExecutarInfoPedido();  // "Informações"
+    void ExecutarMesclar();     // "Mesclar"
+    void ExecutarAprovar();     // "Aprovar" (quotes)
+    void AdicionarEndereco();   // "+" of the delivery page
+    void ExecutarSitCliente();  // "Sit. Cliente": the customer's financial situation
     // The quote's commercial-conditions panel (F8 on the carrier page, "&OK").
     void MostrarCondicoes(bool visivel);
     // Refreshes the enabled state of the actions that depend on the order.
     void AtualizarAcoes();
 
-    // ---- instalment panel
-    void AdicionarParcela();  // "+"
-    void LimparParcelas();    // "&Limpar"
-    void GerarParcelas();     // "&Gera Parcelas"
-    // Selects a mode (0 "Calc. &Juros", 1 "Lançar Che&ques", 2 "&Auto") and runs its click step.
-    void SelecionarModoParcelas(int modo);
-    // The mode of the radio buttons.
+    // The instalment panel's mode (0 "Calc. &Juros", 1 "Lançar Che&ques", 2 "&Auto").
     int TipoLancamentoCheques() const;
 
 protected:
@@ -185,16 +166,12 @@ protected:
 private:
     void CriarControles();
     QToolBar* CriarBarraFerramentas();
-    void CriarMiniaturas();
     void CriarGradeItens();
     QTabWidget* CriarPaginas(bool orcamento);
     void LigarCaixas();
-    // The instalment panel, made when a credit method first shows it.
-    void CriarPainelParcelas();
     void CriarObservacao();
     void LimitarCaixas();
     void IconesDaBarra();
-    void MostrarParcelas();
     // The delivery side: the delivery, carrier and intermediary pages (fmPedidoEntrega.cpp).
     void CriarPaginasEntrega();
     void MostrarEntrega();
@@ -217,12 +194,6 @@ private:
     // delivery and payment actions; true when the key was one of them.
     bool TeclaControle(int tecla, Qt::KeyboardModifiers mods);
     void AplicarSomenteLeitura();
-    // The product of the grid's current item (focused grid) or of the entry bar;
-    // with `linhaSemEntrada`, the current item's also when nothing is being
-    // entered.
-    std::string ProdutoParaConsulta(bool& daGrade, bool linhaSemEntrada = false);
-    // Shows the store-stock page and asks its frame for the product.
-    void ConsultarEstoqueLojas(const std::string& codigo);
     void AplicarAparencia();
     void SincronizarRotulos();
     void NovoRegistro();
@@ -232,9 +203,6 @@ private:
     void MostrarItens();
     void MostrarTotais();
     void MostrarLimites();
-    void RestaurarCursorMiniaturas();
-    // The photo data of the grid's current item (focused grid) or of the product entered.
-    brevanto::TProductImageData DadosImagemProduto();
     void MostrarCabecalho();
     // The header's fields and delivery address, without the actions' state.
     void PreencherCabecalho();
@@ -266,12 +234,17 @@ private:
     std::unique_ptr<TEntradaJanelaPedido> entrada_;
     // The item and picking-list actions of the tool bar.
     std::unique_ptr<TAcoesItensJanelaPedido> acoesItens_;
+    // The product's photos and store stock.
+    std::unique_ptr<TFotosJanelaPedido> fotos_;
+    // The item grid's menu.
+    std::unique_ptr<TMenuItensJanelaPedido> menuItens_;
+    // The instalment panel.
+    std::unique_ptr<TParcelasJanelaPedido> parcelas_;
     std::unique_ptr<TRegrasFormaPgto> formaPgto_;
     std::shared_ptr<TCreditoPedido> credito_;
     TfmeEntregaPedido* entrega_ = nullptr;
     TfmeTransportadoraPedido* transportadora_ = nullptr;
     TfmeIntermediadorPedido* intermediador_ = nullptr;
-    bool cursorMiniaturas_ = false;  // the hourglass of a thumbnails load is on
     TEstadoFinalizacao finalizacao_;
     // A step of the document form after finalising failed (its error is not
     // one of the delivery boxes).
@@ -282,14 +255,12 @@ private:
     bool mostrando_ = false;
     // A payment method is being confirmed (SelecionarFormaPgto).
     bool confirmandoFormaPgto_ = false;
-    TfmeItensPedido* fmeItens_ = nullptr;     // the item grid
-    TfmeParcelasPedido* parcelas_ = nullptr;  // the instalment panel
-    TfmeLimitesPedido* limites_ = nullptr;    // the customer's limits
-    TfmeEstoquePedido* estoque_ = nullptr;    // the stock of the product entered
+    TfmeItensPedido* fmeItens_ = nullptr;   // the item grid
+    TfmeLimitesPedido* limites_ = nullptr;  // the customer's limits
+    TfmeEstoquePedido* estoque_ = nullptr;  // the stock of the product entered
     TBarraStatusPedido* barraStatus_ = nullptr;
     tela_pedido::TMonitorEntrada* monitor_ = nullptr;  // the idle time of the salesperson password
     TfmeCondicoesPedido* condicoes_ = nullptr;         // quotes only
-    QBoxLayout* layoutBaixo_ = nullptr;
     std::string tituloBase_;
 };
 

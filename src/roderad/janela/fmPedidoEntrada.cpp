@@ -93,6 +93,7 @@
 #include "frTotaisPedido.h"
 #include "uCabecalhoJanelaPedido.h"
 #include "uEntradaJanelaPedido.h"
+#include "uParcelasJanelaPedido.h"
 #include "uTotaisJanelaPedido.h"
 
 namespace roderad {
@@ -182,8 +183,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     QWidget* foco = QApplication::focusWidget();
     if (ui::IsPlainEnter(key)) {
         // "+" of the instalment panel as the default button adds the instalment.
-        if (parcelas_ && parcelas_->AdicionarPadrao() && parcelas_->isVisible()) {
-            ui::CallHandler([this] { AdicionarParcela(); });
+        if (TfmeParcelasPedido* p = parcelas_->Painel(); p && p->AdicionarPadrao() && p->isVisible()) {
+            ui::CallHandler([this] { parcelas_->AdicionarParcela(); });
             return true;
         }
         // Enter on "Lançar" posts the item, as a click does.
@@ -202,8 +203,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         }
         if (!ambiente_.tabEnter || fmeItens_->TemFoco() || c_->btnLancar->isDefault()) return false;
         // "0" in the product code: on to the instalments' days (or count), when the panel shows.
-        if (foco == c_->edtCodigoProduto && c_->edtCodigoProduto->text().trimmed() == "0" && parcelas_) {
-            if (QWidget* parcelas = parcelas_->CaixaDias()) {
+        if (foco == c_->edtCodigoProduto && c_->edtCodigoProduto->text().trimmed() == "0" && parcelas_->Painel()) {
+            if (QWidget* parcelas = parcelas_->Painel()->CaixaDias()) {
                 entrada_->IrParaParcelas(*parcelas);
                 if (auto* e = qobject_cast<QLineEdit*>(parcelas)) e->selectAll();
                 return true;

@@ -91,6 +91,7 @@
 #include "frItensPedido.h"
 #include "frTotaisPedido.h"
 #include "uCabecalhoJanelaPedido.h"
+#include "uParcelasJanelaPedido.h"
 #include "uTotaisJanelaPedido.h"
 
 namespace roderad {
@@ -110,7 +111,7 @@ void TfrmPedido::Mostrar() {
     c_->btnLancar->setEnabled(c_->btnLancar->isEnabled() && alterar);
     c_->actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->Estado().FNovoDocumento);
     c_->actAprovar->setEnabled(!editor_->Estado().FNovoDocumento && editor_->Documento().Cabecalho().STATUS == "P");
-    MostrarParcelas();
+    parcelas_->Mostrar();
     AtualizarAcoes();
     SincronizarRotulos();
 }
