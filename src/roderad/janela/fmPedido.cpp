@@ -99,6 +99,8 @@
 #include "uAcoesItensJanelaPedido.h"
 #include "uCabecalhoJanelaPedido.h"
 #include "uEntradaJanelaPedido.h"
+#include "uEntregaJanelaPedido.h"
+#include "uFormaPgtoJanelaPedido.h"
 #include "uFotosJanelaPedido.h"
 #include "uMenuItensJanelaPedido.h"
 #include "uParcelasJanelaPedido.h"
@@ -107,6 +109,8 @@
 namespace roderad {
 
 using namespace tela_pedido;
+
+void TfrmPedido::AdicionarEndereco() { entrega_->AdicionarEndereco(); }
 
 // ---- creation ----------------------------------------------------------------------------------------
 
@@ -142,17 +146,25 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
             [this] { MostrarEntrada(); },
             [this] { FocarCampoDoEditor(); },
             [this](const char* campo) { Focar(campo); },
-            [this] { return FocarEntrega(); },
+            [this] { return entrega_->Focar(); },
             [this](const std::string& productId) { fotos_->CarregarMiniaturas(productId); },
             [this] { return parcelas_->Painel() && parcelas_->Painel()->BancoFocavel(); },
         });
     acoesItens_ = std::make_unique<TAcoesItensJanelaPedido>(
         *this, *c_, *editor_, ambiente_,
         TAcoesItensJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { return fmeItens_->Congelar(); }});
+    entrega_ = std::make_unique<TEntregaJanelaPedido>(*this, *c_, *editor_, ambiente_, [this] {
+        MostrarTotais();
+        AtualizarAcoes();
+    });
+    formaPgto_ = std::make_unique<TFormaPgtoJanelaPedido>(
+        *c_, *editor_, ambiente_, mostrando_,
+        TFormaPgtoJanelaPedido::TServicos{[this] { Mostrar(); },
+                                          [this] { entrega_->SelecionarEnderecoFormaPgto(formaPgto_->Regras()); }});
     parcelas_ = std::make_unique<TParcelasJanelaPedido>(*this, *editor_, ambiente_,
                                                         TParcelasJanelaPedido::TServicos{
                                                             [this] { Mostrar(); },
-                                                            [this] { return formaPgto_->painelParcelas; },
+                                                            [this] { return formaPgto_->Regras().painelParcelas; },
                                                             [this] { LimitarCaixas(); },
                                                             [this] { FocarCampoDoEditor(); },
                                                         });
@@ -180,8 +192,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         ac.localizar = [this](std::int32_t codigo) { return cabecalho_->ClienteCadastrado(codigo); };
     ac.focarCliente = [this] { c_->dbeCliente->setFocus(); };
     ac.carregarFormasPgto = [this] {
-        CarregarFormasPgto();
-        return static_cast<int>(formaPgto_->lista.size());
+        formaPgto_->Carregar();
+        return static_cast<int>(formaPgto_->Regras().lista.size());
     };
     ac.saldoCredito = ambiente_.saldoCredito;
     // The price-policy refresh when a consumer order gets a customer: the
@@ -213,7 +225,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     af.orcamento = formulario_->Tipo() == "O";
     af.forma = ambiente_.formaPgto;
     af.focarCliente = [this] { c_->dbeCliente->setFocus(); };
-    LigarEntregaFormaPgto(af);
+    entrega_->LigarFormaPgto(af);
     // The customers' own payment methods: which a customer may use and its default one.
     af.usarFPCliente = ambiente_.usarFPCliente.value_or(false);
     af.recalcDescAoMudarFormaPgtoPed = ambiente_.recalcDescAoMudarFormaPgtoPed.value_or(false);
@@ -229,7 +241,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
                                                      rtl::Variant(*c.CLIENTE_ID));
         };
     }
-    formaPgto_ = std::make_unique<TRegrasFormaPgto>(*editor_, std::move(af));
+    formaPgto_->DefinirRegras(std::make_unique<TRegrasFormaPgto>(*editor_, std::move(af)));
 
     AplicarAparencia();
     // The instalment-entry mode kept for the user (0 when none).
@@ -254,9 +266,9 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
             editor_->Documento().Cabecalho().TIPO_VENDA == "A" ? 1 : 0;
         editor_->Estado().FCarregando = true;
         if (formasPgto)
-            AplicarFormasPgto(*formasPgto, indiceFormaPgto, painelParcelas);
+            formaPgto_->Aplicar(*formasPgto, indiceFormaPgto, painelParcelas);
         else
-            CarregarFormasPgto();
+            formaPgto_->Carregar();
         editor_->Estado().FCarregando = false;
     }
     if (!titulo.empty()) setWindowTitle(Q(titulo));
@@ -424,15 +436,15 @@ void TfrmPedido::CriarGradeItens() {
 QTabWidget* TfrmPedido::CriarPaginas(bool orcamento) {
     c_->pgcEntrega = new QTabWidget(this);
     c_->pgcEntrega->setObjectName("pgcEntrega");
-    CriarPaginasEntrega();
+    entrega_->CriarPaginas();
     if (orcamento) {
         c_->btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), this);
         c_->btnCondComerc->setObjectName("btnCondComerc");
         connect(c_->btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
-        transportadora_->AdicionarBotao(c_->btnCondComerc);
+        entrega_->Transportadora().AdicionarBotao(c_->btnCondComerc);
     }
     // The carrier's label names the key that reaches it (the quote's Ctrl+E).
-    transportadora_->DefinirRotulo(formulario_->Aparencia(ambiente_.config).rotuloTransportadora);
+    entrega_->Transportadora().DefinirRotulo(formulario_->Aparencia(ambiente_.config).rotuloTransportadora);
     // The note's editor is made when its page is first shown (CriarObservacao).
     c_->tsObservacao = new TPaginaObservacao(c_->pgcEntrega);
     c_->tsObservacao->setObjectName("tsObservacao");
@@ -452,11 +464,10 @@ void TfrmPedido::LigarCaixas() {
     // Focus exits run the editor's rules.
     entrada_->LigarCaixas();
     cabecalho_->LigarCaixas();
-    ui::SetOnEnter(c_->cboFormasPgto, [this] { formaPgto_->Entrar(); });
+    formaPgto_->LigarCaixas(*this);
     // In a quote, a typed substitute code makes Enter post the item.
     ui::SetOnEnter(c_->edtCodSubst, [this] { c_->btnLancar->setDefault(true); });
     ui::SetOnExit(c_->edtCodSubst, [this] { c_->btnLancar->setDefault(false); });
-    ui::SetOnExit(c_->cboFormasPgto, [this] { SelecionarFormaPgto(); });
     connect(c_->pgcEntrega, &QTabWidget::currentChanged, this, [this] {
         if (c_->pgcEntrega->currentWidget() == c_->tsObservacao) CriarObservacao();
         // The store-stock page shown by a click or Alt+E: the selected item's
@@ -483,15 +494,8 @@ void TfrmPedido::LigarCaixas() {
             editor_->Documento().EditarCabecalho();
             c.IND_PRES = v;
             AplicarIndicadorPresenca(c);
-            MostrarEntrega();
+            entrega_->Mostrar();
         }
-    });
-    // A method picked in the open list counts at once, as leaving the box does;
-    // stepping through the closed box with the arrows or the wheel is one
-    // change, confirmed (and authorised) once when the box is left.
-    auto* passo = new TPassoCombo(c_->cboFormasPgto);
-    connect(c_->cboFormasPgto, &QComboBox::activated, this, [this, passo](int) {
-        if (!mostrando_ && !passo->passando) ui::CallHandler([this] { SelecionarFormaPgto(); });
     });
     // Numeric boxes take numbers only.
     SoNumeros(c_->dbeCliente, 0);
@@ -519,8 +523,9 @@ void TfrmPedido::CriarObservacao() {
     c_->memObservacao->setPlainText(Q(editor_->Documento().Cabecalho().OBSERVACAO));
     c_->tsObservacao->layout()->addWidget(c_->memObservacao);
     // Its place in the focus chain: after the delivery and carrier pages' controls.
-    QWidget::setTabOrder(c_->btnCondComerc ? static_cast<QWidget*>(c_->btnCondComerc) : intermediador_->UltimoCampo(),
-                         c_->memObservacao);
+    QWidget::setTabOrder(
+        c_->btnCondComerc ? static_cast<QWidget*>(c_->btnCondComerc) : entrega_->Intermediador().UltimoCampo(),
+        c_->memObservacao);
     // The box takes no more than its column holds (cut before the change below reads it).
     LimitarCaixas();
     connect(c_->memObservacao, &QPlainTextEdit::textChanged, this, [this] {
@@ -591,7 +596,7 @@ void TfrmPedido::NovoRegistro() {
     cabecalho_->Painel().AvisarEmail(false);
     editor_->Estado().FTabelaPreco = 1;
     editor_->Entrada().MostrarTabelaPreco(1);
-    CarregarFormasPgto();
+    formaPgto_->Carregar();
     // PedidoAfterInsert: the instalments entered so far are forgotten and the
     // kept mode is read again (a value out of range changes nothing).
     editor_->Estado().FChequesLancados.clear();

@@ -60,10 +60,7 @@ namespace roderad {
 
 class TEditorPedido;
 class TfmeItensPedido;
-class TfmeEntregaPedido;
 class TFinalizacaoPedido;
-class TfmeIntermediadorPedido;
-class TfmeTransportadoraPedido;
 class TCabecalhoJanelaPedido;
 class TTotaisJanelaPedido;
 class TEntradaJanelaPedido;
@@ -71,9 +68,9 @@ class TAcoesItensJanelaPedido;
 class TFotosJanelaPedido;
 class TMenuItensJanelaPedido;
 class TParcelasJanelaPedido;
-class TRegrasFormaPgto;
+class TFormaPgtoJanelaPedido;
+class TEntregaJanelaPedido;
 class TCreditoPedido;
-struct TAmbienteFormaPgto;
 class TfmeLimitesPedido;
 class TfmeEstoquePedido;
 class TBarraStatusPedido;
@@ -172,23 +169,10 @@ private:
     void CriarObservacao();
     void LimitarCaixas();
     void IconesDaBarra();
-    // The delivery side: the delivery, carrier and intermediary pages (fmPedidoEntrega.cpp).
-    void CriarPaginasEntrega();
-    void MostrarEntrega();
-    // What is typed in a delivery box and not yet left, into the order.
-    void GravarPendentesEntrega();
     // A finalisation object of the surroundings with the document form's own
     // steps after finalising (AposFinalizarDocumento).
     std::shared_ptr<TFinalizacaoPedido> CriarFinalizacao();
     void AposFinalizarDocumento();
-    // The editor's focus target when it is a box of the delivery side (true: focused).
-    bool FocarEntrega();
-    bool TeclaF3Entrega(QWidget* foco);
-    // Ctrl+E: the carrier code on the carrier page, else the delivery page's type and addresses.
-    void TeclaCtrlEEntrega();
-    // The payment method "82": own delivery, and the first registered address chosen.
-    void LigarEntregaFormaPgto(TAmbienteFormaPgto& ambiente);
-    void SelecionarEnderecoFormaPgto();
     void FocarCampoDoEditor();
     // The Ctrl combinations of the discount, cancellation, price-table,
     // delivery and payment actions; true when the key was one of them.
@@ -206,9 +190,6 @@ private:
     void MostrarCabecalho();
     // The header's fields and delivery address, without the actions' state.
     void PreencherCabecalho();
-    void SelecionarFormaPgto();
-    void CarregarFormasPgto();
-    void AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
     void Focar(const char* campo);
     // The question of "Fechar" (pending changes, an item typed and not
     // posted, an order changed under the window): false keeps the window open.
@@ -240,11 +221,11 @@ private:
     std::unique_ptr<TMenuItensJanelaPedido> menuItens_;
     // The instalment panel.
     std::unique_ptr<TParcelasJanelaPedido> parcelas_;
-    std::unique_ptr<TRegrasFormaPgto> formaPgto_;
+    // The payment-method box.
+    std::unique_ptr<TFormaPgtoJanelaPedido> formaPgto_;
+    // The delivery, carrier and intermediary pages.
+    std::unique_ptr<TEntregaJanelaPedido> entrega_;
     std::shared_ptr<TCreditoPedido> credito_;
-    TfmeEntregaPedido* entrega_ = nullptr;
-    TfmeTransportadoraPedido* transportadora_ = nullptr;
-    TfmeIntermediadorPedido* intermediador_ = nullptr;
     TEstadoFinalizacao finalizacao_;
     // A step of the document form after finalising failed (its error is not
     // one of the delivery boxes).
@@ -253,8 +234,6 @@ private:
     bool fechamentoAprovado_ = false;
     bool perguntouFechamento_ = false;  // "Fechar" asked already: the closing steps follow
     bool mostrando_ = false;
-    // A payment method is being confirmed (SelecionarFormaPgto).
-    bool confirmandoFormaPgto_ = false;
     TfmeItensPedido* fmeItens_ = nullptr;   // the item grid
     TfmeLimitesPedido* limites_ = nullptr;  // the customer's limits
     TfmeEstoquePedido* estoque_ = nullptr;  // the stock of the product entered

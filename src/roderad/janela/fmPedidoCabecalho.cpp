@@ -1,5 +1,6 @@
-// TfrmPedido, part: the payment methods of the header (its customer and
-// salesperson: uCabecalhoJanelaPedido.h) and the quote conditions and approval.
+// TfrmPedido, part: the payment-method list as a stored order was opened
+// (the header itself: uCabecalhoJanelaPedido.h, uFormaPgtoJanelaPedido.h)
+// and the quote conditions and approval.
 #include "brevanto/dmConnection.h"
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
@@ -92,84 +93,12 @@ namespace roderad {
 
 using namespace tela_pedido;
 
-// ---- payment methods ---------------------------------------------------------------------------------
-
-void TfrmPedido::CarregarFormasPgto() {
-    std::vector<TItemFormaPgto> itens;
-    const auto& c = editor_->Documento().Cabecalho();
-    if (ambiente_.listarFormasPgto) itens = ambiente_.listarFormasPgto(c.STATUS, c.CLIENTE_ID);
-    formaPgto_->Carregar(itens);
-    const bool antes = c_->cboFormasPgto->blockSignals(true);
-    c_->cboFormasPgto->clear();
-    for (const auto& i : itens) c_->cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
-    c_->cboFormasPgto->setCurrentIndex(formaPgto_->indice);
-    c_->cboFormasPgto->blockSignals(antes);
-    // Filling the list selects a method without the exit handler's checks.
-    if (formaPgto_->indice >= 0) {
-        const std::string codigo = itens[formaPgto_->indice].codigo;
-        if (!editor_->Estado().FCarregando) editor_->Documento().Cabecalho().FORMAPGTO = codigo;
-        editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
-    }
-    formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
-    // The customer's own list takes the focus, on its default method.
-    if (formaPgto_->focarLista && c_->cboFormasPgto->isEnabled() && c_->cboFormasPgto->isVisible())
-        c_->cboFormasPgto->setFocus();
-}
-
 void TfrmPedido::MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
-    AplicarFormasPgto(itens, indice, painelParcelas);
+    formaPgto_->Aplicar(itens, indice, painelParcelas);
     Mostrar();
 }
 
-void TfrmPedido::AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
-    formaPgto_->lista = itens;
-    formaPgto_->indice = indice >= 0 && indice < static_cast<int>(itens.size()) ? indice : -1;
-    formaPgto_->painelParcelas = painelParcelas;
-    const bool antes = c_->cboFormasPgto->blockSignals(true);
-    c_->cboFormasPgto->clear();
-    for (const auto& i : itens) c_->cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
-    c_->cboFormasPgto->setCurrentIndex(formaPgto_->indice);
-    c_->cboFormasPgto->blockSignals(antes);
-    // The order keeps its own method; the editor learns its terms (the opening
-    // has usually given them already: they are not read again).
-    if (formaPgto_->indice >= 0) {
-        const std::string& codigo = itens[formaPgto_->indice].codigo;
-        const auto& atual = editor_->FormaPgto();
-        if (!atual || atual->codigo != codigo)
-            editor_->DefinirFormaPgto(ambiente_.formaPgto ? ambiente_.formaPgto(codigo) : std::nullopt);
-    }
-    formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
-}
-
-bool TfrmPedido::PainelParcelasVisivel() const { return formaPgto_->painelParcelas; }
-
-void TfrmPedido::SelecionarFormaPgto() {
-    if (mostrando_ || editor_->Documento().SomenteLeitura()) return;
-    // Confirming may send the focus on (to the customer code): the list's exit
-    // that causes is this same change, not a second one to authorise.
-    if (confirmandoFormaPgto_) return;
-    const QScopedValueRollback<bool> confirmando(confirmandoFormaPgto_, true);
-    formaPgto_->indice = c_->cboFormasPgto->currentIndex();
-    if (formaPgto_->indice >= 0 && formaPgto_->indice < static_cast<int>(formaPgto_->lista.size()))
-        editor_->Documento().Cabecalho().FORMAPGTO = formaPgto_->lista[formaPgto_->indice].codigo;
-    try {
-        formaPgto_->ConfirmarFormaPgto();
-    } catch (...) {
-        // A refused change leaves the order with the method it had.
-        c_->cboFormasPgto->setCurrentIndex(formaPgto_->indice);
-        if (formaPgto_->indice >= 0 && formaPgto_->indice < static_cast<int>(formaPgto_->lista.size()))
-            editor_->Documento().Cabecalho().FORMAPGTO = formaPgto_->lista[formaPgto_->indice].codigo;
-        throw;
-    }
-    // The method now chosen is the one a further leave compares with (a choice
-    // made with the mouse is confirmed at once, and leaving the list later asks nothing again).
-    formaPgto_->FIndiceFormaPgtoAnterior = formaPgto_->indice;
-    // A customer with a default method keeps it for a user who is not a
-    // supervisor, until the list is unlocked (Ctrl+F).
-    if (!formaPgto_->listaHabilitada) c_->cboFormasPgto->setEnabled(false);
-    SelecionarEnderecoFormaPgto();
-    Mostrar();
-}
+bool TfrmPedido::PainelParcelasVisivel() const { return formaPgto_->Regras().painelParcelas; }
 
 // ---- quote conditions and approval -------------------------------------------------------------------
 

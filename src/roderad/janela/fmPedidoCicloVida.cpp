@@ -92,6 +92,8 @@
 #include "uAcoesItensJanelaPedido.h"
 #include "uCabecalhoJanelaPedido.h"
 #include "uEntradaJanelaPedido.h"
+#include "uEntregaJanelaPedido.h"
+#include "uFormaPgtoJanelaPedido.h"
 
 namespace roderad {
 
@@ -268,7 +270,7 @@ std::shared_ptr<TFinalizacaoPedido> TfrmPedido::CriarFinalizacao() {
 }
 
 void TfrmPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
-    GravarPendentesEntrega();
+    entrega_->GravarPendentes();
     formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
     finalizacao_.FFechando = editor_->Estado().FFechando;
     falhaAposFinalizar_ = false;
@@ -280,7 +282,7 @@ void TfrmPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
         // A refusal of a delivery box (address, change, intermediary) shows it.
         if (!std::exchange(falhaAposFinalizar_, false)) {
             Mostrar();
-            FocarEntrega();
+            entrega_->Focar();
         }
         throw;
     }
@@ -323,7 +325,7 @@ void TfrmPedido::ExecutarFinaliza() {
     else if (foco == c_->dbeVendedor)
         cabecalho_->SairVendedor();
     else if (foco == c_->cboFormasPgto)
-        SelecionarFormaPgto();
+        formaPgto_->Selecionar();
     const std::shared_ptr<TFinalizacaoPedido> finalizacao = CriarFinalizacao();
     if (!finalizacao->ConfirmarFinalizacao()) return;
     Finalizar(*finalizacao);

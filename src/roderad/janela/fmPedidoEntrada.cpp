@@ -93,6 +93,8 @@
 #include "frTotaisPedido.h"
 #include "uCabecalhoJanelaPedido.h"
 #include "uEntradaJanelaPedido.h"
+#include "uEntregaJanelaPedido.h"
+#include "uFormaPgtoJanelaPedido.h"
 #include "uParcelasJanelaPedido.h"
 #include "uTotaisJanelaPedido.h"
 
@@ -162,11 +164,11 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
     } else if (ctrl && k == Qt::Key_T) {
         if (alterar) executar([this] { editor_->Itens().SelecionarTabelaPrecos(); });
     } else if (ctrl && k == Qt::Key_E) {
-        ui::CallHandler([this] { TeclaCtrlEEntrega(); });
+        ui::CallHandler([this] { entrega_->TeclaCtrlE(); });
     } else if (ctrl && k == Qt::Key_F) {
         if (alterar)
             executar([this] {
-                formaPgto_->HabilitarFormaPgto();
+                formaPgto_->Regras().HabilitarFormaPgto();
                 c_->cboFormasPgto->setEnabled(true);
                 c_->cboFormasPgto->setFocus();
             });
@@ -316,7 +318,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
 void TfrmPedido::TeclaF3() {
     QWidget* foco = QApplication::focusWidget();
     // The CEP, the carrier and the intermediary of the delivery side.
-    if (TeclaF3Entrega(foco)) return;
+    if (entrega_->TeclaF3(foco)) return;
     if (foco == c_->edtCodigoProduto) {
         editor_->Entrada().PesquisarProduto();
         Mostrar();

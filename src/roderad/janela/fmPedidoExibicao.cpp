@@ -91,6 +91,7 @@
 #include "frItensPedido.h"
 #include "frTotaisPedido.h"
 #include "uCabecalhoJanelaPedido.h"
+#include "uEntregaJanelaPedido.h"
 #include "uParcelasJanelaPedido.h"
 #include "uTotaisJanelaPedido.h"
 
@@ -146,7 +147,7 @@ void TfrmPedido::PreencherCabecalho() {
         c_->memObservacao->setPlainText(Q(c.OBSERVACAO));
     if (condicoes_) condicoes_->Mostrar(c.CONDICOES_COMERCIALIZACAO);
     mostrando_ = false;
-    MostrarEntrega();
+    entrega_->Mostrar();
 }
 
 void TfrmPedido::MostrarEntrada() {
