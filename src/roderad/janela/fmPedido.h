@@ -11,7 +11,12 @@
 // instalments, the customer's limits, the stock, the quote's conditions, the
 // delivery, carrier and intermediary pages and the status bar. Its own
 // controls are private too (fmPedidoControles.h); tests reach a control by
-// its object name.
+// its object name. What the user does in each area is an object the window
+// owns (u*JanelaPedido.h): the header, the payment-method box, the entry bar,
+// the totals and discounts, the instalments, the delivery side, the item
+// actions of the tool bar, the item grid's menu, and the photos and store
+// stock. The window keeps its life cycle (opening, finalising, closing), its
+// key table and the composition.
 //
 // Keys (previewed by the window, and ahead of the main window's shortcuts):
 // F3 searches by the focused field, F4 prints, F6 goes to the customer code,

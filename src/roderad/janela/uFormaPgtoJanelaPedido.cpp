@@ -38,16 +38,20 @@ void TFormaPgtoJanelaPedido::LigarCaixas(QWidget& janela) {
     });
 }
 
-void TFormaPgtoJanelaPedido::Carregar() {
-    std::vector<TItemFormaPgto> itens;
-    const auto& c = editor_.Documento().Cabecalho();
-    if (ambiente_.listarFormasPgto) itens = ambiente_.listarFormasPgto(c.STATUS, c.CLIENTE_ID);
-    regras_->Carregar(itens);
+void TFormaPgtoJanelaPedido::PreencherLista(const std::vector<TItemFormaPgto>& itens) {
     const bool antes = c_.cboFormasPgto->blockSignals(true);
     c_.cboFormasPgto->clear();
     for (const auto& i : itens) c_.cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
     c_.cboFormasPgto->setCurrentIndex(regras_->indice);
     c_.cboFormasPgto->blockSignals(antes);
+}
+
+void TFormaPgtoJanelaPedido::Carregar() {
+    std::vector<TItemFormaPgto> itens;
+    const auto& c = editor_.Documento().Cabecalho();
+    if (ambiente_.listarFormasPgto) itens = ambiente_.listarFormasPgto(c.STATUS, c.CLIENTE_ID);
+    regras_->Carregar(itens);
+    PreencherLista(itens);
     // Filling the list selects a method without the exit handler's checks.
     if (regras_->indice >= 0) {
         const std::string codigo = itens[regras_->indice].codigo;
@@ -64,11 +68,7 @@ void TFormaPgtoJanelaPedido::Aplicar(const std::vector<TItemFormaPgto>& itens, i
     regras_->lista = itens;
     regras_->indice = indice >= 0 && indice < static_cast<int>(itens.size()) ? indice : -1;
     regras_->painelParcelas = painelParcelas;
-    const bool antes = c_.cboFormasPgto->blockSignals(true);
-    c_.cboFormasPgto->clear();
-    for (const auto& i : itens) c_.cboFormasPgto->addItem(Q(i.codigo + " - " + i.descricao));
-    c_.cboFormasPgto->setCurrentIndex(regras_->indice);
-    c_.cboFormasPgto->blockSignals(antes);
+    PreencherLista(itens);
     // The order keeps its own method; the editor learns its terms (the opening
     // has usually given them already: they are not read again).
     if (regras_->indice >= 0) {

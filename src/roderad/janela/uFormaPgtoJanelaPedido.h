@@ -50,6 +50,9 @@ public:
     void Selecionar();
 
 private:
+    // The box filled with the methods, on the step's method, without its handlers.
+    void PreencherLista(const std::vector<TItemFormaPgto>& itens);
+
     TControlesPedido& c_;
     TEditorPedido& editor_;
     const TAmbienteJanelaPedido& ambiente_;
