@@ -88,6 +88,7 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "frCondicoesPedido.h"
+#include "uFormaPgtoJanelaPedido.h"
 
 namespace roderad {
 

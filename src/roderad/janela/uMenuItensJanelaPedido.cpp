@@ -31,6 +31,7 @@
 #include "uAmbienteJanelaPedido.h"
 #include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
+#include "ui/StatusWindow.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
