@@ -48,13 +48,13 @@
 #include <string>
 #include <vector>
 
-#include "roderad/fmDlgInfoPedidoOS.h"
-#include "roderad/uAutorizacoesPedido.h"
-#include "roderad/uCabecalhoPedido.h"
-#include "roderad/uEditorPedido.h"
-#include "roderad/uFormaPgtoPedido.h"
-#include "roderad/uFormulariosPedido.h"
-#include "roderad/uInfoPedidoOS.h"
+#include "roderad/janela/fmDlgInfoPedidoOS.h"
+#include "roderad/pedido/uAutorizacoesPedido.h"
+#include "roderad/pedido/uCabecalhoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormaPgtoPedido.h"
+#include "roderad/pedido/uFormulariosPedido.h"
+#include "roderad/pedido/uInfoPedidoOS.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"

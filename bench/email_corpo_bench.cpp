@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "ov_api/uBundle.h"
-#include "roderad/uEnvioEmailPedido.h"
-#include "roderad/uGeradorEmail.h"
+#include "roderad/pedido/uEnvioEmailPedido.h"
+#include "roderad/pedido/uGeradorEmail.h"
 #include "rtl/StrUtils.h"
 #include "support/BenchReport.h"
 

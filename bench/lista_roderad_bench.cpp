@@ -24,8 +24,8 @@
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
 
-#include "roderad/fmListaRoderad.h"
-#include "roderad/uListaRoderad.h"
+#include "roderad/principal/fmListaRoderad.h"
+#include "roderad/principal/uListaRoderad.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

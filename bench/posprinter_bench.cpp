@@ -30,8 +30,8 @@
 #include <unistd.h>
 
 #include "ov_api/uBundle.h"
-#include "roderad/uPosPrinterModelos.h"
-#include "roderad/uPrintingDevice.h"
+#include "roderad/impressoras/uPosPrinterModelos.h"
+#include "roderad/impressoras/uPrintingDevice.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "support/BenchReport.h"

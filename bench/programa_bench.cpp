@@ -87,7 +87,7 @@
 #include "forms/CustomEdit.h"
 #include "forms/fmDlgLogon.h"
 #include "forms/qvButton.h"
-#include "roderad/fmMain.h"
+#include "roderad/principal/fmMain.h"
 #include "ui/DialogService.h"
 
 namespace {

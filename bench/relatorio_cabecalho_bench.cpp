@@ -13,7 +13,7 @@
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
-#include "roderad/qrGenerico.h"
+#include "roderad/relatorios/qrGenerico.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
 

@@ -11,7 +11,7 @@
 #include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"
 #include "ov_api/uPermissoes.h"
-#include "roderad/qrSituacaoCliente.h"
+#include "roderad/relatorios/qrSituacaoCliente.h"
 #include "support/BareFirebird.h"
 #include "support/BenchDatabase.h"
 #include "support/BenchReport.h"

@@ -1,7 +1,6 @@
 #include "dmEmpresas.h"
 
 #include "db/Field.h"
-#include "dmUsuarios.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uSqlLiteral.h"
 #include "rtl/Format.h"
@@ -110,7 +109,7 @@ void TEmpresas::Montar() {
         const std::string codigo = rtl::VarToStr(delta.FieldByName("ACODEMP").OldValue());
         pessoas::LogEvento(*Database(), *Transaction(), 3,
                            rtl::Format("EMPRESA EXCLUÍDA. CÓDIGO = %.2d", rtl::StrToIntDef(rtl::Trim(codigo), 0)),
-                           UsuarioLogado());
+                           CodigoUsuarioLogado());
     };
 }
 

@@ -7,7 +7,6 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uNFe_Globals.h"
-#include "uXmlDocumento.h"
 
 namespace nfe {
 
@@ -53,10 +52,6 @@ std::string MensagemRetorno(int codigo) {
     for (const TnfeMensRetorno& r : MensagensRetorno())
         if (r.Codigo == codigo) m = std::string(r.Mensagem);
     return m;
-}
-
-std::shared_ptr<TXmlDocumento> CarregarXmlNFe(const std::string& xml) {
-    return std::make_shared<TXmlDocumento>(rtl::ToUtf8Lenient(xml));
 }
 
 rtl::TDateTime DataHoraNFeParaDateTime(const std::string& texto) {

@@ -1,7 +1,7 @@
 #pragma once
 // The electronic-invoice exception family and small conversions: authority
 // date texts, text cleaning for request fields, local date-time with the
-// time-zone offset, and loading a response into a DOM document.
+// time-zone offset.
 #include <memory>
 #include <string>
 
@@ -11,8 +11,6 @@
 #include "rtl/Variant.h"
 
 namespace nfe {
-
-class TXmlDocumento;
 
 class EnfeCoreError : public rtl::Exception {
 public:
@@ -77,9 +75,6 @@ private:
 // The result-code message of the table for `codigo` (the last matching row);
 // empty when the code is not there.
 std::string MensagemRetorno(int codigo);
-
-// A parsed document of the UTF-8 text; EnfeXmlError when it is not XML.
-std::shared_ptr<TXmlDocumento> CarregarXmlNFe(const std::string& xml);
 
 using core::SiglaUFParaCodigo;
 

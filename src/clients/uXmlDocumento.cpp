@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "rtl/CodePage.h"
 #include "uNFe_Util.h"
 
 namespace nfe {
@@ -157,6 +158,10 @@ std::string XmlDoNo(void* no) {
     std::string s(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
     xmlBufferFree(buf);
     return s;
+}
+
+std::shared_ptr<TXmlDocumento> CarregarXmlNFe(const std::string& xml) {
+    return std::make_shared<TXmlDocumento>(rtl::ToUtf8Lenient(xml));
 }
 
 }  // namespace nfe

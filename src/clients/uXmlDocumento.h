@@ -45,4 +45,8 @@ private:
     std::string original_;
 };
 
+// A parsed document of an answer's text (text that is not valid UTF-8 is read
+// as Windows-1252); EnfeXmlError when it is not XML.
+std::shared_ptr<TXmlDocumento> CarregarXmlNFe(const std::string& xml);
+
 }  // namespace nfe

@@ -20,7 +20,7 @@ public:
     int ModalResult() const { return result(); }
     void SetModalResult(int result);
 
-    // The form sees keys before its controls (FormKeyDown runs first).
+    // The form sees keys before its controls (its key handler runs first).
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool preview);
 

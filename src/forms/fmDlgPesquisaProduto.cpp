@@ -315,7 +315,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     connect(mnuExibirApenasProdutosComEstoque, &QAction::triggered, this,
             [this] { ui::CallHandler([this] { AlternarApenasComEstoque(); }); });
     // The side actions, on the pop-up menus of both grids; their keys are
-    // the dialog's (FormKeyDown).
+    // handled by the dialog itself.
     auto acoesLaterais = [this](QMenu* m, QAction*& auditoria, QAction*& estoque, QAction*& fotos) {
         auditoria = m->addAction("Auditoria");
         estoque = m->addAction("Consultar estoque das lojas");

@@ -4,7 +4,7 @@
 // open orders, even while a dialog's event loop runs.
 #include "db/Firebird.h"
 #include "db/Run.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 #include "ProgramaFixture.h"
 
@@ -25,8 +25,8 @@
 
 #include "forms/fmCadClientes.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/fmMain.h"
-#include "roderad/fmPedido.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmMain.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 

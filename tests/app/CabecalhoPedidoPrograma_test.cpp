@@ -8,7 +8,7 @@
 // order is opened again to see that it shows what it holds.
 #include "db/Firebird.h"
 #include "db/Run.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 #include "app/uPrograma.h"
 
@@ -35,9 +35,9 @@
 #include "PedidoProgramaBase.h"
 #include "forms/fmDlgPesquisa.h"
 #include "forms/qvButton.h"
-#include "roderad/fmMain.h"
-#include "roderad/fmPedido.h"
-#include "roderad/uJanelasPedido.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmMain.h"
+#include "roderad/principal/uJanelasPedido.h"
 #include "rtl/Format.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"

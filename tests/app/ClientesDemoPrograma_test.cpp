@@ -11,7 +11,7 @@
 #include "forms/fmCadClientes.h"
 #include "forms/fmDlgCadClienteSimplificado.h"
 #include "forms/frEndereco.h"
-#include "roderad/uMenuPrincipal.h"
+#include "roderad/principal/uMenuPrincipal.h"
 #include "rtl/StrUtils.h"
 
 namespace janelas_teste {

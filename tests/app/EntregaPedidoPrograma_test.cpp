@@ -8,7 +8,7 @@
 // the printed receipt is read from a serial line (a pseudo-terminal).
 #include "db/Firebird.h"
 #include "db/Run.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 #include "app/uPrograma.h"
 
@@ -39,10 +39,10 @@
 
 #include "PedidoProgramaBase.h"
 #include "forms/fmDlgPesquisa.h"
-#include "roderad/fmDlgShowInfo.h"
-#include "roderad/fmMain.h"
-#include "roderad/fmPedido.h"
-#include "roderad/uJanelasPedido.h"
+#include "roderad/janela/fmDlgShowInfo.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmMain.h"
+#include "roderad/principal/uJanelasPedido.h"
 #include "rtl/Format.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/ui/Controle.h"

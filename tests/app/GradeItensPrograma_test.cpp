@@ -11,7 +11,7 @@
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 #include <gtest/gtest.h>
 
@@ -49,11 +49,11 @@
 #include "forms/fmDlgPesquisa.h"
 #include "forms/frEndereco.h"
 #include "forms/qvButton.h"
-#include "roderad/fmDlgCadEnderecos.h"
-#include "roderad/fmDlgCancelarItem.h"
-#include "roderad/fmListaRoderad.h"
-#include "roderad/fmMain.h"
-#include "roderad/fmPedido.h"
+#include "roderad/janela/fmDlgCadEnderecos.h"
+#include "roderad/janela/fmDlgCancelarItem.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmListaRoderad.h"
+#include "roderad/principal/fmMain.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/net/FakeHttpServer.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "forms/fmDlgPesquisaProduto.h"
-#include "roderad/fmDlgInfoPedidoOS.h"
-#include "roderad/fmListaRoderad.h"
-#include "roderad/fmPedido.h"
-#include "roderad/uMenuPrincipal.h"
+#include "roderad/janela/fmDlgInfoPedidoOS.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmListaRoderad.h"
+#include "roderad/principal/uMenuPrincipal.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/Controle.h"
 #include "ui/DBGridModel.h"

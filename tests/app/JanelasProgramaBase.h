@@ -22,9 +22,9 @@
 
 #include "report/QuickRep.h"
 #include "report/Render.h"
-#include "roderad/fmListaRoderad.h"
-#include "roderad/fmMain.h"
-#include "roderad/uMenuPrincipal.h"
+#include "roderad/principal/fmListaRoderad.h"
+#include "roderad/principal/fmMain.h"
+#include "roderad/principal/uMenuPrincipal.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/ScriptedDialogService.h"
 

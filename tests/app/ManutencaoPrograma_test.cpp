@@ -10,7 +10,7 @@
 
 #include "forms/fmCorrigeReservasRoderadAberto.h"
 #include "forms/qvButton.h"
-#include "roderad/fmMain.h"
+#include "roderad/principal/fmMain.h"
 #include "rtl/Format.h"
 #include "support/ui/ScriptedDialogService.h"
 

@@ -10,8 +10,8 @@
 #include <map>
 #include <set>
 
-#include "roderad/fmDlgParamRelFaturaComissoes.h"
-#include "roderad/uMenuPrincipal.h"
+#include "roderad/principal/uMenuPrincipal.h"
+#include "roderad/relatorios/fmDlgParamRelFaturaComissoes.h"
 
 namespace janelas_teste {
 namespace {

@@ -6,7 +6,7 @@
 // dialog answered, a text read back from the database.
 #include "db/Firebird.h"
 #include "db/Run.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 #include "ProgramaFixture.h"
 
@@ -26,8 +26,8 @@
 
 #include "forms/fmDlgPesquisa.h"
 #include "forms/qvButton.h"
-#include "roderad/fmMain.h"
-#include "roderad/fmPedido.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmMain.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace pedido_teste {

@@ -39,11 +39,11 @@
 #include "forms/frPeriodo.h"
 #include "forms/qvButton.h"
 #include "purchasing_telas/fmCadSolicitacoesComprasSimplificado.h"
-#include "roderad/fmDlgLancHistPed.h"
-#include "roderad/fmListaRoderad.h"
-#include "roderad/fmMain.h"
-#include "roderad/fmPedido.h"
-#include "roderad/uMenuPrincipal.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmDlgLancHistPed.h"
+#include "roderad/principal/fmListaRoderad.h"
+#include "roderad/principal/fmMain.h"
+#include "roderad/principal/uMenuPrincipal.h"
 #include "support/ui/Controle.h"
 
 using ui::test::Controle;

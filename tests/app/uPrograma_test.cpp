@@ -6,7 +6,7 @@
 // what it stored is read back from the database.
 #include "db/Firebird.h"
 #include "db/Run.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 #include "ProgramaFixture.h"
 
@@ -32,8 +32,8 @@
 #include "forms/fmDlgLogon.h"
 #include "forms/qvButton.h"
 #include "ov_api/uUtils.h"
-#include "roderad/fmMain.h"
-#include "roderad/fmPedido.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmMain.h"
 #include "support/support/TestDatabase.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"

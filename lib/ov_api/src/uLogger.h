@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "rtl/DateFormat.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "uBundle.h"

@@ -13,7 +13,7 @@
 #include "forms/qvButton.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uValidador.h"
-#include "roderad/uEnvioEmailPedido.h"
+#include "roderad/pedido/uEnvioEmailPedido.h"
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
 #include "uModelosImpressaoPedido.h"

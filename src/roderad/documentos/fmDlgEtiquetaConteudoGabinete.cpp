@@ -1,7 +1,7 @@
 // The content-label dialog.
 #include "fmDlgEtiquetaConteudoGabinete.h"
 #include "brevanto/dmRoderad.h"
-#include "roderad/uConexaoPrograma.h"
+#include "roderad/pedido/uConexaoPrograma.h"
 
 #include <memory>
 #include <utility>

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "roderad/qrGenerico.h"
+#include "roderad/relatorios/qrGenerico.h"
 
 namespace roderad {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "roderad/qrGenerico.h"
+#include "roderad/relatorios/qrGenerico.h"
 
 namespace roderad {
 

@@ -11,7 +11,7 @@
 // the personalisation number 33.
 #include <string>
 
-#include "roderad/qrGenerico.h"
+#include "roderad/relatorios/qrGenerico.h"
 
 namespace roderad {
 

@@ -8,8 +8,8 @@
 #include "brevanto/uLocalConfig.h"
 #include "devices/Printers.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uConexaoPrograma.h"
-#include "roderad/uPrintingDevice.h"
+#include "roderad/impressoras/uPrintingDevice.h"
+#include "roderad/pedido/uConexaoPrograma.h"
 #include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
 

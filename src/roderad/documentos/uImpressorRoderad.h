@@ -21,8 +21,8 @@
 #include <optional>
 #include <string>
 
-#include "roderad/qrGenerico.h"
-#include "roderad/uPrintingDevice.h"
+#include "roderad/impressoras/uPrintingDevice.h"
+#include "roderad/relatorios/qrGenerico.h"
 
 namespace brevanto {
 class TLocalConfig;

@@ -32,10 +32,10 @@
 #include <string>
 #include <vector>
 
-#include "roderad/uAmbienteEditorPedido.h"
-#include "roderad/uArquivoTemporarioPDF.h"
-#include "roderad/uPedidoIntf.h"
-#include "roderad/uValoresPedido.h"
+#include "roderad/pedido/uAmbienteEditorPedido.h"
+#include "roderad/pedido/uArquivoTemporarioPDF.h"
+#include "roderad/pedido/uPedidoIntf.h"
+#include "roderad/pedido/uValoresPedido.h"
 #include "uImpressorRoderad.h"
 
 namespace core {

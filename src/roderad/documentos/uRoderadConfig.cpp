@@ -13,7 +13,7 @@
 #include "db/Firebird.h"
 #include "db/TransactionScope.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uConexaoPrograma.h"
+#include "roderad/pedido/uConexaoPrograma.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uImpressorRoderad.h"

@@ -16,7 +16,7 @@
 #include "devices/Printers.h"
 #include "ov_api/uExceptions.h"
 #include "qrRomaneioSeparacao.h"
-#include "roderad/uConexaoPrograma.h"
+#include "roderad/pedido/uConexaoPrograma.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"

@@ -31,8 +31,8 @@
 #include <utility>
 #include <vector>
 
-#include "roderad/qrGenerico.h"
-#include "roderad/uPrintingDevice.h"
+#include "roderad/impressoras/uPrintingDevice.h"
+#include "roderad/relatorios/qrGenerico.h"
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"
 

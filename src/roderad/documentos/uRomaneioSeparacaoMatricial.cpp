@@ -14,7 +14,7 @@
 #include "db/Field.h"
 #include "devices/Passthru.h"
 #include "devices/Printers.h"
-#include "roderad/fmDlgVisualizaRelatorio.h"
+#include "roderad/relatorios/fmDlgVisualizaRelatorio.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"

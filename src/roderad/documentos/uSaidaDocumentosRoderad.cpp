@@ -1,6 +1,6 @@
 #include "brevanto/uConfig.h"
 #include "brevanto/uRomaneioSeparacaoIntf.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 #include "uSaidaDocumentosRoderad.h"
 
@@ -9,7 +9,7 @@
 #include "fmDlgEnviarEmail.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uEmail.h"
-#include "roderad/uEnvioEmailPedido.h"
+#include "roderad/pedido/uEnvioEmailPedido.h"
 #include "rtl/Exceptions.h"
 #include "uImpressorRoderad.h"
 #include "uPedidoUtils.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "roderad/uFinalizacaoPedido.h"
+#include "roderad/pedido/uFinalizacaoPedido.h"
 
 namespace roderad {
 

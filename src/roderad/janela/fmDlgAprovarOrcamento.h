@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "roderad/uAprovarOrcamento.h"
+#include "roderad/pedido/uAprovarOrcamento.h"
 
 class QComboBox;
 class QLabel;

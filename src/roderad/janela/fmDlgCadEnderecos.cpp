@@ -23,7 +23,7 @@
 #include "forms/qvDBVinculo.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uCadEnderecos.h"
+#include "roderad/pedido/uCadEnderecos.h"
 #include "rtl/Variant.h"
 #include "ui/DialogService.h"
 #include "ui/dmImageLists.h"

@@ -8,7 +8,7 @@
 
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
-#include "roderad/uRegrasCancelarItem.h"
+#include "roderad/pedido/uRegrasCancelarItem.h"
 #include "ui/DialogService.h"
 
 namespace roderad {

@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 #include "forms/qvButton.h"
-#include "roderad/uInfoPedidoOS.h"
+#include "roderad/pedido/uInfoPedidoOS.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
 #include "ui/DBGridModel.h"

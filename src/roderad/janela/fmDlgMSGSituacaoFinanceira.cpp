@@ -7,7 +7,7 @@
 
 #include "brevanto/uExceptionsApp.h"
 #include "forms/qvButton.h"
-#include "roderad/uCabecalhoPedido.h"
+#include "roderad/pedido/uCabecalhoPedido.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
 

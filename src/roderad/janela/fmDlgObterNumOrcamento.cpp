@@ -2,9 +2,9 @@
 #include "fmDlgObterNumOrcamento.h"
 #include "brevanto/dmBaseRoderad.h"
 #include "fmDlgPesquisaPedidoVenda.h"
-#include "roderad/uCabecalhoPedido.h"
-#include "roderad/uCarregarItensOrcamento.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uCabecalhoPedido.h"
+#include "roderad/pedido/uCarregarItensOrcamento.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,8 +1,7 @@
 #pragma once
 // TfrmDlgObterNumOrcamento ("No. Orçamento"): the small modal dialog that asks
 // the number of the quote whose items are loaded into the order being edited,
-// and actCarregarItensDavOuPVExecute, the item grid's "Carregar itens de um
-// orçamento".
+// and the item grid's "Carregar itens de um orçamento" that uses it.
 #include <QDialog>
 #include <cstdint>
 #include <functional>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forms/fmDlgGeneric.h"
-#include "roderad/uDocumentoPedido.h"
+#include "roderad/pedido/uDocumentoPedido.h"
 
 class QLabel;
 class QTableWidget;

@@ -52,7 +52,7 @@
 #include <string>
 #include <vector>
 
-#include "roderad/uFormulariosPedido.h"
+#include "roderad/pedido/uFormulariosPedido.h"
 #include "uAmbienteJanelaPedido.h"
 
 class QBoxLayout;

@@ -14,7 +14,7 @@
 
 #include "forms/qvIconeBusca.h"
 #include "frPainelEntregaPedido.h"
-#include "roderad/uEntregaPedido.h"
+#include "roderad/pedido/uEntregaPedido.h"
 
 namespace roderad {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forms/fmWizard.h"
-#include "roderad/uMesclagemPedidos.h"
+#include "roderad/pedido/uMesclagemPedidos.h"
 
 class QButtonGroup;
 class QLineEdit;

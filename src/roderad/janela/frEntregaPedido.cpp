@@ -1,5 +1,5 @@
-#include "roderad/uDocumentoPedido.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uDocumentoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 #include "frEntregaPedido.h"
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "frPainelEntregaPedido.h"
-#include "roderad/uEntregaPedido.h"
+#include "roderad/pedido/uEntregaPedido.h"
 
 class QAction;
 class QComboBox;
@@ -54,12 +54,12 @@ public:
     std::vector<std::string> DescricoesEnderecos() const;
     // Chooses the registered address of that description in the list (copied when the list is left).
     void SelecionarEndereco(const std::string& descricao);
-    // Ctrl+E on this page (actSetFocusEntregaExecute).
+    // Ctrl+E on this page.
     void CicloEnderecos();
-    // "+" (spdAdicionarEnderecoClick) and Shift+Ins in the list: a new address
+    // "+" and Shift+Ins in the list: a new address
     // for an order without a registered customer (the surroundings' dialog).
     void AdicionarEndereco();
-    // "..." (spdMostrarEnderecoClick): the chosen registered address in the text dialog.
+    // "...": the chosen registered address in the text dialog.
     void MostrarEnderecoSelecionado();
     // The CEP search of the address frame.
     void PesquisarCep();

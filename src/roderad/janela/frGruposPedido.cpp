@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "roderad/uCabecalhoPedido.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uCabecalhoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 #include "fmPedidoAuxiliares.h"
 

@@ -26,7 +26,7 @@ public:
     void GravarPendentes() override;
     bool TeclaF3(QWidget* foco) override;
 
-    // The intermediary search (spdFindIntermedClick).
+    // The intermediary search (its button).
     void PesquisarIntermediador();
     // The finalisation's refusals: the indicator list or the intermediary code.
     void FocarIndicador();

@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"

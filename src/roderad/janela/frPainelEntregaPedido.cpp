@@ -1,7 +1,7 @@
 #include "brevanto/dmConnection.h"
-#include "roderad/uDocumentoPedido.h"
-#include "roderad/uEditorPedido.h"
-#include "roderad/uEntregaPedido.h"
+#include "roderad/pedido/uDocumentoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uEntregaPedido.h"
 
 #include "frPainelEntregaPedido.h"
 

@@ -13,7 +13,7 @@
 #include <QSpinBox>
 #include <QTableView>
 
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"

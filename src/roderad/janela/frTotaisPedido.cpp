@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 #include "ui/FocusExit.h"
 #include "ui/SelectOnEntry.h"
 

@@ -1,6 +1,6 @@
-#include "roderad/uDocumentoPedido.h"
-#include "roderad/uEditorPedido.h"
-#include "roderad/uEntregaPedido.h"
+#include "roderad/pedido/uDocumentoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uEntregaPedido.h"
 
 #include "frTransportadoraPedido.h"
 

@@ -29,7 +29,7 @@ public:
     void GravarPendentes() override;
     bool TeclaF3(QWidget* foco) override;
 
-    // The carrier search (spdFindTransportadorClick).
+    // The carrier search (its button).
     void PesquisarTransportador();
     // Shows the page with the focus on the carrier code.
     void FocarTransportador();

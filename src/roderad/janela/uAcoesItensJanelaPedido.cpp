@@ -8,9 +8,9 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "fmPedidoControles.h"
-#include "roderad/uConferenciaWmsPedido.h"
-#include "roderad/uEditorPedido.h"
-#include "roderad/uFormulariosPedido.h"
+#include "roderad/pedido/uConferenciaWmsPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormulariosPedido.h"
 #include "rtl/Exceptions.h"
 #include "uAmbienteJanelaPedido.h"
 #include "ui/DialogService.h"

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "roderad/uAmbienteEditorPedido.h"
-#include "roderad/uFormulariosPedido.h"
+#include "roderad/pedido/uAmbienteEditorPedido.h"
+#include "roderad/pedido/uFormulariosPedido.h"
 #include "uAmbienteEntregaPedido.h"
 #include "uCreditoPedido.h"
 

@@ -3,7 +3,7 @@
 #include "brevanto/dmUsuarios.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
-#include "roderad/uAutorizacoesPedido.h"
+#include "roderad/pedido/uAutorizacoesPedido.h"
 
 #include "uAutorizacoesPrograma.h"
 

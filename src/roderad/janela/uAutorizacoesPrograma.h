@@ -7,7 +7,7 @@
 // windows and the order lists.
 #include <memory>
 
-#include "roderad/uAmbienteEditorPedido.h"
+#include "roderad/pedido/uAmbienteEditorPedido.h"
 
 namespace brevanto {
 class TConnection;

@@ -15,9 +15,9 @@
 #include "fmPedidoAuxiliares.h"
 #include "fmPedidoControles.h"
 #include "frClientePedido.h"
-#include "roderad/uCabecalhoPedido.h"
-#include "roderad/uEditorPedido.h"
-#include "roderad/uFormulariosPedido.h"
+#include "roderad/pedido/uCabecalhoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormulariosPedido.h"
 #include "rtl/StrUtils.h"
 #include "uAmbienteJanelaPedido.h"
 #include "ui/FocusExit.h"
@@ -49,7 +49,7 @@ void TCabecalhoJanelaPedido::LigarCaixas() {
     ui::SetOnEnter(c_.dbeCliente, [this] { cliente_->EntrarCodigoCliente(); });
     ui::SetOnExit(c_.dbeCliente, [this] { SairCliente(); });
     ui::SetOnExit(c_.dbeVendedor, [this] { SairVendedor(); });
-    // dbeNomeClienteEnter: a consumer's blank name becomes "CONSUMIDOR", selected
+    // Entering the name box: a consumer's blank name becomes "CONSUMIDOR", selected
     // to be typed over; any other name is entered at its start.
     ui::SetOnEnter(c_.dbeNomeCliente, [this] {
         if (mostrando_ || editor_.Documento().SomenteLeitura() || c_.dbeNomeCliente->isReadOnly()) return;

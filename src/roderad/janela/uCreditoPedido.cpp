@@ -7,9 +7,9 @@
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmContas.h"
 #include "brevanto/uConfig.h"
-#include "roderad/fmDlgMSGSituacaoFinanceira.h"
-#include "roderad/uEditorPedido.h"
-#include "roderad/uFormulariosPedido.h"
+#include "roderad/janela/fmDlgMSGSituacaoFinanceira.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormulariosPedido.h"
 
 namespace roderad {
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "roderad/uCabecalhoPedido.h"
+#include "roderad/pedido/uCabecalhoPedido.h"
 
 namespace brevanto {
 class TConnection;

@@ -5,7 +5,7 @@
 #include "forms/fmDlgPesquisaProduto.h"
 #include "forms/qvDialogs.h"
 #include "ov_api/uBundle.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 namespace roderad {
 

@@ -9,8 +9,8 @@
 #include "brevanto/uExceptionsApp.h"
 #include "fmPedidoAuxiliares.h"
 #include "fmPedidoControles.h"
-#include "roderad/uEditorPedido.h"
-#include "roderad/uFormulariosPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormulariosPedido.h"
 #include "rtl/StrUtils.h"
 #include "ui/FocusExit.h"
 

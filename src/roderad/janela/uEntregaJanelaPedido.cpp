@@ -14,8 +14,8 @@
 #include "frEntregaPedido.h"
 #include "frIntermediadorPedido.h"
 #include "frTransportadoraPedido.h"
-#include "roderad/uEditorPedido.h"
-#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormaPgtoPedido.h"
 #include "uAmbienteJanelaPedido.h"
 
 namespace roderad {

@@ -3,8 +3,8 @@
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/uAmbientePedidos.h"
 #include "brevanto/uRendivaServicosIntf.h"
-#include "roderad/uEditorPedido.h"
-#include "roderad/uFinalizacaoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFinalizacaoPedido.h"
 
 #include "uEntregaPedidoQt.h"
 

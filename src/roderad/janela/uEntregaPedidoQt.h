@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "roderad/uEntregaPedido.h"
+#include "roderad/pedido/uEntregaPedido.h"
 
 namespace brevanto {
 class TConnection;

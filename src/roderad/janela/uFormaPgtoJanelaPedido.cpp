@@ -7,8 +7,8 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "fmPedidoControles.h"
-#include "roderad/uEditorPedido.h"
-#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormaPgtoPedido.h"
 #include "uAmbienteJanelaPedido.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"

@@ -19,7 +19,7 @@
 #include "forms/frProductThumbnailsView.h"
 #include "frItensPedido.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 #include "rtl/StrUtils.h"
 #include "uAmbienteJanelaPedido.h"
 #include "ui/DialogService.h"

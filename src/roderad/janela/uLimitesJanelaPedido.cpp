@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "roderad/uAmbienteEditorPedido.h"
+#include "roderad/pedido/uAmbienteEditorPedido.h"
 #include "ui/LimiteCaixa.h"
 
 namespace roderad {

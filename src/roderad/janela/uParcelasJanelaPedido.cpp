@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frParcelasPedido.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 #include "uAmbienteJanelaPedido.h"
 
 namespace roderad {

@@ -11,8 +11,8 @@
 
 #include "fmPedidoControles.h"
 #include "frTotaisPedido.h"
-#include "roderad/uEditorPedido.h"
-#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormaPgtoPedido.h"
 #include "uAmbienteJanelaPedido.h"
 #include "ui/DialogService.h"
 
@@ -95,7 +95,7 @@ void TTotaisJanelaPedido::SairValorEntrada() {
         editor_.Parcelas().AtualizarResumoParcelas();
     }
     servicos_.mostrar();
-    // edtValorEntradaExit: the delivery type comes next (when the keyboard left the box).
+    // Leaving the down payment: the delivery type comes next (when the keyboard left the box).
     if (QApplication::mouseButtons() == Qt::NoButton)
         if (auto* tipoEntrega = janela_.findChild<QWidget*>("cboTipoEntrega");
             tipoEntrega && tipoEntrega->isVisible() && tipoEntrega->isEnabled())

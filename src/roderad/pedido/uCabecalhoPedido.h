@@ -108,7 +108,7 @@ void VerificarLimiteCredito(bool excedido, bool formaPgtoAVista, IAutorizacoesPe
 // cliente está em boa situação!".
 void ConsultarSituacaoCliente(const TAmbienteCredito& a, TLimitesCliente& limites);
 
-// cboTipoNotaChange: whether the warning "Atenção, o E-mail do cliente não foi
+// Whether the warning "Atenção, o E-mail do cliente não foi
 // informado!" (and its blink) is on: note type "NF", the customer's NF-e e-mail
 // blank and the company issuing NF-e. None when the customer is not found
 // (the warning is left as it is).
@@ -173,11 +173,11 @@ class TRegrasCliente {
 public:
     TRegrasCliente(TEditorPedido& editor, TAmbienteCliente ambiente);
 
-    // dbeClienteEnter.
+    // Entering the customer code box.
     void EntrarCodigoCliente();
-    // dbeClienteExit.
+    // Leaving the customer code box: the customer looked up and its rules run.
     void SairCodigoCliente();
-    // dbeNomeClienteEnter: a consumer's blank name becomes "CONSUMIDOR" (true: select it all).
+    // Entering the name box: a consumer's blank name becomes "CONSUMIDOR" (true: select it all).
     bool EntrarNomeCliente();
 
     std::optional<std::int32_t> FClienteAnterior;

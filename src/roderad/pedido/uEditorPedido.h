@@ -299,9 +299,9 @@ public:
 
     TPainelParcelas& Painel() { return painel_; }
     void AplicarTipoLancamentoCheques(int modo);
-    void AdicionarParcela();  // btnAdicionarChqClick
-    void LimparParcelas();    // btnLimparChequesClick
-    void GerarParcelas();     // actGeraChequesExecute
+    void AdicionarParcela();  // "+"
+    void LimparParcelas();    // "Limpar"
+    void GerarParcelas();     // "&Gera cheques"
     double DistribuirParcelas();
     void ZerarParcelas();
     void CalcularJurosCompostos();
@@ -345,7 +345,7 @@ public:
     double DescontoMaximoClasse(bool aVista, const TProdutoPedido& produto) const;
     void HabilitarDescontoSubtotal();
     void BloquearDescontoSubtotal();
-    // edtDescontoSubtotalExit.
+    // Leaving the subtotal-discount box.
     void SairDescontoSubtotal();
     void AplicarDescontoSubtotal();
     void RatearDescontoSubtotal();
@@ -358,9 +358,9 @@ public:
     void EliminarCentavos();           // Ctrl+Shift+C
     void HabilitarDescontoUnitario();  // Ctrl+Alt+D
     void HabilitarAcrescimo();         // Ctrl+A
-    // edtAcrescimoExit.
+    // Leaving the payment-term surcharge box.
     void SairAcrescimo();
-    // edtAcrescimoItemsExit: a negative surcharge is refused.
+    // Leaving the items' surcharge box: a negative surcharge is refused.
     void SairAcrescimoItens();
 
 private:
@@ -453,7 +453,7 @@ public:
     const TPainelTotais& Painel() const { return painel_; }
     void AtualizarTotais();
     void DefinirValorBruto(double valor);
-    // edtValorPedidoChange: the net value.
+    // The net value, again from the totals.
     void RecalcularValorLiquido();
     double CalcularTotais();
     void AtualizarDescontoSubtotal();
@@ -486,13 +486,13 @@ public:
     // upper case; only "-", ".", "/", digits and "A".."Z" are kept (false: the key is dropped).
     static bool FiltrarTeclaCodigo(char& tecla);
     void EntrarCodigoProduto();
-    // edtCodigoProdutoExit: the lookup.
+    // Leaving the product code box: the lookup.
     void SairCodigoProduto();
     void CarregarProduto(const TProdutoPedido& produto, bool etiqueta, double qtdeEtiqueta);
-    // edtQtdeExit.
+    // Leaving the quantity box.
     void SairQuantidade();
     void DefinirPrecoUnitario();
-    // edtValorUnitEnter / edtValorUnitExit.
+    // Entering and leaving the unit-price box.
     void EntrarPrecoUnitario() { RestaurarPrecoCarregado(false); }
     void SairPrecoUnitario();
     void ValidarPrecoUnitario();
@@ -528,7 +528,7 @@ class TEditorLancamento : public IRegrasBasePedido {
 public:
     explicit TEditorLancamento(TEditorPedido& editor) : e_(editor) {}
 
-    // btnLancarClick.
+    // "Lançar": the item entered is posted.
     void Lancar();
     void LancarItem();
     void ValidarItem(const TProdutoPedido& produto);

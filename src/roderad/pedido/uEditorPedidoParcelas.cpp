@@ -84,7 +84,7 @@ void TEditorParcelas::AtualizarResumoParcelas() {
         e_.totais_.Painel().parcelado = TotalParcelas();
         e_.totais_.Painel().prazoMedio = PrazoMedio();
     }
-    // edtPrzMedioChange: a new average term recomputes the net value.
+    // A new average term recomputes the net value.
     if (e_.totais_.Painel().prazoMedio != prazoAntes && !e_.estado_.FCarregando) e_.totais_.RecalcularValorLiquido();
 }
 

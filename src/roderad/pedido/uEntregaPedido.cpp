@@ -11,7 +11,7 @@
 #include "ov_api/uFormatador.h"
 #include "ov_api/uLogger.h"
 #include "ov_api/uNumDoc.h"
-#include "roderad/uDocumentoPedido.h"
+#include "roderad/pedido/uDocumentoPedido.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"

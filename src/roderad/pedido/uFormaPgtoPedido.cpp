@@ -165,8 +165,8 @@ bool VerificarParcelas(const std::string& codigo, bool aVista, bool parcelasConf
 }  // namespace roderad
 
 #include "ov_api/uExceptions.h"
-#include "roderad/uAmbienteEditorPedido.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uAmbienteEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 

@@ -99,9 +99,8 @@ public:
     // for a method that is not cash, and the list takes the focus.
     void Carregar(std::vector<TItemFormaPgto> itens);
     void Entrar() { FIndiceFormaPgtoAnterior = indice; }
-    // ConfirmarFormaPgto.
     void ConfirmarFormaPgto();
-    // actHabilitaFormaPgtoExecute.
+    // Unlocking the payment-method box.
     void HabilitarFormaPgto();
 
     std::vector<TItemFormaPgto> lista;

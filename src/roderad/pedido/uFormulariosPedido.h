@@ -161,7 +161,7 @@ public:
     virtual void DefinirStatusFinalizacao(TPedidoCabecalho& cabecalho) const;
     // The document type "Novo (F10)" opens (the service order opens a DAV).
     virtual std::string TipoNovoDocumento() const { return Tipo(); }
-    // dbeClienteExit before the base customer step; raises app::my::EValidationError.
+    // Leaving the customer code box, before the base customer step; raises app::my::EValidationError.
     virtual void ValidarCliente(db::Database&, db::Transaction&, const std::string& codigo, const TConfigFormularios&,
                                 TAmbienteClienteFormulario&, TPedidoCabecalho&) const {
         (void)codigo;

@@ -2,7 +2,7 @@
 #include "fmDlgConsultaSituacaoCliente.h"
 #include "brevanto/dmBaseRoderad.h"
 #include "db/Firebird.h"
-#include "roderad/qrSituacaoCliente.h"
+#include "roderad/relatorios/qrSituacaoCliente.h"
 
 #include "brevanto/uConstantes.h"
 #include "forms/qvButton.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "forms/fmDlgOkCancelHelpApp.h"
-#include "roderad/uAmbienteSituacaoCliente.h"
+#include "roderad/relatorios/uAmbienteSituacaoCliente.h"
 
 class QCheckBox;
 class QComboBox;

@@ -29,7 +29,7 @@
 
 #include "db/Colunas.h"
 
-#include "roderad/uAmbienteEditorPedido.h"
+#include "roderad/pedido/uAmbienteEditorPedido.h"
 
 namespace db {
 class Database;

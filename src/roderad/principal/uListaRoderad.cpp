@@ -10,7 +10,7 @@
 #include "db/Firebird.h"
 #include "db/TransactionScope.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uBloqueioPedido.h"
+#include "roderad/pedido/uBloqueioPedido.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"

@@ -15,7 +15,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uFormatador.h"
 #include "ov_api/uLogger.h"
-#include "roderad/uConexaoPrograma.h"
+#include "roderad/pedido/uConexaoPrograma.h"
 #include "rtl/Exceptions.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"

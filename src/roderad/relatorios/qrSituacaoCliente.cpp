@@ -10,7 +10,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uFormatador.h"
 #include "ov_api/uPermissoes.h"
-#include "rtl/DateFormat.h"
+#include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"

@@ -4,7 +4,7 @@
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uLocalConfig.h"
-#include "roderad/uConexaoPrograma.h"
+#include "roderad/pedido/uConexaoPrograma.h"
 
 namespace roderad {
 

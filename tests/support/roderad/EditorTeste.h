@@ -13,8 +13,8 @@
 
 #include "brevanto/uComprasIntf.h"
 #include "ov_api/uBundle.h"
-#include "roderad/uAutorizacoesPedido.h"
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uAutorizacoesPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 #include "rtl/DateTime.h"
 #include "support/ui/ScriptedDialogs.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "roderad/uPrintingDevice.h"
+#include "roderad/impressoras/uPrintingDevice.h"
 
 namespace roderad::test {
 

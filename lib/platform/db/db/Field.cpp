@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "db/DataSet.h"
+#include "db/RecordStore.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -111,8 +111,6 @@ void TField::ResetDefault() {
     OnSetText = nullptr;
     OnGetText = nullptr;
 }
-
-int TField::Index() const { return dataSet_->Fields().IndexOf(this); }
 
 void TField::SetDisplayValues(const std::string& pair) {
     auto p = pair.find(';');
@@ -283,23 +281,12 @@ std::string TField::ValueToString(const Variant& v) const {
 
 // ---- values ----
 
-Variant TField::Value() const {
-    if (validating_) return validatingValue_;
-    return dataSet_->GetFieldData(*this);
-}
-
 bool TField::IsNull() const {
     Variant v = Value();
     return v.IsNull() || v.IsEmpty();
 }
 
 void TField::Clear() { SetValue(Variant::Null()); }
-
-void TField::SetValue(const Variant& v) { dataSet_->SetFieldData(*this, v); }
-
-Variant TField::OldValue() const { return dataSet_->GetOldFieldData(*this); }
-Variant TField::NewValue() const { return dataSet_->GetNewFieldData(*this); }
-void TField::SetNewValue(const Variant& v) { dataSet_->SetNewFieldData(*this, v); }
 
 void TField::Validate(const Variant& v) {
     if (!OnValidate) return;
@@ -313,13 +300,6 @@ void TField::Validate(const Variant& v) {
         }
     } reset{*this};
     OnValidate(*this);
-}
-
-// The stored record this field's value is read from in place, with its
-// layout; null when it must come through Value().
-const std::uint8_t* TField::StoredRecord(const detail::RecordLayout*& layout) const {
-    if (validating_ || fieldKind_ != fkData) return nullptr;
-    return dataSet_->StoredRecord(fieldNo_, layout);
 }
 
 std::string TField::AsString() const {

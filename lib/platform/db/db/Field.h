@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/FieldType.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"
@@ -19,25 +20,6 @@ class TDataSet;
 namespace detail {
 struct RecordLayout;
 }
-
-enum TFieldType {
-    ftUnknown,
-    ftString,     // VARCHAR
-    ftFixedChar,  // CHAR (kept with the server's padding)
-    ftSmallint,
-    ftInteger,
-    ftLargeint,
-    ftBoolean,
-    ftFloat,
-    ftCurrency,  // a float shown as money
-    ftBCD,       // NUMERIC/DECIMAL with up to 4 decimals, held as Currency
-    ftDate,
-    ftTime,
-    ftDateTime,
-    ftMemo,     // text blob
-    ftBlob,     // binary blob (bytes in a std::string)
-    ftDataSet,  // nested detail rows (client datasets)
-};
 
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
 

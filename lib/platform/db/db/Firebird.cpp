@@ -1,43 +1,17 @@
-// Errors, attachments and generators. Transactions are in
+// Attachments and generators. Transactions are in
 // FirebirdTransaction.cpp, statements in FirebirdStatement.cpp, the parsing
 // of parameter texts in FirebirdParams.cpp and the conversions at the
 // boundary in FirebirdText.cpp.
 #include "db/Firebird.h"
 
-#include <algorithm>
-
-#include "db/FirebirdImpl.h"
 #include "db/FirebirdParams.h"
 #include "db/FirebirdText.h"
+#include "db/Firebird_p.h"
 #include "rtl/CodePage.h"
 
 namespace db {
 
 using namespace fb;
-
-// ---------------------------------------------------------------------------
-// Errors
-
-EDatabaseError::EDatabaseError(const std::string& message, int sqlCode, std::int64_t gdsCode,
-                               std::vector<std::int64_t> gdsCodes)
-    : rtl::Exception(message), sqlCode_(sqlCode), gdsCode_(gdsCode), gdsCodes_(std::move(gdsCodes)) {
-    if (gdsCodes_.empty() && gdsCode_ != 0) gdsCodes_.push_back(gdsCode_);
-}
-
-bool EDatabaseError::HasGdsCode(std::int64_t code) const noexcept {
-    return std::find(gdsCodes_.begin(), gdsCodes_.end(), code) != gdsCodes_.end();
-}
-
-bool EDatabaseError::IsUpdateConflict() const noexcept {
-    return HasGdsCode(gds::update_conflict) || HasGdsCode(gds::deadlock) || HasGdsCode(gds::lock_conflict) ||
-           HasGdsCode(gds::concurrent_transaction);
-}
-
-bool EDatabaseError::IsUniqueViolation() const noexcept {
-    return HasGdsCode(gds::unique_key_violation) || HasGdsCode(gds::no_dup);
-}
-
-bool EDatabaseError::IsForeignKeyViolation() const noexcept { return HasGdsCode(gds::foreign_key); }
 
 bool ColumnInfo::IsBinary() const {
     if (type == FieldType::Blob) return subType != 1;
@@ -207,15 +181,6 @@ void Database::SetBeforeDisconnect(std::function<void()> hook) { impl_->beforeDi
 
 // ---------------------------------------------------------------------------
 // Generators
-
-bool IsPlainIdentifier(std::string_view name) {
-    if (name.empty() || name.size() > 63) return false;
-    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    if (!letter(name[0])) return false;
-    for (char c : name)
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '$') return false;
-    return true;
-}
 
 std::string GenIdSql(std::string_view generator, std::int64_t increment) {
     if (!IsPlainIdentifier(generator)) throw EClientError("Nome de gerador inválido: " + std::string(generator));

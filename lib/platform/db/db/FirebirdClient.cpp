@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/DatabaseError.h"
 #include "rtl/CodePage.h"
 
 namespace db::fb {

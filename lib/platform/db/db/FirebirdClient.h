@@ -7,8 +7,6 @@
 
 #include <memory>
 
-#include "db/Firebird.h"
-
 namespace db::fb {
 
 using namespace Firebird;

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "db/DatabaseError.h"
 #include "db/FirebirdText.h"
+#include "db/Identifier.h"
 
 namespace db {
 
@@ -233,18 +235,5 @@ Disposed<IXpbBuilder> buildTpb(const std::vector<std::string>& lines) {
 }
 
 }  // namespace fb
-
-std::vector<std::string> Transaction::SplitParams(std::string_view text) {
-    std::vector<std::string> out;
-    std::size_t b = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == '\n' || text[i] == '\r' || text[i] == ',') {
-            std::string t = fb::trim(text.substr(b, i - b));
-            if (!t.empty()) out.push_back(std::move(t));
-            b = i + 1;
-        }
-    }
-    return out;
-}
 
 }  // namespace db

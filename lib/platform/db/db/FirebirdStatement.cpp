@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "db/Firebird.h"
-#include "db/FirebirdImpl.h"
 #include "db/FirebirdParams.h"
 #include "db/FirebirdText.h"
+#include "db/Firebird_p.h"
 #include "rtl/CodePage.h"
 
 namespace db {

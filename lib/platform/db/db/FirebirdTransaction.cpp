@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "db/Firebird.h"
-#include "db/FirebirdImpl.h"
 #include "db/FirebirdParams.h"
 #include "db/FirebirdText.h"
+#include "db/Firebird_p.h"
 
 namespace db {
 
@@ -111,5 +111,18 @@ void Transaction::RollbackRetaining() {
 }
 
 bool Transaction::InTransaction() const { return impl_->tra != nullptr; }
+
+std::vector<std::string> Transaction::SplitParams(std::string_view text) {
+    std::vector<std::string> out;
+    std::size_t b = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n' || text[i] == '\r' || text[i] == ',') {
+            std::string t = fb::trim(text.substr(b, i - b));
+            if (!t.empty()) out.push_back(std::move(t));
+            b = i + 1;
+        }
+    }
+    return out;
+}
 
 }  // namespace db

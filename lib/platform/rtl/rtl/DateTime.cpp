@@ -1,5 +1,4 @@
 #include "rtl/DateTime.h"
-#include "rtl/DateFormat.h"
 #include "rtl/Digits.h"
 
 #include <sys/time.h>

@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include "ov_api/uExceptions.h"
 #include "rtl/MainThread.h"
 
@@ -393,10 +395,13 @@ TEST_F(BackgroundTasks, TheProcessWideRunnerLivesUntilTheUnitIsFinalised) {
 // tasks end, and their handlers run, before static objects go away.
 TEST(BackgroundTasksDeathTest, EndingTheProgramWaitsForLiveTasks) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child runs this test again from the start, so the name must not
-    // depend on the process.
-    const std::string marker = ::testing::TempDir() + "roderad-tasks-exit-marker";
-    if (!::testing::internal::InDeathTestChild()) std::remove(marker.c_str());
+    // The child runs this test again from the start: the name carries the
+    // parent's process id (the child's parent), so two runs of these tests at
+    // once do not share the file.
+    const bool filho = ::testing::internal::InDeathTestChild();
+    const std::string marker =
+        ::testing::TempDir() + "roderad-tasks-exit-marker-" + std::to_string(filho ? ::getppid() : ::getpid());
+    if (!filho) std::remove(marker.c_str());
     EXPECT_EXIT(
         {
             auto task = std::make_unique<FnTask>([&](FnTask&) {

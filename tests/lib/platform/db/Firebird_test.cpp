@@ -1,8 +1,10 @@
 #include "db/Firebird.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -723,8 +727,30 @@ TEST_F(FirebirdTest, KilledClientLeavesNothing) {
 // connections on signals when told to, it sends itself SIGTERM, waits until
 // the library has asked whether to shut down, and exits 0 when its connection
 // still answers after that, 3 when it stopped (waiting as long as a busy
-// machine may need for the library's shutdown thread).
+// machine may need for the library's shutdown thread). It exits 6, before any
+// signal, when the library has no thread waiting for signals: the client
+// library (3.0) starts that thread at its first call before it has set up the
+// semaphore the thread waits on, so on a busy machine the thread now and then
+// finds none and ends at once, and that process never shuts down on SIGTERM.
 std::atomic<bool> shutdownAsked{false};
+
+// Whether a thread of this process other than the caller sleeps in an
+// untimed wait on a semaphore (futex wait-bitset without a timeout), as the
+// client library's signal thread does between signals. Its other thread, the
+// timer, always waits with a timeout.
+bool ALibraryThreadWaitsForSignals() {
+    const std::string self = std::to_string(::gettid());
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        if (task.path().filename() == self) continue;
+        std::ifstream in(task.path() / "syscall");
+        long number = -1;
+        std::string address, op, value, timeout;
+        if (!(in >> number >> address >> op >> value >> timeout) || number != SYS_futex) continue;
+        if ((std::stoul(op, nullptr, 16) & FUTEX_CMD_MASK) == FUTEX_WAIT_BITSET && timeout == "0x0") return true;
+    }
+    return false;
+}
 
 int NoteShutdownAsked(const int reason, const int, void*) {
     if (reason == fb_shutrsn_signal) shutdownAsked = true;
@@ -740,6 +766,13 @@ TEST_F(FirebirdTest, ChildSignalledWhileConnected) {
     ISC_STATUS_ARRAY status = {};
     if (fb_shutdown_callback(status, NoteShutdownAsked, fb_shut_confirmation, nullptr) != 0) std::_Exit(4);
     if (std::string(keep) == "1") db::KeepConnectionsOnSignals();
+    // The library's signal thread was started by the first attach; on a busy
+    // machine it may still be on its way to its wait (a child that gives up
+    // too early only makes the parent start another).
+    const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!ALibraryThreadWaitsForSignals() && std::chrono::steady_clock::now() < ready)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ALibraryThreadWaitsForSignals()) std::_Exit(6);
     ::kill(::getpid(), SIGTERM);
     auto answers = [&] {
         try {
@@ -779,15 +812,22 @@ TEST_F(FirebirdTest, ASignalShutsTheConnectionsDownUnlessTheProgramKeepsThem) {
         envp.push_back(nullptr);
         std::string exe = "/proc/self/exe", filter = "--gtest_filter=FirebirdTest.ChildSignalledWhileConnected";
         char* argv[] = {exe.data(), filter.data(), nullptr};
-        pid_t pid = -1;
-        ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        // A child whose client library lost its signal thread while starting
+        // up (exit 6, before any signal) says nothing either way: another one
+        // runs, in a new process.
         int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            pid_t pid = -1;
+            ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 6) break;
+        }
         ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), keep ? 0 : 3)
-            << (WEXITSTATUS(status) == 5 ? "the library never asked to shut down"
-                : keep                   ? "the connection stopped"
-                                         : "the connection still answers");
+            << (WEXITSTATUS(status) == 6   ? "the library never had a thread waiting for signals"
+                : WEXITSTATUS(status) == 5 ? "the library never asked to shut down"
+                : keep                     ? "the connection stopped"
+                                           : "the connection still answers");
     }
 }
 

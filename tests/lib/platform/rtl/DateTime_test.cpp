@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "rtl/DateFormat.h"
 #include "rtl/Exceptions.h"
 
 using namespace rtl;

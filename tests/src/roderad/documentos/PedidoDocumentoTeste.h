@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "roderad/uPedidoIntf.h"
+#include "roderad/pedido/uPedidoIntf.h"
 #include "rtl/DateTime.h"
 #include "src/brevanto/PessoasTeste.h"
 

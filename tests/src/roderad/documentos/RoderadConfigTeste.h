@@ -6,7 +6,7 @@
 #include <string>
 
 #include "PedidoDocumentoTeste.h"
-#include "roderad/uRoderadConfig.h"
+#include "roderad/documentos/uRoderadConfig.h"
 #include "support/ui/QtTestApp.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "brevanto/uLocalConfig.h"
 #include "src/brevanto/ConexaoTeste.h"
 
-#include "roderad/fmDlgEnviarEmail.h"
+#include "roderad/documentos/fmDlgEnviarEmail.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,10 +31,10 @@
 #include "ov_api/uBundle.h"
 #include "ov_api/uEmail.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uEnvioEmailPedido.h"
-#include "roderad/uFinalizacaoPedido.h"
-#include "roderad/uModelosImpressaoPedido.h"
-#include "roderad/uSaidaDocumentosRoderad.h"
+#include "roderad/documentos/uModelosImpressaoPedido.h"
+#include "roderad/documentos/uSaidaDocumentosRoderad.h"
+#include "roderad/pedido/uEnvioEmailPedido.h"
+#include "roderad/pedido/uFinalizacaoPedido.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"

@@ -1,4 +1,4 @@
-#include "roderad/fmDlgEtiquetaConteudoGabinete.h"
+#include "roderad/documentos/fmDlgEtiquetaConteudoGabinete.h"
 #include "src/brevanto/PessoasTeste.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "roderad/qrEtiquetaConteudoGabinete.h"
+#include "roderad/documentos/qrEtiquetaConteudoGabinete.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "roderad/uImpressorRoderad.h"
+#include "roderad/documentos/uImpressorRoderad.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "devices/Printers.h"
-#include "roderad/uModelosBobinaTermica.h"
-#include "roderad/uModelosImpressaoPedido.h"
+#include "roderad/documentos/uModelosBobinaTermica.h"
+#include "roderad/documentos/uModelosImpressaoPedido.h"
 #include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"

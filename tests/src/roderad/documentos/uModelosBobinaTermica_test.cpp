@@ -1,4 +1,4 @@
-#include "roderad/uModelosBobinaTermica.h"
+#include "roderad/documentos/uModelosBobinaTermica.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "brevanto/uConfig.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uPosPrinterModelos.h"
-#include "roderad/uPrintingDevice.h"
+#include "roderad/impressoras/uPosPrinterModelos.h"
+#include "roderad/impressoras/uPrintingDevice.h"
 #include "rtl/CodePage.h"
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"

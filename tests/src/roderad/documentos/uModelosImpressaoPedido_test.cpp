@@ -1,4 +1,4 @@
-#include "roderad/uModelosImpressaoPedido.h"
+#include "roderad/documentos/uModelosImpressaoPedido.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include "ov_api/uBundle.h"
 #include "report/Painter.h"
 #include "report/QuickRep.h"
-#include "roderad/qrDAVBase.h"
-#include "roderad/uRoderadConfig.h"
+#include "roderad/documentos/qrDAVBase.h"
+#include "roderad/documentos/uRoderadConfig.h"
 #include "support/ShellOutput.h"
 #include "support/ui/QtTestApp.h"
 

@@ -1,4 +1,4 @@
-#include "roderad/uPedidoUtils.h"
+#include "roderad/documentos/uPedidoUtils.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,8 +20,8 @@
 #include "devices/Printers.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uModelosImpressaoPedido.h"
-#include "roderad/uSaidaDocumentosRoderad.h"
+#include "roderad/documentos/uModelosImpressaoPedido.h"
+#include "roderad/documentos/uSaidaDocumentosRoderad.h"
 #include "support/ShellOutput.h"
 #include "support/ui/QtTestApp.h"
 

@@ -1,4 +1,4 @@
-#include "roderad/uRoderadConfig.h"
+#include "roderad/documentos/uRoderadConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "RoderadConfigTeste.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/fmRoderadConfig.h"
+#include "roderad/documentos/fmRoderadConfig.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 

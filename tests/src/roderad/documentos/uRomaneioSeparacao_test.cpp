@@ -2,7 +2,7 @@
 // stamp in a session of its own, the print entry with its models, the
 // full-page and A5 forms through the page model and PDF, the dot-matrix text
 // and its raw job on a CUPS queue, and the thermal-roll text on a file device.
-#include "roderad/uRomaneioSeparacao.h"
+#include "roderad/documentos/uRomaneioSeparacao.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -34,11 +34,11 @@
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "report/QuickRep.h"
-#include "roderad/qrRomaneioSeparacao.h"
-#include "roderad/uPosPrinterModelos.h"
-#include "roderad/uPrintingDevice.h"
-#include "roderad/uRomaneioSeparacaoBobinaTermica.h"
-#include "roderad/uRomaneioSeparacaoMatricial.h"
+#include "roderad/documentos/qrRomaneioSeparacao.h"
+#include "roderad/documentos/uRomaneioSeparacaoBobinaTermica.h"
+#include "roderad/documentos/uRomaneioSeparacaoMatricial.h"
+#include "roderad/impressoras/uPosPrinterModelos.h"
+#include "roderad/impressoras/uPrintingDevice.h"
 #include "rtl/CodePage.h"
 #include "rtl/StrUtils.h"
 #include "support/devices/FakeCupsQueue.h"

@@ -1,6 +1,6 @@
 // The printer settings dialog played by the user, reading back the settings
 // file after each step.
-#include "roderad/fmDlgConfigImpressoras.h"
+#include "roderad/impressoras/fmDlgConfigImpressoras.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/frConfigImpressora.h"
+#include "roderad/impressoras/frConfigImpressora.h"
 #include "rtl/IniFile.h"
 #include "support/devices/FakeCupsQueue.h"
 #include "support/ui/QtTestApp.h"

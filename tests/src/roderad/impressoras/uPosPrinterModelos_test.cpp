@@ -1,5 +1,5 @@
 // The print entry: settings bundle -> device and model -> bytes, end to end.
-#include "roderad/uPosPrinterModelos.h"
+#include "roderad/impressoras/uPosPrinterModelos.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "devices/Printers.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uPrintingDevice.h"
+#include "roderad/impressoras/uPrintingDevice.h"
 #include "support/devices/FakeCupsQueue.h"
 #include "support/roderad/PosPrinterTestSupport.h"
 

@@ -1,5 +1,5 @@
 // The tag markup: tagged texts and the bytes each model makes of them.
-#include "roderad/uPosPrinter.h"
+#include "roderad/impressoras/uPosPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "devices/OutputFile.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
-#include "roderad/uPosPrinterModelos.h"
+#include "roderad/impressoras/uPosPrinterModelos.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "support/roderad/PosPrinterTestSupport.h"

@@ -1,6 +1,6 @@
 // Printing devices: the active-flag rules, files that append, a serial line on
 // a pseudo-terminal and raw jobs on a CUPS queue served by the test.
-#include "roderad/uPrintingDevice.h"
+#include "roderad/impressoras/uPrintingDevice.h"
 
 #include <gtest/gtest.h>
 

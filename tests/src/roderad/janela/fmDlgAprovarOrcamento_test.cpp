@@ -1,7 +1,7 @@
 // The quote-approval dialog played by the user: the look-up fills the fields,
 // an expired quote turns to the updated prices, "Aprovar" creates the order
 // and clears the dialog, and a refusal keeps the quote loaded.
-#include "roderad/fmDlgAprovarOrcamento.h"
+#include "roderad/janela/fmDlgAprovarOrcamento.h"
 #include "support/roderad/PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "db/Field.h"
 #include "db/Firebird.h"
 
-#include "roderad/fmDlgCadEnderecos.h"
+#include "roderad/janela/fmDlgCadEnderecos.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "brevanto/dmCEPS.h"
 #include "forms/frEndereco.h"
 #include "forms/qvButton.h"
-#include "roderad/uCadEnderecos.h"
+#include "roderad/pedido/uCadEnderecos.h"
 #include "src/brevanto/ConexaoTeste.h"
 #include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"

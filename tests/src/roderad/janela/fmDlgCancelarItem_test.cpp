@@ -1,7 +1,7 @@
 // The item-cancellation dialog played by the user: typed item number and
 // reason, the refusals that keep it open, the confirmation, and the order
 // editor cancelling an item through it.
-#include "roderad/fmDlgCancelarItem.h"
+#include "roderad/janela/fmDlgCancelarItem.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
-#include "roderad/uDialogosPedidoQt.h"
+#include "roderad/janela/uDialogosPedidoQt.h"
 #include "support/roderad/EditorTeste.h"
 #include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"

@@ -4,7 +4,7 @@
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
 
-#include "roderad/fmDlgInfoPedidoOS.h"
+#include "roderad/janela/fmDlgInfoPedidoOS.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <QTableView>
 
 #include "brevanto/uExceptionsApp.h"
-#include "roderad/uInfoPedidoOS.h"
+#include "roderad/pedido/uInfoPedidoOS.h"
 #include "support/roderad/InfoPedidoTeste.h"
 #include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"

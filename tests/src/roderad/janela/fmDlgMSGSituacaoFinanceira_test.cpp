@@ -1,6 +1,6 @@
 // The financial-situation dialog: boxes filled from the counters, the days
 // beyond the allowed delay, the category names, "&Sim" and "&Não".
-#include "roderad/fmDlgMSGSituacaoFinanceira.h"
+#include "roderad/janela/fmDlgMSGSituacaoFinanceira.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QLineEdit>
 
 #include "brevanto/uExceptionsApp.h"
-#include "roderad/uCabecalhoPedido.h"
+#include "roderad/pedido/uCabecalhoPedido.h"
 #include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"

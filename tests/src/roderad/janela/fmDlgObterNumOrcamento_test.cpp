@@ -1,6 +1,6 @@
 // The quote-number dialog: OK with a stored quote's number gives it; a number
 // that is no quote is refused and the dialog stays open.
-#include "roderad/fmDlgObterNumOrcamento.h"
+#include "roderad/janela/fmDlgObterNumOrcamento.h"
 #include "support/roderad/PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>

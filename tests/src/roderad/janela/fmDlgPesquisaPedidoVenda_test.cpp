@@ -1,5 +1,5 @@
-#include "roderad/fmDlgPesquisaPedidoVenda.h"
-#include "roderad/uPesquisaPedidoVendaRegras.h"
+#include "roderad/janela/fmDlgPesquisaPedidoVenda.h"
+#include "roderad/janela/uPesquisaPedidoVendaRegras.h"
 #include "support/roderad/PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>

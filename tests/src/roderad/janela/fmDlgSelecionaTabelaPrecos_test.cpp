@@ -1,5 +1,5 @@
 // The price-table dialog played by the user with the keyboard.
-#include "roderad/fmDlgSelecionaTabelaPrecos.h"
+#include "roderad/janela/fmDlgSelecionaTabelaPrecos.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "forms/qvButton.h"
-#include "roderad/uDialogosPedidoQt.h"
+#include "roderad/janela/uDialogosPedidoQt.h"
 #include "support/roderad/EditorTeste.h"
 #include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"

@@ -1,5 +1,5 @@
 // The text dialog: caption and read-only text as given.
-#include "roderad/fmDlgShowInfo.h"
+#include "roderad/janela/fmDlgShowInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -8,18 +8,18 @@
 #include "brevanto/uLocalConfig.h"
 #include "compartilhado/uEstoque.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uAutorizacoesPedido.h"
-#include "roderad/uBloqueioPedido.h"
-#include "roderad/uCabecalhoPedido.h"
-#include "roderad/uFormaPgtoPedido.h"
-#include "roderad/uMesclagemPedidos.h"
-#include "roderad/uProdutosPedido.h"
-#include "roderad/uSalvamentoPedido.h"
+#include "roderad/pedido/uAutorizacoesPedido.h"
+#include "roderad/pedido/uBloqueioPedido.h"
+#include "roderad/pedido/uCabecalhoPedido.h"
+#include "roderad/pedido/uFormaPgtoPedido.h"
+#include "roderad/pedido/uMesclagemPedidos.h"
+#include "roderad/pedido/uProdutosPedido.h"
+#include "roderad/pedido/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "support/roderad/EditorTeste.h"
 
-#include "roderad/fmPedido.h"
-#include "roderad/uJanelaPedido.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/janela/uJanelaPedido.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The merge wizard: the customer's waiting orders found and all chosen, one left
 // out, the price choice, and an empty search sending the user back.
-#include "roderad/fmWizard_EscolheRoderad.h"
+#include "roderad/janela/fmWizard_EscolheRoderad.h"
 #include "support/roderad/PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>

@@ -4,20 +4,20 @@
 // read from the database), refuses a credit payment method to a customer
 // without an approved account or with a blocked one, and asks the
 // credit-limit question before an item that goes beyond the limit.
-#include "roderad/uCreditoPedido.h"
+#include "roderad/janela/uCreditoPedido.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/uLocalConfig.h"
 #include "compartilhado/uEstoque.h"
-#include "roderad/uAutorizacoesPedido.h"
-#include "roderad/uFormaPgtoPedido.h"
-#include "roderad/uJanelaPedido.h"
-#include "roderad/uProdutosPedido.h"
-#include "roderad/uSalvamentoPedido.h"
+#include "roderad/janela/uJanelaPedido.h"
+#include "roderad/pedido/uAutorizacoesPedido.h"
+#include "roderad/pedido/uFormaPgtoPedido.h"
+#include "roderad/pedido/uProdutosPedido.h"
+#include "roderad/pedido/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "support/roderad/EditorTeste.h"
 
-#include "roderad/fmDlgMSGSituacaoFinanceira.h"
-#include "roderad/fmPedido.h"
+#include "roderad/janela/fmDlgMSGSituacaoFinanceira.h"
+#include "roderad/janela/fmPedido.h"
 
 #include <gtest/gtest.h>
 

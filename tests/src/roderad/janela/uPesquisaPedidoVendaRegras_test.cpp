@@ -1,4 +1,4 @@
-#include "roderad/uPesquisaPedidoVendaRegras.h"
+#include "roderad/janela/uPesquisaPedidoVendaRegras.h"
 
 #include <gtest/gtest.h>
 

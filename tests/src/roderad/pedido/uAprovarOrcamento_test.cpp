@@ -2,7 +2,7 @@
 // checks, the new order with its items and picking-queue rows, the
 // authorisations for an expired quote, and two stations approving the same
 // quote at once.
-#include "roderad/uAprovarOrcamento.h"
+#include "roderad/pedido/uAprovarOrcamento.h"
 #include "src/brevanto/PedidosTeste.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // broker checks on a real database, the credit-control check with its prompts,
 // the credit-limit question, the exchange-credit write-off and the warranty
 // salesperson.
-#include "roderad/uCabecalhoPedido.h"
+#include "roderad/pedido/uCabecalhoPedido.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "brevanto/uExceptionsApp.h"
 #include "db/Firebird.h"
-#include "roderad/uAmbienteEditorPedido.h"
+#include "roderad/pedido/uAmbienteEditorPedido.h"
 #include "rtl/Exceptions.h"
 #include "support/TestDatabase.h"
 #include "support/ui/ScriptedDialogs.h"

@@ -1,6 +1,6 @@
 // The delivery-address registration rules on a real database: the fields a
 // CEP and a city fill, the Ok checks in order and the reuse of an equal row.
-#include "roderad/uCadEnderecos.h"
+#include "roderad/pedido/uCadEnderecos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Loading a quote's items into the order being edited: the items copied, the
 // rights and authorisations asked, the validity, and the prices taken.
-#include "roderad/uCarregarItensOrcamento.h"
+#include "roderad/pedido/uCarregarItensOrcamento.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // prices, posting with its checks and authorisations, the totals, the
 // cancellation, the price table and refresh, the discounts, the stock alert
 // and the instalments.
-#include "roderad/uEditorPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 
 #include <gtest/gtest.h>
 

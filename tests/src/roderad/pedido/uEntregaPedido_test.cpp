@@ -1,7 +1,7 @@
 // Delivery data of an order: freight type, presence and intermediary with the
 // finalising check on a real database, change for an own delivery and the
 // hand-off to the delivery platform.
-#include "roderad/uEntregaPedido.h"
+#include "roderad/pedido/uEntregaPedido.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uRendivaServicosIntf.h"
 #include "db/Firebird.h"
-#include "roderad/uDocumentoPedido.h"
+#include "roderad/pedido/uDocumentoPedido.h"
 #include "support/TestDatabase.h"
 #include "support/ui/ScriptedDialogs.h"
 

@@ -1,15 +1,15 @@
 // New documents and stored orders opened by id on a fresh database: the
 // per-order lock between two stations, its override by a supervisor, and the
 // captions and read-only mode of the opened order.
-#include "roderad/uFabricaPedidos.h"
+#include "roderad/pedido/uFabricaPedidos.h"
 
 #include <gtest/gtest.h>
 
 #include "brevanto/uWmsServicosIntf.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uBloqueioPedido.h"
-#include "roderad/uConferenciaWmsPedido.h"
-#include "roderad/uSalvamentoPedido.h"
+#include "roderad/pedido/uBloqueioPedido.h"
+#include "roderad/pedido/uConferenciaWmsPedido.h"
+#include "roderad/pedido/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "support/roderad/EditorTeste.h"
 

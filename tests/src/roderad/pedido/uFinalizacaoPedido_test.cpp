@@ -3,16 +3,16 @@
 // leaves (status, history, log lines, merged orders), the checks that refuse
 // it and leave the document as it was, and the calls that reach the
 // document-output and WMS services (fakes of their interfaces).
-#include "roderad/uFinalizacaoPedido.h"
+#include "roderad/pedido/uFinalizacaoPedido.h"
 
 #include <gtest/gtest.h>
 
 #include "brevanto/uWmsServicosIntf.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uConferenciaWmsPedido.h"
-#include "roderad/uFabricaPedidos.h"
-#include "roderad/uSalvamentoPedido.h"
+#include "roderad/pedido/uConferenciaWmsPedido.h"
+#include "roderad/pedido/uFabricaPedidos.h"
+#include "roderad/pedido/uSalvamentoPedido.h"
 #include "rtl/Format.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "support/roderad/EditorTeste.h"

@@ -1,6 +1,6 @@
 // The payment methods an order may use, their availability to a customer, the
 // down payment and the instalment check before saving.
-#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/pedido/uFormaPgtoPedido.h"
 
 #include <gtest/gtest.h>
 

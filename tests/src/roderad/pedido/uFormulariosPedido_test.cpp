@@ -2,13 +2,13 @@
 // order row, the finalisation status, the service order's item checks, the
 // offers after a finalisation (printing, picking list, delivery platform) and
 // the checks of "Novo" and "Abrir".
-#include "roderad/uFormulariosPedido.h"
+#include "roderad/pedido/uFormulariosPedido.h"
 
 #include <gtest/gtest.h>
 
 #include "brevanto/uExceptionsApp.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uDocumentoPedido.h"
+#include "roderad/pedido/uDocumentoPedido.h"
 #include "support/roderad/EditorTeste.h"
 #include "support/ui/ScriptedDialogs.h"
 

@@ -1,7 +1,7 @@
 // The e-mail bodies of order documents as text: the generator of each order
 // type, the built-in templates, tags ignoring case, values HTML-escaped,
 // template files beside the program (UTF-8 or Windows-1252, unreadable ones).
-#include "roderad/uGeradorEmail.h"
+#include "roderad/pedido/uGeradorEmail.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uEnvioEmailPedido.h"
+#include "roderad/pedido/uEnvioEmailPedido.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/StrUtils.h"

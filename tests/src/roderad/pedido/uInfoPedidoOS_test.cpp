@@ -6,7 +6,7 @@
 #include "db/Field.h"
 #include "db/Firebird.h"
 
-#include "roderad/uInfoPedidoOS.h"
+#include "roderad/pedido/uInfoPedidoOS.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Operations on all item rows: copying a column to every item and the
 // quantity in the stock unit.
-#include "roderad/uItensEmLotePedido.h"
+#include "roderad/pedido/uItensEmLotePedido.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Merging waiting orders: the price choice for a product at different prices,
 // the orders the merge may take, and the automatic cancellation of a merged
 // order, also with two stations merging the same order at once.
-#include "roderad/uMesclagemPedidos.h"
+#include "roderad/pedido/uMesclagemPedidos.h"
 #include "src/brevanto/PedidosTeste.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // barcodes, references and scale labels, the price list of the stored
 // procedure, and the purchase orders awaiting arrival; then the item road of a
 // DAV through the editor on those products.
-#include "roderad/uProdutosPedido.h"
+#include "roderad/pedido/uProdutosPedido.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "brevanto/uLocalConfig.h"
 #include "compartilhado/uEstoque.h"
-#include "roderad/uSalvamentoPedido.h"
+#include "roderad/pedido/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "support/roderad/EditorTeste.h"
 

@@ -1,4 +1,4 @@
-#include "roderad/uRegrasCancelarItem.h"
+#include "roderad/pedido/uRegrasCancelarItem.h"
 
 #include <gtest/gtest.h>
 

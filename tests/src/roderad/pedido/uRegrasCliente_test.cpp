@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "brevanto/uExceptionsApp.h"
-#include "roderad/uCabecalhoPedido.h"
+#include "roderad/pedido/uCabecalhoPedido.h"
 #include "support/roderad/EditorTeste.h"
 
 namespace roderad::teste {

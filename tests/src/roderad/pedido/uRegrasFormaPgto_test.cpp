@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ov_api/uExceptions.h"
-#include "roderad/uFormaPgtoPedido.h"
+#include "roderad/pedido/uFormaPgtoPedido.h"
 #include "support/roderad/EditorTeste.h"
 
 namespace roderad::teste {

@@ -2,7 +2,7 @@
 // history, lock, picking queue, shared addresses, system-log lines), the
 // checks that refuse it, a failed save that keeps the user's entries and
 // consumes no number, and two stations saving at once.
-#include "roderad/uSalvamentoPedido.h"
+#include "roderad/pedido/uSalvamentoPedido.h"
 
 #include "brevanto/dmRoderad.h"
 
@@ -12,7 +12,7 @@
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/uFabricaPedidos.h"
+#include "roderad/pedido/uFabricaPedidos.h"
 #include "rtl/StrUtils.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "support/roderad/EditorTeste.h"

@@ -1,5 +1,5 @@
 // The worked examples of item values, totals and instalments, one table each.
-#include "roderad/uValoresPedido.h"
+#include "roderad/pedido/uValoresPedido.h"
 
 #include <gtest/gtest.h>
 

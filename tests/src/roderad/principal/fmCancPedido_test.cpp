@@ -1,4 +1,4 @@
-#include "roderad/fmCancPedido.h"
+#include "roderad/principal/fmCancPedido.h"
 #include "support/roderad/PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>

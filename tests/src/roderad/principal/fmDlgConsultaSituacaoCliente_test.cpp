@@ -1,4 +1,4 @@
-#include "roderad/fmDlgConsultaSituacaoCliente.h"
+#include "roderad/principal/fmDlgConsultaSituacaoCliente.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "db/Firebird.h"
 #include "forms/qvButton.h"
 #include "ov_api/uPermissoes.h"
-#include "roderad/uGradePaginada.h"
-#include "roderad/uSituacaoClienteRegras.h"
+#include "roderad/principal/uGradePaginada.h"
+#include "roderad/principal/uSituacaoClienteRegras.h"
 #include "rtl/Format.h"
 #include "src/brevanto/PessoasTeste.h"
 #include "src/roderad/relatorios/SituacaoClienteTeste.h"

@@ -1,4 +1,4 @@
-#include "roderad/fmDlgGetNumPedido.h"
+#include "roderad/principal/fmDlgGetNumPedido.h"
 #include "support/roderad/PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>

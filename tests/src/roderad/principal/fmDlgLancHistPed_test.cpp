@@ -1,4 +1,4 @@
-#include "roderad/fmDlgLancHistPed.h"
+#include "roderad/principal/fmDlgLancHistPed.h"
 #include "support/roderad/PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>

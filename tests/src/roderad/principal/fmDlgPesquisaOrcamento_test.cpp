@@ -1,8 +1,8 @@
 // The service-order and service-quote search: the fields' rights, the vehicle
 // joins, the status filters, the typed text bound, and the salesperson-password
 // protection, on a real database under the offscreen platform.
-#include "roderad/fmDlgPesquisaOrcamento.h"
-#include "roderad/uPesquisaOrcamentoRegras.h"
+#include "roderad/principal/fmDlgPesquisaOrcamento.h"
+#include "roderad/principal/uPesquisaOrcamentoRegras.h"
 #include "support/roderad/PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The main window: the menu's shown/enabled rules and gates (a table of
 // cases), the window's menu, status bar, document area and about box under the
 // offscreen platform with scripted dialogs.
-#include "roderad/fmMain.h"
+#include "roderad/principal/fmMain.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@
 #include "forms/CustomEdit.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/fmDlgGetNumPedido.h"
-#include "roderad/uJanelasPedido.h"
+#include "roderad/principal/fmDlgGetNumPedido.h"
+#include "roderad/principal/uJanelasPedido.h"
 #include "src/roderad/documentos/RoderadConfigTeste.h"
 #include "src/roderad/relatorios/HistoricoPedidoTeste.h"
 #include "support/ui/QtTestApp.h"

@@ -2,8 +2,8 @@
 // filters (bound values), the supervisor's password for other statuses, what
 // opening a row checks and logs, cancelling and reversing from the list; and
 // the list window choosing a row.
-#include "roderad/uListaRoderad.h"
-#include "roderad/fmListaRoderad.h"
+#include "roderad/principal/uListaRoderad.h"
+#include "roderad/principal/fmListaRoderad.h"
 #include "support/roderad/PedidosTelaTeste.h"
 
 #include <gtest/gtest.h>

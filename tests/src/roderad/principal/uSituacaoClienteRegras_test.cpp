@@ -1,4 +1,4 @@
-#include "roderad/uSituacaoClienteRegras.h"
+#include "roderad/principal/uSituacaoClienteRegras.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The theme reader on a real database: the column's value, Null and an empty
 // parameter table give 0, a wrong database path goes to the failure handler.
-#include "roderad/uTemaSistema.h"
+#include "roderad/principal/uTemaSistema.h"
 
 #include <gtest/gtest.h>
 

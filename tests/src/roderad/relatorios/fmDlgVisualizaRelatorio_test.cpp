@@ -4,7 +4,7 @@
 #include "brevanto/uConfig.h"
 #include "src/brevanto/ConexaoTeste.h"
 
-#include "roderad/fmDlgVisualizaRelatorio.h"
+#include "roderad/relatorios/fmDlgVisualizaRelatorio.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "roderad/qrAuditoria.h"
+#include "roderad/relatorios/qrAuditoria.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "roderad/qrCustomRelatorioTextual.h"
+#include "roderad/relatorios/qrCustomRelatorioTextual.h"
 
 #include <gtest/gtest.h>
 

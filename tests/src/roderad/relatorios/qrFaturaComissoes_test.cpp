@@ -1,6 +1,6 @@
 // The commission-invoice report and its search on a fresh database.
-#include "roderad/qrFaturaComissoes.h"
-#include "roderad/fmDlgPesquisaFaturaComissoes.h"
+#include "roderad/relatorios/qrFaturaComissoes.h"
+#include "roderad/relatorios/fmDlgPesquisaFaturaComissoes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/fmDlgParamRelFaturaComissoes.h"
-#include "roderad/uFaturaComissoesRegras.h"
+#include "roderad/relatorios/fmDlgParamRelFaturaComissoes.h"
+#include "roderad/relatorios/uFaturaComissoesRegras.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "src/brevanto/PessoasTeste.h"

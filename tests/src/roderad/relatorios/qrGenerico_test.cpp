@@ -1,4 +1,4 @@
-#include "roderad/qrGenerico.h"
+#include "roderad/relatorios/qrGenerico.h"
 
 #include <gtest/gtest.h>
 

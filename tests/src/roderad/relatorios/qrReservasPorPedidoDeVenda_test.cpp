@@ -1,7 +1,7 @@
 // The stock-reservation report's layout: the order's heading, its products
 // with ordered and reserved quantities, the company setting for open orders,
 // the printer check.
-#include "roderad/qrReservasPorPedidoDeVenda.h"
+#include "roderad/relatorios/qrReservasPorPedidoDeVenda.h"
 #include "src/brevanto/ConfigTeste.h"
 #include "src/brevanto/PedidosTeste.h"
 

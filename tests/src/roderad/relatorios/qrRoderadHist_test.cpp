@@ -1,6 +1,6 @@
 // The order history report's layout: lines by time, the quote's printed
 // status, the customer and number under the header, the note wrapping.
-#include "roderad/qrRoderadHist.h"
+#include "roderad/relatorios/qrRoderadHist.h"
 #include "src/brevanto/ConfigTeste.h"
 #include "src/brevanto/PedidosTeste.h"
 #include "src/roderad/relatorios/HistoricoPedidoTeste.h"

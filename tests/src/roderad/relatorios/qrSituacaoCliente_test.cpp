@@ -1,4 +1,4 @@
-#include "roderad/qrSituacaoCliente.h"
+#include "roderad/relatorios/qrSituacaoCliente.h"
 
 #include <gtest/gtest.h>
 

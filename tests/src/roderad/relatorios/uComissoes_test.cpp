@@ -1,4 +1,4 @@
-#include "roderad/uComissoes.h"
+#include "roderad/relatorios/uComissoes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "roderad/uFaturaComissoesRegras.h"
+#include "roderad/relatorios/uFaturaComissoesRegras.h"
 
 #include <gtest/gtest.h>
 

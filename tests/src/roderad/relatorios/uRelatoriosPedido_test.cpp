@@ -1,5 +1,5 @@
 // The rows of the order history and stock-reservation reports.
-#include "roderad/uRelatoriosPedido.h"
+#include "roderad/relatorios/uRelatoriosPedido.h"
 #include "src/brevanto/PedidosTeste.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,101 @@
+// The layering check (scripts/check-layers) on small trees made for each
+// case: which units it finds including each other across the whole tree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/PastaTemporaria.h"
+#include "support/ShellOutput.h"
+
+namespace {
+
+// A tree with the folders the order program's rules read (empty) and the
+// files of one case.
+class Arvore {
+public:
+    explicit Arvore(const std::map<std::string, std::string>& arquivos) {
+        for (const char* pasta : {"pedido", "impressoras", "relatorios", "documentos", "janela", "principal"})
+            std::filesystem::create_directories(pasta_.Caminho() / "src/roderad" / pasta);
+        std::filesystem::create_directories(pasta_.Caminho() / "src/brevanto/impressao");
+        pasta_.Escrever(arquivos);
+    }
+
+    // What the check writes about the tree.
+    std::string Verificar() const {
+        return testsupport::ShellOutput(std::string(RODERAD_PYTHON) + " " + RODERAD_FONTES + "/scripts/check-layers " +
+                                        pasta_.Caminho().string() + " 2>&1");
+    }
+
+private:
+    testsupport::PastaTemporaria pasta_;
+};
+
+// Two libraries: lib/a spells its headers "a/<name>.h" from its own folder
+// (headers in lib/a/a/), src/b spells them "bee/<name>.h" (INCLUDE_AS).
+const std::map<std::string, std::string> kBibliotecas = {
+    {"lib/a/CMakeLists.txt", "ov_add_library(ov_a SOURCES a/X.cpp)\n"},
+    {"src/b/CMakeLists.txt", "ov_add_library(ov_b\n  SOURCES Y.cpp\n  INCLUDE_AS bee PUBLIC_LIBS ov_a)\n"},
+};
+
+struct Caso {
+    const char* nome;
+    std::map<std::string, std::string> arquivos;
+    std::vector<std::string> relata;
+    std::vector<std::string> naoRelata;
+};
+
+class CheckLayersTest : public ::testing::TestWithParam<Caso> {};
+
+TEST_P(CheckLayersTest, NamesTheUnitsThatIncludeEachOther) {
+    const Caso& caso = GetParam();
+    std::map<std::string, std::string> arquivos = kBibliotecas;
+    arquivos.insert(caso.arquivos.begin(), caso.arquivos.end());
+    const std::string saida = Arvore(arquivos).Verificar();
+    for (const std::string& linha : caso.relata) EXPECT_NE(saida.find(linha + "\n"), std::string::npos) << saida;
+    for (const std::string& texto : caso.naoRelata) EXPECT_EQ(saida.find(texto), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("Traceback"), std::string::npos) << saida;
+}
+
+const Caso kCasos[] = {
+    Caso{"ThroughTheIncludeRootsOfTwoLibraries",
+         {{"lib/a/a/X.h", ""},
+          {"lib/a/a/X.cpp", "#include \"a/X.h\"\n#include \"bee/Y.h\"\n"},
+          {"src/b/Y.h", ""},
+          {"src/b/Y.cpp", "#include \"Y.h\"\n#include <a/X.h>\n"}},
+         {"units that include each other: lib/a/a/X, src/b/Y"},
+         {}},
+    Caso{"ThroughAThirdUnit",
+         {{"src/b/A.h", "#include \"B.h\"\n"},
+          {"src/b/B.h", ""},
+          {"src/b/B.cpp", "#include \"B.h\"\n#include \"C.h\"\n"},
+          {"src/b/C.h", ""},
+          {"src/b/C.cpp", "#include \"bee/A.h\"\n"}},
+         {"units that include each other: src/b/A, src/b/B, src/b/C"},
+         {}},
+    Caso{"OneWayIsNoCircle",
+         {{"lib/a/a/X.h", ""},
+          {"lib/a/a/X.cpp", "#include \"a/X.h\"\n"},
+          {"src/b/Y.h", "#include \"a/X.h\"\n"},
+          {"src/b/Y.cpp", "#include \"Y.h\"\n#include \"a/X.h\"\n"}},
+         {},
+         {"units that include each other"}},
+    Caso{"APrivateHeaderIsPartOfItsUnit",
+         {{"lib/a/a/X.h", ""},
+          {"lib/a/a/X_p.h", "#include \"a/X.h\"\n"},
+          {"lib/a/a/X.cpp", "#include \"a/X.h\"\n#include \"a/X_p.h\"\n"},
+          {"lib/a/a/XParte.cpp", "#include \"a/X.h\"\n#include \"a/X_p.h\"\n"}},
+         {},
+         {"units that include each other"}},
+    Caso{"IncludesOutsideTheTreeAreLeftOut",
+         {{"src/b/Y.h", "#include <vector>\n#include \"Z.h\"\n"}, {"src/b/Y.cpp", "#include \"Y.h\"\n"}},
+         {},
+         {"units that include each other"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, CheckLayersTest, ::testing::ValuesIn(kCasos),
+                         [](const ::testing::TestParamInfo<Caso>& caso) { return std::string(caso.param.nome); });
+
+}  // namespace
