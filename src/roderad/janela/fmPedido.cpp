@@ -95,10 +95,22 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "frItensPedido.h"
+#include "frParcelasPedido.h"
+#include "uAcoesItensJanelaPedido.h"
+#include "uCabecalhoJanelaPedido.h"
+#include "uEntradaJanelaPedido.h"
+#include "uEntregaJanelaPedido.h"
+#include "uFormaPgtoJanelaPedido.h"
+#include "uFotosJanelaPedido.h"
+#include "uMenuItensJanelaPedido.h"
+#include "uParcelasJanelaPedido.h"
+#include "uTotaisJanelaPedido.h"
 
 namespace roderad {
 
 using namespace tela_pedido;
+
+void TfrmPedido::AdicionarEndereco() { entrega_->AdicionarEndereco(); }
 
 // ---- creation ----------------------------------------------------------------------------------------
 
@@ -116,12 +128,57 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     setAttribute(Qt::WA_DeleteOnClose);
     formulario_ = &editor_->Formulario();
     monitor_ = new TMonitorEntrada(ambiente_.relogioMs, this);
+    cabecalho_ = std::make_unique<TCabecalhoJanelaPedido>(*this, *c_, *editor_, ambiente_, mostrando_,
+                                                          TCabecalhoJanelaPedido::TServicos{
+                                                              [this] { Mostrar(); },
+                                                              [this] { MostrarCabecalho(); },
+                                                          });
+    totais_ = std::make_unique<TTotaisJanelaPedido>(*this, *c_, *editor_, ambiente_, mostrando_,
+                                                    TTotaisJanelaPedido::TServicos{
+                                                        [this] { Mostrar(); },
+                                                        [this] { MostrarTotais(); },
+                                                        [this] { FocarCampoDoEditor(); },
+                                                    });
+    entrada_ = std::make_unique<TEntradaJanelaPedido>(
+        *this, *c_, *editor_,
+        TEntradaJanelaPedido::TServicos{
+            [this] { Mostrar(); },
+            [this] { MostrarEntrada(); },
+            [this] { FocarCampoDoEditor(); },
+            [this](const char* campo) { Focar(campo); },
+            [this] { return entrega_->Focar(); },
+            [this](const std::string& productId) { fotos_->CarregarMiniaturas(productId); },
+            [this] { return parcelas_->Painel() && parcelas_->Painel()->BancoFocavel(); },
+        });
+    acoesItens_ = std::make_unique<TAcoesItensJanelaPedido>(
+        *this, *c_, *editor_, ambiente_,
+        TAcoesItensJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { return fmeItens_->Congelar(); }});
+    entrega_ = std::make_unique<TEntregaJanelaPedido>(*this, *c_, *editor_, ambiente_, [this] {
+        MostrarTotais();
+        AtualizarAcoes();
+    });
+    formaPgto_ = std::make_unique<TFormaPgtoJanelaPedido>(
+        *c_, *editor_, ambiente_, mostrando_,
+        TFormaPgtoJanelaPedido::TServicos{[this] { Mostrar(); },
+                                          [this] { entrega_->SelecionarEnderecoFormaPgto(formaPgto_->Regras()); }});
+    parcelas_ = std::make_unique<TParcelasJanelaPedido>(*this, *editor_, ambiente_,
+                                                        TParcelasJanelaPedido::TServicos{
+                                                            [this] { Mostrar(); },
+                                                            [this] { return formaPgto_->Regras().painelParcelas; },
+                                                            [this] { LimitarCaixas(); },
+                                                            [this] { FocarCampoDoEditor(); },
+                                                        });
+    menuItens_ = std::make_unique<TMenuItensJanelaPedido>(
+        *this, *c_, *editor_, ambiente_,
+        TMenuItensJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { AtualizarAcoes(); }});
+    fotos_ = std::make_unique<TFotosJanelaPedido>(*this, *c_, *editor_, ambiente_,
+                                                  [this]() -> TfmeItensPedido& { return *fmeItens_; });
     CriarControles();
 
     // The editor's outside steps that belong to the window.
     editor_->Ambiente().solicitarSenhaVendedor = [this] { return SolicitarSenhaVendedor(); };
-    // The salesperson before an item is posted.
-    LigarVendedor();
+    // The salesperson and the broker before an item is posted.
+    cabecalho_->LigarVerificacoes();
     // The window's own dialogs (the product search, the number prompt, the
     // item cancellation, the price table), unless the surroundings gave them.
     PreencherDialogosPedido(editor_->Dialogos(), true);
@@ -131,11 +188,12 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         };
 
     TAmbienteCliente ac;
-    if (ambiente_.localizarCliente) ac.localizar = [this](std::int32_t codigo) { return ClienteCadastrado(codigo); };
+    if (ambiente_.localizarCliente)
+        ac.localizar = [this](std::int32_t codigo) { return cabecalho_->ClienteCadastrado(codigo); };
     ac.focarCliente = [this] { c_->dbeCliente->setFocus(); };
     ac.carregarFormasPgto = [this] {
-        CarregarFormasPgto();
-        return static_cast<int>(formaPgto_->lista.size());
+        formaPgto_->Carregar();
+        return static_cast<int>(formaPgto_->Regras().lista.size());
     };
     ac.saldoCredito = ambiente_.saldoCredito;
     // The price-policy refresh when a consumer order gets a customer: the
@@ -143,7 +201,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     ac.atualizarPrecos = [this] {
         const auto& c = editor_->Documento().Cabecalho();
         if (c.CLIENTE_ID && ambiente_.localizarCliente)
-            if (auto cad = ClienteCadastrado(*c.CLIENTE_ID)) {
+            if (auto cad = cabecalho_->ClienteCadastrado(*c.CLIENTE_ID)) {
                 TClientePedido cliente;
                 if (editor_->Cliente()) cliente = *editor_->Cliente();
                 cliente.codigo = cad->codigo;
@@ -157,17 +215,17 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     ac.mostrarObsClientePedido = ambiente_.mostrarObsClientePedido.value_or(false);
     ac.travarVdrCliente = ambiente_.travarVdrCliente.value_or(false);
     ac.usarFPCliente = ambiente_.usarFPCliente.value_or(false);
-    cliente_ = std::make_unique<TRegrasCliente>(*editor_, std::move(ac));
+    cabecalho_->DefinirRegras(std::make_unique<TRegrasCliente>(*editor_, std::move(ac)));
     // The credit checks of the header run whichever way the window was reached.
     credito_ = LigarCreditoPedido(
-        *editor_, ambiente_.fontesCredito, [this] { c_->dbeCliente->setFocus(); }, cliente_->limites);
+        *editor_, ambiente_.fontesCredito, [this] { c_->dbeCliente->setFocus(); }, cabecalho_->Regras().limites);
     TAmbienteFormaPgto af;
     af.verificarSituacaoCliente = [credito = credito_] { return credito->VerificarSituacao(false); };
     af.usuarioSupervisor = ambiente_.usuarioSupervisor;
     af.orcamento = formulario_->Tipo() == "O";
     af.forma = ambiente_.formaPgto;
     af.focarCliente = [this] { c_->dbeCliente->setFocus(); };
-    LigarEntregaFormaPgto(af);
+    entrega_->LigarFormaPgto(af);
     // The customers' own payment methods: which a customer may use and its default one.
     af.usarFPCliente = ambiente_.usarFPCliente.value_or(false);
     af.recalcDescAoMudarFormaPgtoPed = ambiente_.recalcDescAoMudarFormaPgtoPed.value_or(false);
@@ -183,26 +241,16 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
                                                      rtl::Variant(*c.CLIENTE_ID));
         };
     }
-    formaPgto_ = std::make_unique<TRegrasFormaPgto>(*editor_, std::move(af));
-    // The broker an order must have when the company asks for one (posting and saving check it).
-    if (!editor_->Ambiente().verificarCorretorInformado)
-        editor_->Ambiente().verificarCorretorInformado = [this] {
-            try {
-                VerificarCorretorInformado(editor_->Documento().Cabecalho().CORRETOR_ID);
-            } catch (...) {
-                fmeCliente_->FocarCorretor();
-                throw;
-            }
-        };
+    formaPgto_->DefinirRegras(std::make_unique<TRegrasFormaPgto>(*editor_, std::move(af)));
 
     AplicarAparencia();
     // The instalment-entry mode kept for the user (0 when none).
     ui::CallHandler([this] {
-        SelecionarModoParcelas(ambiente_.lerTipoLancamentoCheques ? ambiente_.lerTipoLancamentoCheques() : 0);
+        parcelas_->SelecionarModo(ambiente_.lerTipoLancamentoCheques ? ambiente_.lerTipoLancamentoCheques() : 0);
     });
     // A user with a salesperson code of his own chooses another only with the key.
     if (auto* aut = editor_->Ambiente().autorizacoes.get()) {
-        if (ambiente_.config.vendedorUsuario) vendedorPermitido_ = aut->TemPermissao("PED_OUTROS_VEND");
+        if (ambiente_.config.vendedorUsuario) cabecalho_->PermitirVendedor(aut->TemPermissao("PED_OUTROS_VEND"));
         editor_->Estado().FPodeExcluirItem = aut->TemPermissao("EXCL_ITEM_PED");
     }
     const bool novo = editor_->Estado().FNovoDocumento;
@@ -212,15 +260,15 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         // PedidoAfterOpen.
         tempoLiberacaoSenha_ = 0;
         editor_->Estado().FSenhaVendedorExigida = true;
-        cliente_->FClienteAnterior = editor_->Documento().Cabecalho().CLIENTE_ID;
+        cabecalho_->Regras().FClienteAnterior = editor_->Documento().Cabecalho().CLIENTE_ID;
         // The kind of sale the order was keyed with (personalization 10) stays its own.
-        cliente_->FTipoVenda = editor_->Estado().FTipoVenda =
+        cabecalho_->Regras().FTipoVenda = editor_->Estado().FTipoVenda =
             editor_->Documento().Cabecalho().TIPO_VENDA == "A" ? 1 : 0;
         editor_->Estado().FCarregando = true;
         if (formasPgto)
-            AplicarFormasPgto(*formasPgto, indiceFormaPgto, painelParcelas);
+            formaPgto_->Aplicar(*formasPgto, indiceFormaPgto, painelParcelas);
         else
-            CarregarFormasPgto();
+            formaPgto_->Carregar();
         editor_->Estado().FCarregando = false;
     }
     if (!titulo.empty()) setWindowTitle(Q(titulo));
@@ -244,11 +292,11 @@ void TfrmPedido::CriarControles() {
     // Header.
     QGridLayout* cab = CriarCabecalho(*c_, this);
     limites_ = new TfmeLimitesPedido(this);
-    CriarCabecalhoCliente(cab);
+    cabecalho_->Criar(cab);
 
     // Entry bar.
     QGridLayout* barra = CriarBarraEntrada(*c_, this);
-    connect(c_->btnLancar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { Lancar(); }); });
+    connect(c_->btnLancar, &QPushButton::clicked, this, [this] { ui::CallHandler([this] { entrada_->Lancar(); }); });
     // The product search, as F3 in the code.
     connect(c_->spdFindProduto, &QToolButton::clicked, this, [this] {
         ui::CallHandler([this] {
@@ -259,7 +307,7 @@ void TfrmPedido::CriarControles() {
     });
     estoque_ = new TfmeEstoquePedido(this);
 
-    CriarMiniaturas();
+    fotos_->CriarMiniaturas();
     // The header and the entry bar, each label right above its box, with the
     // customer's limits and the product's stock beside them (under them in a
     // narrow window).
@@ -300,8 +348,8 @@ void TfrmPedido::CriarControles() {
     auto* baixo = new QHBoxLayout;
     baixo->addWidget(CriarPaginas(orcamento), 1);
     // The instalment panel is made when a credit method first asks for it.
-    layoutBaixo_ = baixo;
-    CriarTotais(baixo);
+    parcelas_->DefinirLayout(baixo);
+    totais_->Criar(baixo);
     raiz->addLayout(baixo);
 
     barraStatus_ = new TBarraStatusPedido(this);
@@ -334,14 +382,17 @@ QToolBar* TfrmPedido::CriarBarraFerramentas() {
     c_->actImprimir = acao("actImprimir", "Imprimir (F4)", &TfrmPedido::Imprimir);
     c_->actFinaliza = acao("actFinaliza", "Finaliza (F8)", &TfrmPedido::ExecutarFinaliza);
     c_->actEtiqueta = acao("actEtiqueta", "Etiqueta", &TfrmPedido::ImprimirEtiqueta);
-    CriarAcoesItens();
+    acoesItens_->Criar();
     c_->actSitCliente = acao("actSitCliente", "Sit. Cliente", &TfrmPedido::ExecutarSitCliente);
     c_->actEmail = c_->ToolBar->addAction("E-mail");
     c_->actEmail->setObjectName("actEmail");
     c_->actAprovar = acao("actAprovar", "Aprovar", &TfrmPedido::ExecutarAprovar);
-    c_->actEstoqueLojas = acao("actEstoqueLojas", "Consultar estoque das lojas", &TfrmPedido::ExecutarEstoqueLojas);
+    c_->actEstoqueLojas = acao("actEstoqueLojas", "Consultar estoque das lojas", nullptr);
+    connect(c_->actEstoqueLojas, &QAction::triggered, this,
+            [this] { ui::CallHandler([this] { fotos_->ExecutarEstoqueLojas(); }); });
     c_->actEstoqueLojas->setIconText("Est. Lojas");
-    c_->actFotos = acao("actFotos", "Visualizar Fotos", &TfrmPedido::ExecutarFotos);
+    c_->actFotos = acao("actFotos", "Visualizar Fotos", nullptr);
+    connect(c_->actFotos, &QAction::triggered, this, [this] { ui::CallHandler([this] { fotos_->ExecutarFotos(); }); });
     c_->actFotos->setIconText("Fotos");
     c_->actInfoPedido = acao("actInfoPedido", "Informações", &TfrmPedido::ExecutarInfoPedido);
     c_->actMesclar = acao("actMesclar", "Mesclar", &TfrmPedido::ExecutarMesclar);
@@ -356,25 +407,6 @@ QToolBar* TfrmPedido::CriarBarraFerramentas() {
     c_->actFecha = acao("actFecha", "Fechar", &TfrmPedido::ExecutarFecha);
     IconesDaBarra();
     return c_->ToolBar;
-}
-
-// The product's photos beside the item grid, with "Limpar cache" in their menu.
-void TfrmPedido::CriarMiniaturas() {
-    c_->fmeThumbnails = new forms::TfmeProductThumbnailsView(brevanto::LocalConfig(), this);
-    c_->fmeThumbnails->setObjectName("fmeThumbnails");
-    c_->fmeThumbnails->OnClicarFoto = [this](int foto) { ui::CallHandler([this, foto] { MostrarFotosItem(foto); }); };
-    // The default cursor comes back once the photos have arrived.
-    c_->fmeThumbnails->SetOnFotosCarregadas([this](forms::TfmeProductThumbnailsView&) { RestaurarCursorMiniaturas(); });
-    {
-        auto* menuFotos = new QMenu(c_->fmeThumbnails);
-        c_->mnuClearCache = menuFotos->addAction("Limpar cache");
-        c_->mnuClearCache->setObjectName("mnuClearCache");
-        connect(c_->mnuClearCache, &QAction::triggered, this,
-                [this] { ui::CallHandler([this] { LimparCacheFotos(); }); });
-        c_->fmeThumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(c_->fmeThumbnails, &QWidget::customContextMenuRequested, this,
-                [this, menuFotos](const QPoint& p) { menuFotos->popup(c_->fmeThumbnails->mapToGlobal(p)); });
-    }
 }
 
 // The item grid, its changes shown, and its pop-up menu.
@@ -396,26 +428,7 @@ void TfrmPedido::CriarGradeItens() {
     connect(fmeItens_, &TfmeItensPedido::saiu, this, [this] {
         if (!editor_->Documento().TemItens()) c_->actMesclar->setEnabled(true);
     });
-    c_->mnuItens = new QMenu(fmeItens_);
-    c_->mnuItens->setObjectName("mnuItens");
-    auto item = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
-        QAction* a = NovaAcao(c_->mnuItens, nome, texto, this, f);
-        c_->mnuItens->addAction(a);
-        return a;
-    };
-    c_->actCarregarOrcamento =
-        item("actCarregarOrcamento", "Carregar itens de um orçamento", &TfrmPedido::ExecutarCarregarOrcamento);
-    c_->actCopiarParaTodos = item("actCopiarParaTodos", "Copiar para todos", &TfrmPedido::ExecutarCopiarParaTodos);
-    c_->actParticipantes =
-        item("actParticipantes", "Listagem de Roderad Participantes", &TfrmPedido::ExecutarParticipantes);
-    c_->mnuItens->addSeparator();
-    c_->actExportar = item("actExportar", "Exportar", &TfrmPedido::ExecutarExportar);
-    if (const auto& icones = IconesPedido(); !icones.empty())
-        c_->actExportar->setIcon(icones[ui::TImageLists::ipdExportar]);
-    connect(fmeItens_, &TfmeItensPedido::menuSolicitado, this, [this](const QPoint& ponto) {
-        AtualizarAcoes();
-        c_->mnuItens->popup(ponto);
-    });
+    menuItens_->Criar(*fmeItens_);
 }
 
 // The pages below the grid: delivery, carrier and intermediary (with the
@@ -423,15 +436,15 @@ void TfrmPedido::CriarGradeItens() {
 QTabWidget* TfrmPedido::CriarPaginas(bool orcamento) {
     c_->pgcEntrega = new QTabWidget(this);
     c_->pgcEntrega->setObjectName("pgcEntrega");
-    CriarPaginasEntrega();
+    entrega_->CriarPaginas();
     if (orcamento) {
         c_->btnCondComerc = new QPushButton(QString::fromUtf8("Condições de Comercialização (F8)"), this);
         c_->btnCondComerc->setObjectName("btnCondComerc");
         connect(c_->btnCondComerc, &QPushButton::clicked, this, [this] { MostrarCondicoes(true); });
-        transportadora_->AdicionarBotao(c_->btnCondComerc);
+        entrega_->Transportadora().AdicionarBotao(c_->btnCondComerc);
     }
     // The carrier's label names the key that reaches it (the quote's Ctrl+E).
-    transportadora_->DefinirRotulo(formulario_->Aparencia(ambiente_.config).rotuloTransportadora);
+    entrega_->Transportadora().DefinirRotulo(formulario_->Aparencia(ambiente_.config).rotuloTransportadora);
     // The note's editor is made when its page is first shown (CriarObservacao).
     c_->tsObservacao = new TPaginaObservacao(c_->pgcEntrega);
     c_->tsObservacao->setObjectName("tsObservacao");
@@ -449,51 +462,17 @@ QTabWidget* TfrmPedido::CriarPaginas(bool orcamento) {
 // changing each one runs, and which take numbers only.
 void TfrmPedido::LigarCaixas() {
     // Focus exits run the editor's rules.
-    ui::SetOnEnter(c_->edtCodigoProduto, [this] { editor_->Entrada().EntrarCodigoProduto(); });
-    ui::SetOnExit(c_->edtCodigoProduto, [this] { SairCodigoProduto(); });
-    connect(c_->edtCodigoProduto, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t.trimmed().isEmpty()) EsquecerProduto();
-    });
-    ui::SetOnExit(c_->edtQtde, [this] { SairQuantidade(); });
-    ui::SetOnEnter(c_->edtValorUnit, [this] {
-        LerEntrada();
-        editor_->Entrada().EntrarPrecoUnitario();
-        MostrarEntrada();
-    });
-    ui::SetOnExit(c_->edtValorUnit, [this] { SairPrecoUnitario(); });
-    ui::SetOnExit(c_->edtPrazoEntrega, [this] { LerPrazoEntrega(); });
-    ui::SetOnEnter(c_->dbeCliente, [this] { cliente_->EntrarCodigoCliente(); });
-    ui::SetOnExit(c_->dbeCliente, [this] { SairCliente(); });
-    ui::SetOnExit(c_->dbeVendedor, [this] { SairVendedor(); });
-    // Entering the name box: a consumer's blank name becomes "CONSUMIDOR", selected
-    // to be typed over; any other name is entered at its start.
-    ui::SetOnEnter(c_->dbeNomeCliente, [this] {
-        if (mostrando_ || editor_->Documento().SomenteLeitura() || c_->dbeNomeCliente->isReadOnly()) return;
-        if (cliente_->EntrarNomeCliente()) {
-            c_->dbeNomeCliente->setText(Q(editor_->Documento().Cabecalho().NOMECLIENTE));
-            c_->dbeNomeCliente->selectAll();
-        } else {
-            c_->dbeNomeCliente->setCursorPosition(0);
-        }
-    });
-    ui::SetOnExit(c_->dbeNomeCliente, [this] {
-        if (!mostrando_) editor_->Documento().Cabecalho().NOMECLIENTE = Texto(c_->dbeNomeCliente);
-    });
-    ui::SetOnEnter(c_->cboFormasPgto, [this] { formaPgto_->Entrar(); });
+    entrada_->LigarCaixas();
+    cabecalho_->LigarCaixas();
+    formaPgto_->LigarCaixas(*this);
     // In a quote, a typed substitute code makes Enter post the item.
     ui::SetOnEnter(c_->edtCodSubst, [this] { c_->btnLancar->setDefault(true); });
     ui::SetOnExit(c_->edtCodSubst, [this] { c_->btnLancar->setDefault(false); });
-    ui::SetOnExit(c_->cboFormasPgto, [this] { SelecionarFormaPgto(); });
     connect(c_->pgcEntrega, &QTabWidget::currentChanged, this, [this] {
         if (c_->pgcEntrega->currentWidget() == c_->tsObservacao) CriarObservacao();
         // The store-stock page shown by a click or Alt+E: the selected item's
         // product, or the one being entered; nothing to ask leaves it as it is.
-        if (c_->pgcEntrega->currentWidget() == c_->tsEstoqueLojas)
-            ui::CallHandler([this] {
-                bool daGrade = false;
-                const std::string codigo = ProdutoParaConsulta(daGrade, true);
-                if (!codigo.empty()) ConsultarEstoqueLojas(codigo);
-            });
+        if (c_->pgcEntrega->currentWidget() == c_->tsEstoqueLojas) fotos_->PaginaEstoqueMostrada();
     });
     connect(c_->dbeValidade, &QLineEdit::textEdited, this,
             [this] { editor_->Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(c_->dbeValidade)); });
@@ -515,15 +494,8 @@ void TfrmPedido::LigarCaixas() {
             editor_->Documento().EditarCabecalho();
             c.IND_PRES = v;
             AplicarIndicadorPresenca(c);
-            MostrarEntrega();
+            entrega_->Mostrar();
         }
-    });
-    // A method picked in the open list counts at once, as leaving the box does;
-    // stepping through the closed box with the arrows or the wheel is one
-    // change, confirmed (and authorised) once when the box is left.
-    auto* passo = new TPassoCombo(c_->cboFormasPgto);
-    connect(c_->cboFormasPgto, &QComboBox::activated, this, [this, passo](int) {
-        if (!mostrando_ && !passo->passando) ui::CallHandler([this] { SelecionarFormaPgto(); });
     });
     // Numeric boxes take numbers only.
     SoNumeros(c_->dbeCliente, 0);
@@ -551,8 +523,9 @@ void TfrmPedido::CriarObservacao() {
     c_->memObservacao->setPlainText(Q(editor_->Documento().Cabecalho().OBSERVACAO));
     c_->tsObservacao->layout()->addWidget(c_->memObservacao);
     // Its place in the focus chain: after the delivery and carrier pages' controls.
-    QWidget::setTabOrder(c_->btnCondComerc ? static_cast<QWidget*>(c_->btnCondComerc) : intermediador_->UltimoCampo(),
-                         c_->memObservacao);
+    QWidget::setTabOrder(
+        c_->btnCondComerc ? static_cast<QWidget*>(c_->btnCondComerc) : entrega_->Intermediador().UltimoCampo(),
+        c_->memObservacao);
     // The box takes no more than its column holds (cut before the change below reads it).
     LimitarCaixas();
     connect(c_->memObservacao, &QPlainTextEdit::textChanged, this, [this] {
@@ -599,7 +572,7 @@ void TfrmPedido::AplicarAparencia() {
     c_->actSepMerc->setVisible(a.separacaoVisivel);
     const bool ipi = !a.ipiSempreOculto && editor_->Parametros().equiparadaIndustria;
     DefinirVisivel(c_->edtPercIPI, ipi);
-    fmeTotais_->OcultarIPI(!ipi);
+    totais_->Painel().OcultarIPI(!ipi);
     for (QWidget* w :
          std::initializer_list<QWidget*>{c_->dbeValidade, c_->rgTipoImpressao, c_->edtPrazoEntrega, c_->edtCodSubst})
         DefinirVisivel(w, a.camposOrcamento);
@@ -620,15 +593,16 @@ void TfrmPedido::NovoRegistro() {
     editor_->Estado().FFinalizado = false;
     // A new order is a coupon (CF) and shows no e-mail warning.
     c.TIPONOTA = DefinirTipoNota("C");
-    fmeCliente_->AvisarEmail(false);
+    cabecalho_->Painel().AvisarEmail(false);
     editor_->Estado().FTabelaPreco = 1;
     editor_->Entrada().MostrarTabelaPreco(1);
-    CarregarFormasPgto();
+    formaPgto_->Carregar();
     // PedidoAfterInsert: the instalments entered so far are forgotten and the
     // kept mode is read again (a value out of range changes nothing).
     editor_->Estado().FChequesLancados.clear();
     if (ambiente_.lerTipoLancamentoCheques)
-        if (const int modo = ambiente_.lerTipoLancamentoCheques(); modo >= 0 && modo <= 2) SelecionarModoParcelas(modo);
+        if (const int modo = ambiente_.lerTipoLancamentoCheques(); modo >= 0 && modo <= 2)
+            parcelas_->SelecionarModo(modo);
 }
 
 }  // namespace roderad

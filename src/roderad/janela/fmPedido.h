@@ -11,7 +11,12 @@
 // instalments, the customer's limits, the stock, the quote's conditions, the
 // delivery, carrier and intermediary pages and the status bar. Its own
 // controls are private too (fmPedidoControles.h); tests reach a control by
-// its object name.
+// its object name. What the user does in each area is an object the window
+// owns (u*JanelaPedido.h): the header, the payment-method box, the entry bar,
+// the totals and discounts, the instalments, the delivery side, the item
+// actions of the tool bar, the item grid's menu, and the photos and store
+// stock. The window keeps its life cycle (opening, finalising, closing), its
+// key table and the composition.
 //
 // Keys (previewed by the window, and ahead of the main window's shortcuts):
 // F3 searches by the focused field, F4 prints, F6 goes to the customer code,
@@ -56,25 +61,21 @@ class QToolBar;
 class QGridLayout;
 class QKeyEvent;
 
-namespace brevanto {
-struct TProductImageData;
-}
-
 namespace roderad {
 
 class TEditorPedido;
 class TfmeItensPedido;
-class TfmeEntregaPedido;
 class TFinalizacaoPedido;
-class TfmeIntermediadorPedido;
-class TfmeTransportadoraPedido;
-class TRegrasCliente;
-class TRegrasFormaPgto;
+class TCabecalhoJanelaPedido;
+class TTotaisJanelaPedido;
+class TEntradaJanelaPedido;
+class TAcoesItensJanelaPedido;
+class TFotosJanelaPedido;
+class TMenuItensJanelaPedido;
+class TParcelasJanelaPedido;
+class TFormaPgtoJanelaPedido;
+class TEntregaJanelaPedido;
 class TCreditoPedido;
-struct TAmbienteFormaPgto;
-class TfmeClientePedido;
-class TfmeTotaisPedido;
-class TfmeParcelasPedido;
 class TfmeLimitesPedido;
 class TfmeEstoquePedido;
 class TBarraStatusPedido;
@@ -148,44 +149,17 @@ public:
     bool PainelParcelasVisivel() const;
 
     // ---- further buttons and the item grid's menu
-    void ExecutarEstoqueLojas();       // "Consultar estoque das lojas"
-    void ExecutarFotos();              // "Visualizar Fotos"
-    void ExecutarInfoPedido();         // "Informações"
-    void ExecutarMesclar();            // "Mesclar"
-    void ExecutarAprovar();            // "Aprovar" (quotes)
-    void ExecutarExportar();           // "Exportar" (item grid menu)
-    void ExecutarCarregarOrcamento();  // "Carregar itens de um orçamento"
-    void ExecutarCopiarParaTodos();    // "Copiar para todos" (the grid's current column)
-    void ExecutarParticipantes();      // "Listagem de Roderad Participantes"
-    // The item and picking-list actions of the tool bar (fmPedidoSeparacao.cpp).
-    void ExecutarCancelarItem();                // "Cancelar Item" (Ctrl+I; the click of "Canc. Item")
-    void ExecutarCancelarItemSemConferencia();  // "Cancelar Item Sem Conferência"
-    void ExecutarVerificarConferencias();       // "Verificar Conferências de Entrada"
-    void ExecutarSepararMercadorias();          // "Sep. Merc."
-    // "Romaneio Completo (Todos os itens)" or "Romaneio Parcial (Somente itens
-    // adicionados)": an error is shown, not raised.
-    void ImprimirRomaneio(bool completo);
-    void ExecutarProcessarConferencias();  // "Process. Conf."
-    void AdicionarEndereco();              // "+" of the delivery page
-    void ExecutarSitCliente();             // "Sit. Cliente": the customer's financial situation
-    void ExecutarMudaVendedor();           // Alt+V: the salesperson unlocked by the supervisor
-    // The product's thumbnails (photo-server product id; blank: none).
-    void CarregarMiniaturas(const std::string& productId);
-    // The photo viewer at the photo given, for the grid's item or the product entered.
-    void MostrarFotosItem(int foto);
-    void LimparCacheFotos();  // "Limpar cache" of the thumbnails
+    void ExecutarInfoPedido();  // "Informações"
+    void ExecutarMesclar();     // "Mesclar"
+    void ExecutarAprovar();     // "Aprovar" (quotes)
+    void AdicionarEndereco();   // "+" of the delivery page
+    void ExecutarSitCliente();  // "Sit. Cliente": the customer's financial situation
     // The quote's commercial-conditions panel (F8 on the carrier page, "&OK").
     void MostrarCondicoes(bool visivel);
     // Refreshes the enabled state of the actions that depend on the order.
     void AtualizarAcoes();
 
-    // ---- instalment panel
-    void AdicionarParcela();  // "+"
-    void LimparParcelas();    // "&Limpar"
-    void GerarParcelas();     // "&Gera Parcelas"
-    // Selects a mode (0 "Calc. &Juros", 1 "Lançar Che&ques", 2 "&Auto") and runs its click step.
-    void SelecionarModoParcelas(int modo);
-    // The mode of the radio buttons.
+    // The instalment panel's mode (0 "Calc. &Juros", 1 "Lançar Che&ques", 2 "&Auto").
     int TipoLancamentoCheques() const;
 
 protected:
@@ -194,113 +168,33 @@ protected:
 private:
     void CriarControles();
     QToolBar* CriarBarraFerramentas();
-    void CriarMiniaturas();
     void CriarGradeItens();
     QTabWidget* CriarPaginas(bool orcamento);
     void LigarCaixas();
-    void CriarAcoesItens();
-    void AtualizarAcoesItens();
-    // The instalment panel, made when a credit method first shows it.
-    void CriarPainelParcelas();
     void CriarObservacao();
     void LimitarCaixas();
-    void EsquecerProduto();
     void IconesDaBarra();
-    void MostrarParcelas();
-    // The delivery side: the delivery, carrier and intermediary pages (fmPedidoEntrega.cpp).
-    void CriarPaginasEntrega();
-    void MostrarEntrega();
-    // What is typed in a delivery box and not yet left, into the order.
-    void GravarPendentesEntrega();
     // A finalisation object of the surroundings with the document form's own
     // steps after finalising (AposFinalizarDocumento).
     std::shared_ptr<TFinalizacaoPedido> CriarFinalizacao();
     void AposFinalizarDocumento();
-    // The editor's focus target when it is a box of the delivery side (true: focused).
-    bool FocarEntrega();
-    bool TeclaF3Entrega(QWidget* foco);
-    // Ctrl+E: the carrier code on the carrier page, else the delivery page's type and addresses.
-    void TeclaCtrlEEntrega();
-    // The payment method "82": own delivery, and the first registered address chosen.
-    void LigarEntregaFormaPgto(TAmbienteFormaPgto& ambiente);
-    void SelecionarEnderecoFormaPgto();
     void FocarCampoDoEditor();
     // The Ctrl combinations of the discount, cancellation, price-table,
     // delivery and payment actions; true when the key was one of them.
     bool TeclaControle(int tecla, Qt::KeyboardModifiers mods);
-    void LerTotais();
-    // Every discount of the order removed: the items priced again at the
-    // instalment retail price with no unit discount, the totals redone
-    // (actCriticaDescTotal). Nothing while the order cannot change.
-    void RemoverDescontos();
-    // Entering the subtotal discount (personalization 1 removes the discounts).
-    void EntrarDescontoSubtotal();
-    void SairDescontoSubtotal();
-    void SairAcrescimo();
-    // The entry bar's Enter: the typed fields are left and the item posted.
-    void EnterLancar();
     void AplicarSomenteLeitura();
-    // The product of the grid's current item (focused grid) or of the entry bar;
-    // with `linhaSemEntrada`, the current item's also when nothing is being
-    // entered.
-    std::string ProdutoParaConsulta(bool& daGrade, bool linhaSemEntrada = false);
-    // Shows the store-stock page and asks its frame for the product.
-    void ConsultarEstoqueLojas(const std::string& codigo);
     void AplicarAparencia();
     void SincronizarRotulos();
     void NovoRegistro();
     bool TeclaPressionada(QKeyEvent& key);
     void TeclaF3();
-    void LerEntrada();
     void MostrarEntrada();
     void MostrarItens();
     void MostrarTotais();
     void MostrarLimites();
-    void RestaurarCursorMiniaturas();
-    // The photo data of the grid's current item (focused grid) or of the product entered.
-    brevanto::TProductImageData DadosImagemProduto();
     void MostrarCabecalho();
     // The header's fields and delivery address, without the actions' state.
     void PreencherCabecalho();
-    void SairCodigoProduto();
-    void SairQuantidade();
-    void SairPrecoUnitario();
-    // The quote's delivery term as typed (0 to 365 days); out of range, its box takes the focus and it raises.
-    std::int32_t LerPrazoEntrega();
-    void SairCliente();
-    // The customer's record (the surroundings' look-up). While the customer
-    // box is being left, the record read first serves every later step of
-    // that exit (checks, rules, prices, e-mail warning).
-    std::optional<TClienteCadastro> ClienteCadastrado(std::int32_t codigo);
-    void SairVendedor();
-    // The editor's check of a salesperson given before an item is posted (the
-    // salesperson box takes the focus when it is missing).
-    void LigarVendedor();
-    // The header beside the customer: broker, kind of document, store credit,
-    // the e-mail warning and the salesperson's lock.
-    void CriarCabecalhoCliente(QGridLayout* cabecalho);
-    void MostrarClientePedido();
-    void AplicarRegrasCliente();
-    // Writes a broker into the order after its check (ValidarCorretor), with its name.
-    void DefinirCorretor(std::optional<std::int32_t> codigo);
-    void SairCorretor();
-    void PesquisarCorretor();
-    void EscolherTipoNota(const std::string& letra);
-    // The warning of a customer without an NF-e e-mail, after the kind of document.
-    void AvisarEmailCliente();
-    void EscolherVendedor(int indice);
-    // HabilitarVendedor: the salesperson code and list as the user's right,
-    // the customer's lock and the supervisor's unlocking allow.
-    void HabilitarVendedor();
-    // The totals panel and the down payment.
-    void CriarTotais(QBoxLayout* layout);
-    void SairValorEntrada();
-    // Leaving the product code empty (or with a code that is no number) leaves
-    // the entry bar: to the carrier, else to the bank.
-    void SairEntradaVazia();
-    void SelecionarFormaPgto();
-    void CarregarFormasPgto();
-    void AplicarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
     void Focar(const char* campo);
     // The question of "Fechar" (pending changes, an item typed and not
     // posted, an order changed under the window): false keeps the window open.
@@ -318,21 +212,25 @@ private:
     std::unique_ptr<TEditorPedido> editor_;
     // The editor's form of the order's document type.
     const TFormularioPedido* formulario_ = nullptr;
-    std::unique_ptr<TRegrasCliente> cliente_;
-    std::unique_ptr<TRegrasFormaPgto> formaPgto_;
+    // The header's customer, salesperson, broker and kind of document.
+    std::unique_ptr<TCabecalhoJanelaPedido> cabecalho_;
+    // The totals panel, the discounts and the down payment.
+    std::unique_ptr<TTotaisJanelaPedido> totais_;
+    // The entry bar and the posting of its item.
+    std::unique_ptr<TEntradaJanelaPedido> entrada_;
+    // The item and picking-list actions of the tool bar.
+    std::unique_ptr<TAcoesItensJanelaPedido> acoesItens_;
+    // The product's photos and store stock.
+    std::unique_ptr<TFotosJanelaPedido> fotos_;
+    // The item grid's menu.
+    std::unique_ptr<TMenuItensJanelaPedido> menuItens_;
+    // The instalment panel.
+    std::unique_ptr<TParcelasJanelaPedido> parcelas_;
+    // The payment-method box.
+    std::unique_ptr<TFormaPgtoJanelaPedido> formaPgto_;
+    // The delivery, carrier and intermediary pages.
+    std::unique_ptr<TEntregaJanelaPedido> entrega_;
     std::shared_ptr<TCreditoPedido> credito_;
-    TfmeEntregaPedido* entrega_ = nullptr;
-    TfmeTransportadoraPedido* transportadora_ = nullptr;
-    TfmeIntermediadorPedido* intermediador_ = nullptr;
-    bool cursorMiniaturas_ = false;  // the hourglass of a thumbnails load is on
-    TfmeClientePedido* fmeCliente_ = nullptr;
-    TfmeTotaisPedido* fmeTotais_ = nullptr;
-    // Whether the user may choose the salesperson (no salesperson code of his
-    // own, or the key "PED_OUTROS_VEND"), and whether a supervisor unlocked it (Alt+V).
-    bool vendedorPermitido_ = true;
-    bool vendedorLiberado_ = false;
-    // Enter on "0" in the product code is going to the instalments.
-    bool indoParaParcelas_ = false;
     TEstadoFinalizacao finalizacao_;
     // A step of the document form after finalising failed (its error is not
     // one of the delivery boxes).
@@ -341,21 +239,13 @@ private:
     bool fechamentoAprovado_ = false;
     bool perguntouFechamento_ = false;  // "Fechar" asked already: the closing steps follow
     bool mostrando_ = false;
-    // A payment method is being confirmed (SelecionarFormaPgto).
-    bool confirmandoFormaPgto_ = false;
-    TfmeItensPedido* fmeItens_ = nullptr;     // the item grid
-    TfmeParcelasPedido* parcelas_ = nullptr;  // the instalment panel
-    TfmeLimitesPedido* limites_ = nullptr;    // the customer's limits
-    TfmeEstoquePedido* estoque_ = nullptr;    // the stock of the product entered
+    TfmeItensPedido* fmeItens_ = nullptr;   // the item grid
+    TfmeLimitesPedido* limites_ = nullptr;  // the customer's limits
+    TfmeEstoquePedido* estoque_ = nullptr;  // the stock of the product entered
     TBarraStatusPedido* barraStatus_ = nullptr;
     tela_pedido::TMonitorEntrada* monitor_ = nullptr;  // the idle time of the salesperson password
     TfmeCondicoesPedido* condicoes_ = nullptr;         // quotes only
-    QBoxLayout* layoutBaixo_ = nullptr;
     std::string tituloBase_;
-    // The record read during one exit of the customer box (ClienteCadastrado).
-    bool lembrandoCliente_ = false;
-    std::optional<std::int32_t> clienteLidoCodigo_;
-    std::shared_ptr<const TClienteCadastro> clienteLido_;
 };
 
 }  // namespace roderad

@@ -1,5 +1,5 @@
 // TfrmPedido, part: the life cycle: the tool-bar actions (print, new, open,
-// cancel, close, totals), finalising and closing.
+// cancel, close), finalising and closing.
 #include "brevanto/dmConnection.h"
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
@@ -89,6 +89,11 @@
 #include "fmPedidoAuxiliares.h"
 #include "frCondicoesPedido.h"
 #include "frTotaisPedido.h"
+#include "uAcoesItensJanelaPedido.h"
+#include "uCabecalhoJanelaPedido.h"
+#include "uEntradaJanelaPedido.h"
+#include "uEntregaJanelaPedido.h"
+#include "uFormaPgtoJanelaPedido.h"
 
 namespace roderad {
 
@@ -225,7 +230,7 @@ bool TfrmPedido::ConfirmarFechamento() {
 
 void TfrmPedido::LancarItemDigitado() {
     // A code typed without leaving its box is looked up first.
-    if (!editor_->Entrada().Campos().produto) SairCodigoProduto();
+    if (!editor_->Entrada().Campos().produto) entrada_->SairCodigoProduto();
     Lancar();
 }
 
@@ -250,32 +255,6 @@ void TfrmPedido::FecharJanela() {
         close();
 }
 
-void TfrmPedido::LerTotais() {
-    TPainelTotais& t = editor_->Totais().Painel();
-    if (t.descontoSubtotalHabilitado) t.descontoSubtotal = fmeTotais_->DescontoSubtotal();
-    if (t.acrescimoHabilitado) t.acrescimo = fmeTotais_->Acrescimo();
-}
-
-void TfrmPedido::SairDescontoSubtotal() {
-    if (mostrando_ || !editor_->Totais().Painel().descontoSubtotalHabilitado) return;
-    LerTotais();
-    try {
-        editor_->Descontos().SairDescontoSubtotal();
-    } catch (...) {
-        Mostrar();
-        FocarCampoDoEditor();
-        throw;
-    }
-    Mostrar();
-}
-
-void TfrmPedido::SairAcrescimo() {
-    if (mostrando_ || !editor_->Totais().Painel().acrescimoHabilitado) return;
-    LerTotais();
-    editor_->Descontos().SairAcrescimo();
-    Mostrar();
-}
-
 // ---- finalising --------------------------------------------------------------------------------------
 
 bool TfrmPedido::TemItensSemRomaneio() {
@@ -291,7 +270,7 @@ std::shared_ptr<TFinalizacaoPedido> TfrmPedido::CriarFinalizacao() {
 }
 
 void TfrmPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
-    GravarPendentesEntrega();
+    entrega_->GravarPendentes();
     formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
     finalizacao_.FFechando = editor_->Estado().FFechando;
     falhaAposFinalizar_ = false;
@@ -303,7 +282,7 @@ void TfrmPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
         // A refusal of a delivery box (address, change, intermediary) shows it.
         if (!std::exchange(falhaAposFinalizar_, false)) {
             Mostrar();
-            FocarEntrega();
+            entrega_->Focar();
         }
         throw;
     }
@@ -316,7 +295,7 @@ void TfrmPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
 void TfrmPedido::AposFinalizarDocumento() {
     TAcoesFinalizacao acoes;
     acoes.imprimir = [this] { Imprimir(); };
-    acoes.imprimirRomaneio = [this](bool completo) { ImprimirRomaneio(completo); };
+    acoes.imprimirRomaneio = [this](bool completo) { acoesItens_->ImprimirRomaneio(completo); };
     acoes.enviarRendiva = [this](std::int32_t& transacao) {
         return ambiente_.enviarRendiva && editor_->Documento().Cabecalho().ID &&
                ambiente_.enviarRendiva(*editor_->Documento().Cabecalho().ID, transacao);
@@ -342,11 +321,11 @@ void TfrmPedido::ExecutarFinaliza() {
     // code typed, a salesperson, a payment method stepped to); a refusal stops here.
     QWidget* foco = QApplication::focusWidget();
     if (foco == c_->dbeCliente)
-        SairCliente();
+        cabecalho_->SairCliente();
     else if (foco == c_->dbeVendedor)
-        SairVendedor();
+        cabecalho_->SairVendedor();
     else if (foco == c_->cboFormasPgto)
-        SelecionarFormaPgto();
+        formaPgto_->Selecionar();
     const std::shared_ptr<TFinalizacaoPedido> finalizacao = CriarFinalizacao();
     if (!finalizacao->ConfirmarFinalizacao()) return;
     Finalizar(*finalizacao);

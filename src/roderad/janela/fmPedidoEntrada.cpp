@@ -1,6 +1,6 @@
-// TfrmPedido, part: the entry bar (product, quantity, price, posting), the
-// keys of the window, the salesperson password and the input monitor behind
-// its timeout.
+// TfrmPedido, part: the keys of the window (the entry bar itself:
+// uEntradaJanelaPedido.h), the salesperson password and the input monitor
+// behind its timeout.
 #include "brevanto/dmConnection.h"
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
@@ -91,152 +91,18 @@
 #include "frItensPedido.h"
 #include "frParcelasPedido.h"
 #include "frTotaisPedido.h"
+#include "uCabecalhoJanelaPedido.h"
+#include "uEntradaJanelaPedido.h"
+#include "uEntregaJanelaPedido.h"
+#include "uFormaPgtoJanelaPedido.h"
+#include "uParcelasJanelaPedido.h"
+#include "uTotaisJanelaPedido.h"
 
 namespace roderad {
 
 using namespace tela_pedido;
 
-// ---- entry bar ---------------------------------------------------------------------------------------
-
-void TfrmPedido::SairCodigoProduto() {
-    LerEntrada();
-    QWidget* transportador = findChild<QWidget*>("edtTransportador");
-    editor_->TransportadorFocavel() = transportador && transportador->isVisible() && transportador->isEnabled();
-    editor_->BancoFocavel() = parcelas_ && parcelas_->BancoFocavel();
-    // Leaving an empty code looks nothing up; it leaves the entry bar.
-    if (rtl::Trim(editor_->Entrada().Campos().codigo).empty()) {
-        EsquecerProduto();
-        editor_->Foco() = editor_->TransportadorFocavel() ? TCampoPedido::Transportador
-                          : editor_->BancoFocavel()       ? TCampoPedido::Banco
-                                                          : TCampoPedido::Nenhum;
-        SairEntradaVazia();
-        return;
-    }
-    // Where the lookup sends the focus, this lookup says (not one before it).
-    editor_->Foco() = TCampoPedido::Nenhum;
-    try {
-        editor_->Entrada().SairCodigoProduto();
-    } catch (...) {
-        MostrarEntrada();
-        throw;
-    }
-    Mostrar();
-    if (editor_->Entrada().Campos().descrServVisivel) c_->edtDescrServ->setFocus();
-    SairEntradaVazia();
-    // The photos of a product whose code was typed (a product chosen in the search brings none).
-    if (editor_->Entrada().Campos().miniaturas && editor_->Entrada().Campos().produto)
-        CarregarMiniaturas(editor_->Entrada().Campos().produto->productId);
-}
-
-// The code box emptied: the entry bar no longer shows the product it held
-// (its description, price, unit, discount, stock and note).
-void TfrmPedido::EsquecerProduto() {
-    TEntradaItem& e = editor_->Entrada().Campos();
-    e.codigo.clear();
-    e.produto.reset();
-    e.descricao.clear();
-    e.descrServ.clear();
-    e.descrServVisivel = false;
-    e.unidade.clear();
-    e.valorUnit = 0;
-    e.desconto = 0;
-    e.percIPI = 0;
-    e.estoqueTotal = e.estoqueTotalReserv = e.estoqueDispVendas = e.estoqueDispVendasReserv = 0;
-    e.lancarHabilitado = false;
-    e.miniaturas = false;
-    e.painel[0].clear();
-    e.painel[1].clear();
-    MostrarEntrada();
-}
-
-void TfrmPedido::SairEntradaVazia() {
-    const TCampoPedido foco = editor_->Foco();
-    if (foco != TCampoPedido::Transportador && foco != TCampoPedido::Banco) {
-        if (foco != TCampoPedido::Nenhum) FocarCampoDoEditor();
-        return;
-    }
-    // The jump is for going on with the keyboard into the rest of the entry
-    // bar: a click elsewhere, going back, or Enter on "0" towards the
-    // instalments keep their way.
-    QWidget* destino = QApplication::focusWidget();
-    const bool naBarra = destino == c_->edtDescricao || destino == c_->edtDescrServ || destino == c_->edtQtde ||
-                         destino == c_->edtUnidade || destino == c_->edtValorUnit || destino == c_->edtDesconto ||
-                         destino == c_->edtPercIPI || destino == c_->edtPrazoEntrega || destino == c_->edtCodSubst ||
-                         destino == c_->btnLancar;
-    if (indoParaParcelas_ || !naBarra || QApplication::mouseButtons() != Qt::NoButton) {
-        editor_->Foco() = TCampoPedido::Nenhum;
-        return;
-    }
-    FocarCampoDoEditor();
-}
-
-void TfrmPedido::SairQuantidade() {
-    LerEntrada();
-    editor_->Entrada().SairQuantidade();
-    MostrarEntrada();
-}
-
-void TfrmPedido::SairPrecoUnitario() {
-    LerEntrada();
-    editor_->Entrada().SairPrecoUnitario();
-    MostrarEntrada();
-}
-
-void TfrmPedido::Lancar() {
-    if (editor_->Documento().SomenteLeitura())
-        throw app::EValidationError("Não é possivel adicionar itens. Pedido somente leitura");
-    // Every posted item saves the header: an approved quote refuses it.
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
-    LerEntrada();
-    if (editor_->Entrada().Campos().produto) {
-        TFormularioPedido::TEntradaValidacao v;
-        v.valorUnit = editor_->Entrada().Campos().valorUnit;
-        v.qtde = editor_->Entrada().Campos().qtde;
-        v.desconto = editor_->Entrada().Campos().desconto;
-        v.unidade = editor_->Entrada().Campos().unidade;
-        v.codigo = editor_->Entrada().Campos().codigo;
-        v.focar = [this](const char* campo) { Focar(campo); };
-        formulario_->ValidarItem(v, *editor_->Entrada().Campos().produto);
-    }
-    // The quote's delivery term and substitute code go with the item; a term
-    // out of its range stops the posting at its box.
-    const std::int32_t prazo = formulario_->Tipo() == "O" ? LerPrazoEntrega() : 0;
-    const std::string subst = Texto(c_->edtCodSubst);
-    const std::int32_t antes = editor_->Documento().MaiorItemId();
-    try {
-        editor_->Lancamento().Lancar();
-    } catch (...) {
-        // A failed post keeps what was typed (the editor keeps its entry); a
-        // save refused for a delivery box shows that box.
-        Mostrar();
-        FocarEntrega();
-        throw;
-    }
-    if (formulario_->Tipo() == "O") {
-        for (auto& l : editor_->Documento().LinhasItens())
-            if (!l.Excluida() && l.atual.ITEM_ID > antes && (prazo != 0 || !subst.empty())) {
-                l.atual.PRAZO_ENTREGA = prazo;
-                l.atual.DESC_PRAZO_ENTREGA = TEditorItens::DescricaoPrazoEntrega(prazo);
-                l.atual.COD_SUBSTITUIDO = subst;
-                l.MarcarAlterada();
-                editor_->Salvar();
-            }
-        c_->edtPrazoEntrega->setText("0");
-        c_->edtCodSubst->clear();
-    }
-    Mostrar();
-    c_->edtCodigoProduto->setFocus();
-}
-
-std::int32_t TfrmPedido::LerPrazoEntrega() {
-    try {
-        return TEditorItens::PrazoEntregaDigitado(Texto(c_->edtPrazoEntrega));
-    } catch (...) {
-        c_->edtPrazoEntrega->setFocus();
-        c_->edtPrazoEntrega->selectAll();
-        throw;
-    }
-}
+void TfrmPedido::Lancar() { entrada_->Lancar(); }
 
 // ---- keys --------------------------------------------------------------------------------------------
 
@@ -255,14 +121,6 @@ bool TfrmPedido::TeclaDaJanela(const QKeyEvent& key) {
     if (mods == (Qt::ControlModifier | Qt::AltModifier)) return k == Qt::Key_D;
     if (mods == Qt::AltModifier) return k == Qt::Key_C;
     return false;
-}
-
-void TfrmPedido::EnterLancar() {
-    // Leaving the typed box runs its checks; the item is posted only when the
-    // focus could leave it.
-    c_->btnLancar->setFocus(Qt::OtherFocusReason);
-    if (QApplication::focusWidget() != c_->btnLancar) return;
-    Lancar();
 }
 
 bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
@@ -296,7 +154,7 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
     } else if (ctrlAlt && k == Qt::Key_D) {
         if (alterar)
             executar([this] {
-                LerEntrada();
+                entrada_->LerEntrada();
                 editor_->Descontos().HabilitarDescontoUnitario();
             });
     } else if (ctrl && k == Qt::Key_A) {
@@ -306,11 +164,11 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
     } else if (ctrl && k == Qt::Key_T) {
         if (alterar) executar([this] { editor_->Itens().SelecionarTabelaPrecos(); });
     } else if (ctrl && k == Qt::Key_E) {
-        ui::CallHandler([this] { TeclaCtrlEEntrega(); });
+        ui::CallHandler([this] { entrega_->TeclaCtrlE(); });
     } else if (ctrl && k == Qt::Key_F) {
         if (alterar)
             executar([this] {
-                formaPgto_->HabilitarFormaPgto();
+                formaPgto_->Regras().HabilitarFormaPgto();
                 c_->cboFormasPgto->setEnabled(true);
                 c_->cboFormasPgto->setFocus();
             });
@@ -327,8 +185,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     QWidget* foco = QApplication::focusWidget();
     if (ui::IsPlainEnter(key)) {
         // "+" of the instalment panel as the default button adds the instalment.
-        if (parcelas_ && parcelas_->AdicionarPadrao() && parcelas_->isVisible()) {
-            ui::CallHandler([this] { AdicionarParcela(); });
+        if (TfmeParcelasPedido* p = parcelas_->Painel(); p && p->AdicionarPadrao() && p->isVisible()) {
+            ui::CallHandler([this] { parcelas_->AdicionarParcela(); });
             return true;
         }
         // Enter on "Lançar" posts the item, as a click does.
@@ -342,16 +200,14 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             foco == c_->edtDesconto || foco == c_->edtCodSubst ||
             (!ambiente_.tabEnter && (foco == c_->edtQtde || foco == c_->edtValorUnit || foco == c_->edtDescrServ));
         if (entrada && c_->btnLancar->isEnabled()) {
-            ui::CallHandler([this] { EnterLancar(); });
+            ui::CallHandler([this] { entrada_->EnterLancar(); });
             return true;
         }
         if (!ambiente_.tabEnter || fmeItens_->TemFoco() || c_->btnLancar->isDefault()) return false;
         // "0" in the product code: on to the instalments' days (or count), when the panel shows.
-        if (foco == c_->edtCodigoProduto && c_->edtCodigoProduto->text().trimmed() == "0" && parcelas_) {
-            if (QWidget* parcelas = parcelas_->CaixaDias()) {
-                indoParaParcelas_ = true;
-                parcelas->setFocus(Qt::TabFocusReason);
-                indoParaParcelas_ = false;
+        if (foco == c_->edtCodigoProduto && c_->edtCodigoProduto->text().trimmed() == "0" && parcelas_->Painel()) {
+            if (QWidget* parcelas = parcelas_->Painel()->CaixaDias()) {
+                entrada_->IrParaParcelas(*parcelas);
                 if (auto* e = qobject_cast<QLineEdit*>(parcelas)) e->selectAll();
                 return true;
             }
@@ -364,7 +220,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_D) {
-        fmeTotais_->Focar(TfmeTotaisPedido::TCampo::ValorEntrada);
+        totais_->Painel().Focar(TfmeTotaisPedido::TCampo::ValorEntrada);
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_V) {
@@ -462,27 +318,27 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
 void TfrmPedido::TeclaF3() {
     QWidget* foco = QApplication::focusWidget();
     // The CEP, the carrier and the intermediary of the delivery side.
-    if (TeclaF3Entrega(foco)) return;
+    if (entrega_->TeclaF3(foco)) return;
     if (foco == c_->edtCodigoProduto) {
         editor_->Entrada().PesquisarProduto();
         Mostrar();
         FocarCampoDoEditor();
-    } else if (fmeCliente_->CorretorComFoco()) {
-        PesquisarCorretor();
+    } else if (cabecalho_->CorretorComFoco()) {
+        cabecalho_->PesquisarCorretor();
     } else if (foco == c_->dbeVendedor) {
         if (ambiente_.pesquisarVendedor)
             if (auto v = ambiente_.pesquisarVendedor()) {
                 c_->dbeVendedor->setText(QString::number(*v));
-                SairVendedor();
+                cabecalho_->SairVendedor();
             }
     } else if (foco == c_->dbeCliente) {
         if (ambiente_.pesquisarCliente)
             if (auto c = ambiente_.pesquisarCliente()) {
                 c_->dbeCliente->setText(QString::number(*c));
-                SairCliente();
+                cabecalho_->SairCliente();
             }
     } else if (foco == c_->edtQtde || foco == c_->edtDesconto) {
-        LerEntrada();
+        entrada_->LerEntrada();
         editor_->Entrada().MostrarDescontoMaximo();
     }
 }

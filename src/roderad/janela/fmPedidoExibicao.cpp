@@ -90,6 +90,10 @@
 #include "frGruposPedido.h"
 #include "frItensPedido.h"
 #include "frTotaisPedido.h"
+#include "uCabecalhoJanelaPedido.h"
+#include "uEntregaJanelaPedido.h"
+#include "uParcelasJanelaPedido.h"
+#include "uTotaisJanelaPedido.h"
 
 namespace roderad {
 
@@ -108,7 +112,7 @@ void TfrmPedido::Mostrar() {
     c_->btnLancar->setEnabled(c_->btnLancar->isEnabled() && alterar);
     c_->actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->Estado().FNovoDocumento);
     c_->actAprovar->setEnabled(!editor_->Estado().FNovoDocumento && editor_->Documento().Cabecalho().STATUS == "P");
-    MostrarParcelas();
+    parcelas_->Mostrar();
     AtualizarAcoes();
     SincronizarRotulos();
 }
@@ -129,7 +133,7 @@ void TfrmPedido::PreencherCabecalho() {
     c_->dbeVendedor->setText(c.VENDEDOR_ID ? Q(rtl::Format("%.5d", *c.VENDEDOR_ID)) : QString());
     // The list shows the salesperson by nickname (none for a code outside it).
     c_->dlcbVendedor->setCurrentIndex(c.VENDEDOR_ID ? c_->dlcbVendedor->findData(QString::number(*c.VENDEDOR_ID)) : -1);
-    MostrarClientePedido();
+    cabecalho_->MostrarClientePedido();
     if (const int k = c_->cboIndPres->findData(Q(c.IND_PRES)); k >= 0) c_->cboIndPres->setCurrentIndex(k);
     // The document's number, once the first save gave it one.
     if (tituloBase_.empty()) tituloBase_ = windowTitle().toStdString();
@@ -143,16 +147,7 @@ void TfrmPedido::PreencherCabecalho() {
         c_->memObservacao->setPlainText(Q(c.OBSERVACAO));
     if (condicoes_) condicoes_->Mostrar(c.CONDICOES_COMERCIALIZACAO);
     mostrando_ = false;
-    MostrarEntrega();
-}
-
-void TfrmPedido::LerEntrada() {
-    TEntradaItem& e = editor_->Entrada().Campos();
-    e.codigo = Texto(c_->edtCodigoProduto);
-    e.descrServ = Texto(c_->edtDescrServ);
-    e.qtde = Numero(c_->edtQtde);
-    e.valorUnit = Numero(c_->edtValorUnit);
-    e.desconto = Numero(c_->edtDesconto);
+    entrega_->Mostrar();
 }
 
 void TfrmPedido::MostrarEntrada() {
@@ -178,14 +173,14 @@ void TfrmPedido::MostrarEntrada() {
         ui::SelectAgainIfEntered(n);
 }
 
-void TfrmPedido::MostrarLimites() { limites_->Mostrar(cliente_->limites); }
+void TfrmPedido::MostrarLimites() { limites_->Mostrar(cabecalho_->Regras().limites); }
 
 void TfrmPedido::MostrarItens() { fmeItens_->Mostrar(); }
 
 void TfrmPedido::MostrarTotais() {
     const TPainelTotais& t = editor_->Totais().Painel();
-    fmeTotais_->Mostrar(t);
-    fmeTotais_->MostrarValorEntrada(editor_->Documento().Cabecalho().NVALOR_ENT);
+    totais_->Painel().Mostrar(t);
+    totais_->Painel().MostrarValorEntrada(editor_->Documento().Cabecalho().NVALOR_ENT);
     c_->lblQtdeItens->setText(QString("Itens: %1").arg(t.qtdeItens));
     fmeItens_->MostrarRodape();
     c_->lblRodapeTotal->setText(Valor(t.valorLiquido));

@@ -1,4 +1,5 @@
-// TfrmPedido, part: the instalment panel.
+// TfrmPedido, part: the focus on the box the editor names (the instalment
+// panel itself: uParcelasJanelaPedido.h).
 #include "brevanto/dmConnection.h"
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
@@ -86,49 +87,18 @@
 #include "fmPedidoAuxiliares.h"
 #include "frParcelasPedido.h"
 #include "frTotaisPedido.h"
+#include "uParcelasJanelaPedido.h"
+#include "uTotaisJanelaPedido.h"
 
 namespace roderad {
 
 using namespace tela_pedido;
 
-// ---- instalment panel --------------------------------------------------------------------------------
-
-void TfrmPedido::CriarPainelParcelas() {
-    if (parcelas_) return;
-    parcelas_ = new TfmeParcelasPedido(
-        *editor_, ambiente_.listarBancos ? ambiente_.listarBancos() : std::vector<TItemLista>{}, this);
-    parcelas_->OnEscolherModo = [this](int modo) { SelecionarModoParcelas(modo); };
-    parcelas_->OnAdicionar = [this] { AdicionarParcela(); };
-    parcelas_->OnLimpar = [this] { LimparParcelas(); };
-    parcelas_->OnGerar = [this] { GerarParcelas(); };
-    parcelas_->OnAlterar = [this] { MostrarParcelas(); };
-    layoutBaixo_->insertWidget(1, parcelas_);
-    LimitarCaixas();
-}
-
-int TfrmPedido::TipoLancamentoCheques() const {
-    return parcelas_ ? parcelas_->Modo() : editor_->Parcelas().Painel().modo;
-}
-
-void TfrmPedido::SelecionarModoParcelas(int modo) {
-    // The kept mode comes from the user's settings: anything else than the
-    // three modes is the first.
-    if (modo < 0 || modo > 2) modo = 0;
-    editor_->Parcelas().AplicarTipoLancamentoCheques(modo);
-    if (parcelas_) parcelas_->MostrarModo(modo);  // otherwise the panel takes the mode when it is made
-}
-
-void TfrmPedido::MostrarParcelas() {
-    if (!parcelas_) {
-        if (!formaPgto_->painelParcelas) return;
-        CriarPainelParcelas();
-    }
-    parcelas_->Mostrar(formaPgto_->painelParcelas);
-}
+int TfrmPedido::TipoLancamentoCheques() const { return parcelas_->Modo(); }
 
 void TfrmPedido::FocarCampoDoEditor() {
     // The instalment panel's boxes, else the entry bar's and the totals'.
-    QWidget* w = parcelas_ ? parcelas_->Caixa(editor_->Foco()) : nullptr;
+    QWidget* w = parcelas_->Painel() ? parcelas_->Painel()->Caixa(editor_->Foco()) : nullptr;
     switch (w ? TCampoPedido::Nenhum : editor_->Foco()) {
         case TCampoPedido::CodigoProduto:
             w = c_->edtCodigoProduto;
@@ -147,11 +117,11 @@ void TfrmPedido::FocarCampoDoEditor() {
             break;
         case TCampoPedido::DescontoSubtotal:
             editor_->Foco() = TCampoPedido::Nenhum;
-            fmeTotais_->Focar(TfmeTotaisPedido::TCampo::DescontoSubtotal);
+            totais_->Painel().Focar(TfmeTotaisPedido::TCampo::DescontoSubtotal);
             return;
         case TCampoPedido::Acrescimo:
             editor_->Foco() = TCampoPedido::Nenhum;
-            fmeTotais_->Focar(TfmeTotaisPedido::TCampo::Acrescimo);
+            totais_->Painel().Focar(TfmeTotaisPedido::TCampo::Acrescimo);
             return;
         case TCampoPedido::Transportador:
             // The carrier code of the carrier page, when that page shows.
@@ -164,30 +134,6 @@ void TfrmPedido::FocarCampoDoEditor() {
     if (!w || !w->isVisible() || !w->isEnabled()) return;
     w->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-}
-
-void TfrmPedido::AdicionarParcela() {
-    if (parcelas_) parcelas_->Ler();
-    try {
-        editor_->Parcelas().AdicionarParcela();
-    } catch (...) {
-        MostrarParcelas();
-        FocarCampoDoEditor();
-        throw;
-    }
-    Mostrar();
-    FocarCampoDoEditor();
-}
-
-void TfrmPedido::LimparParcelas() {
-    editor_->Parcelas().LimparParcelas();
-    Mostrar();
-}
-
-void TfrmPedido::GerarParcelas() {
-    if (parcelas_) parcelas_->Ler();
-    editor_->Parcelas().GerarParcelas();
-    Mostrar();
 }
 
 }  // namespace roderad

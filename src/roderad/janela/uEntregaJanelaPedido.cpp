@@ -1,66 +1,69 @@
-// TfrmPedido, part: the delivery side (the delivery, carrier and intermediary
-// pages), composed of its panels.
-#include "roderad/pedido/uEditorPedido.h"
-#include "roderad/pedido/uFormaPgtoPedido.h"
-
-#include "fmPedido.h"
-#include "fmPedidoControles.h"
+// TEntregaJanelaPedido: the order window's delivery, carrier and intermediary pages.
+#include "uEntregaJanelaPedido.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QWidget>
 
+#include <initializer_list>
+
+#include "fmPedidoControles.h"
 #include "frEntregaPedido.h"
 #include "frIntermediadorPedido.h"
 #include "frTransportadoraPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormaPgtoPedido.h"
+#include "uAmbienteJanelaPedido.h"
 
 namespace roderad {
 
-void TfrmPedido::CriarPaginasEntrega() {
+TEntregaJanelaPedido::TEntregaJanelaPedido(QWidget& janela, TControlesPedido& controles, TEditorPedido& editor,
+                                           TAmbienteJanelaPedido& ambiente, std::function<void()> alterado)
+    : janela_(janela), c_(controles), editor_(editor), ambiente_(ambiente), alterado_(std::move(alterado)) {}
+
+void TEntregaJanelaPedido::CriarPaginas() {
     TAmbienteEntregaPedido& a = ambiente_.entrega;
     if (!a.conexao) a.conexao = ambiente_.conexao;
-    if (a.empresa.empty()) a.empresa = editor_->Ambiente().empresa;
+    if (a.empresa.empty()) a.empresa = editor_.Ambiente().empresa;
     if (!a.cadastrarEndereco) a.cadastrarEndereco = ambiente_.cadastrarEndereco;
-    entrega_ = new TfmeEntregaPedido(*editor_, a, nullptr);
-    transportadora_ = new TfmeTransportadoraPedido(*editor_, a, nullptr);
-    intermediador_ = new TfmeIntermediadorPedido(*editor_, a, nullptr);
+    entrega_ = new TfmeEntregaPedido(editor_, a, nullptr);
+    transportadora_ = new TfmeTransportadoraPedido(editor_, a, nullptr);
+    intermediador_ = new TfmeIntermediadorPedido(editor_, a, nullptr);
     // Each page scrolls in a window too narrow for its boxes.
     auto pagina = [this](QWidget* painel, const char* titulo) {
-        auto* rolagem = new QScrollArea(c_->pgcEntrega);
+        auto* rolagem = new QScrollArea(c_.pgcEntrega);
         rolagem->setFrameShape(QFrame::NoFrame);
         rolagem->setWidgetResizable(true);
         rolagem->setWidget(painel);
-        c_->pgcEntrega->addTab(rolagem, titulo);
+        c_.pgcEntrega->addTab(rolagem, titulo);
     };
     pagina(entrega_, "Entrega (Ctrl+E)");
     pagina(transportadora_, "&Transportadora");
     pagina(intermediador_, "&Intermediador");
     for (TPainelEntregaPedido* p :
          std::initializer_list<TPainelEntregaPedido*>{entrega_, transportadora_, intermediador_})
-        connect(p, &TPainelEntregaPedido::Alterado, this, [this] {
-            MostrarTotais();
-            AtualizarAcoes();
-        });
+        QObject::connect(p, &TPainelEntregaPedido::Alterado, &janela_, [this] { alterado_(); });
 }
 
-void TfrmPedido::AdicionarEndereco() { entrega_->AdicionarEndereco(); }
+void TEntregaJanelaPedido::AdicionarEndereco() { entrega_->AdicionarEndereco(); }
 
-void TfrmPedido::MostrarEntrega() {
+void TEntregaJanelaPedido::Mostrar() {
     entrega_->Mostrar();
     transportadora_->Mostrar();
     intermediador_->Mostrar();
 }
 
-void TfrmPedido::GravarPendentesEntrega() {
+void TEntregaJanelaPedido::GravarPendentes() {
     entrega_->GravarPendentes();
     transportadora_->GravarPendentes();
     intermediador_->GravarPendentes();
 }
 
-bool TfrmPedido::FocarEntrega() {
-    const TCampoPedido campo = editor_->Foco();
+bool TEntregaJanelaPedido::Focar() {
+    const TCampoPedido campo = editor_.Foco();
     switch (campo) {
         case TCampoPedido::EnderecoEntrega:
             entrega_->FocarEndereco();
@@ -78,21 +81,21 @@ bool TfrmPedido::FocarEntrega() {
             intermediador_->FocarCodigo();
             break;
         case TCampoPedido::FormaPgto:
-            if (c_->cboFormasPgto->isVisible() && c_->cboFormasPgto->isEnabled()) c_->cboFormasPgto->setFocus();
+            if (c_.cboFormasPgto->isVisible() && c_.cboFormasPgto->isEnabled()) c_.cboFormasPgto->setFocus();
             break;
         default:
             return false;
     }
-    editor_->Foco() = TCampoPedido::Nenhum;
+    editor_.Foco() = TCampoPedido::Nenhum;
     return true;
 }
 
-bool TfrmPedido::TeclaF3Entrega(QWidget* foco) {
+bool TEntregaJanelaPedido::TeclaF3(QWidget* foco) {
     return entrega_->TeclaF3(foco) || transportadora_->TeclaF3(foco) || intermediador_->TeclaF3(foco);
 }
 
-void TfrmPedido::TeclaCtrlEEntrega() {
-    if (c_->pgcEntrega->currentWidget() && c_->pgcEntrega->currentWidget()->isAncestorOf(transportadora_)) {
+void TEntregaJanelaPedido::TeclaCtrlE() {
+    if (c_.pgcEntrega->currentWidget() && c_.pgcEntrega->currentWidget()->isAncestorOf(transportadora_)) {
         transportadora_->FocarTransportador();
         return;
     }
@@ -100,15 +103,15 @@ void TfrmPedido::TeclaCtrlEEntrega() {
     entrega_->CicloEnderecos();
 }
 
-void TfrmPedido::LigarEntregaFormaPgto(TAmbienteFormaPgto& a) {
+void TEntregaJanelaPedido::LigarFormaPgto(TAmbienteFormaPgto& a) {
     a.enderecosRegistrados = [this] { return entrega_->DescricoesEnderecos(); };
     a.definirTipoEntrega = [this](const std::string& tipo) { entrega_->DefinirTipoEntrega(tipo); };
 }
 
-void TfrmPedido::SelecionarEnderecoFormaPgto() {
-    if (formaPgto_->enderecoSelecionado.empty()) return;
-    entrega_->SelecionarEndereco(formaPgto_->enderecoSelecionado);
-    formaPgto_->enderecoSelecionado.clear();
+void TEntregaJanelaPedido::SelecionarEnderecoFormaPgto(TRegrasFormaPgto& regras) {
+    if (regras.enderecoSelecionado.empty()) return;
+    entrega_->SelecionarEndereco(regras.enderecoSelecionado);
+    regras.enderecoSelecionado.clear();
 }
 
 }  // namespace roderad
