@@ -97,6 +97,7 @@
 #include "frItensPedido.h"
 #include "frParcelasPedido.h"
 #include "uAcoesItensJanelaPedido.h"
+#include "uBarraJanelaPedido.h"
 #include "uCabecalhoJanelaPedido.h"
 #include "uEntradaJanelaPedido.h"
 #include "uEntregaJanelaPedido.h"
@@ -104,6 +105,7 @@
 #include "uFotosJanelaPedido.h"
 #include "uMenuItensJanelaPedido.h"
 #include "uParcelasJanelaPedido.h"
+#include "uSenhaVendedorJanelaPedido.h"
 #include "uTotaisJanelaPedido.h"
 
 namespace roderad {
@@ -127,7 +129,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     setObjectName("frmPedido");
     setAttribute(Qt::WA_DeleteOnClose);
     formulario_ = &editor_->Formulario();
-    monitor_ = new TMonitorEntrada(ambiente_.relogioMs, this);
+    senhaVendedor_ =
+        std::make_unique<TSenhaVendedorJanelaPedido>(*this, *c_, *editor_, ambiente_, [this] { Mostrar(); });
     cabecalho_ = std::make_unique<TCabecalhoJanelaPedido>(*this, *c_, *editor_, ambiente_, mostrando_,
                                                           TCabecalhoJanelaPedido::TServicos{
                                                               [this] { Mostrar(); },
@@ -171,12 +174,16 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     menuItens_ = std::make_unique<TMenuItensJanelaPedido>(
         *this, *c_, *editor_, ambiente_,
         TMenuItensJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { AtualizarAcoes(); }});
+    barra_ = std::make_unique<TBarraJanelaPedido>(
+        *this, *c_, *editor_, ambiente_,
+        TBarraJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { MostrarLimites(); },
+                                      [this]() -> TCreditoPedido& { return *credito_; }});
     fotos_ = std::make_unique<TFotosJanelaPedido>(*this, *c_, *editor_, ambiente_,
                                                   [this]() -> TfmeItensPedido& { return *fmeItens_; });
     CriarControles();
 
     // The editor's outside steps that belong to the window.
-    editor_->Ambiente().solicitarSenhaVendedor = [this] { return SolicitarSenhaVendedor(); };
+    editor_->Ambiente().solicitarSenhaVendedor = [this] { return senhaVendedor_->Solicitar(); };
     // The salesperson and the broker before an item is posted.
     cabecalho_->LigarVerificacoes();
     // The window's own dialogs (the product search, the number prompt, the
@@ -258,8 +265,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         NovoRegistro();
     } else {
         // PedidoAfterOpen.
-        tempoLiberacaoSenha_ = 0;
-        editor_->Estado().FSenhaVendedorExigida = true;
+        senhaVendedor_->Exigir();
         cabecalho_->Regras().FClienteAnterior = editor_->Documento().Cabecalho().CLIENTE_ID;
         // The kind of sale the order was keyed with (personalization 10) stays its own.
         cabecalho_->Regras().FTipoVenda = editor_->Estado().FTipoVenda =
@@ -355,10 +361,7 @@ void TfrmPedido::CriarControles() {
     barraStatus_ = new TBarraStatusPedido(this);
     raiz->addWidget(barraStatus_);
 
-    c_->tmrProtecaoSenhaVendedor = new QTimer(this);
-    c_->tmrProtecaoSenhaVendedor->setObjectName("tmrProtecaoSenhaVendedor");
-    c_->tmrProtecaoSenhaVendedor->setInterval(1000);
-    connect(c_->tmrProtecaoSenhaVendedor, &QTimer::timeout, this, [this] { TimerProtecaoSenha(); });
+    senhaVendedor_->CriarTimer();
 
     LigarCaixas();
     ui::InstallKeyPreview(
@@ -379,11 +382,17 @@ QToolBar* TfrmPedido::CriarBarraFerramentas() {
     };
     c_->actNew = acao("actNew", "Novo (F10)", &TfrmPedido::ExecutarNovo);
     c_->actAbrir = acao("actAbrir", "Abrir (F11)", &TfrmPedido::ExecutarAbrir);
-    c_->actImprimir = acao("actImprimir", "Imprimir (F4)", &TfrmPedido::Imprimir);
+    // An action that runs one of the tool-bar object's steps.
+    auto acaoDaBarra = [this, &acao](const char* nome, const char* texto, void (TBarraJanelaPedido::*f)()) {
+        QAction* a = acao(nome, texto, nullptr);
+        connect(a, &QAction::triggered, this, [this, f] { ui::CallHandler([this, f] { (barra_.get()->*f)(); }); });
+        return a;
+    };
+    c_->actImprimir = acaoDaBarra("actImprimir", "Imprimir (F4)", &TBarraJanelaPedido::Imprimir);
     c_->actFinaliza = acao("actFinaliza", "Finaliza (F8)", &TfrmPedido::ExecutarFinaliza);
-    c_->actEtiqueta = acao("actEtiqueta", "Etiqueta", &TfrmPedido::ImprimirEtiqueta);
+    c_->actEtiqueta = acaoDaBarra("actEtiqueta", "Etiqueta", &TBarraJanelaPedido::ImprimirEtiqueta);
     acoesItens_->Criar();
-    c_->actSitCliente = acao("actSitCliente", "Sit. Cliente", &TfrmPedido::ExecutarSitCliente);
+    c_->actSitCliente = acaoDaBarra("actSitCliente", "Sit. Cliente", &TBarraJanelaPedido::ExecutarSitCliente);
     c_->actEmail = c_->ToolBar->addAction("E-mail");
     c_->actEmail->setObjectName("actEmail");
     c_->actAprovar = acao("actAprovar", "Aprovar", &TfrmPedido::ExecutarAprovar);
@@ -394,8 +403,8 @@ QToolBar* TfrmPedido::CriarBarraFerramentas() {
     c_->actFotos = acao("actFotos", "Visualizar Fotos", nullptr);
     connect(c_->actFotos, &QAction::triggered, this, [this] { ui::CallHandler([this] { fotos_->ExecutarFotos(); }); });
     c_->actFotos->setIconText("Fotos");
-    c_->actInfoPedido = acao("actInfoPedido", "Informações", &TfrmPedido::ExecutarInfoPedido);
-    c_->actMesclar = acao("actMesclar", "Mesclar", &TfrmPedido::ExecutarMesclar);
+    c_->actInfoPedido = acaoDaBarra("actInfoPedido", "Informações", &TBarraJanelaPedido::ExecutarInfoPedido);
+    c_->actMesclar = acaoDaBarra("actMesclar", "Mesclar", &TBarraJanelaPedido::ExecutarMesclar);
     c_->actMesclar->setEnabled(false);
     connect(c_->actEmail, &QAction::triggered, this, [this] {
         ui::CallHandler([this] {
@@ -585,8 +594,7 @@ void TfrmPedido::AplicarAparencia() {
 
 // PedidoNewRecord: the defaults of a new order row.
 void TfrmPedido::NovoRegistro() {
-    editor_->Estado().FSenhaVendedorExigida = true;
-    tempoLiberacaoSenha_ = 0;
+    senhaVendedor_->Exigir();
     auto& c = editor_->Documento().Cabecalho();
     formulario_->NovoRegistro(c, ambiente_.config);
     editor_->Estado().FNovoDocumento = true;

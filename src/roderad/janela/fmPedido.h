@@ -13,8 +13,9 @@
 // controls are private too (fmPedidoControles.h); tests reach a control by
 // its object name. What the user does in each area is an object the window
 // owns (u*JanelaPedido.h): the header, the payment-method box, the entry bar,
-// the totals and discounts, the instalments, the delivery side, the item
-// actions of the tool bar, the item grid's menu, and the photos and store
+// the totals and discounts, the instalments, the delivery side, the
+// salesperson password, the tool bar's actions on the whole order and its
+// item actions, the item grid's menu, and the photos and store
 // stock. The window keeps its life cycle (opening, finalising, closing), its
 // key table and the composition.
 //
@@ -75,15 +76,14 @@ class TMenuItensJanelaPedido;
 class TParcelasJanelaPedido;
 class TFormaPgtoJanelaPedido;
 class TEntregaJanelaPedido;
+class TBarraJanelaPedido;
+class TSenhaVendedorJanelaPedido;
 class TCreditoPedido;
 class TfmeLimitesPedido;
 class TfmeEstoquePedido;
 class TBarraStatusPedido;
 class TfmeCondicoesPedido;
 struct TControlesPedido;
-namespace tela_pedido {
-class TMonitorEntrada;
-}
 struct TItemFormaPgto;
 
 class TfrmPedido : public QWidget {
@@ -107,8 +107,6 @@ public:
     // the surroundings (CriarFinalizacao).
     void Finalizar(TFinalizacaoPedido& finalizacao);
     void ExecutarFinaliza();  // "Finaliza (F8)": confirmation, finalisation, closing
-    void Imprimir();          // "Imprimir (F4)"
-    void ImprimirEtiqueta();
     void ExecutarNovo();      // "Novo (F10)"
     void ExecutarAbrir();     // "Abrir (F11)"
     void ExecutarFecha();     // "Fechar"
@@ -129,9 +127,6 @@ public:
     // shows its progress.
     std::function<void()> aoFecharPedido;
     void ExecutarCalculadora();  // "Calc. (Alt+C)"
-    bool SolicitarSenhaVendedor();
-    void TimerProtecaoSenha();  // each second: the salesperson password required again after the idle time
-    bool SenhaVendedorExigida() const;
     bool PodeAlterar() const;
     // Whether the window owns the key (it reaches the window ahead of the
     // main window's shortcuts).
@@ -149,11 +144,8 @@ public:
     bool PainelParcelasVisivel() const;
 
     // ---- further buttons and the item grid's menu
-    void ExecutarInfoPedido();  // "Informações"
-    void ExecutarMesclar();     // "Mesclar"
-    void ExecutarAprovar();     // "Aprovar" (quotes)
-    void AdicionarEndereco();   // "+" of the delivery page
-    void ExecutarSitCliente();  // "Sit. Cliente": the customer's financial situation
+    void ExecutarAprovar();    // "Aprovar" (quotes)
+    void AdicionarEndereco();  // "+" of the delivery page
     // The quote's commercial-conditions panel (F8 on the carrier page, "&OK").
     void MostrarCondicoes(bool visivel);
     // Refreshes the enabled state of the actions that depend on the order.
@@ -230,12 +222,15 @@ private:
     std::unique_ptr<TFormaPgtoJanelaPedido> formaPgto_;
     // The delivery, carrier and intermediary pages.
     std::unique_ptr<TEntregaJanelaPedido> entrega_;
+    // The tool bar's print, label, customer situation, e-mail, information and merging.
+    std::unique_ptr<TBarraJanelaPedido> barra_;
+    // The salesperson password and its idle time.
+    std::unique_ptr<TSenhaVendedorJanelaPedido> senhaVendedor_;
     std::shared_ptr<TCreditoPedido> credito_;
     TEstadoFinalizacao finalizacao_;
     // A step of the document form after finalising failed (its error is not
     // one of the delivery boxes).
     bool falhaAposFinalizar_ = false;
-    int tempoLiberacaoSenha_ = 0;
     bool fechamentoAprovado_ = false;
     bool perguntouFechamento_ = false;  // "Fechar" asked already: the closing steps follow
     bool mostrando_ = false;
@@ -243,8 +238,7 @@ private:
     TfmeLimitesPedido* limites_ = nullptr;  // the customer's limits
     TfmeEstoquePedido* estoque_ = nullptr;  // the stock of the product entered
     TBarraStatusPedido* barraStatus_ = nullptr;
-    tela_pedido::TMonitorEntrada* monitor_ = nullptr;  // the idle time of the salesperson password
-    TfmeCondicoesPedido* condicoes_ = nullptr;         // quotes only
+    TfmeCondicoesPedido* condicoes_ = nullptr;  // quotes only
     std::string tituloBase_;
 };
 

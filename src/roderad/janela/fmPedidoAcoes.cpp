@@ -1,5 +1,5 @@
-// TfrmPedido, part: the further buttons (customer situation, order
-// information, merging) and the actions' state (the photos and the store
+// TfrmPedido, part: the actions' state (the tool bar's actions on the whole
+// order: uBarraJanelaPedido.h; the photos and the store
 // stock: uFotosJanelaPedido.h; the item grid's menu: uMenuItensJanelaPedido.h).
 #include "brevanto/dmConnection.h"
 #include "db/ClientDataSet.h"
@@ -107,54 +107,6 @@ void TfrmPedido::AtualizarAcoes() {
     menuItens_->Atualizar(alterar);
     c_->actCriticaDescTotal->setEnabled(alterar);
     acoesItens_->Atualizar();
-}
-
-void TfrmPedido::ExecutarSitCliente() {
-    // The limits read by the query are shown even when it ends in a warning or an abort.
-    try {
-        credito_->ConsultarSituacao();
-    } catch (...) {
-        MostrarLimites();
-        throw;
-    }
-    MostrarLimites();
-}
-
-void TfrmPedido::ExecutarInfoPedido() {
-    const auto id = editor_->Documento().Cabecalho().ID;
-    if (!id) return;
-    if (ambiente_.infoPedido)
-        ambiente_.infoPedido(*id);
-    else if (ambiente_.conexao)
-        TfrmDlgInfoPedidoOS::Exibir(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), false, *id);
-}
-
-void TfrmPedido::ExecutarMesclar() {
-    if (!ambiente_.conexao) return;
-    VerificarMesclagem(*editor_, ambiente_.usuarioSupervisor);
-    const auto& c = editor_->Documento().Cabecalho();
-    std::vector<std::int32_t> pedidos;
-    int tipoPreco = static_cast<int>(TTipoPrecoMesclagem::Media);
-    bool ok = false;
-    if (ambiente_.escolherPedidosMesclagem) {
-        ok = ambiente_.escolherPedidosMesclagem(*c.CLIENTE_ID, c.NOMECLIENTE, pedidos, tipoPreco);
-    } else {
-        TfrmWizard_EscolheRoderad wizard(*c.CLIENTE_ID, c.NOMECLIENTE, ambiente_.conexao->Database(),
-                                         ambiente_.conexao->Transaction(), this);
-        ok = ui::ExecDialog(wizard) == QDialog::Accepted;
-        for (const TPedidoAUnificar& p : wizard.Selecionados()) pedidos.push_back(p.id);
-        tipoPreco = static_cast<int>(wizard.TipoPreco());
-    }
-    if (!ok || pedidos.empty()) return;
-    if (tipoPreco < 0 || tipoPreco > 2) tipoPreco = static_cast<int>(TTipoPrecoMesclagem::Media);
-    try {
-        MesclarPedidosNoEditor(*editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), pedidos,
-                               static_cast<TTipoPrecoMesclagem>(tipoPreco), rtl::Now());
-    } catch (...) {
-        Mostrar();
-        throw;
-    }
-    Mostrar();
 }
 
 }  // namespace roderad

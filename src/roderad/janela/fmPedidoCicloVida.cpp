@@ -7,6 +7,7 @@
 
 #include "fmPedido.h"
 #include "fmPedidoControles.h"
+#include "uBarraJanelaPedido.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -100,16 +101,6 @@ namespace roderad {
 using namespace tela_pedido;
 
 // ---- toolbar -----------------------------------------------------------------------------------------
-
-void TfrmPedido::Imprimir() {
-    if (ambiente_.imprimir) ambiente_.imprimir(*editor_, formulario_->Tipo());
-}
-
-void TfrmPedido::ImprimirEtiqueta() {
-    const int tipo = formulario_->TipoEtiqueta();
-    if (tipo >= 0 && ambiente_.imprimirEtiqueta)
-        ambiente_.imprimirEtiqueta(tipo, editor_->Documento().Cabecalho().NUMERO);
-}
 
 void TfrmPedido::ExecutarNovo() {
     const std::string tipo = formulario_->TipoNovoDocumento();
@@ -294,7 +285,7 @@ void TfrmPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
 // picking list.
 void TfrmPedido::AposFinalizarDocumento() {
     TAcoesFinalizacao acoes;
-    acoes.imprimir = [this] { Imprimir(); };
+    acoes.imprimir = [this] { barra_->Imprimir(); };
     acoes.imprimirRomaneio = [this](bool completo) { acoesItens_->ImprimirRomaneio(completo); };
     acoes.enviarRendiva = [this](std::int32_t& transacao) {
         return ambiente_.enviarRendiva && editor_->Documento().Cabecalho().ID &&

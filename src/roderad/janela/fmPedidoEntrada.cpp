@@ -91,11 +91,13 @@
 #include "frItensPedido.h"
 #include "frParcelasPedido.h"
 #include "frTotaisPedido.h"
+#include "uBarraJanelaPedido.h"
 #include "uCabecalhoJanelaPedido.h"
 #include "uEntradaJanelaPedido.h"
 #include "uEntregaJanelaPedido.h"
 #include "uFormaPgtoJanelaPedido.h"
 #include "uParcelasJanelaPedido.h"
+#include "uSenhaVendedorJanelaPedido.h"
 #include "uTotaisJanelaPedido.h"
 
 namespace roderad {
@@ -180,7 +182,7 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
 
 bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     // A key the window takes for itself is input all the same (the idle time).
-    monitor_->Registrar();
+    senhaVendedor_->RegistrarEntrada();
     const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     QWidget* foco = QApplication::focusWidget();
     if (ui::IsPlainEnter(key)) {
@@ -278,7 +280,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             TeclaF3();
             break;
         case Qt::Key_F4:
-            if (formulario_->Tipo() != "O" && !pers3 && c_->actImprimir->isVisible()) Imprimir();
+            if (formulario_->Tipo() != "O" && !pers3 && c_->actImprimir->isVisible()) barra_->Imprimir();
             break;
         case Qt::Key_F6:
             // "Cliente (F6):" goes to the customer code.
@@ -341,37 +343,6 @@ void TfrmPedido::TeclaF3() {
         entrada_->LerEntrada();
         editor_->Entrada().MostrarDescontoMaximo();
     }
-}
-
-// ---- salesperson password ----------------------------------------------------------------------------
-
-bool TfrmPedido::SenhaVendedorExigida() const { return editor_->Estado().FSenhaVendedorExigida; }
-
-bool TfrmPedido::SolicitarSenhaVendedor() {
-    if (!editor_->Estado().FSenhaVendedorExigida) return true;
-    c_->tmrProtecaoSenhaVendedor->stop();
-    int tempo = 0;
-    const bool ok =
-        ambiente_.senhaVendedor && ambiente_.senhaVendedor(editor_->Documento().Cabecalho().VENDEDOR_ID, tempo);
-    if (ok) {
-        tempoLiberacaoSenha_ = tempo;
-        if (tempo > 0) {
-            editor_->Estado().FSenhaVendedorExigida = false;
-            monitor_->Registrar();
-            c_->tmrProtecaoSenhaVendedor->start();
-        }
-    }
-    Mostrar();
-    return ok;
-}
-
-void TfrmPedido::TimerProtecaoSenha() {
-    const std::int64_t ociosoSeg = (monitor_->Agora() - monitor_->ultima) / 1000;
-    if (ociosoSeg >= tempoLiberacaoSenha_ / 1000) {
-        editor_->Estado().FSenhaVendedorExigida = true;
-        c_->tmrProtecaoSenhaVendedor->stop();
-    }
-    Mostrar();
 }
 
 }  // namespace roderad

@@ -93,6 +93,7 @@
 #include "uCabecalhoJanelaPedido.h"
 #include "uEntregaJanelaPedido.h"
 #include "uParcelasJanelaPedido.h"
+#include "uSenhaVendedorJanelaPedido.h"
 #include "uTotaisJanelaPedido.h"
 
 namespace roderad {
@@ -107,7 +108,7 @@ void TfrmPedido::Mostrar() {
     MostrarItens();
     MostrarTotais();
     MostrarLimites();
-    barraStatus_->MostrarSenha(editor_->Parametros().usarSenhaParaVendedor, SenhaVendedorExigida());
+    barraStatus_->MostrarSenha(editor_->Parametros().usarSenhaParaVendedor, senhaVendedor_->Exigida());
     const bool alterar = PodeAlterar() && !editor_->Documento().SomenteLeitura();
     c_->btnLancar->setEnabled(c_->btnLancar->isEnabled() && alterar);
     c_->actCancelar->setEnabled(editor_->Documento().CabecalhoEmEdicao() || editor_->Estado().FNovoDocumento);

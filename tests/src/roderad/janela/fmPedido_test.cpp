@@ -591,14 +591,22 @@ TEST_F(JanelaPedidoTest, Teclas) {
     EXPECT_TRUE(dialogos.Done());
 }
 
+// The salesperson password as the window's editor holds it.
+bool SenhaExigida(TfrmPedido& j) { return j.Editor().Estado().FSenhaVendedorExigida; }
+
+// One tick of the salesperson password's idle-time timer.
+void TicarProtecaoSenha(TfrmPedido& j) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(Controle<QTimer>(&j, "tmrProtecaoSenhaVendedor"), "timeout"));
+}
+
 TEST_F(JanelaPedidoTest, SenhaDoVendedorComTempoOcioso) {
     parametros.usarSenhaParaVendedor = true;
     TfrmPedido* j = Programa().AbrirNovo("V");
     Cliente(*j, "10");
-    EXPECT_TRUE(j->SenhaVendedorExigida());
+    EXPECT_TRUE(SenhaExigida(*j));
     Lancar(*j, "7890", "1");
     EXPECT_EQ(senhasPedidas, 1);
-    EXPECT_FALSE(j->SenhaVendedorExigida());
+    EXPECT_FALSE(SenhaExigida(*j));
     EXPECT_TRUE(Controle<QTimer>(j, "tmrProtecaoSenhaVendedor")->isActive());
     Lancar(*j, "1234", "1");
     EXPECT_EQ(senhasPedidas, 1) << "released for 30 s";
@@ -607,11 +615,11 @@ TEST_F(JanelaPedidoTest, SenhaDoVendedorComTempoOcioso) {
     agoraMs += 20000;
     QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_A);
     agoraMs += 29000;
-    j->TimerProtecaoSenha();
-    EXPECT_FALSE(j->SenhaVendedorExigida());
+    TicarProtecaoSenha(*j);
+    EXPECT_FALSE(SenhaExigida(*j));
     agoraMs += 1000;  // 30 s idle
-    j->TimerProtecaoSenha();
-    EXPECT_TRUE(j->SenhaVendedorExigida());
+    TicarProtecaoSenha(*j);
+    EXPECT_TRUE(SenhaExigida(*j));
     EXPECT_FALSE(Controle<QTimer>(j, "tmrProtecaoSenhaVendedor")->isActive());
     Controle<QLineEdit>(j, "edtCodigoProduto")->clear();
     Lancar(*j, "7890", "1");
@@ -620,10 +628,10 @@ TEST_F(JanelaPedidoTest, SenhaDoVendedorComTempoOcioso) {
     // A release time of zero keeps the password required.
     tempoLiberacao = 0;
     agoraMs += 60000;
-    j->TimerProtecaoSenha();
+    TicarProtecaoSenha(*j);
     Lancar(*j, "7890", "1");
     EXPECT_EQ(senhasPedidas, 3);
-    EXPECT_TRUE(j->SenhaVendedorExigida());
+    EXPECT_TRUE(SenhaExigida(*j));
     EXPECT_TRUE(dialogos.Done());
 }
 

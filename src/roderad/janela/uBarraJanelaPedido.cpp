@@ -1,0 +1,89 @@
+// TBarraJanelaPedido: the order window's tool-bar actions about the order as a whole.
+#include "uBarraJanelaPedido.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+#include "brevanto/dmConnection.h"
+#include "db/Firebird.h"
+#include "fmDlgInfoPedidoOS.h"
+#include "fmPedidoControles.h"
+#include "fmWizard_EscolheRoderad.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormulariosPedido.h"
+#include "roderad/pedido/uMesclagemJanelaPedido.h"
+#include "roderad/pedido/uMesclagemPedidos.h"
+#include "rtl/DateTime.h"
+#include "uAmbienteJanelaPedido.h"
+#include "uCreditoPedido.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+TBarraJanelaPedido::TBarraJanelaPedido(QWidget& janela, TControlesPedido& controles, TEditorPedido& editor,
+                                       const TAmbienteJanelaPedido& ambiente, TServicos servicos)
+    : janela_(janela), c_(controles), editor_(editor), ambiente_(ambiente), servicos_(std::move(servicos)) {}
+
+void TBarraJanelaPedido::Imprimir() {
+    if (ambiente_.imprimir) ambiente_.imprimir(editor_, editor_.Formulario().Tipo());
+}
+
+void TBarraJanelaPedido::ImprimirEtiqueta() {
+    const int tipo = editor_.Formulario().TipoEtiqueta();
+    if (tipo >= 0 && ambiente_.imprimirEtiqueta)
+        ambiente_.imprimirEtiqueta(tipo, editor_.Documento().Cabecalho().NUMERO);
+}
+
+void TBarraJanelaPedido::ExecutarSitCliente() {
+    // The limits read by the query are shown even when it ends in a warning or an abort.
+    try {
+        servicos_.credito().ConsultarSituacao();
+    } catch (...) {
+        servicos_.mostrarLimites();
+        throw;
+    }
+    servicos_.mostrarLimites();
+}
+
+void TBarraJanelaPedido::ExecutarInfoPedido() {
+    const auto id = editor_.Documento().Cabecalho().ID;
+    if (!id) return;
+    if (ambiente_.infoPedido)
+        ambiente_.infoPedido(*id);
+    else if (ambiente_.conexao)
+        TfrmDlgInfoPedidoOS::Exibir(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), false, *id);
+}
+
+void TBarraJanelaPedido::ExecutarMesclar() {
+    if (!ambiente_.conexao) return;
+    VerificarMesclagem(editor_, ambiente_.usuarioSupervisor);
+    const auto& c = editor_.Documento().Cabecalho();
+    std::vector<std::int32_t> pedidos;
+    int tipoPreco = static_cast<int>(TTipoPrecoMesclagem::Media);
+    bool ok = false;
+    if (ambiente_.escolherPedidosMesclagem) {
+        ok = ambiente_.escolherPedidosMesclagem(*c.CLIENTE_ID, c.NOMECLIENTE, pedidos, tipoPreco);
+    } else {
+        TfrmWizard_EscolheRoderad wizard(*c.CLIENTE_ID, c.NOMECLIENTE, ambiente_.conexao->Database(),
+                                         ambiente_.conexao->Transaction(), &janela_);
+        ok = ui::ExecDialog(wizard) == QDialog::Accepted;
+        for (const TPedidoAUnificar& p : wizard.Selecionados()) pedidos.push_back(p.id);
+        tipoPreco = static_cast<int>(wizard.TipoPreco());
+    }
+    if (!ok || pedidos.empty()) return;
+    if (tipoPreco < 0 || tipoPreco > 2) tipoPreco = static_cast<int>(TTipoPrecoMesclagem::Media);
+    try {
+        MesclarPedidosNoEditor(editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), pedidos,
+                               static_cast<TTipoPrecoMesclagem>(tipoPreco), rtl::Now());
+    } catch (...) {
+        servicos_.mostrar();
+        throw;
+    }
+    servicos_.mostrar();
+}
+
+}  // namespace roderad
