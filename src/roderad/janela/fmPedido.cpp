@@ -101,6 +101,8 @@
 #include "uCabecalhoJanelaPedido.h"
 #include "uEntradaJanelaPedido.h"
 #include "uEntregaJanelaPedido.h"
+#include "uFechamentoJanelaPedido.h"
+#include "uFinalizacaoJanelaPedido.h"
 #include "uFormaPgtoJanelaPedido.h"
 #include "uFotosJanelaPedido.h"
 #include "uMenuItensJanelaPedido.h"
@@ -178,6 +180,16 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         *this, *c_, *editor_, ambiente_,
         TBarraJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { MostrarLimites(); },
                                       [this]() -> TCreditoPedido& { return *credito_; }});
+    finalizacao_ = std::make_unique<TFinalizacaoJanelaPedido>(
+        *editor_, ambiente_,
+        TFinalizacaoJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { entrega_->GravarPendentes(); },
+                                            [this] { entrega_->Focar(); }, [this] { barra_->Imprimir(); },
+                                            [this](bool completo) { acoesItens_->ImprimirRomaneio(completo); }});
+    fechamento_ = std::make_unique<TFechamentoJanelaPedido>(
+        *c_, *editor_, ambiente_,
+        TFechamentoJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { entrada_->SairCodigoProduto(); },
+                                           [this] { Lancar(); },
+                                           [this]() -> TEstadoFinalizacao& { return finalizacao_->Estado(); }});
     fotos_ = std::make_unique<TFotosJanelaPedido>(*this, *c_, *editor_, ambiente_,
                                                   [this]() -> TfmeItensPedido& { return *fmeItens_; });
     CriarControles();

@@ -76,6 +76,8 @@ class TMenuItensJanelaPedido;
 class TParcelasJanelaPedido;
 class TFormaPgtoJanelaPedido;
 class TEntregaJanelaPedido;
+class TFechamentoJanelaPedido;
+class TFinalizacaoJanelaPedido;
 class TBarraJanelaPedido;
 class TSenhaVendedorJanelaPedido;
 class TCreditoPedido;
@@ -99,13 +101,9 @@ public:
 
     TEditorPedido& Editor() { return *editor_; }
     const TFormularioPedido& Formulario() const { return *formulario_; }
-    TEstadoFinalizacao& EstadoFinalizacao() { return finalizacao_; }
 
     // ---- handlers (public so the main window and tests can drive them)
-    void Lancar();  // "Lançar": posts the item entered
-    // The finalisation and its after-steps, through a finalisation object of
-    // the surroundings (CriarFinalizacao).
-    void Finalizar(TFinalizacaoPedido& finalizacao);
+    void Lancar();            // "Lançar": posts the item entered
     void ExecutarFinaliza();  // "Finaliza (F8)": confirmation, finalisation, closing
     void ExecutarNovo();      // "Novo (F10)"
     void ExecutarAbrir();     // "Abrir (F11)"
@@ -166,10 +164,6 @@ private:
     void CriarObservacao();
     void LimitarCaixas();
     void IconesDaBarra();
-    // A finalisation object of the surroundings with the document form's own
-    // steps after finalising (AposFinalizarDocumento).
-    std::shared_ptr<TFinalizacaoPedido> CriarFinalizacao();
-    void AposFinalizarDocumento();
     void FocarCampoDoEditor();
     // The Ctrl combinations of the discount, cancellation, price-table,
     // delivery and payment actions; true when the key was one of them.
@@ -188,12 +182,6 @@ private:
     // The header's fields and delivery address, without the actions' state.
     void PreencherCabecalho();
     void Focar(const char* campo);
-    // The question of "Fechar" (pending changes, an item typed and not
-    // posted, an order changed under the window): false keeps the window open.
-    bool ConfirmarFechamento();
-    void LancarItemDigitado();
-    // The order's status as stored now (empty: not stored).
-    std::string StatusArmazenado();
     // The closing steps: false keeps the window open.
     bool PodeFechar();
     void AoFechar();
@@ -227,12 +215,10 @@ private:
     // The salesperson password and its idle time.
     std::unique_ptr<TSenhaVendedorJanelaPedido> senhaVendedor_;
     std::shared_ptr<TCreditoPedido> credito_;
-    TEstadoFinalizacao finalizacao_;
-    // A step of the document form after finalising failed (its error is not
-    // one of the delivery boxes).
-    bool falhaAposFinalizar_ = false;
-    bool fechamentoAprovado_ = false;
-    bool perguntouFechamento_ = false;  // "Fechar" asked already: the closing steps follow
+    // The finalisation and the document form's steps after it.
+    std::unique_ptr<TFinalizacaoJanelaPedido> finalizacao_;
+    // The question of closing and whether it was answered.
+    std::unique_ptr<TFechamentoJanelaPedido> fechamento_;
     bool mostrando_ = false;
     TfmeItensPedido* fmeItens_ = nullptr;   // the item grid
     TfmeLimitesPedido* limites_ = nullptr;  // the customer's limits

@@ -8,6 +8,8 @@
 #include "fmPedido.h"
 #include "fmPedidoControles.h"
 #include "uBarraJanelaPedido.h"
+#include "uFechamentoJanelaPedido.h"
+#include "uFinalizacaoJanelaPedido.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -130,99 +132,22 @@ void TfrmPedido::ExecutarCalculadora() {
 void TfrmPedido::ExecutarCancelar() {
     if (!ui::ConfirmarSimNao("Quer realmente cancelar?", "Confirme")) return;
     editor_->DescartarPedido();
-    fechamentoAprovado_ = true;  // nothing to finalise on the way out
+    fechamento_->Aprovar();  // nothing to finalise on the way out
     Mostrar();
     FecharJanela();
 }
 
 void TfrmPedido::ExecutarFecha() {
-    if (!ConfirmarFechamento()) return;
+    if (!fechamento_->Confirmar()) return;
     // The window's own closing steps follow without asking again.
     QPointer<TfrmPedido> janela(this);
-    perguntouFechamento_ = true;
+    fechamento_->DefinirPerguntou(true);
     FecharJanela();
     // Still open: its closing steps refused (the finalisation failed).
     if (janela) {
-        perguntouFechamento_ = false;
-        editor_->Estado().FFechando = finalizacao_.FFechando = false;
+        fechamento_->DefinirPerguntou(false);
+        editor_->Estado().FFechando = finalizacao_->Estado().FFechando = false;
     }
-}
-
-std::string TfrmPedido::StatusArmazenado() {
-    const auto id = editor_->Documento().Cabecalho().ID;
-    if (!id || !ambiente_.conexao) return {};
-    const rtl::Variant v = db::ReadValue(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
-                                         "select status from pedidos where id = :id", {{"id", *id}});
-    return v.IsNull() ? std::string() : rtl::Trim(v.AsString());
-}
-
-bool TfrmPedido::ConfirmarFechamento() {
-    auto& doc = editor_->Documento();
-    const auto& c = doc.Cabecalho();
-    const bool itemDigitado = !doc.SomenteLeitura() && !rtl::Trim(Texto(c_->edtCodigoProduto)).empty();
-    // An order cancelled, settled or being settled at the till since this
-    // window opened it changes no more: what is pending is dropped, saying so,
-    // and the window closes without finalising it.
-    const std::string armazenado = StatusArmazenado();
-    if (armazenado == "C" || armazenado == "B" || armazenado == "X") {
-        if (doc.AlteracoesPendentes() || itemDigitado)
-            ui::ShowMessageBox(rtl::Format("%s As alterações não salvas serão descartadas.",
-                                           armazenado == "C"   ? "Este pedido foi cancelado fora desta janela."
-                                           : armazenado == "B" ? "Este pedido já foi baixado no caixa."
-                                                               : "Este pedido está sendo baixado no caixa."),
-                               "Fechar", ui::MsgIcon::Warning, ui::mbOk);
-        editor_->DesfazerAlteracoes();
-        fechamentoAprovado_ = true;
-        Mostrar();
-        return true;
-    }
-    // A new document never saved, without a customer, without items and
-    // without a product typed in the entry bar holds nothing to keep.
-    const bool vazio = editor_->Estado().FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;
-    const bool pendente = (doc.AlteracoesPendentes() && !vazio) || itemDigitado;
-    if (pendente && !doc.SomenteLeitura()) {
-        if (c.LFATURADO == "T") {
-            if (ui::ShowMessageBox("Não é possível alterar pedido faturado, as alterações serão canceladas. Confirma "
-                                   "o fechamento da janela?",
-                                   "Fechar", ui::MsgIcon::Warning, ui::mbYesNo) != ui::mrYes)
-                return false;
-            editor_->DesfazerAlteracoes();
-        } else {
-            // A stored document stays stored whatever the answer: the question
-            // says what "Não" drops.
-            std::string pergunta = "Deseja salvar as alterações realizadas?";
-            if (c.ID && c.NUMERO)
-                pergunta += rtl::Format(
-                    "\r\n\r\n%s Nº %.6d já está gravado e continuará gravado: \"Não\" descarta apenas as "
-                    "alterações ainda não salvas.",
-                    formulario_->Tipo() == "O" ? "O orçamento" : "O pedido", c.NUMERO);
-            const int r = ui::ShowMessageBox(pergunta, "Fechar", ui::MsgIcon::Warning, ui::mbYesNoCancel);
-            if (r == ui::mrCancel) return false;
-            if (r == ui::mrYes) {
-                // The item typed and not posted is posted (which saves the order).
-                if (itemDigitado) LancarItemDigitado();
-                editor_->Estado().FFechando = finalizacao_.FFechando = true;
-                try {
-                    if (editor_->Documento().AlteracoesPendentes()) editor_->Salvar();
-                } catch (...) {
-                    editor_->Estado().FFechando = finalizacao_.FFechando = false;
-                    Mostrar();
-                    throw;
-                }
-            } else {
-                editor_->DesfazerAlteracoes();
-            }
-            Mostrar();
-        }
-    }
-    editor_->Estado().FFechando = finalizacao_.FFechando = true;
-    return true;
-}
-
-void TfrmPedido::LancarItemDigitado() {
-    // A code typed without leaving its box is looked up first.
-    if (!editor_->Entrada().Campos().produto) entrada_->SairCodigoProduto();
-    Lancar();
 }
 
 // A read-only order: every box shows, none takes input.
@@ -248,64 +173,7 @@ void TfrmPedido::FecharJanela() {
 
 // ---- finalising --------------------------------------------------------------------------------------
 
-bool TfrmPedido::TemItensSemRomaneio() {
-    const auto id = editor_->Documento().Cabecalho().ID;
-    if (!id || !ambiente_.conexao) return editor_->Documento().TemItens();
-    TAmbienteFinalizacao a;
-    a.conexao = ambiente_.conexao;
-    return TFinalizacaoPedido(*editor_, std::move(a)).TemItensSemRomaneio();
-}
-
-std::shared_ptr<TFinalizacaoPedido> TfrmPedido::CriarFinalizacao() {
-    return ambiente_.criarFinalizacao(*editor_, [this](TEditorPedido&) { AposFinalizarDocumento(); });
-}
-
-void TfrmPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
-    entrega_->GravarPendentes();
-    formulario_->AntesGravarCabecalho(editor_->Documento().Cabecalho(), editor_->Estado().FFechando);
-    finalizacao_.FFechando = editor_->Estado().FFechando;
-    falhaAposFinalizar_ = false;
-    try {
-        // A finalisation that stopped on its own (a No, the warranty check)
-        // leaves the window as it was, without the after-steps.
-        if (!finalizacao.Finalizar()) rtl::Abort();
-    } catch (...) {
-        // A refusal of a delivery box (address, change, intermediary) shows it.
-        if (!std::exchange(falhaAposFinalizar_, false)) {
-            Mostrar();
-            entrega_->Focar();
-        }
-        throw;
-    }
-    Mostrar();
-}
-
-// The document form's steps after the finalisation committed (its print and
-// picking-list offers); the finalisation skips them when it finalised for the
-// picking list.
-void TfrmPedido::AposFinalizarDocumento() {
-    TAcoesFinalizacao acoes;
-    acoes.imprimir = [this] { barra_->Imprimir(); };
-    acoes.imprimirRomaneio = [this](bool completo) { acoesItens_->ImprimirRomaneio(completo); };
-    acoes.enviarRendiva = [this](std::int32_t& transacao) {
-        return ambiente_.enviarRendiva && editor_->Documento().Cabecalho().ID &&
-               ambiente_.enviarRendiva(*editor_->Documento().Cabecalho().ID, transacao);
-    };
-    acoes.temItensSemRomaneio = [this] { return TemItensSemRomaneio(); };
-    acoes.logDebug = [](const std::string& texto) {
-        if (auto logger = core::GetLogger()) logger->Debug(texto);
-    };
-    editor_->Pedido().SetImprimindo(true);
-    try {
-        formulario_->AposFinalizar(editor_->Documento().Cabecalho(), TipoItensPedido(editor_->Documento()),
-                                   ambiente_.config, finalizacao_, acoes);
-    } catch (...) {
-        editor_->Pedido().SetImprimindo(false);
-        falhaAposFinalizar_ = true;
-        throw;
-    }
-    editor_->Pedido().SetImprimindo(false);
-}
+bool TfrmPedido::TemItensSemRomaneio() { return finalizacao_->TemItensSemRomaneio(); }
 
 void TfrmPedido::ExecutarFinaliza() {
     // The header box being typed in runs the checks its exit runs (a customer
@@ -317,21 +185,21 @@ void TfrmPedido::ExecutarFinaliza() {
         cabecalho_->SairVendedor();
     else if (foco == c_->cboFormasPgto)
         formaPgto_->Selecionar();
-    const std::shared_ptr<TFinalizacaoPedido> finalizacao = CriarFinalizacao();
+    const std::shared_ptr<TFinalizacaoPedido> finalizacao = finalizacao_->Criar();
     if (!finalizacao->ConfirmarFinalizacao()) return;
-    Finalizar(*finalizacao);
+    finalizacao_->Finalizar(*finalizacao);
     if (finalizacao->FecharAposFinalizar()) FecharJanela();
 }
 
 // ---- closing -----------------------------------------------------------------------------------------
 
 bool TfrmPedido::PodeFechar() {
-    if (fechamentoAprovado_) return true;
+    if (fechamento_->Aprovado()) return true;
     editor_->Estado().FFechando = true;
     bool ok = true;
     if (editor_->Documento().TemItens() && !editor_->Estado().FFinalizado && !editor_->Documento().SomenteLeitura() &&
         PodeAlterar())
-        ok = ui::CallHandler([this] { Finalizar(*CriarFinalizacao()); });
+        ok = ui::CallHandler([this] { finalizacao_->Finalizar(*finalizacao_->Criar()); });
     editor_->Estado().FFechando = false;
     return ok;
 }
@@ -344,7 +212,7 @@ void TfrmPedido::AoFechar() {
 }
 
 TfrmPedido::TEncerramento TfrmPedido::Encerrar() {
-    fechamentoAprovado_ = true;
+    fechamento_->Aprovar();
     c_->actFecha->setEnabled(false);  // nothing is left to ask when it closes
     c_->tmrProtecaoSenhaVendedor->stop();
     TEncerramento r;
@@ -368,11 +236,11 @@ TfrmPedido::TEncerramento TfrmPedido::Encerrar() {
 void TfrmPedido::closeEvent(QCloseEvent* event) {
     // The title bar's close button, Alt+F4 and the main window's "Sair" ask
     // what "Fechar" asks before the closing steps.
-    if (!fechamentoAprovado_ && !perguntouFechamento_) {
+    if (!fechamento_->Aprovado() && !fechamento_->Perguntou()) {
         bool confirmado = false;
-        ui::CallHandler([&] { confirmado = ConfirmarFechamento(); });
+        ui::CallHandler([&] { confirmado = fechamento_->Confirmar(); });
         if (!confirmado) {
-            editor_->Estado().FFechando = finalizacao_.FFechando = false;
+            editor_->Estado().FFechando = finalizacao_->Estado().FFechando = false;
             event->ignore();
             return;
         }
@@ -385,7 +253,7 @@ void TfrmPedido::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    fechamentoAprovado_ = true;
+    fechamento_->Aprovar();
     c_->tmrProtecaoSenhaVendedor->stop();
     event->accept();
 }

@@ -22,8 +22,8 @@ struct TControlesPedido;
 class TBarraJanelaPedido {
 public:
     struct TServicos {
-        std::function<void()> mostrar;          // refreshes every control
-        std::function<void()> mostrarLimites;   // refreshes the customer's limits
+        std::function<void()> mostrar;         // refreshes every control
+        std::function<void()> mostrarLimites;  // refreshes the customer's limits
         std::function<TCreditoPedido&()> credito;
     };
     TBarraJanelaPedido(QWidget& janela, TControlesPedido& controles, TEditorPedido& editor,

@@ -1,0 +1,103 @@
+// TFechamentoJanelaPedido: the question of closing the order window.
+#include "uFechamentoJanelaPedido.h"
+
+#include <QLineEdit>
+
+#include "brevanto/dmConnection.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "fmPedidoAuxiliares.h"
+#include "fmPedidoControles.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/pedido/uFormulariosPedido.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "uAmbienteJanelaPedido.h"
+#include "ui/DialogService.h"
+
+namespace roderad {
+
+using namespace tela_pedido;
+
+TFechamentoJanelaPedido::TFechamentoJanelaPedido(TControlesPedido& controles, TEditorPedido& editor,
+                                                 const TAmbienteJanelaPedido& ambiente, TServicos servicos)
+    : c_(controles), editor_(editor), ambiente_(ambiente), servicos_(std::move(servicos)) {}
+
+std::string TFechamentoJanelaPedido::StatusArmazenado() {
+    const auto id = editor_.Documento().Cabecalho().ID;
+    if (!id || !ambiente_.conexao) return {};
+    const rtl::Variant v = db::ReadValue(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
+                                         "select status from pedidos where id = :id", {{"id", *id}});
+    return v.IsNull() ? std::string() : rtl::Trim(v.AsString());
+}
+
+bool TFechamentoJanelaPedido::Confirmar() {
+    auto& doc = editor_.Documento();
+    const auto& c = doc.Cabecalho();
+    const bool itemDigitado = !doc.SomenteLeitura() && !rtl::Trim(Texto(c_.edtCodigoProduto)).empty();
+    // An order cancelled, settled or being settled at the till since this
+    // window opened it changes no more: what is pending is dropped, saying so,
+    // and the window closes without finalising it.
+    const std::string armazenado = StatusArmazenado();
+    if (armazenado == "C" || armazenado == "B" || armazenado == "X") {
+        if (doc.AlteracoesPendentes() || itemDigitado)
+            ui::ShowMessageBox(rtl::Format("%s As alterações não salvas serão descartadas.",
+                                           armazenado == "C"   ? "Este pedido foi cancelado fora desta janela."
+                                           : armazenado == "B" ? "Este pedido já foi baixado no caixa."
+                                                               : "Este pedido está sendo baixado no caixa."),
+                               "Fechar", ui::MsgIcon::Warning, ui::mbOk);
+        editor_.DesfazerAlteracoes();
+        aprovado_ = true;
+        servicos_.mostrar();
+        return true;
+    }
+    // A new document never saved, without a customer, without items and
+    // without a product typed in the entry bar holds nothing to keep.
+    const bool vazio = editor_.Estado().FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;
+    const bool pendente = (doc.AlteracoesPendentes() && !vazio) || itemDigitado;
+    if (pendente && !doc.SomenteLeitura()) {
+        if (c.LFATURADO == "T") {
+            if (ui::ShowMessageBox("Não é possível alterar pedido faturado, as alterações serão canceladas. Confirma "
+                                   "o fechamento da janela?",
+                                   "Fechar", ui::MsgIcon::Warning, ui::mbYesNo) != ui::mrYes)
+                return false;
+            editor_.DesfazerAlteracoes();
+        } else {
+            // A stored document stays stored whatever the answer: the question
+            // says what "Não" drops.
+            std::string pergunta = "Deseja salvar as alterações realizadas?";
+            if (c.ID && c.NUMERO)
+                pergunta += rtl::Format(
+                    "\r\n\r\n%s Nº %.6d já está gravado e continuará gravado: \"Não\" descarta apenas as "
+                    "alterações ainda não salvas.",
+                    editor_.Formulario().Tipo() == "O" ? "O orçamento" : "O pedido", c.NUMERO);
+            const int r = ui::ShowMessageBox(pergunta, "Fechar", ui::MsgIcon::Warning, ui::mbYesNoCancel);
+            if (r == ui::mrCancel) return false;
+            if (r == ui::mrYes) {
+                // The item typed and not posted is posted (which saves the order).
+                if (itemDigitado) LancarItemDigitado();
+                editor_.Estado().FFechando = servicos_.finalizacao().FFechando = true;
+                try {
+                    if (editor_.Documento().AlteracoesPendentes()) editor_.Salvar();
+                } catch (...) {
+                    editor_.Estado().FFechando = servicos_.finalizacao().FFechando = false;
+                    servicos_.mostrar();
+                    throw;
+                }
+            } else {
+                editor_.DesfazerAlteracoes();
+            }
+            servicos_.mostrar();
+        }
+    }
+    editor_.Estado().FFechando = servicos_.finalizacao().FFechando = true;
+    return true;
+}
+
+void TFechamentoJanelaPedido::LancarItemDigitado() {
+    // A code typed without leaving its box is looked up first.
+    if (!editor_.Entrada().Campos().produto) servicos_.sairCodigoProduto();
+    servicos_.lancar();
+}
+
+}  // namespace roderad
