@@ -392,14 +392,14 @@ QToolBar* TfrmPedido::CriarBarraFerramentas() {
         c_->ToolBar->addAction(a);
         return a;
     };
-    c_->actNew = acao("actNew", "Novo (F10)", &TfrmPedido::ExecutarNovo);
-    c_->actAbrir = acao("actAbrir", "Abrir (F11)", &TfrmPedido::ExecutarAbrir);
     // An action that runs one of the tool-bar object's steps.
     auto acaoDaBarra = [this, &acao](const char* nome, const char* texto, void (TBarraJanelaPedido::*f)()) {
         QAction* a = acao(nome, texto, nullptr);
         connect(a, &QAction::triggered, this, [this, f] { ui::CallHandler([this, f] { (barra_.get()->*f)(); }); });
         return a;
     };
+    c_->actNew = acaoDaBarra("actNew", "Novo (F10)", &TBarraJanelaPedido::ExecutarNovo);
+    c_->actAbrir = acaoDaBarra("actAbrir", "Abrir (F11)", &TBarraJanelaPedido::ExecutarAbrir);
     c_->actImprimir = acaoDaBarra("actImprimir", "Imprimir (F4)", &TBarraJanelaPedido::Imprimir);
     c_->actFinaliza = acao("actFinaliza", "Finaliza (F8)", &TfrmPedido::ExecutarFinaliza);
     c_->actEtiqueta = acaoDaBarra("actEtiqueta", "Etiqueta", &TBarraJanelaPedido::ImprimirEtiqueta);
@@ -423,7 +423,7 @@ QToolBar* TfrmPedido::CriarBarraFerramentas() {
             if (ambiente_.enviarEmail) ambiente_.enviarEmail(*editor_);
         });
     });
-    c_->actCalculadora = acao("actCalculadora", "Calc. (Alt+C)", &TfrmPedido::ExecutarCalculadora);
+    c_->actCalculadora = acaoDaBarra("actCalculadora", "Calc. (Alt+C)", &TBarraJanelaPedido::ExecutarCalculadora);
     c_->actCancelar = acao("actCancelar", "Cancelar", &TfrmPedido::ExecutarCancelar);
     c_->actFecha = acao("actFecha", "Fechar", &TfrmPedido::ExecutarFecha);
     IconesDaBarra();

@@ -105,8 +105,6 @@ public:
     // ---- handlers (public so the main window and tests can drive them)
     void Lancar();            // "Lançar": posts the item entered
     void ExecutarFinaliza();  // "Finaliza (F8)": confirmation, finalisation, closing
-    void ExecutarNovo();      // "Novo (F10)"
-    void ExecutarAbrir();     // "Abrir (F11)"
     void ExecutarFecha();     // "Fechar"
     void ExecutarCancelar();  // "Cancelar"
     // The program ends from outside (a station's shutdown): the order's lock is
@@ -124,7 +122,6 @@ public:
     // the opening's release of the WMS lock, while the main window still
     // shows its progress.
     std::function<void()> aoFecharPedido;
-    void ExecutarCalculadora();  // "Calc. (Alt+C)"
     bool PodeAlterar() const;
     // Whether the window owns the key (it reaches the window ahead of the
     // main window's shortcuts).

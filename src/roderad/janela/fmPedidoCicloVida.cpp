@@ -104,31 +104,6 @@ using namespace tela_pedido;
 
 // ---- toolbar -----------------------------------------------------------------------------------------
 
-void TfrmPedido::ExecutarNovo() {
-    const std::string tipo = formulario_->TipoNovoDocumento();
-    if (editor_->Ambiente().autorizacoes)
-        VerificarAcessoNovoDocumento(tipo, ambiente_.config, *editor_->Ambiente().autorizacoes);
-    if (ambiente_.abrirNovoPedido) ambiente_.abrirNovoPedido(tipo);
-}
-
-void TfrmPedido::ExecutarAbrir() {
-    // The authorisation is logged at once, as the main menu's is.
-    if (editor_->Ambiente().autorizacoes)
-        VerificarAcessoAbrirDAV(ambiente_.config, *editor_->Ambiente().autorizacoes,
-                                ambiente_.gravarLogProprio ? ambiente_.gravarLogProprio : ambiente_.gravarLog);
-    if (ambiente_.abrirListaDAV) ambiente_.abrirListaDAV();
-}
-
-void TfrmPedido::ExecutarCalculadora() {
-    if (ambiente_.programaCalculadora.empty()) {
-        ui::ShowMessageBox("Nenhuma calculadora foi configurada nesta estação.", "Calculadora",
-                           ui::MsgIcon::Information, ui::mbOk);
-        return;
-    }
-    if (!ambiente_.iniciarProcesso || !ambiente_.iniciarProcesso(ambiente_.programaCalculadora))
-        ui::MostrarAviso("Não foi possível iniciar a calculadora: " + ambiente_.programaCalculadora);
-}
-
 void TfrmPedido::ExecutarCancelar() {
     if (!ui::ConfirmarSimNao("Quer realmente cancelar?", "Confirme")) return;
     editor_->DescartarPedido();

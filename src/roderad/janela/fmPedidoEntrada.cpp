@@ -218,7 +218,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_C) {
-        ExecutarCalculadora();
+        barra_->ExecutarCalculadora();
         return true;
     }
     if (mods == Qt::AltModifier && key.key() == Qt::Key_D) {
@@ -295,10 +295,10 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             condicoes();
             break;
         case Qt::Key_F10:
-            ExecutarNovo();
+            barra_->ExecutarNovo();
             break;
         case Qt::Key_F11:
-            ExecutarAbrir();
+            barra_->ExecutarAbrir();
             break;
         case Qt::Key_F12:
             // Home delivery, where the station offers it, on an order that takes changes.

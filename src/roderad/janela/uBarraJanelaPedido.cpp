@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "brevanto/dmConnection.h"
@@ -84,6 +85,31 @@ void TBarraJanelaPedido::ExecutarMesclar() {
         throw;
     }
     servicos_.mostrar();
+}
+
+void TBarraJanelaPedido::ExecutarNovo() {
+    const std::string tipo = editor_.Formulario().TipoNovoDocumento();
+    if (editor_.Ambiente().autorizacoes)
+        VerificarAcessoNovoDocumento(tipo, ambiente_.config, *editor_.Ambiente().autorizacoes);
+    if (ambiente_.abrirNovoPedido) ambiente_.abrirNovoPedido(tipo);
+}
+
+void TBarraJanelaPedido::ExecutarAbrir() {
+    // The authorisation is logged at once, as the main menu's is.
+    if (editor_.Ambiente().autorizacoes)
+        VerificarAcessoAbrirDAV(ambiente_.config, *editor_.Ambiente().autorizacoes,
+                                ambiente_.gravarLogProprio ? ambiente_.gravarLogProprio : ambiente_.gravarLog);
+    if (ambiente_.abrirListaDAV) ambiente_.abrirListaDAV();
+}
+
+void TBarraJanelaPedido::ExecutarCalculadora() {
+    if (ambiente_.programaCalculadora.empty()) {
+        ui::ShowMessageBox("Nenhuma calculadora foi configurada nesta estação.", "Calculadora",
+                           ui::MsgIcon::Information, ui::mbOk);
+        return;
+    }
+    if (!ambiente_.iniciarProcesso || !ambiente_.iniciarProcesso(ambiente_.programaCalculadora))
+        ui::MostrarAviso("Não foi possível iniciar a calculadora: " + ambiente_.programaCalculadora);
 }
 
 }  // namespace roderad

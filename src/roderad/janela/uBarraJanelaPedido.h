@@ -1,6 +1,7 @@
 #pragma once
-// TBarraJanelaPedido: the order window's tool-bar actions about the order as
-// a whole: "Imprimir (F4)", "Etiqueta", "Sit. Cliente" (the customer's
+// TBarraJanelaPedido: the order window's tool-bar actions: "Novo (F10)" and
+// "Abrir (F11)" (another document), "Calc. (Alt+C)", and about the order as
+// a whole "Imprimir (F4)", "Etiqueta", "Sit. Cliente" (the customer's
 // financial situation), "E-mail", "Informações" and "Mesclar" (the customer's
 // other open orders merged into this one).
 //
@@ -29,8 +30,11 @@ public:
     TBarraJanelaPedido(QWidget& janela, TControlesPedido& controles, TEditorPedido& editor,
                        const TAmbienteJanelaPedido& ambiente, TServicos servicos);
 
-    void Imprimir();          // "Imprimir (F4)"
-    void ImprimirEtiqueta();  // "Etiqueta"
+    void ExecutarNovo();         // "Novo (F10)"
+    void ExecutarAbrir();        // "Abrir (F11)"
+    void ExecutarCalculadora();  // "Calc. (Alt+C)"
+    void Imprimir();             // "Imprimir (F4)"
+    void ImprimirEtiqueta();     // "Etiqueta"
     void ExecutarSitCliente();
     void ExecutarInfoPedido();
     void ExecutarMesclar();

@@ -21,9 +21,9 @@ struct TEstadoFinalizacao;
 class TFechamentoJanelaPedido {
 public:
     struct TServicos {
-        std::function<void()> mostrar;                      // refreshes every control
-        std::function<void()> sairCodigoProduto;            // looks up the product code typed
-        std::function<void()> lancar;                       // "Lançar"
+        std::function<void()> mostrar;                     // refreshes every control
+        std::function<void()> sairCodigoProduto;           // looks up the product code typed
+        std::function<void()> lancar;                      // "Lançar"
         std::function<TEstadoFinalizacao&()> finalizacao;  // the finalisation's state
     };
     TFechamentoJanelaPedido(TControlesPedido& controles, TEditorPedido& editor, const TAmbienteJanelaPedido& ambiente,

@@ -67,7 +67,7 @@ void TFinalizacaoJanelaPedido::AposFinalizarDocumento() {
     editor_.Pedido().SetImprimindo(true);
     try {
         editor_.Formulario().AposFinalizar(editor_.Documento().Cabecalho(), TipoItensPedido(editor_.Documento()),
-                                   ambiente_.config, estado_, acoes);
+                                           ambiente_.config, estado_, acoes);
     } catch (...) {
         editor_.Pedido().SetImprimindo(false);
         falhaAposFinalizar_ = true;

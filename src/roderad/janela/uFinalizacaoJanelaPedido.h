@@ -21,11 +21,11 @@ struct TAmbienteJanelaPedido;
 class TFinalizacaoJanelaPedido {
 public:
     struct TServicos {
-        std::function<void()> mostrar;                 // refreshes every control
-        std::function<void()> gravarEntrega;           // the delivery boxes' pending values into the order
-        std::function<void()> focarEntrega;            // the delivery box that refused
-        std::function<void()> imprimir;                // "Imprimir (F4)"
-        std::function<void(bool)> imprimirRomaneio;    // the picking list (complete or not)
+        std::function<void()> mostrar;               // refreshes every control
+        std::function<void()> gravarEntrega;         // the delivery boxes' pending values into the order
+        std::function<void()> focarEntrega;          // the delivery box that refused
+        std::function<void()> imprimir;              // "Imprimir (F4)"
+        std::function<void(bool)> imprimirRomaneio;  // the picking list (complete or not)
     };
     TFinalizacaoJanelaPedido(TEditorPedido& editor, const TAmbienteJanelaPedido& ambiente, TServicos servicos);
 
