@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -737,19 +738,26 @@ std::atomic<bool> shutdownAsked{false};
 // Whether a thread of this process other than the caller sleeps in an
 // untimed wait on a semaphore (futex wait-bitset without a timeout), as the
 // client library's signal thread does between signals. Its other thread, the
-// timer, always waits with a timeout.
+// timer, always waits with a timeout. A system that does not show what its
+// threads wait in (no readable syscall file) counts as ready: the signal is
+// then sent as it always was.
 bool ALibraryThreadWaitsForSignals() {
     const std::string self = std::to_string(::gettid());
     std::error_code ec;
+    bool legivel = false;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
         if (task.path().filename() == self) continue;
         std::ifstream in(task.path() / "syscall");
+        std::string linha;
+        if (!std::getline(in, linha)) continue;
+        legivel = true;
+        std::istringstream campos(linha);
         long number = -1;
         std::string address, op, value, timeout;
-        if (!(in >> number >> address >> op >> value >> timeout) || number != SYS_futex) continue;
+        if (!(campos >> number >> address >> op >> value >> timeout) || number != SYS_futex) continue;
         if ((std::stoul(op, nullptr, 16) & FUTEX_CMD_MASK) == FUTEX_WAIT_BITSET && timeout == "0x0") return true;
     }
-    return false;
+    return !legivel;
 }
 
 int NoteShutdownAsked(const int reason, const int, void*) {
