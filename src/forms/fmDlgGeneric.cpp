@@ -90,7 +90,6 @@ void TfrmDlgGeneric::showEvent(QShowEvent* event) {
         }
         if (!redimensionavel_) {
             setSizeGripEnabled(false);
-            fixado_ = true;
             setFixedSize(size());
         }
     }
@@ -98,7 +97,7 @@ void TfrmDlgGeneric::showEvent(QShowEvent* event) {
 }
 
 void TfrmDlgGeneric::Redimensionar(const QSize& tamanho) {
-    if (fixado_)
+    if (Fixado())
         setFixedSize(tamanho);
     else
         resize(tamanho);
@@ -108,7 +107,7 @@ bool TfrmDlgGeneric::event(QEvent* event) {
     const bool tratado = QDialog::event(event);
     // Content that needs more room than the kept size (a part shown later)
     // makes the dialog grow rather than be squeezed.
-    if (event->type() == QEvent::LayoutRequest && fixado_ && layout()) {
+    if (event->type() == QEvent::LayoutRequest && Fixado() && layout()) {
         const QSize minimo = layout()->totalMinimumSize();
         if (minimo.width() > width() || minimo.height() > height()) setFixedSize(size().expandedTo(minimo));
     }

@@ -51,7 +51,8 @@ protected:
 private:
     bool ajustado_ = false;
     bool redimensionavel_ = false;
-    bool fixado_ = false;  // shown once with the size it keeps
+    // Shown once, and keeping that size.
+    bool Fixado() const { return ajustado_ && !redimensionavel_; }
     bool keyPreview_ = false;
     bool previewInstalled_ = false;
 };

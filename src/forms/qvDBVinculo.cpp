@@ -14,8 +14,6 @@
 
 #include "ov_api/uExceptions.h"
 #include "qvDBCtrls.h"
-#include "rtl/DateTime.h"
-#include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
 #include "ui/LimiteCaixa.h"
 
@@ -24,12 +22,9 @@ namespace forms {
 namespace {
 enum Tipo { kEdit, kMemo, kValor, kCheck, kLista };
 
-bool CampoDeData(const db::TField& f) { return f.DataType() == db::ftDate || f.DataType() == db::ftDateTime; }
-
 // A text typed into a date field's box that is no date.
 bool DataInvalida(const db::TField& f, const std::string& texto) {
-    rtl::TDateTime data;
-    return CampoDeData(f) && !rtl::Trim(texto).empty() && !rtl::TryStrToDateTime(rtl::Trim(texto), data);
+    return (f.DataType() == db::ftDate || f.DataType() == db::ftDateTime) && ui::TextoNaoEData(texto);
 }
 }  // namespace
 

@@ -188,8 +188,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     fechamento_ = std::make_unique<TFechamentoJanelaPedido>(
         *c_, *editor_, ambiente_,
         TFechamentoJanelaPedido::TServicos{[this] { Mostrar(); }, [this] { entrada_->SairCodigoProduto(); },
-                                           [this] { Lancar(); },
-                                           [this]() -> TEstadoFinalizacao& { return finalizacao_->Estado(); }});
+                                           [this] { Lancar(); }});
     fotos_ = std::make_unique<TFotosJanelaPedido>(*this, *c_, *editor_, ambiente_,
                                                   [this]() -> TfmeItensPedido& { return *fmeItens_; });
     CriarControles();

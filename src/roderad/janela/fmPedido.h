@@ -132,10 +132,6 @@ public:
     bool TemItensSemRomaneio();
     // Refreshes every control from the editor.
     void Mostrar();
-    // A stored order as it was opened: the payment-method list with the
-    // order's method selected (an index outside the list selects none) and
-    // whether the instalment panel shows.
-    void MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
     bool PainelParcelasVisivel() const;
 
     // ---- further buttons and the item grid's menu

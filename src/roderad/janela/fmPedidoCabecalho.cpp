@@ -94,11 +94,6 @@ namespace roderad {
 
 using namespace tela_pedido;
 
-void TfrmPedido::MostrarFormasPgto(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas) {
-    formaPgto_->Aplicar(itens, indice, painelParcelas);
-    Mostrar();
-}
-
 bool TfrmPedido::PainelParcelasVisivel() const { return formaPgto_->Regras().painelParcelas; }
 
 // ---- quote conditions and approval -------------------------------------------------------------------

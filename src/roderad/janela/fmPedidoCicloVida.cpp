@@ -121,7 +121,7 @@ void TfrmPedido::ExecutarFecha() {
     // Still open: its closing steps refused (the finalisation failed).
     if (janela) {
         fechamento_->DefinirPerguntou(false);
-        editor_->Estado().FFechando = finalizacao_->Estado().FFechando = false;
+        editor_->Estado().FFechando = false;
     }
 }
 
@@ -215,7 +215,7 @@ void TfrmPedido::closeEvent(QCloseEvent* event) {
         bool confirmado = false;
         ui::CallHandler([&] { confirmado = fechamento_->Confirmar(); });
         if (!confirmado) {
-            editor_->Estado().FFechando = finalizacao_->Estado().FFechando = false;
+            editor_->Estado().FFechando = false;
             event->ignore();
             return;
         }

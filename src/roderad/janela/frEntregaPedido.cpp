@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "forms/frEndereco.h"
+#include "forms/qvIconeBusca.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uConsultaCep.h"
 #include "ov_api/uLogger.h"
@@ -113,7 +114,7 @@ void TfmeEntregaPedido::CriarEndereco() {
     for (QWidget* w : std::initializer_list<QWidget*>{f.dlcbCodPais, f.edtPais}) w->hide();
     for (QLabel* l : f.findChildren<QLabel*>())
         if (l->buddy() == f.dlcbCodPais) l->hide();
-    IconePesquisa(f.spdFindCEP);
+    f.spdFindCEP->setIcon(forms::IconeBusca());
     f.spdFindCEP->setFocusPolicy(Qt::NoFocus);
     // The lists open as wide as their names; the boxes share the page's width.
     for (QComboBox* lista : {f.lkEditUF, f.dlcbCidade}) {

@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include "forms/qvIconeBusca.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
 #include "ui/LimiteCaixa.h"
@@ -42,7 +43,7 @@ TfmeIntermediadorPedido::TfmeIntermediadorPedido(TEditorPedido& editor, const TA
     spdFindIntermed_->setText("...");
     spdFindIntermed_->setToolTip(QString::fromUtf8("Pesquisar intermediadores (F3)"));
     spdFindIntermed_->setFocusPolicy(Qt::NoFocus);
-    IconePesquisa(spdFindIntermed_);
+    spdFindIntermed_->setIcon(forms::IconeBusca());
     edtNomeIntermed_ = new QLineEdit(this);
     edtNomeIntermed_->setObjectName("edtNomeIntermed");
     edtCpfCnpjIntermed_ = new QLineEdit(this);

@@ -7,18 +7,14 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QIcon>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include "rtl/Format.h"
-#include "ui/dmImageLists.h"
 
 namespace roderad {
 
@@ -123,13 +119,6 @@ void TPainelEntregaPedido::DefinirTexto(QLineEdit* caixa, const std::string& tex
 
 namespace {
 constexpr char kDigitando[] = "digitando";
-}
-
-void TPainelEntregaPedido::IconePesquisa(QToolButton* botao) {
-    QImage imagem;
-    if (const ui::TImageLists* imagens = ui::ImageLists();
-        imagens && imagens->ObterImagemDaBarra(ui::TImageLists::ibPesquisar, imagem))
-        botao->setIcon(QIcon(QPixmap::fromImage(imagem)));
 }
 
 void TPainelEntregaPedido::DigitacaoAoSair(QLineEdit* caixa) {

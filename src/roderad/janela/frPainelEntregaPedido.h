@@ -88,8 +88,6 @@ protected:
     static void DefinirTexto(QLineEdit* caixa, const std::string& texto);
     // A caption naming a box (its buddy).
     QLabel* Rotulo(const char* texto, QWidget* caixa);
-    // The search picture of the tool bar (image 24) on a search button.
-    static void IconePesquisa(QToolButton* botao);
     // A box whose typing reaches the order when it is left: from the first
     // typed key until FimDigitacao, showing the order leaves its text alone.
     void DigitacaoAoSair(QLineEdit* caixa);

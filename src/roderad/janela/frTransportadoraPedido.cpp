@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/qvIconeBusca.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
@@ -47,7 +48,7 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
     spdFindTransportador_->setText("...");
     spdFindTransportador_->setToolTip(QString::fromUtf8("Pesquisar transportadoras (F3)"));
     spdFindTransportador_->setFocusPolicy(Qt::NoFocus);
-    IconePesquisa(spdFindTransportador_);
+    spdFindTransportador_->setIcon(forms::IconeBusca());
     edtNomeTransportador_ = caixa("edtNomeTransportador", 0);
     edtNomeTransportador_->setReadOnly(true);
     edtNomeTransportador_->setFocusPolicy(Qt::NoFocus);

@@ -41,7 +41,10 @@ TCabecalhoJanelaPedido::~TCabecalhoJanelaPedido() = default;
 
 void TCabecalhoJanelaPedido::DefinirRegras(std::unique_ptr<TRegrasCliente> regras) { cliente_ = std::move(regras); }
 
-bool TCabecalhoJanelaPedido::PodeAlterar() const { return editor_.PodeAlterar(); }
+// The order can change here: neither closed to changes nor opened read-only.
+bool TCabecalhoJanelaPedido::PodeAlterar() const {
+    return editor_.PodeAlterar() && !editor_.Documento().SomenteLeitura();
+}
 
 bool TCabecalhoJanelaPedido::CorretorComFoco() const { return fmeCliente_->CorretorComFoco(); }
 
@@ -216,7 +219,7 @@ void TCabecalhoJanelaPedido::Criar(QGridLayout* cabecalho) {
 
 void TCabecalhoJanelaPedido::MostrarClientePedido() {
     const auto& c = editor_.Documento().Cabecalho();
-    const bool alterar = PodeAlterar() && !editor_.Documento().SomenteLeitura();
+    const bool alterar = PodeAlterar();
     fmeCliente_->MostrarCorretor(c.CORRETOR_ID, c.NOME_CORRETOR);
     fmeCliente_->MostrarTipoNota(c.TIPONOTA);
     // The kind of document is chosen for a registered customer; a consumer's is CF.
@@ -240,7 +243,7 @@ void TCabecalhoJanelaPedido::AplicarRegrasCliente() {
 }
 
 void TCabecalhoJanelaPedido::HabilitarVendedor() {
-    const bool alterar = PodeAlterar() && !editor_.Documento().SomenteLeitura();
+    const bool alterar = PodeAlterar();
     // The supervisor's unlocking (Alt+V) opens what the user's right and the
     // customer's lock close.
     const bool habilitado = alterar && (vendedorLiberado_ || (vendedorPermitido_ && cliente_->vendedorHabilitado));
@@ -249,7 +252,7 @@ void TCabecalhoJanelaPedido::HabilitarVendedor() {
 }
 
 void TCabecalhoJanelaPedido::ExecutarMudaVendedor() {
-    if (!PodeAlterar() || editor_.Documento().SomenteLeitura()) return;
+    if (!PodeAlterar()) return;
     IAutorizacoesPedido* aut = editor_.Ambiente().autorizacoes.get();
     if (!aut || !aut->SolicitarSenhaSupervisor("Mudar o vendedor do pedido")) return;
     vendedorLiberado_ = true;
@@ -258,7 +261,7 @@ void TCabecalhoJanelaPedido::ExecutarMudaVendedor() {
 }
 
 void TCabecalhoJanelaPedido::EscolherVendedor(int indice) {
-    if (mostrando_ || indice < 0 || !PodeAlterar() || editor_.Documento().SomenteLeitura()) return;
+    if (mostrando_ || indice < 0 || !PodeAlterar()) return;
     auto& c = editor_.Documento().Cabecalho();
     const std::optional<std::int32_t> codigo = c_.dlcbVendedor->itemData(indice).toInt();
     if (codigo == c.VENDEDOR_ID) return;
@@ -285,7 +288,7 @@ void TCabecalhoJanelaPedido::DefinirCorretor(std::optional<std::int32_t> codigo)
 }
 
 void TCabecalhoJanelaPedido::SairCorretor() {
-    if (mostrando_ || !PodeAlterar() || editor_.Documento().SomenteLeitura()) return;
+    if (mostrando_ || !PodeAlterar()) return;
     // A refusal keeps the code typed, and the focus, in the box.
     DefinirCorretor(fmeCliente_->CorretorDigitado());
     MostrarClientePedido();
@@ -305,7 +308,7 @@ void TCabecalhoJanelaPedido::PesquisarCorretor() {
 }
 
 void TCabecalhoJanelaPedido::EscolherTipoNota(const std::string& letra) {
-    if (mostrando_ || !PodeAlterar() || editor_.Documento().SomenteLeitura()) return;
+    if (mostrando_ || !PodeAlterar()) return;
     auto& c = editor_.Documento().Cabecalho();
     const std::string tipo = DefinirTipoNota(letra);
     if (tipo != c.TIPONOTA) {

@@ -76,11 +76,11 @@ bool TFechamentoJanelaPedido::Confirmar() {
             if (r == ui::mrYes) {
                 // The item typed and not posted is posted (which saves the order).
                 if (itemDigitado) LancarItemDigitado();
-                editor_.Estado().FFechando = servicos_.finalizacao().FFechando = true;
+                editor_.Estado().FFechando = true;
                 try {
                     if (editor_.Documento().AlteracoesPendentes()) editor_.Salvar();
                 } catch (...) {
-                    editor_.Estado().FFechando = servicos_.finalizacao().FFechando = false;
+                    editor_.Estado().FFechando = false;
                     servicos_.mostrar();
                     throw;
                 }
@@ -90,7 +90,7 @@ bool TFechamentoJanelaPedido::Confirmar() {
             servicos_.mostrar();
         }
     }
-    editor_.Estado().FFechando = servicos_.finalizacao().FFechando = true;
+    editor_.Estado().FFechando = true;
     return true;
 }
 

@@ -16,15 +16,13 @@ namespace roderad {
 class TEditorPedido;
 struct TAmbienteJanelaPedido;
 struct TControlesPedido;
-struct TEstadoFinalizacao;
 
 class TFechamentoJanelaPedido {
 public:
     struct TServicos {
-        std::function<void()> mostrar;                     // refreshes every control
-        std::function<void()> sairCodigoProduto;           // looks up the product code typed
-        std::function<void()> lancar;                      // "Lançar"
-        std::function<TEstadoFinalizacao&()> finalizacao;  // the finalisation's state
+        std::function<void()> mostrar;            // refreshes every control
+        std::function<void()> sairCodigoProduto;  // looks up the product code typed
+        std::function<void()> lancar;             // "Lançar"
     };
     TFechamentoJanelaPedido(TControlesPedido& controles, TEditorPedido& editor, const TAmbienteJanelaPedido& ambiente,
                             TServicos servicos);

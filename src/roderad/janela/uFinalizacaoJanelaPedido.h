@@ -29,8 +29,6 @@ public:
     };
     TFinalizacaoJanelaPedido(TEditorPedido& editor, const TAmbienteJanelaPedido& ambiente, TServicos servicos);
 
-    // What the steps after finalising have asked (and whether the window is closing).
-    TEstadoFinalizacao& Estado() { return estado_; }
     // A finalisation object of the surroundings with the document form's own
     // steps after finalising.
     std::shared_ptr<TFinalizacaoPedido> Criar();

@@ -28,7 +28,8 @@ TTotaisJanelaPedido::TTotaisJanelaPedido(QWidget& janela, TControlesPedido& cont
       mostrando_(mostrando),
       servicos_(std::move(servicos)) {}
 
-bool TTotaisJanelaPedido::PodeAlterar() const { return editor_.PodeAlterar(); }
+// The order can change here: neither closed to changes nor opened read-only.
+bool TTotaisJanelaPedido::PodeAlterar() const { return editor_.PodeAlterar() && !editor_.Documento().SomenteLeitura(); }
 
 void TTotaisJanelaPedido::Criar(QBoxLayout* layout) {
     fmeTotais_ = new TfmeTotaisPedido(&janela_);
@@ -69,7 +70,7 @@ void TTotaisJanelaPedido::Criar(QBoxLayout* layout) {
 }
 
 void TTotaisJanelaPedido::RemoverDescontos() {
-    if (!PodeAlterar() || editor_.Documento().SomenteLeitura()) return;
+    if (!PodeAlterar()) return;
     editor_.Descontos().RemoverDescontos();
     servicos_.mostrar();
 }
@@ -82,7 +83,7 @@ void TTotaisJanelaPedido::EntrarDescontoSubtotal() {
 }
 
 void TTotaisJanelaPedido::SairValorEntrada() {
-    if (mostrando_ || !PodeAlterar() || editor_.Documento().SomenteLeitura()) return;
+    if (mostrando_ || !PodeAlterar()) return;
     auto& c = editor_.Documento().Cabecalho();
     const double valor = fmeTotais_->ValorEntrada();
     if (std::fabs(valor - c.NVALOR_ENT) > 0.0001) {

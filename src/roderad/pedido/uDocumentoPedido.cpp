@@ -147,9 +147,11 @@ bool TDocumentoPedido::AlteracoesPendentes() const {
     return cabecalho || AlgumaAlterada(itens_) || AlgumaAlterada(parcelas_) || AlgumaAlterada(unificados_);
 }
 
-bool TDocumentoPedido::Modificado() const {
-    return cabecalho_.estado != TEstadoLinha::Inalterada || AlgumaAlterada(itens_) || AlgumaAlterada(parcelas_) ||
-           AlgumaAlterada(unificados_);
+bool TDocumentoPedido::DescartarCabecalho() {
+    if (!cabecalho_.original) return false;
+    cabecalho_.atual = *cabecalho_.original;
+    cabecalho_.estado = TEstadoLinha::Inalterada;
+    return true;
 }
 
 }  // namespace roderad

@@ -190,6 +190,9 @@ public:
     // The header in edit mode (a posted item leaves it so).
     bool CabecalhoEmEdicao() const { return cabecalhoEmEdicao_; }
     void EditarCabecalho();
+    // The header's pending changes back to what was loaded or last saved
+    // (false: a header never stored, left as it is).
+    bool DescartarCabecalho();
     bool SomenteLeitura() const { return somenteLeitura_; }
     void SetSomenteLeitura(bool valor) { somenteLeitura_ = valor; }
 
@@ -231,8 +234,6 @@ public:
     // ---- merged orders
     std::vector<TLinhaUnificado>& LinhasUnificados() { return unificados_; }
 
-    // True when any row differs from what was loaded.
-    bool Modificado() const;
     // Changes a user made that are not saved: a header inserted, or whose
     // values differ from the ones loaded or last saved (the edit mode that
     // posting an item leaves is no change), or any other row changed.

@@ -132,24 +132,17 @@ brevanto::IServicoCompras& TEditorPedido::Compras() {
 void TEditorPedido::DescartarPedido() {
     estado_.FCancelandoPedido = true;
     // The header's pending changes go back to what was stored.
-    auto& cabecalho = documento_.LinhaCabecalho();
-    if (cabecalho.original) {
-        cabecalho.atual = *cabecalho.original;
-        cabecalho.estado = TEstadoLinha::Inalterada;
-    }
+    documento_.DescartarCabecalho();
     entrada_.LimparEntradaItem();
     totais_.DefinirValorBruto(0);
     estado_.FCancelandoPedido = false;
 }
 
 void TEditorPedido::DesfazerAlteracoes() {
-    auto& cabecalho = documento_.LinhaCabecalho();
     entrada_.LimparEntradaItem();
-    if (!cabecalho.original) return;
-    cabecalho.atual = *cabecalho.original;
-    cabecalho.estado = TEstadoLinha::Inalterada;
+    if (!documento_.DescartarCabecalho()) return;
     totais_.Painel().tipoDesconto = 1;
-    totais_.Painel().descontoSubtotal = cabecalho.atual.NVALORDESC;
+    totais_.Painel().descontoSubtotal = documento_.Cabecalho().NVALORDESC;
     totais_.AtualizarTotais();
 }
 

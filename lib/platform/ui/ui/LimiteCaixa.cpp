@@ -140,13 +140,17 @@ bool ColunaDeData(const db::TTamanhoColuna& coluna) {
 
 }  // namespace
 
+bool TextoNaoEData(const std::string& texto) {
+    rtl::TDateTime data;
+    const std::string limpo = rtl::Trim(texto);
+    return !limpo.empty() && !rtl::TryStrToDateTime(limpo, data);
+}
+
 void CaixaData(QLineEdit* caixa, bool comHora) {
     if (!caixa) return;
     if (!comHora && caixa->maxLength() > kCaracteresData) caixa->setMaxLength(kCaracteresData);
     SetExitCheck(caixa, [caixa] {
-        rtl::TDateTime data;
-        const std::string texto = rtl::Trim(caixa->text().toStdString());
-        if (texto.empty() || rtl::TryStrToDateTime(texto, data)) return;
+        if (!TextoNaoEData(caixa->text().toStdString())) return;
         ShowMessageBox("Data inválida", "Erro", MsgIcon::None, mbOk);
         rtl::Abort();
     });

@@ -10,6 +10,8 @@
 //     ui::LimitarCaixa(edtQtde, db::TamanhoColuna(db, tx, "ITEMSPEDIDO", "QTDE"));  // and 11 digits before it
 //
 // The bounds go with the box; setting them again replaces them.
+#include <string>
+
 #include "db/Colunas.h"
 
 class QLineEdit;
@@ -48,6 +50,8 @@ constexpr int kCaracteresData = 10;
 // ("31/02/2024") shows "Data inválida" (caption "Erro") and keeps the focus
 // there and the text as typed (ui::SetExitCheck).
 void CaixaData(QLineEdit* caixa, bool comHora = false);
+// Whether a text typed into a date box is no date (a blank one is none).
+bool TextoNaoEData(const std::string& texto);
 
 // A memo that takes at most `caracteres` characters (0: no limit): what is
 // typed or pasted beyond them is cut off at once, the cursor at the end.

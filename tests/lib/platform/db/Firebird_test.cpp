@@ -778,9 +778,12 @@ TEST_F(FirebirdTest, ChildSignalledWhileConnected) {
     // machine it may still be on its way to its wait (a child that gives up
     // too early only makes the parent start another).
     const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!ALibraryThreadWaitsForSignals() && std::chrono::steady_clock::now() < ready)
+    bool esperando = ALibraryThreadWaitsForSignals();
+    while (!esperando && std::chrono::steady_clock::now() < ready) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!ALibraryThreadWaitsForSignals()) std::_Exit(6);
+        esperando = ALibraryThreadWaitsForSignals();
+    }
+    if (!esperando) std::_Exit(6);
     ::kill(::getpid(), SIGTERM);
     auto answers = [&] {
         try {
