@@ -1,7 +1,11 @@
 // The program's main routine: settings, log, theme, logon, main window.
 #include "brevanto/dm1.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
 #include "brevanto/dmProdutos.h"
 #include "brevanto/dmRemoto.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uPessoasAmbiente.h"
@@ -106,6 +110,16 @@ roderad::TAcoesMenu AcoesDoPrograma(roderad::TfrmMain*& janela) {
     return acoes;
 }
 
+// The business objects the start-up made, handed to the order program's parts.
+roderad::TContextoPrograma ContextoDoPrograma() {
+    roderad::TContextoPrograma c;
+    c.config = brevanto::Config.get();
+    c.conexao = brevanto::Connection.get();
+    c.usuarios = brevanto::Usuarios.get();
+    c.empresas = brevanto::Empresas.get();
+    return c;
+}
+
 const char* NomeSinal(int sinal) {
     switch (sinal) {
         case SIGTERM:
@@ -207,7 +221,7 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
         auto principal = std::make_unique<roderad::TfrmMain>(
             roderad::TfrmMain::ContextoDoPrograma(), roderad::TfrmMain::StatusDoPrograma(), AcoesDoPrograma(janela));
         janela = principal.get();
-        roderad::InstalarPedidosPrograma(*principal, modoTroca);
+        roderad::InstalarPedidosPrograma(*principal, ContextoDoPrograma(), modoTroca);
         principal->showMaximized();
         if (opcoes.aoMostrarPrincipal) opcoes.aoMostrarPrincipal(*principal);
         resultado = app.exec();
