@@ -164,12 +164,15 @@ void TfrmDlgEnviarEmail::spdVisualizarArquivoClick() {
     AbrirArquivo(anexo);
 }
 
-TfrmDlgEnviarEmailSimplificado::TfrmDlgEnviarEmailSimplificado(QWidget* owner, const core::TSMTPData& conta)
-    : TfrmDlgEnviarEmail(owner, conta) {
-    setObjectName("frmDlgEnviarEmailSimplificado");
-    // Recipient and attachment only: the attachment row comes up under the
-    // recipient, with the view button beside it; choosing another file is
-    // not offered.
+void TfrmDlgEnviarEmail::Preencher(const std::string& assunto, const std::string& mensagem,
+                                   const std::string& destinatario, const std::string& anexo) {
+    edtDestinatario->setText(Q(destinatario));
+    edtAssunto->setText(Q(assunto));
+    edtAnexo->setText(Q(anexo));
+    memMensagem->setPlainText(Q(mensagem));
+}
+
+void TfrmDlgEnviarEmail::SomenteDestinatarioEAnexo() {
     for (QWidget* w :
          {static_cast<QWidget*>(lblAssunto), static_cast<QWidget*>(edtAssunto), static_cast<QWidget*>(lblMensagem),
           static_cast<QWidget*>(memMensagem), static_cast<QWidget*>(spdSelecionarArquivo)})
@@ -177,6 +180,12 @@ TfrmDlgEnviarEmailSimplificado::TfrmDlgEnviarEmailSimplificado(QWidget* owner, c
     grade->setRowStretch(2, 0);
     grade->setRowStretch(4, 1);
     setTabOrder(edtDestinatario, spdVisualizarArquivo);
+}
+
+TfrmDlgEnviarEmailSimplificado::TfrmDlgEnviarEmailSimplificado(QWidget* owner, const core::TSMTPData& conta)
+    : TfrmDlgEnviarEmail(owner, conta) {
+    setObjectName("frmDlgEnviarEmailSimplificado");
+    SomenteDestinatarioEAnexo();
     setFixedSize(480, 170);
 }
 
@@ -184,10 +193,7 @@ void TfrmDlgEnviarEmailSimplificado::Executar(const core::TSMTPData& conta, cons
                                               const std::string& mensagem, const std::string& destinatario,
                                               const std::string& anexo) {
     TfrmDlgEnviarEmailSimplificado dlg(nullptr, conta);
-    dlg.edtDestinatario->setText(Q(destinatario));
-    dlg.edtAssunto->setText(Q(assunto));
-    dlg.edtAnexo->setText(Q(anexo));
-    dlg.memMensagem->setPlainText(Q(mensagem));
+    dlg.Preencher(assunto, mensagem, destinatario, anexo);
     ui::ExecDialog(dlg);
 }
 

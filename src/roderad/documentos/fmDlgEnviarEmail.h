@@ -45,6 +45,16 @@ public:
 
     const core::TSMTPData& Conta() const { return conta_; }
 
+protected:
+    // Fills the message's fields, the attachment's path included.
+    void Preencher(const std::string& assunto, const std::string& mensagem, const std::string& destinatario,
+                   const std::string& anexo);
+    // Recipient and attachment only: the attachment row comes up under the
+    // recipient, with the view button beside it; choosing another file is
+    // not offered.
+    void SomenteDestinatarioEAnexo();
+
+private:
     QLabel* lblDestinatario = nullptr;
     QLineEdit* edtDestinatario = nullptr;
     QLabel* lblAssunto = nullptr;
@@ -56,11 +66,8 @@ public:
     QToolButton* spdSelecionarArquivo = nullptr;
     QToolButton* spdVisualizarArquivo = nullptr;
     QFileDialog* dlgOpenAnexo = nullptr;
-
-protected:
     QGridLayout* grade = nullptr;
 
-private:
     core::TSMTPData conta_;
 };
 

@@ -48,6 +48,7 @@ public:
     // pre-sale; others leave the first item.
     static void Executar(int tipo, int numero);
 
+private:
     QComboBox* cboTipoPedido = nullptr;
     QLineEdit* edtNumPedido = nullptr;
     QToolButton* spdFindPedido = nullptr;
@@ -59,6 +60,7 @@ public:
     QLineEdit* edtRight = nullptr;
     std::array<QCheckBox*, 6> chkEtiqueta{};
 
+public:
     // "P" for item 0, "V" for item 1.
     char TipoEscolhido() const;
     // Looks the typed number up among the chosen type's orders.

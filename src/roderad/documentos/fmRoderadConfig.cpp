@@ -94,30 +94,32 @@ TfrmRoderadConfig::TfrmRoderadConfig(TAmbienteRoderadConfig ambiente, TEscolherA
         QPushButton*& carregar;
         QPushButton*& limpar;
         const char* tipo;
+        const char* nome;
         std::string texto;
     };
     TLinhaTipo linhas[] = {
-        {lblDAV, imgDAV, btnCarregarDAV, btnLimparDAV, "V",
+        {lblDAV, imgDAV, btnCarregarDAV, btnLimparDAV, "V", "DAV",
          Dimensoes(regras_, "DAV (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "V")},
-        {lblPreVenda, imgPreVenda, btnCarregarPreVenda, btnLimparPreVenda, "P",
+        {lblPreVenda, imgPreVenda, btnCarregarPreVenda, btnLimparPreVenda, "P", "PreVenda",
          Dimensoes(regras_, "Pré-Venda (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "P")},
-        {lblOrcamento, imgOrcamento, btnCarregarOrcamento, btnLimparOrcamento, "O",
+        {lblOrcamento, imgOrcamento, btnCarregarOrcamento, btnLimparOrcamento, "O", "Orcamento",
          Dimensoes(regras_, "Orçamento (Dimensões recomendadas da imagem: Altura: %d px X Largura %d px)", "O")}};
     int linha = 1;
     for (auto& l : linhas) {
         const std::string tipo = l.tipo;
         l.rotulo = new QLabel(QString::fromStdString(l.texto), grupo);
+        l.rotulo->setObjectName(QString("lbl") + l.nome);
         l.imagem = new QLabel(grupo);
-        l.imagem->setObjectName(QString("img") + l.tipo);
+        l.imagem->setObjectName(QString("img") + l.nome);
         l.imagem->setFrameShape(QFrame::Box);
         l.imagem->setMinimumSize(400, 60);
         l.imagem->setToolTip("Coloque aqui a logo da empresa");
         l.carregar = new QPushButton(grupo);
-        l.carregar->setObjectName(QString("btnCarregar") + l.tipo);
+        l.carregar->setObjectName(QString("btnCarregar") + l.nome);
         l.carregar->setToolTip("Clique aqui para carregar a imagem que aparecerá no rodape dos pedidos e orçamentos");
         Icone(l.carregar, 7);
         l.limpar = new QPushButton(grupo);
-        l.limpar->setObjectName(QString("btnLimpar") + l.tipo);
+        l.limpar->setObjectName(QString("btnLimpar") + l.nome);
         l.limpar->setToolTip("Clique aqui para apagar a imagem");
         Icone(l.limpar, 6);
         grade->addWidget(l.rotulo, linha, 0, 1, 3);

@@ -38,6 +38,7 @@ public:
     void Carregar(const std::string& tipo);
     void Limpar(const std::string& tipo);
 
+private:
     QLabel* lblDAV = nullptr;
     QLabel* lblPreVenda = nullptr;
     QLabel* lblOrcamento = nullptr;
@@ -51,7 +52,6 @@ public:
     QPushButton* btnLimparPreVenda = nullptr;
     QPushButton* btnLimparOrcamento = nullptr;
 
-private:
     TRoderadConfig regras_;
     TEscolherArquivo escolher_;
 

@@ -150,7 +150,7 @@ TfrmDlgConfigImpressoras::TfrmDlgConfigImpressoras(brevanto::TLocalConfig& confi
     layout->addWidget(new QLabel(U("Finalidade"), pnlConteudo));
     layout->addWidget(cboFinalidade);
     fmeConfigImpressora = new TfmeConfigImpressora(pnlConteudo);
-    fmeConfigImpressora->cboModeloImpressora->addItem(U("Nitere Térmica"));
+    fmeConfigImpressora->AcrescentarModelo(U("Nitere Térmica"));
     layout->addWidget(fmeConfigImpressora);
     lblAviso = new QLabel(pnlConteudo);
     lblAviso->setObjectName("lblAviso");
@@ -174,23 +174,23 @@ TValoresImpressora TfrmDlgConfigImpressoras::Valores() const {
     const TfmeConfigImpressora& f = *fmeConfigImpressora;
     TValoresImpressora v;
     v.nomeImpressora = f.ImpressoraEscolhida();
-    v.modelo = f.cboModeloImpressora->currentIndex() - 1;
-    v.qtdeLinhasAvancar = static_cast<int>(f.edtQtdeLinhasAvancar->GetAsInteger());
-    v.ativarGuilhotina = f.chkAtivarGuilhotina->isChecked();
+    v.modelo = f.Modelo();
+    v.qtdeLinhasAvancar = f.QtdeLinhasAvancar();
+    v.ativarGuilhotina = f.AtivarGuilhotina();
     // Neither button checked (a stored type other than 0 and 1) is kept apart,
     // so it is written only when a button is chosen.
-    v.tipoComunicacao = f.radSerial->isChecked() ? 0 : f.radSpooler->isChecked() ? 1 : -1;
-    v.velocidade = f.cboBaudRateImpressora->currentText().toStdString();
-    v.porta = f.cboPortaSerial->currentText().toStdString();
-    v.preVisualizar = f.chkPreVisualizar->isChecked();
-    v.qtdeVias = static_cast<int>(f.edtQtdeVias->GetAsInteger());
+    v.tipoComunicacao = f.TipoComunicacaoMarcado();
+    v.velocidade = f.Velocidade();
+    v.porta = f.Porta();
+    v.preVisualizar = f.PreVisualizar();
+    v.qtdeVias = f.QtdeVias();
     return v;
 }
 
 void TfrmDlgConfigImpressoras::FinalidadeAlterada() {
     const int i = cboFinalidade->currentIndex();
     TfmeConfigImpressora& f = *fmeConfigImpressora;
-    f.lblImpressora->setText(U("Impressora Padrão Para %1").arg(cboFinalidade->currentText()));
+    f.MostrarFinalidade(cboFinalidade->currentText());
     if (i < 0) return;
     // Nothing is written while the purpose's settings are being shown.
     carregando_ = true;
@@ -211,32 +211,32 @@ void TfrmDlgConfigImpressoras::FinalidadeAlterada() {
     if (auto pendente = pendentes_.find(i); pendente != pendentes_.end()) {
         const TValoresImpressora& v = pendente->second;
         f.MostrarImpressora(v.nomeImpressora);
-        f.chkPreVisualizar->setChecked(v.preVisualizar);
+        f.SetPreVisualizar(v.preVisualizar);
         if (!completa || !b) return;
-        f.cboModeloImpressora->setCurrentIndex(v.modelo + 1);
+        f.SetModelo(v.modelo);
         f.AtualizarModelo();
-        f.edtQtdeLinhasAvancar->SetAsInteger(v.qtdeLinhasAvancar);
-        f.chkAtivarGuilhotina->setChecked(v.ativarGuilhotina);
+        f.SetQtdeLinhasAvancar(v.qtdeLinhasAvancar);
+        f.SetAtivarGuilhotina(v.ativarGuilhotina);
         f.SetTipoComunicacao(v.tipoComunicacao);
-        TfmeConfigImpressora::SelecionarSeListado(f.cboBaudRateImpressora, v.velocidade);
-        TfmeConfigImpressora::SelecionarSeListado(f.cboPortaSerial, v.porta);
-        f.chkPreVisualizar->setChecked(v.preVisualizar);
-        f.edtQtdeVias->SetAsInteger(v.qtdeVias);
+        f.SetVelocidade(v.velocidade);
+        f.SetPorta(v.porta);
+        f.SetPreVisualizar(v.preVisualizar);
+        f.SetQtdeVias(v.qtdeVias);
         return;
     }
     f.MostrarImpressora(c.NomeImpPadrao());
     if (!completa || !b) {
-        f.chkPreVisualizar->setChecked(c.PreVisualizar());
+        f.SetPreVisualizar(c.PreVisualizar());
     } else {
-        f.cboModeloImpressora->setCurrentIndex(b->Modelo() + 1);
+        f.SetModelo(b->Modelo());
         f.AtualizarModelo();
-        f.edtQtdeLinhasAvancar->SetAsInteger(b->QtdeLinhasAvancar());
-        f.chkAtivarGuilhotina->setChecked(b->AtivarGuilhotina());
+        f.SetQtdeLinhasAvancar(b->QtdeLinhasAvancar());
+        f.SetAtivarGuilhotina(b->AtivarGuilhotina());
         f.SetTipoComunicacao(b->TipoComunicacao());
-        TfmeConfigImpressora::SelecionarSeListado(f.cboBaudRateImpressora, b->Velocidade());
-        TfmeConfigImpressora::SelecionarSeListado(f.cboPortaSerial, b->Porta());
-        f.chkPreVisualizar->setChecked(b->PreVisualizar());
-        f.edtQtdeVias->SetAsInteger(b->QtdeVias());
+        f.SetVelocidade(b->Velocidade());
+        f.SetPorta(b->Porta());
+        f.SetPreVisualizar(b->PreVisualizar());
+        f.SetQtdeVias(b->QtdeVias());
     }
     // What the purpose shows once loaded is what Ok compares against.
     carregados_[i] = Valores();

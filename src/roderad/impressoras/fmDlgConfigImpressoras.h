@@ -66,10 +66,6 @@ class TfrmDlgConfigImpressoras : public forms::TfrmDlgOkCancelHelpApp {
 public:
     explicit TfrmDlgConfigImpressoras(brevanto::TLocalConfig& config, QWidget* parent = nullptr);
 
-    QComboBox* cboFinalidade = nullptr;
-    TfmeConfigImpressora* fmeConfigImpressora = nullptr;
-    QLabel* lblAviso = nullptr;
-
     // The frame's values now.
     TValoresImpressora Valores() const;
 
@@ -77,6 +73,10 @@ public:
     static void Executar();
 
 private:
+    QComboBox* cboFinalidade = nullptr;
+    TfmeConfigImpressora* fmeConfigImpressora = nullptr;
+    QLabel* lblAviso = nullptr;
+
     void FinalidadeAlterada();
     void Gravar();
     void OkClick();

@@ -196,4 +196,44 @@ void TfmeConfigImpressora::SelecionarSeListado(QComboBox* combo, const std::stri
     if (i >= 0) combo->setCurrentIndex(i);
 }
 
+void TfmeConfigImpressora::MostrarFinalidade(const QString& descricao) {
+    lblImpressora->setText(UConfigImpressora("Impressora Padrão Para %1").arg(descricao));
+}
+
+void TfmeConfigImpressora::AcrescentarModelo(const QString& descricao) { cboModeloImpressora->addItem(descricao); }
+
+int TfmeConfigImpressora::Modelo() const { return cboModeloImpressora->currentIndex() - 1; }
+
+void TfmeConfigImpressora::SetModelo(int modelo) { cboModeloImpressora->setCurrentIndex(modelo + 1); }
+
+int TfmeConfigImpressora::QtdeLinhasAvancar() const { return static_cast<int>(edtQtdeLinhasAvancar->GetAsInteger()); }
+
+void TfmeConfigImpressora::SetQtdeLinhasAvancar(int linhas) { edtQtdeLinhasAvancar->SetAsInteger(linhas); }
+
+bool TfmeConfigImpressora::AtivarGuilhotina() const { return chkAtivarGuilhotina->isChecked(); }
+
+void TfmeConfigImpressora::SetAtivarGuilhotina(bool ativar) { chkAtivarGuilhotina->setChecked(ativar); }
+
+int TfmeConfigImpressora::TipoComunicacaoMarcado() const {
+    return radSerial->isChecked() ? 0 : radSpooler->isChecked() ? 1 : -1;
+}
+
+std::string TfmeConfigImpressora::Velocidade() const { return cboBaudRateImpressora->currentText().toStdString(); }
+
+void TfmeConfigImpressora::SetVelocidade(const std::string& velocidade) {
+    SelecionarSeListado(cboBaudRateImpressora, velocidade);
+}
+
+std::string TfmeConfigImpressora::Porta() const { return cboPortaSerial->currentText().toStdString(); }
+
+void TfmeConfigImpressora::SetPorta(const std::string& porta) { SelecionarSeListado(cboPortaSerial, porta); }
+
+bool TfmeConfigImpressora::PreVisualizar() const { return chkPreVisualizar->isChecked(); }
+
+void TfmeConfigImpressora::SetPreVisualizar(bool previsualizar) { chkPreVisualizar->setChecked(previsualizar); }
+
+int TfmeConfigImpressora::QtdeVias() const { return static_cast<int>(edtQtdeVias->GetAsInteger()); }
+
+void TfmeConfigImpressora::SetQtdeVias(int vias) { edtQtdeVias->SetAsInteger(vias); }
+
 }  // namespace roderad

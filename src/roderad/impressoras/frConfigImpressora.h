@@ -25,18 +25,6 @@ class TfmeConfigImpressora : public QWidget {
 public:
     explicit TfmeConfigImpressora(QWidget* parent = nullptr);
 
-    QLabel* lblImpressora = nullptr;
-    QComboBox* cboImpPadrao = nullptr;
-    QComboBox* cboModeloImpressora = nullptr;
-    QRadioButton* radSerial = nullptr;
-    QRadioButton* radSpooler = nullptr;
-    QComboBox* cboPortaSerial = nullptr;
-    QComboBox* cboBaudRateImpressora = nullptr;
-    forms::TqvCustomEdit* edtQtdeLinhasAvancar = nullptr;
-    QCheckBox* chkAtivarGuilhotina = nullptr;
-    QCheckBox* chkPreVisualizar = nullptr;
-    forms::TqvCustomEdit* edtQtdeVias = nullptr;
-
     // Any control changed (not while loading).
     std::function<void()> OnChange;
 
@@ -73,7 +61,44 @@ public:
     void MostrarImpressora(const std::string& nome);
     std::string ImpressoraEscolhida() const;
 
+    // The printer's caption names the purpose being configured.
+    void MostrarFinalidade(const QString& descricao);
+    // One more receipt-printer model at the end of the model list.
+    void AcrescentarModelo(const QString& descricao);
+
+    // The values as the controls hold them and as they are shown. The model:
+    // -1 the generic driver, 0 DARUMA ... (the list's index less one). The
+    // communication type: 0 "Serial" checked, 1 "Spooler" checked, -1 neither.
+    // Speed and port are selected only when listed.
+    int Modelo() const;
+    void SetModelo(int modelo);
+    int QtdeLinhasAvancar() const;
+    void SetQtdeLinhasAvancar(int linhas);
+    bool AtivarGuilhotina() const;
+    void SetAtivarGuilhotina(bool ativar);
+    int TipoComunicacaoMarcado() const;
+    std::string Velocidade() const;
+    void SetVelocidade(const std::string& velocidade);
+    std::string Porta() const;
+    void SetPorta(const std::string& porta);
+    bool PreVisualizar() const;
+    void SetPreVisualizar(bool previsualizar);
+    int QtdeVias() const;
+    void SetQtdeVias(int vias);
+
 private:
+    QLabel* lblImpressora = nullptr;
+    QComboBox* cboImpPadrao = nullptr;
+    QComboBox* cboModeloImpressora = nullptr;
+    QRadioButton* radSerial = nullptr;
+    QRadioButton* radSpooler = nullptr;
+    QComboBox* cboPortaSerial = nullptr;
+    QComboBox* cboBaudRateImpressora = nullptr;
+    forms::TqvCustomEdit* edtQtdeLinhasAvancar = nullptr;
+    QCheckBox* chkAtivarGuilhotina = nullptr;
+    QCheckBox* chkPreVisualizar = nullptr;
+    forms::TqvCustomEdit* edtQtdeVias = nullptr;
+
     void Alterado();
     int carregando_ = 0;
 };

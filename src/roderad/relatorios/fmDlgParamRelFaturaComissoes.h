@@ -48,6 +48,7 @@ public:
                                    QWidget* parent = nullptr);
     ~TfrmDlgParamRelFaturaComissoes() override;
 
+private:
     QRadioButton* rbtVista = nullptr;
     QRadioButton* rbtParcelada = nullptr;
     QLineEdit* edtNumero = nullptr;
@@ -56,6 +57,7 @@ public:
     QToolButton* btnPesquisarVendedor = nullptr;
     QLineEdit* edtNomeVendedor = nullptr;
 
+public:
     // The salesperson whose invoices alone may be shown (0: none).
     int VendedorRestrito = 0;
 

@@ -39,6 +39,10 @@ bool TfrmDlgParamRelPeriodo::PeriodoValido() {
     return true;
 }
 
+std::shared_ptr<core::IPeriodo> TfrmDlgParamRelPeriodo::PeriodoDigitado() const {
+    return core::TPeriodo::Create(fmePeriodo1->GetInicio(), fmePeriodo1->GetFim());
+}
+
 void TfrmDlgParamRelPeriodo::ObterParametros(rtl::Variant& parametros) { parametros = rtl::Variant::Null(); }
 
 void TfrmDlgParamRelPeriodo::Executar() {

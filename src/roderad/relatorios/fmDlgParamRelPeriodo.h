@@ -27,7 +27,6 @@ public:
     explicit TfrmDlgParamRelPeriodo(QWidget* parent = nullptr);
     ~TfrmDlgParamRelPeriodo() override;
 
-    forms::TfmePeriodo* fmePeriodo1 = nullptr;
     // The report the base's OK runs (none: nothing runs).
     TOperacaoRelatorio Relatorio;
 
@@ -39,8 +38,13 @@ public:
 protected:
     // Whether the period may run; shows the refusal and focuses the start when not.
     bool PeriodoValido();
+    // The period as its boxes hold it.
+    std::shared_ptr<core::IPeriodo> PeriodoDigitado() const;
     // OK: Executar.
     virtual void btnOkClick();
+
+private:
+    forms::TfmePeriodo* fmePeriodo1 = nullptr;
 };
 
 }  // namespace roderad

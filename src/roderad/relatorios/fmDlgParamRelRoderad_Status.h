@@ -25,10 +25,12 @@ public:
     // Creates the dialog, shows it modally and frees it.
     static void Executar(const TAmbienteRelatorio& ambiente);
 
+private:
     forms::TfmePeriodo* fmePeriodo1 = nullptr;
     TGrupoOpcoes* rgpOrdem = nullptr;
     TGrupoOpcoes* rgpStatus = nullptr;
 
+public:
     // The report run of OK: a period whose end precedes its start is refused
     // ("A data inicial não pode ser maior que a final!", focus on the start).
     void btnOkClick();

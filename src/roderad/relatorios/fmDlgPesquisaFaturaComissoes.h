@@ -23,8 +23,11 @@ public:
     TfrmDlgPesquisaFaturaComissoes(db::Database& banco, brevanto::TLocalConfig& config, QWidget* parent = nullptr);
     ~TfrmDlgPesquisaFaturaComissoes() override;
 
+private:
     QCheckBox* chkExibirFechadas = nullptr;
     QCheckBox* chkExibirParcelamento = nullptr;
+
+public:
     // Above 0: only this salesperson's invoices.
     int VendedorRestrito = 0;
 

@@ -92,6 +92,7 @@ public:
     // core::EOperacaoInvalida before asking anything.
     std::function<core::TSMTPData()> ContaEmail;
 
+private:
     QPlainTextEdit* Memo1 = nullptr;
     QLabel* lblAvisoCaractEspec = nullptr;
     QStatusBar* StatusBar1 = nullptr;

@@ -40,11 +40,15 @@
 #include "rtl/StrUtils.h"
 #include "support/net/FakeSmtpServer.h"
 #include "support/net/TestTls.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/StatusWindow.h"
 
 namespace roderad {
+
+using ui::test::Controle;
+
 namespace {
 
 const char* const kBoundary = "=_Part_TESTE";
@@ -176,30 +180,34 @@ TEST_F(DlgEnviarEmailTest, TheSimplifiedDialogShowsRecipientAndAttachmentOnly) {
     dialogs_.ExpectDialog("frmDlgEnviarEmailSimplificado", [&](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgEnviarEmailSimplificado&>(dlg);
         EXPECT_EQ(d.windowTitle(), "Enviar Email");
-        EXPECT_EQ(d.edtDestinatario->text(), "cliente@exemplo.com.br");
-        EXPECT_EQ(d.edtAssunto->text(), "LOJA - DAV");
-        EXPECT_EQ(d.memMensagem->toPlainText(), "<p>corpo</p>");
-        EXPECT_EQ(d.edtAnexo->text().toStdString(), pdf);
-        EXPECT_EQ(d.lblDestinatario->text(), "Destinatário");
-        EXPECT_EQ(d.lblAnexo->text(), "Anexo");
+        EXPECT_EQ(Controle<QLineEdit>(d, "edtDestinatario")->text(), "cliente@exemplo.com.br");
+        EXPECT_EQ(Controle<QLineEdit>(d, "edtAssunto")->text(), "LOJA - DAV");
+        EXPECT_EQ(Controle<QPlainTextEdit>(d, "memMensagem")->toPlainText(), "<p>corpo</p>");
+        EXPECT_EQ(Controle<QLineEdit>(d, "edtAnexo")->text().toStdString(), pdf);
+        EXPECT_EQ(Controle<QLabel>(d, "lblDestinatario")->text(), "Destinatário");
+        EXPECT_EQ(Controle<QLabel>(d, "lblAnexo")->text(), "Anexo");
         EXPECT_EQ(d.height(), 170);
-        for (QWidget* w : {static_cast<QWidget*>(d.edtAssunto), static_cast<QWidget*>(d.memMensagem),
-                           static_cast<QWidget*>(d.lblAssunto), static_cast<QWidget*>(d.lblMensagem),
-                           static_cast<QWidget*>(d.spdSelecionarArquivo)})
+        for (QWidget* w : {static_cast<QWidget*>(Controle<QLineEdit>(d, "edtAssunto")),
+                           static_cast<QWidget*>(Controle<QPlainTextEdit>(d, "memMensagem")),
+                           static_cast<QWidget*>(Controle<QLabel>(d, "lblAssunto")),
+                           static_cast<QWidget*>(Controle<QLabel>(d, "lblMensagem")),
+                           static_cast<QWidget*>(Controle<QToolButton>(d, "spdSelecionarArquivo"))})
             EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-        for (QWidget* w : {static_cast<QWidget*>(d.edtDestinatario), static_cast<QWidget*>(d.edtAnexo),
-                           static_cast<QWidget*>(d.spdVisualizarArquivo), static_cast<QWidget*>(d.btnOk),
-                           static_cast<QWidget*>(d.btnCancela)})
+        for (QWidget* w : {static_cast<QWidget*>(Controle<QLineEdit>(d, "edtDestinatario")),
+                           static_cast<QWidget*>(Controle<QLineEdit>(d, "edtAnexo")),
+                           static_cast<QWidget*>(Controle<QToolButton>(d, "spdVisualizarArquivo")),
+                           static_cast<QWidget*>(d.btnOk), static_cast<QWidget*>(d.btnCancela)})
             EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
         // The attachment right under the recipient, the view button beside it.
-        const int yDest = d.edtDestinatario->mapTo(&d, QPoint(0, 0)).y();
-        const int yAnexo = d.edtAnexo->mapTo(&d, QPoint(0, 0)).y();
+        const int yDest = Controle<QLineEdit>(d, "edtDestinatario")->mapTo(&d, QPoint(0, 0)).y();
+        const int yAnexo = Controle<QLineEdit>(d, "edtAnexo")->mapTo(&d, QPoint(0, 0)).y();
         EXPECT_GT(yAnexo, yDest);
-        EXPECT_LT(yAnexo - yDest, 2 * d.edtDestinatario->height());
-        EXPECT_EQ(d.spdVisualizarArquivo->mapTo(&d, QPoint(0, 0)).y() / 10, yAnexo / 10);
-        EXPECT_GT(d.spdVisualizarArquivo->mapTo(&d, QPoint(0, 0)).x(), d.edtAnexo->mapTo(&d, QPoint(0, 0)).x());
-        EXPECT_TRUE(d.edtAnexo->isReadOnly());
-        EXPECT_EQ(d.edtAnexo->focusPolicy(), Qt::NoFocus);
+        EXPECT_LT(yAnexo - yDest, 2 * Controle<QLineEdit>(d, "edtDestinatario")->height());
+        EXPECT_EQ(Controle<QToolButton>(d, "spdVisualizarArquivo")->mapTo(&d, QPoint(0, 0)).y() / 10, yAnexo / 10);
+        EXPECT_GT(Controle<QToolButton>(d, "spdVisualizarArquivo")->mapTo(&d, QPoint(0, 0)).x(),
+                  Controle<QLineEdit>(d, "edtAnexo")->mapTo(&d, QPoint(0, 0)).x());
+        EXPECT_TRUE(Controle<QLineEdit>(d, "edtAnexo")->isReadOnly());
+        EXPECT_EQ(Controle<QLineEdit>(d, "edtAnexo")->focusPolicy(), Qt::NoFocus);
         Capturar(d, "TfrmDlgEnviarEmailSimplificado");
         d.btnCancela->Click();
     });
@@ -214,13 +222,13 @@ TEST_F(DlgEnviarEmailTest, TheFullDialogKeepsTheGivenTextsAndAnEmptyAttachment) 
     TfrmDlgEnviarEmail d(nullptr, conta, "Assunto", "<p>m</p>", "a@b.com.br");
     d.show();
     EXPECT_EQ(d.objectName(), "frmDlgEnviarEmail");
-    EXPECT_EQ(d.edtAssunto->text(), "Assunto");
-    EXPECT_EQ(d.memMensagem->toPlainText(), "<p>m</p>");
-    EXPECT_EQ(d.edtDestinatario->text(), "a@b.com.br");
-    EXPECT_TRUE(d.edtAnexo->text().isEmpty());
-    EXPECT_TRUE(d.memMensagem->isVisible());
-    EXPECT_TRUE(d.spdSelecionarArquivo->isVisible());
-    EXPECT_EQ(d.spdSelecionarArquivo->text(), ". . .");
+    EXPECT_EQ(Controle<QLineEdit>(d, "edtAssunto")->text(), "Assunto");
+    EXPECT_EQ(Controle<QPlainTextEdit>(d, "memMensagem")->toPlainText(), "<p>m</p>");
+    EXPECT_EQ(Controle<QLineEdit>(d, "edtDestinatario")->text(), "a@b.com.br");
+    EXPECT_TRUE(Controle<QLineEdit>(d, "edtAnexo")->text().isEmpty());
+    EXPECT_TRUE(Controle<QPlainTextEdit>(d, "memMensagem")->isVisible());
+    EXPECT_TRUE(Controle<QToolButton>(d, "spdSelecionarArquivo")->isVisible());
+    EXPECT_EQ(Controle<QToolButton>(d, "spdSelecionarArquivo")->text(), ". . .");
     EXPECT_EQ(d.Conta().Usuario, "loja");
     Capturar(d, "TfrmDlgEnviarEmail");
 }
@@ -228,11 +236,11 @@ TEST_F(DlgEnviarEmailTest, TheFullDialogKeepsTheGivenTextsAndAnEmptyAttachment) 
 TEST_F(DlgEnviarEmailTest, AnInvalidRecipientKeepsTheDialogOpenAndSendsNothing) {
     testsupport::FakeSmtpServer servidor;
     TfrmDlgEnviarEmailSimplificado d(nullptr, Conta(servidor.Port()));
-    d.edtAnexo->setText(QString::fromStdString(Arquivo("a.pdf", "%PDF-")));
+    Controle<QLineEdit>(d, "edtAnexo")->setText(QString::fromStdString(Arquivo("a.pdf", "%PDF-")));
     d.show();
     for (const char* destinatario : {"", "   ", "cliente", "cliente@", "@exemplo.com.br", "cli ente@exemplo.com"}) {
         SCOPED_TRACE(destinatario);
-        d.edtDestinatario->setText(destinatario);
+        Controle<QLineEdit>(d, "edtDestinatario")->setText(destinatario);
         dialogs_.ExpectExceptionBox("Informe um email válido e tente novamente");
         d.btnOk->Click();
         EXPECT_TRUE(d.isVisible());
@@ -245,14 +253,14 @@ TEST_F(DlgEnviarEmailTest, AnAttachmentThatIsGoneIsRefused) {
     testsupport::FakeSmtpServer servidor;
     const std::string pdf = Arquivo("b.pdf", "%PDF-");
     TfrmDlgEnviarEmailSimplificado d(nullptr, Conta(servidor.Port()));
-    d.edtDestinatario->setText("cliente@exemplo.com.br");
-    d.edtAnexo->setText(QString::fromStdString(pdf));
+    Controle<QLineEdit>(d, "edtDestinatario")->setText("cliente@exemplo.com.br");
+    Controle<QLineEdit>(d, "edtAnexo")->setText(QString::fromStdString(pdf));
     d.show();
     std::filesystem::remove(pdf);
     dialogs_.ExpectExceptionBox("O arquivo de anexo não existe ou é inválido. Verifique e tente novamente");
     d.btnOk->Click();
     // A folder is not a file either.
-    d.edtAnexo->setText(QString::fromStdString(pasta_.string()));
+    Controle<QLineEdit>(d, "edtAnexo")->setText(QString::fromStdString(pasta_.string()));
     dialogs_.ExpectExceptionBox("O arquivo de anexo não existe ou é inválido. Verifique e tente novamente");
     d.btnOk->Click();
     EXPECT_TRUE(d.isVisible());
@@ -265,19 +273,19 @@ TEST_F(DlgEnviarEmailTest, AFailedSendKeepsTheDialogOpenAndSendableAgain) {
     testsupport::FakeSmtpServer servidor(so);
     const std::string pdf = Arquivo("c.pdf", "%PDF-1.4 c\n");
     TfrmDlgEnviarEmailSimplificado d(nullptr, Conta(servidor.Port()));
-    d.edtDestinatario->setText("recusado@exemplo.com.br");
-    d.edtAssunto->setText("Assunto");
-    d.memMensagem->setPlainText("<p>x</p>");
-    d.edtAnexo->setText(QString::fromStdString(pdf));
+    Controle<QLineEdit>(d, "edtDestinatario")->setText("recusado@exemplo.com.br");
+    Controle<QLineEdit>(d, "edtAssunto")->setText("Assunto");
+    Controle<QPlainTextEdit>(d, "memMensagem")->setPlainText("<p>x</p>");
+    Controle<QLineEdit>(d, "edtAnexo")->setText(QString::fromStdString(pdf));
     d.show();
     dialogs_.ExpectMessageContaining(ui::MsgIcon::Error, ui::ApplicationTitle(), "recusou o envio");
     d.btnOk->Click();
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(d.edtAnexo->text().toStdString(), pdf);
+    EXPECT_EQ(Controle<QLineEdit>(d, "edtAnexo")->text().toStdString(), pdf);
     EXPECT_TRUE(std::filesystem::exists(pdf));
-    EXPECT_EQ(d.memMensagem->toPlainText(), "<p>x</p>");
+    EXPECT_EQ(Controle<QPlainTextEdit>(d, "memMensagem")->toPlainText(), "<p>x</p>");
     // The user corrects the address and presses Ok again.
-    d.edtDestinatario->setText("cliente@exemplo.com.br");
+    Controle<QLineEdit>(d, "edtDestinatario")->setText("cliente@exemplo.com.br");
     EsperarSucesso();
     d.btnOk->Click();
     EXPECT_FALSE(d.isVisible());
@@ -296,8 +304,8 @@ TEST_F(DlgEnviarEmailTest, AServerThatIsDownIsShownAndTheDialogStays) {
     }
     const std::string pdf = Arquivo("d.pdf", "%PDF-");
     TfrmDlgEnviarEmailSimplificado d(nullptr, Conta(porta));
-    d.edtDestinatario->setText("cliente@exemplo.com.br");
-    d.edtAnexo->setText(QString::fromStdString(pdf));
+    Controle<QLineEdit>(d, "edtDestinatario")->setText("cliente@exemplo.com.br");
+    Controle<QLineEdit>(d, "edtAnexo")->setText(QString::fromStdString(pdf));
     d.show();
     auto status = std::make_shared<TStatusGravado>();
     ui::SetStatusWindowProvider(status);
@@ -370,7 +378,7 @@ TEST_F(DlgEnviarEmailTest, ChoosingAndViewingTheAttachment) {
     std::vector<std::string> abertos;
     abrirAnterior_ = SetAbrirArquivo([&](const std::string& a) { abertos.push_back(a); });
     dialogs_.ExpectExceptionBox("Impossível realizar operação. Informe um arquivo válido e tente novamente");
-    d.spdVisualizarArquivo->click();
+    Controle<QToolButton>(d, "spdVisualizarArquivo")->click();
     EXPECT_TRUE(abertos.empty());
 
     const std::string escolhido = Arquivo("escolhido.pdf", "%PDF-");
@@ -383,14 +391,14 @@ TEST_F(DlgEnviarEmailTest, ChoosingAndViewingTheAttachment) {
         nome->setText(QString::fromStdString(escolhido));
         dlg.done(ui::mrOk);
     });
-    d.spdSelecionarArquivo->click();
-    EXPECT_EQ(d.edtAnexo->text().toStdString(), escolhido);
+    Controle<QToolButton>(d, "spdSelecionarArquivo")->click();
+    EXPECT_EQ(Controle<QLineEdit>(d, "edtAnexo")->text().toStdString(), escolhido);
     // Cancelling the file dialog keeps the attachment.
     dialogs_.ExpectDialog("dlgOpenAnexo", ui::mrCancel);
-    d.spdSelecionarArquivo->click();
-    EXPECT_EQ(d.edtAnexo->text().toStdString(), escolhido);
+    Controle<QToolButton>(d, "spdSelecionarArquivo")->click();
+    EXPECT_EQ(Controle<QLineEdit>(d, "edtAnexo")->text().toStdString(), escolhido);
 
-    d.spdVisualizarArquivo->click();
+    Controle<QToolButton>(d, "spdVisualizarArquivo")->click();
     EXPECT_EQ(abertos, std::vector<std::string>{escolhido});
 }
 
@@ -455,7 +463,7 @@ TEST_F(DlgEnviarEmailTest, TheSecureConnectionMessageReachesTheUserFromTheDialog
     conta.Usuario = "loja";
     conta.Senha = "segredo";
     TfrmDlgEnviarEmailSimplificado d(nullptr, conta);
-    d.edtDestinatario->setText("cliente@exemplo.com.br");
+    Controle<QLineEdit>(d, "edtDestinatario")->setText("cliente@exemplo.com.br");
     d.show();
     dialogs_.ExpectExceptionBox(MsgServidorSemConexaoSegura);
     d.btnOk->Click();
@@ -528,9 +536,10 @@ TEST_F(EnvioEmailPedidoTest, TheOrderGoesWithItsBodyAndThePdfIsRemovedAfterwards
     ContaGeral(servidor.Port());
     dialogs_.ExpectDialog("frmDlgEnviarEmailSimplificado", [&](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgEnviarEmailSimplificado&>(dlg);
-        EXPECT_EQ(d.edtDestinatario->text(), "joao@exemplo.com.br");
-        EXPECT_EQ(d.edtAssunto->text().toStdString(), "LOJA DE TINTAS - Documento Auxiliar de Venda");
-        EXPECT_EQ(d.edtAnexo->text().toStdString(), saida_.pdf);
+        EXPECT_EQ(Controle<QLineEdit>(d, "edtDestinatario")->text(), "joao@exemplo.com.br");
+        EXPECT_EQ(Controle<QLineEdit>(d, "edtAssunto")->text().toStdString(),
+                  "LOJA DE TINTAS - Documento Auxiliar de Venda");
+        EXPECT_EQ(Controle<QLineEdit>(d, "edtAnexo")->text().toStdString(), saida_.pdf);
         EXPECT_EQ(d.Conta().Host, "127.0.0.1");
         EXPECT_EQ(d.Conta().Porta, servidor.Port());
         EsperarSucesso();
@@ -658,10 +667,10 @@ TEST_F(EnvioEmailPedidoGravadoTest, TheStoredDavGoesWithItsPdfAndNothingStaysInT
     std::string anexo;
     dialogs_.ExpectDialog("frmDlgEnviarEmailSimplificado", [&](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgEnviarEmailSimplificado&>(dlg);
-        anexo = d.edtAnexo->text().toStdString();
+        anexo = Controle<QLineEdit>(d, "edtAnexo")->text().toStdString();
         EXPECT_TRUE(std::filesystem::exists(anexo));
         EXPECT_EQ(std::filesystem::path(anexo).filename().string().substr(0, 3), "DAV");
-        EXPECT_EQ(d.edtDestinatario->text(), "compras@cliente.test");
+        EXPECT_EQ(Controle<QLineEdit>(d, "edtDestinatario")->text(), "compras@cliente.test");
         EsperarSucesso();
         d.btnOk->Click();
     });

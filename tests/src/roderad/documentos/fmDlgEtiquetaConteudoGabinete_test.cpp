@@ -17,11 +17,15 @@
 #include "forms/qvButton.h"
 #include "report/QuickRep.h"
 #include "src/brevanto/ConfigTeste.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
+
+using ui::test::Controle;
+
 namespace {
 
 class PreviewContado : public report::TQRPreviewInterface {
@@ -73,38 +77,38 @@ TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType
     };
     for (const Caso& c : {Caso{0, QDate(2024, 3, 5)}, Caso{1, QDate(2024, 4, 7)}}) {
         SCOPED_TRACE(c.item);
-        dlg.cboTipoPedido->setCurrentIndex(c.item);
-        dlg.memConfiguracao->setPlainText("antigo");
-        dlg.edtNumPedido->setText("55");
+        Controle<QComboBox>(dlg, "cboTipoPedido")->setCurrentIndex(c.item);
+        Controle<QPlainTextEdit>(dlg, "memConfiguracao")->setPlainText("antigo");
+        Controle<QLineEdit>(dlg, "edtNumPedido")->setText("55");
         QFocusEvent saida(QEvent::FocusOut);
-        QCoreApplication::sendEvent(dlg.edtNumPedido, &saida);
-        EXPECT_EQ(dlg.edtData->date(), c.data);
-        EXPECT_TRUE(dlg.memConfiguracao->toPlainText().isEmpty());
+        QCoreApplication::sendEvent(Controle<QLineEdit>(dlg, "edtNumPedido"), &saida);
+        EXPECT_EQ(Controle<QDateEdit>(dlg, "edtData")->date(), c.data);
+        EXPECT_TRUE(Controle<QPlainTextEdit>(dlg, "memConfiguracao")->toPlainText().isEmpty());
         if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
             dlg.grab().save(capturas + "/TfrmDlgEtiquetaConteudoGabinete.png");
     }
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectWarning("Registro não encontrado!");
-    dlg.memConfiguracao->setPlainText("antigo");
-    dlg.edtNumPedido->setText("999");
+    Controle<QPlainTextEdit>(dlg, "memConfiguracao")->setPlainText("antigo");
+    Controle<QLineEdit>(dlg, "edtNumPedido")->setText("999");
     dlg.edtNumPedidoExit();
-    EXPECT_TRUE(dlg.memConfiguracao->toPlainText().isEmpty());
+    EXPECT_TRUE(Controle<QPlainTextEdit>(dlg, "memConfiguracao")->toPlainText().isEmpty());
 }
 
 TEST_F(ContentLabelDialogTest, F3OpensTheOrderSearch) {
     TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("TfrmDlgPesquisaPedido", ui::mrCancel);
-    QTest::keyClick(dlg.edtNumPedido, Qt::Key_F3);
+    QTest::keyClick(Controle<QLineEdit>(dlg, "edtNumPedido"), Qt::Key_F3);
 }
 
 TEST_F(ContentLabelDialogTest, OkTwicePrintsTwiceAndTheMarginsAreStoredOnClose) {
     {
         TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
-        EXPECT_EQ(dlg.edtTop->text(), "0,30");
-        dlg.edtNumPedido->setText("1234");
-        dlg.edtData->setDate(QDate(2024, 3, 5));
-        dlg.edtTop->setText("1,50");
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtTop")->text(), "0,30");
+        Controle<QLineEdit>(dlg, "edtNumPedido")->setText("1234");
+        Controle<QDateEdit>(dlg, "edtData")->setDate(QDate(2024, 3, 5));
+        Controle<QLineEdit>(dlg, "edtTop")->setText("1,50");
         dlg.btnOk->click();
         dlg.btnOk->click();
         EXPECT_EQ(preview->chamadas, 2);
@@ -123,12 +127,12 @@ TEST_F(ContentLabelDialogTest, LabelPrinterNotInstalledKeepsTheDialogAndWhatWasT
         brevanto::LocalConfig().ImpressoraEtiquetaCodBarraConfig().SetPreVisualizar(previsualizar);
         TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
         ASSERT_TRUE(ui::test::ShowActive(dlg));
-        dlg.cboTipoPedido->setCurrentIndex(1);
-        dlg.edtNumPedido->setText("1234");
-        dlg.edtData->setDate(QDate(2024, 3, 5));
-        dlg.memConfiguracao->setPlainText("PLACA MAE\nMEMORIA 8GB");
-        dlg.edtLeft->setText("2,00");
-        dlg.chkEtiqueta[2]->setChecked(false);
+        Controle<QComboBox>(dlg, "cboTipoPedido")->setCurrentIndex(1);
+        Controle<QLineEdit>(dlg, "edtNumPedido")->setText("1234");
+        Controle<QDateEdit>(dlg, "edtData")->setDate(QDate(2024, 3, 5));
+        Controle<QPlainTextEdit>(dlg, "memConfiguracao")->setPlainText("PLACA MAE\nMEMORIA 8GB");
+        Controle<QLineEdit>(dlg, "edtLeft")->setText("2,00");
+        Controle<QCheckBox>(dlg, "chkEtiqueta3")->setChecked(false);
         {
             ui::test::ScriptedDialogs dialogs;
             dialogs.ExpectExceptionBox("Impressora p/ relatórios não definida ou inválida");
@@ -137,12 +141,12 @@ TEST_F(ContentLabelDialogTest, LabelPrinterNotInstalledKeepsTheDialogAndWhatWasT
         EXPECT_EQ(preview->chamadas, 0);
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.result(), ui::mrNone);
-        EXPECT_EQ(dlg.cboTipoPedido->currentIndex(), 1);
-        EXPECT_EQ(dlg.edtNumPedido->text(), "1234");
-        EXPECT_EQ(dlg.edtData->date(), QDate(2024, 3, 5));
-        EXPECT_EQ(dlg.memConfiguracao->toPlainText(), "PLACA MAE\nMEMORIA 8GB");
-        EXPECT_EQ(dlg.edtLeft->text(), "2,00");
-        EXPECT_FALSE(dlg.chkEtiqueta[2]->isChecked());
+        EXPECT_EQ(Controle<QComboBox>(dlg, "cboTipoPedido")->currentIndex(), 1);
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtNumPedido")->text(), "1234");
+        EXPECT_EQ(Controle<QDateEdit>(dlg, "edtData")->date(), QDate(2024, 3, 5));
+        EXPECT_EQ(Controle<QPlainTextEdit>(dlg, "memConfiguracao")->toPlainText(), "PLACA MAE\nMEMORIA 8GB");
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtLeft")->text(), "2,00");
+        EXPECT_FALSE(Controle<QCheckBox>(dlg, "chkEtiqueta3")->isChecked());
         dlg.close();
     }
 }

@@ -8,6 +8,7 @@
 #include "RoderadConfigTeste.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/documentos/fmRoderadConfig.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -17,6 +18,9 @@
 #include <QTemporaryDir>
 
 namespace roderad {
+
+using ui::test::Controle;
+
 namespace {
 
 using test::RoderadConfigTest;
@@ -123,16 +127,16 @@ TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
     {
         TfrmRoderadConfig dlg(TAmbienteRoderadConfig::Padrao(), escolher);
         EXPECT_EQ(dlg.windowTitle(), "Configurações");
-        EXPECT_EQ(dlg.lblDAV->text().toStdString(),
+        EXPECT_EQ(Controle<QLabel>(dlg, "lblDAV")->text().toStdString(),
                   "DAV (Dimensões recomendadas da imagem: Altura: 60 px X Largura 1048 px)");
-        EXPECT_FALSE(dlg.imgPreVenda->pixmap().isNull());
-        EXPECT_TRUE(dlg.imgDAV->pixmap().isNull());
+        EXPECT_FALSE(Controle<QLabel>(dlg, "imgPreVenda")->pixmap().isNull());
+        EXPECT_TRUE(Controle<QLabel>(dlg, "imgDAV")->pixmap().isNull());
 
         escolhido = Arquivo("novo.png", test::Imagem(50, 20));
         const auto antes = QDir(QDir::tempPath()).entryList({"rodape*.bmp"});
         dlg.Carregar("V");
         EXPECT_EQ(QDir(QDir::tempPath()).entryList({"rodape*.bmp"}), antes);
-        EXPECT_EQ(dlg.imgDAV->pixmap().size(), QSize(50, 20));
+        EXPECT_EQ(Controle<QLabel>(dlg, "imgDAV")->pixmap().size(), QSize(50, 20));
         EXPECT_EQ(Lido("V").substr(0, 2), "BM");
 
         escolhido.clear();  // cancelled: nothing changes
@@ -150,7 +154,7 @@ TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
         EXPECT_EQ(Lido("O"), "<nenhuma>");
 
         dlg.Limpar("P");
-        EXPECT_TRUE(dlg.imgPreVenda->pixmap().isNull());
+        EXPECT_TRUE(Controle<QLabel>(dlg, "imgPreVenda")->pixmap().isNull());
         EXPECT_EQ(Lido("P"), "<nenhuma>");
         EXPECT_NE(Lido("V"), "<nenhuma>");
         if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())

@@ -18,6 +18,7 @@
 #include "roderad/impressoras/frConfigImpressora.h"
 #include "rtl/IniFile.h"
 #include "support/devices/FakeCupsQueue.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace roderad;
+using ui::test::Controle;
 
 constexpr int kRelatorios = 0;
 constexpr int kDAV = 8;
@@ -54,56 +56,56 @@ protected:
 
 TEST_F(ConfigImpressorasTest, OpensWithNoPurposeAndTheMachinesPrinters) {
     auto d = Abrir();
-    auto& f = *d->fmeConfigImpressora;
+    auto& f = *Controle<TfmeConfigImpressora>(*d, "fmeConfigImpressora");
     EXPECT_EQ(d->windowTitle().toStdString(), "Configuração de Impressoras");
-    EXPECT_EQ(d->cboFinalidade->count(), 19);
-    EXPECT_EQ(d->cboFinalidade->currentIndex(), -1);
-    EXPECT_EQ(f.lblImpressora->text().toStdString(), "Impressora Padrão Para ");
-    EXPECT_GE(f.cboImpPadrao->findText(QString::fromStdString(fila.Name())), 0);
-    EXPECT_EQ(f.edtQtdeLinhasAvancar->GetAsInteger(), 3);
-    EXPECT_TRUE(f.chkAtivarGuilhotina->isChecked());
-    ASSERT_EQ(f.cboModeloImpressora->count(), 5);
-    EXPECT_EQ(f.cboModeloImpressora->itemText(4).toStdString(), "Nitere Térmica");
-    EXPECT_EQ(f.cboPortaSerial->itemText(19).toStdString(), "COM20");
-    EXPECT_EQ(f.cboBaudRateImpressora->itemText(11).toStdString(), "115200");
+    EXPECT_EQ(Controle<QComboBox>(*d, "cboFinalidade")->count(), 19);
+    EXPECT_EQ(Controle<QComboBox>(*d, "cboFinalidade")->currentIndex(), -1);
+    EXPECT_EQ(Controle<QLabel>(f, "lblImpressora")->text().toStdString(), "Impressora Padrão Para ");
+    EXPECT_GE(Controle<QComboBox>(f, "cboImpPadrao")->findText(QString::fromStdString(fila.Name())), 0);
+    EXPECT_EQ(Controle<forms::TqvCustomEdit>(f, "edtQtdeLinhasAvancar")->GetAsInteger(), 3);
+    EXPECT_TRUE(Controle<QCheckBox>(f, "chkAtivarGuilhotina")->isChecked());
+    ASSERT_EQ(Controle<QComboBox>(f, "cboModeloImpressora")->count(), 5);
+    EXPECT_EQ(Controle<QComboBox>(f, "cboModeloImpressora")->itemText(4).toStdString(), "Nitere Térmica");
+    EXPECT_EQ(Controle<QComboBox>(f, "cboPortaSerial")->itemText(19).toStdString(), "COM20");
+    EXPECT_EQ(Controle<QComboBox>(f, "cboBaudRateImpressora")->itemText(11).toStdString(), "115200");
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         d->grab().save(capturas + "/TfrmDlgConfigImpressoras.png");
     // Changing a control with no purpose chosen writes nothing.
-    f.chkPreVisualizar->setChecked(true);
+    Controle<QCheckBox>(f, "chkPreVisualizar")->setChecked(true);
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
 }
 
 TEST_F(ConfigImpressorasTest, AFullPurposeLoadsWithoutWritingAndOkWritesWhatChanged) {
     auto d = Abrir();
-    auto& f = *d->fmeConfigImpressora;
-    d->cboFinalidade->setCurrentIndex(kDAV);
-    EXPECT_EQ(f.lblImpressora->text().toStdString(), "Impressora Padrão Para DAV - Roderad");
+    auto& f = *Controle<TfmeConfigImpressora>(*d, "fmeConfigImpressora");
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(kDAV);
+    EXPECT_EQ(Controle<QLabel>(f, "lblImpressora")->text().toStdString(), "Impressora Padrão Para DAV - Roderad");
     // The defaults: DARUMA on serial at 9600, 5 lines, cutter, preview.
-    EXPECT_EQ(f.cboModeloImpressora->currentIndex(), 1);
-    EXPECT_TRUE(f.cboModeloImpressora->isEnabled());
-    EXPECT_TRUE(f.radSerial->isChecked());
-    EXPECT_FALSE(f.radSpooler->isChecked());
-    EXPECT_EQ(f.cboBaudRateImpressora->currentText().toStdString(), "9600");
-    EXPECT_EQ(f.cboPortaSerial->currentIndex(), -1);
-    EXPECT_EQ(f.edtQtdeLinhasAvancar->GetAsInteger(), 5);
-    EXPECT_FALSE(f.chkPreVisualizar->isEnabled());
+    EXPECT_EQ(Controle<QComboBox>(f, "cboModeloImpressora")->currentIndex(), 1);
+    EXPECT_TRUE(Controle<QComboBox>(f, "cboModeloImpressora")->isEnabled());
+    EXPECT_TRUE(Controle<QRadioButton>(f, "radSerial")->isChecked());
+    EXPECT_FALSE(Controle<QRadioButton>(f, "radSpooler")->isChecked());
+    EXPECT_EQ(Controle<QComboBox>(f, "cboBaudRateImpressora")->currentText().toStdString(), "9600");
+    EXPECT_EQ(Controle<QComboBox>(f, "cboPortaSerial")->currentIndex(), -1);
+    EXPECT_EQ(Controle<forms::TqvCustomEdit>(f, "edtQtdeLinhasAvancar")->GetAsInteger(), 5);
+    EXPECT_FALSE(Controle<QCheckBox>(f, "chkPreVisualizar")->isEnabled());
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
 
     // Changes are kept until Ok: nothing is written meanwhile.
-    f.cboModeloImpressora->setCurrentIndex(2);
+    Controle<QComboBox>(f, "cboModeloImpressora")->setCurrentIndex(2);
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
-    f.cboPortaSerial->setCurrentText("COM3");
-    f.radSpooler->click();
-    EXPECT_FALSE(f.radSerial->isChecked());
-    f.cboModeloImpressora->setCurrentIndex(0);  // the generic driver
-    EXPECT_FALSE(f.edtQtdeVias->isEnabled());
-    EXPECT_TRUE(f.chkPreVisualizar->isEnabled());
-    EXPECT_FALSE(f.cboPortaSerial->isEnabled());
+    Controle<QComboBox>(f, "cboPortaSerial")->setCurrentText("COM3");
+    Controle<QRadioButton>(f, "radSpooler")->click();
+    EXPECT_FALSE(Controle<QRadioButton>(f, "radSerial")->isChecked());
+    Controle<QComboBox>(f, "cboModeloImpressora")->setCurrentIndex(0);  // the generic driver
+    EXPECT_FALSE(Controle<forms::TqvCustomEdit>(f, "edtQtdeVias")->isEnabled());
+    EXPECT_TRUE(Controle<QCheckBox>(f, "chkPreVisualizar")->isEnabled());
+    EXPECT_FALSE(Controle<QComboBox>(f, "cboPortaSerial")->isEnabled());
     // Another purpose and back: the changes are shown as they were left.
-    d->cboFinalidade->setCurrentIndex(kRelatorios);
-    d->cboFinalidade->setCurrentIndex(kDAV);
-    EXPECT_EQ(f.cboModeloImpressora->currentIndex(), 0);
-    EXPECT_TRUE(f.radSpooler->isChecked());
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(kRelatorios);
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(kDAV);
+    EXPECT_EQ(Controle<QComboBox>(f, "cboModeloImpressora")->currentIndex(), 0);
+    EXPECT_TRUE(Controle<QRadioButton>(f, "radSpooler")->isChecked());
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
 
     d->btnOk->Click();
@@ -121,10 +123,10 @@ TEST_F(ConfigImpressorasTest, AFullPurposeLoadsWithoutWritingAndOkWritesWhatChan
 
 TEST_F(ConfigImpressorasTest, CancelWritesNothing) {
     auto d = Abrir();
-    auto& f = *d->fmeConfigImpressora;
-    d->cboFinalidade->setCurrentIndex(kDAV);
-    f.cboModeloImpressora->setCurrentIndex(2);
-    f.edtQtdeVias->SetAsInteger(4);
+    auto& f = *Controle<TfmeConfigImpressora>(*d, "fmeConfigImpressora");
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(kDAV);
+    Controle<QComboBox>(f, "cboModeloImpressora")->setCurrentIndex(2);
+    Controle<forms::TqvCustomEdit>(f, "edtQtdeVias")->SetAsInteger(4);
     d->btnCancela->Click();
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(Ler("ImpressoraRoderad", "Modelo"), "<ausente>");
@@ -135,21 +137,21 @@ TEST_F(ConfigImpressorasTest, AStoredTypeTwoShowsNeitherAndStaysUntilChosen) {
     config->WriteInteger("ImpressoraPreVenda.Tipo_Comunicacao", 2);
     config->WriteInteger("ImpressoraPreVenda.Modelo", 3);
     auto d = Abrir();
-    auto& f = *d->fmeConfigImpressora;
-    d->cboFinalidade->setCurrentIndex(10);
-    EXPECT_FALSE(f.radSerial->isChecked());
-    EXPECT_FALSE(f.radSpooler->isChecked());
-    EXPECT_EQ(f.cboModeloImpressora->currentIndex(), 4);
+    auto& f = *Controle<TfmeConfigImpressora>(*d, "fmeConfigImpressora");
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(10);
+    EXPECT_FALSE(Controle<QRadioButton>(f, "radSerial")->isChecked());
+    EXPECT_FALSE(Controle<QRadioButton>(f, "radSpooler")->isChecked());
+    EXPECT_EQ(Controle<QComboBox>(f, "cboModeloImpressora")->currentIndex(), 4);
     EXPECT_EQ(Ler("ImpressoraPreVenda", "Tipo_Comunicacao"), "2");
-    f.chkAtivarGuilhotina->setChecked(false);
+    Controle<QCheckBox>(f, "chkAtivarGuilhotina")->setChecked(false);
     d->btnOk->Click();
     EXPECT_EQ(Ler("ImpressoraPreVenda", "Tipo_Comunicacao"), "2");
     EXPECT_EQ(Ler("ImpressoraPreVenda", "AtivarGuilhotina"), "0");
     EXPECT_EQ(Ler("ImpressoraPreVenda", "Modelo"), "3");
     // Choosing "Spooler" stores it.
     d = Abrir();
-    d->cboFinalidade->setCurrentIndex(10);
-    d->fmeConfigImpressora->radSpooler->click();
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(10);
+    Controle<QRadioButton>(*d, "radSpooler")->click();
     d->btnOk->Click();
     EXPECT_EQ(Ler("ImpressoraPreVenda", "Tipo_Comunicacao"), "1");
 }
@@ -157,20 +159,20 @@ TEST_F(ConfigImpressorasTest, AStoredTypeTwoShowsNeitherAndStaysUntilChosen) {
 TEST_F(ConfigImpressorasTest, APrinterOnlyPurposeIsLockedAndKeepsNameAndPreview) {
     config->WriteBool("ImpressoraRelatorios.PreVisualizar", false);
     auto d = Abrir();
-    auto& f = *d->fmeConfigImpressora;
-    d->cboFinalidade->setCurrentIndex(kRelatorios);
-    EXPECT_EQ(f.cboModeloImpressora->currentIndex(), 0);
-    EXPECT_FALSE(f.cboModeloImpressora->isEnabled());
-    EXPECT_TRUE(f.radSpooler->isChecked());
-    EXPECT_FALSE(f.radSpooler->isEnabled());
-    EXPECT_FALSE(f.chkAtivarGuilhotina->isChecked());
-    EXPECT_FALSE(f.chkPreVisualizar->isChecked());
-    f.cboImpPadrao->setCurrentText(QString::fromStdString(fila.Name()));
-    f.chkPreVisualizar->setChecked(true);
+    auto& f = *Controle<TfmeConfigImpressora>(*d, "fmeConfigImpressora");
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(kRelatorios);
+    EXPECT_EQ(Controle<QComboBox>(f, "cboModeloImpressora")->currentIndex(), 0);
+    EXPECT_FALSE(Controle<QComboBox>(f, "cboModeloImpressora")->isEnabled());
+    EXPECT_TRUE(Controle<QRadioButton>(f, "radSpooler")->isChecked());
+    EXPECT_FALSE(Controle<QRadioButton>(f, "radSpooler")->isEnabled());
+    EXPECT_FALSE(Controle<QCheckBox>(f, "chkAtivarGuilhotina")->isChecked());
+    EXPECT_FALSE(Controle<QCheckBox>(f, "chkPreVisualizar")->isChecked());
+    Controle<QComboBox>(f, "cboImpPadrao")->setCurrentText(QString::fromStdString(fila.Name()));
+    Controle<QCheckBox>(f, "chkPreVisualizar")->setChecked(true);
     // Back to a full purpose: the model list and "Spooler" are free again.
-    d->cboFinalidade->setCurrentIndex(kDAV);
-    EXPECT_TRUE(f.cboModeloImpressora->isEnabled());
-    EXPECT_TRUE(f.radSpooler->isEnabled());
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(kDAV);
+    EXPECT_TRUE(Controle<QComboBox>(f, "cboModeloImpressora")->isEnabled());
+    EXPECT_TRUE(Controle<QRadioButton>(f, "radSpooler")->isEnabled());
     d->btnOk->Click();
     EXPECT_EQ(Ler("ImpressoraRelatorios", "Nome_Imp_Padrao"), fila.Name());
     EXPECT_EQ(Ler("ImpressoraRelatorios", "PreVisualizar"), "1");
@@ -181,18 +183,19 @@ TEST_F(ConfigImpressorasTest, APrinterOnlyPurposeIsLockedAndKeepsNameAndPreview)
 TEST_F(ConfigImpressorasTest, AStoredPrinterThatIsNotInstalledIsShownAsItIsAndKept) {
     config->WriteString("ImpressoraRoderad.Nome_Imp_Padrao", "impressora_que_nao_existe");
     auto d = Abrir();
-    auto& f = *d->fmeConfigImpressora;
-    const int instaladas = f.cboImpPadrao->count();
-    d->cboFinalidade->setCurrentIndex(kDAV);
-    EXPECT_EQ(f.cboImpPadrao->currentText().toStdString(), "impressora_que_nao_existe (não instalada)");
+    auto& f = *Controle<TfmeConfigImpressora>(*d, "fmeConfigImpressora");
+    const int instaladas = Controle<QComboBox>(f, "cboImpPadrao")->count();
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(kDAV);
+    EXPECT_EQ(Controle<QComboBox>(f, "cboImpPadrao")->currentText().toStdString(),
+              "impressora_que_nao_existe (não instalada)");
     EXPECT_EQ(f.ImpressoraEscolhida(), "impressora_que_nao_existe");
     // Another value of the purpose changed: the printer stays as configured.
-    f.chkAtivarGuilhotina->setChecked(false);
+    Controle<QCheckBox>(f, "chkAtivarGuilhotina")->setChecked(false);
     // A purpose without a printer shows none chosen, and the missing one
     // is no longer offered.
-    d->cboFinalidade->setCurrentIndex(kRelatorios);
-    EXPECT_EQ(f.cboImpPadrao->currentIndex(), -1);
-    EXPECT_EQ(f.cboImpPadrao->count(), instaladas);
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(kRelatorios);
+    EXPECT_EQ(Controle<QComboBox>(f, "cboImpPadrao")->currentIndex(), -1);
+    EXPECT_EQ(Controle<QComboBox>(f, "cboImpPadrao")->count(), instaladas);
     d->btnOk->Click();
     EXPECT_EQ(Ler("ImpressoraRoderad", "Nome_Imp_Padrao"), "impressora_que_nao_existe");
     EXPECT_EQ(Ler("ImpressoraRoderad", "AtivarGuilhotina"), "0");
@@ -200,29 +203,30 @@ TEST_F(ConfigImpressorasTest, AStoredPrinterThatIsNotInstalledIsShownAsItIsAndKe
 
     // Choosing an installed printer stores it.
     d = Abrir();
-    d->cboFinalidade->setCurrentIndex(kDAV);
-    auto& g = *d->fmeConfigImpressora;
-    g.cboImpPadrao->setCurrentIndex(g.cboImpPadrao->findText(QString::fromStdString(fila.Name())));
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(kDAV);
+    auto& g = *Controle<TfmeConfigImpressora>(*d, "fmeConfigImpressora");
+    Controle<QComboBox>(g, "cboImpPadrao")
+        ->setCurrentIndex(Controle<QComboBox>(g, "cboImpPadrao")->findText(QString::fromStdString(fila.Name())));
     d->btnOk->Click();
     EXPECT_EQ(Ler("ImpressoraRoderad", "Nome_Imp_Padrao"), fila.Name());
 }
 
 TEST_F(ConfigImpressorasTest, OkChecksCopiesAndLines) {
     auto d = Abrir();
-    auto& f = *d->fmeConfigImpressora;
-    d->cboFinalidade->setCurrentIndex(kDAV);
-    f.edtQtdeVias->SetAsInteger(4);
+    auto& f = *Controle<TfmeConfigImpressora>(*d, "fmeConfigImpressora");
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(kDAV);
+    Controle<forms::TqvCustomEdit>(f, "edtQtdeVias")->SetAsInteger(4);
     dialogs.ExpectExceptionBox("Erro: Informe um valor entre 1 e 3 para quantidade de vias e tente novamente");
     d->btnOk->Click();
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeVias"), "<ausente>") << "a refused value is not stored";
-    f.edtQtdeVias->SetAsInteger(3);
-    f.edtQtdeLinhasAvancar->SetAsInteger(21);
+    Controle<forms::TqvCustomEdit>(f, "edtQtdeVias")->SetAsInteger(3);
+    Controle<forms::TqvCustomEdit>(f, "edtQtdeLinhasAvancar")->SetAsInteger(21);
     dialogs.ExpectExceptionBox(
         "Erro: Informe um valor entre 0 e 20 para quantidade de linhas à avançar e tente novamente");
     d->btnOk->Click();
     EXPECT_TRUE(d->isVisible());
-    f.edtQtdeLinhasAvancar->SetAsInteger(20);
+    Controle<forms::TqvCustomEdit>(f, "edtQtdeLinhasAvancar")->SetAsInteger(20);
     d->btnOk->Click();
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d->result(), ui::mrOk);
@@ -236,8 +240,8 @@ TEST_F(ConfigImpressorasTest, ExecutarShowsTheDialogOnTheStationSettings) {
     brevanto::LiberarLocalConfig();
     dialogs.ExpectDialog("frmDlgConfigImpressoras", [](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgConfigImpressoras&>(dlg);
-        d.cboFinalidade->setCurrentIndex(18);
-        d.fmeConfigImpressora->cboModeloImpressora->setCurrentIndex(3);
+        Controle<QComboBox>(d, "cboFinalidade")->setCurrentIndex(18);
+        Controle<QComboBox>(d, "cboModeloImpressora")->setCurrentIndex(3);
         d.btnOk->Click();
     });
     TfrmDlgConfigImpressoras::Executar();

@@ -522,7 +522,7 @@ TEST_F(RoderadConfigTest, TheMainMenuEntryOpensTheDialog) {
     ui::test::ScriptedDialogs dialogos;
     bool aberto = false;
     dialogos.ExpectDialog("frmRoderadConfig", [&](QDialog& d) {
-        aberto = d.findChild<QLabel*>("imgV") != nullptr;
+        aberto = d.findChild<QLabel*>("imgDAV") != nullptr;
         d.done(QDialog::Rejected);
     });
     entrada->second();

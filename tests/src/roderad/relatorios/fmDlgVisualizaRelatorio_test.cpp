@@ -27,10 +27,14 @@
 #include "rtl/StrUtils.h"
 #include "support/net/FakeSmtpServer.h"
 #include "support/net/TestTls.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace roderad {
+
+using ui::test::Controle;
+
 namespace {
 
 class VisualizaRelatorioTest : public ::testing::Test {
@@ -69,12 +73,12 @@ TEST_F(VisualizaRelatorioTest, OptionsDecideButtonsNoticeAndCaption) {
         d.show();
         EXPECT_TRUE(d.btnCancela->isVisible());
         EXPECT_EQ(d.btnCancela->Caption(), "Imprimir");
-        EXPECT_FALSE(d.btnSalvar->isVisible());
-        EXPECT_FALSE(d.btnEnviarEmail->isVisible());
+        EXPECT_FALSE(Controle<forms::TqvButton>(d, "btnSalvar")->isVisible());
+        EXPECT_FALSE(Controle<forms::TqvButton>(d, "btnEnviarEmail")->isVisible());
         EXPECT_FALSE(d.btnAjuda->isVisible());
         EXPECT_EQ(d.windowTitle(), "Visualizador de Arquivos");
-        EXPECT_NE(d.lblAvisoCaractEspec->text().indexOf("não estão sendo exibidos"), -1);
-        EXPECT_FALSE(d.mnuExibirCaractEspeciais->isChecked());
+        EXPECT_NE(Controle<QLabel>(d, "lblAvisoCaractEspec")->text().indexOf("não estão sendo exibidos"), -1);
+        EXPECT_FALSE(Controle<QAction>(d, "mnuExibirCaractEspeciais")->isChecked());
     }
     {
         TfrmDlgVisualizaRelatorio d;
@@ -82,7 +86,7 @@ TEST_F(VisualizaRelatorioTest, OptionsDecideButtonsNoticeAndCaption) {
         d.CarregarArquivo(arquivo);
         d.show();
         EXPECT_FALSE(d.btnCancela->isVisible());
-        EXPECT_TRUE(d.btnSalvar->isVisible());
+        EXPECT_TRUE(Controle<forms::TqvButton>(d, "btnSalvar")->isVisible());
         EXPECT_EQ(d.windowTitle().toStdString(), arquivo);
     }
     // Without the print button the save button stands where it would be.
@@ -95,21 +99,21 @@ TEST_F(VisualizaRelatorioTest, OptionsDecideButtonsNoticeAndCaption) {
         d->show();
         QApplication::processEvents();
     }
-    EXPECT_EQ(soSalvar.btnSalvar->x(), soImprimir.btnCancela->x());
-    EXPECT_GT(ambos.btnSalvar->x(), ambos.btnCancela->x());
+    EXPECT_EQ(Controle<forms::TqvButton>(soSalvar, "btnSalvar")->x(), soImprimir.btnCancela->x());
+    EXPECT_GT(Controle<forms::TqvButton>(ambos, "btnSalvar")->x(), ambos.btnCancela->x());
 }
 
 TEST_F(VisualizaRelatorioTest, LoadsWindows1252AndShowsTheCaretPosition) {
     TfrmDlgVisualizaRelatorio d;
     d.CarregarArquivo((pasta_ / "nao_existe.txt").string());
-    EXPECT_TRUE(d.Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(Controle<QPlainTextEdit>(d, "Memo1")->toPlainText().isEmpty());
     d.CarregarArquivo(Arquivo("a.txt", "PRIMEIRA LINHA\r\nJO\xC3O DA SILVA\r\n"));
-    EXPECT_EQ(d.Memo1->toPlainText().toStdString(), "PRIMEIRA LINHA\nJOÃO DA SILVA");
-    EXPECT_TRUE(d.Memo1->isReadOnly());
-    QTextCursor c = d.Memo1->textCursor();
-    c.setPosition(d.Memo1->document()->findBlockByNumber(1).position() + 2);
-    d.Memo1->setTextCursor(c);
-    EXPECT_EQ(d.lblPosicao->text(), "Linha: 2  Coluna: 3");
+    EXPECT_EQ(Controle<QPlainTextEdit>(d, "Memo1")->toPlainText().toStdString(), "PRIMEIRA LINHA\nJOÃO DA SILVA");
+    EXPECT_TRUE(Controle<QPlainTextEdit>(d, "Memo1")->isReadOnly());
+    QTextCursor c = Controle<QPlainTextEdit>(d, "Memo1")->textCursor();
+    c.setPosition(Controle<QPlainTextEdit>(d, "Memo1")->document()->findBlockByNumber(1).position() + 2);
+    Controle<QPlainTextEdit>(d, "Memo1")->setTextCursor(c);
+    EXPECT_EQ(Controle<QLabel>(d, "lblPosicao")->text(), "Linha: 2  Coluna: 3");
 }
 
 TEST_F(VisualizaRelatorioTest, SearchIgnoresCaseAndF3FindsTheNext) {
@@ -123,27 +127,29 @@ TEST_F(VisualizaRelatorioTest, SearchIgnoresCaseAndF3FindsTheNext) {
         q.setTextValue("parafuso");
         q.done(ui::mrOk);
     });
-    d.actLocalizar->trigger();
-    EXPECT_EQ(d.Memo1->textCursor().selectedText(), "PARAFUSO");
-    EXPECT_EQ(d.Memo1->textCursor().blockNumber(), 0);
-    QTest::keyClick(d.Memo1, Qt::Key_F3);
-    EXPECT_EQ(d.Memo1->textCursor().selectedText(), "parafuso");
-    EXPECT_EQ(d.Memo1->textCursor().blockNumber(), 2);
+    Controle<QAction>(d, "actLocalizar")->trigger();
+    EXPECT_EQ(Controle<QPlainTextEdit>(d, "Memo1")->textCursor().selectedText(), "PARAFUSO");
+    EXPECT_EQ(Controle<QPlainTextEdit>(d, "Memo1")->textCursor().blockNumber(), 0);
+    QTest::keyClick(Controle<QPlainTextEdit>(d, "Memo1"), Qt::Key_F3);
+    EXPECT_EQ(Controle<QPlainTextEdit>(d, "Memo1")->textCursor().selectedText(), "parafuso");
+    EXPECT_EQ(Controle<QPlainTextEdit>(d, "Memo1")->textCursor().blockNumber(), 2);
     // Not found again: the selection stays.
     d.LocalizarProximo();
-    EXPECT_EQ(d.Memo1->textCursor().blockNumber(), 2);
+    EXPECT_EQ(Controle<QPlainTextEdit>(d, "Memo1")->textCursor().blockNumber(), 2);
 }
 
 TEST_F(VisualizaRelatorioTest, SpecialCharactersMenuTogglesTheOption) {
     TfrmDlgVisualizaRelatorio d;
     d.SetOpcoes(2);
-    d.mnuExibirCaractEspeciais->trigger();
+    Controle<QAction>(d, "mnuExibirCaractEspeciais")->trigger();
     EXPECT_EQ(d.Opcoes(), 6);
-    EXPECT_TRUE(d.Memo1->document()->defaultTextOption().flags() & QTextOption::ShowTabsAndSpaces);
-    EXPECT_NE(d.lblAvisoCaractEspec->text().indexOf("estão sendo exibidos. Para ocultá-los"), -1);
-    d.mnuExibirCaractEspeciais->trigger();
+    EXPECT_TRUE(Controle<QPlainTextEdit>(d, "Memo1")->document()->defaultTextOption().flags() &
+                QTextOption::ShowTabsAndSpaces);
+    EXPECT_NE(Controle<QLabel>(d, "lblAvisoCaractEspec")->text().indexOf("estão sendo exibidos. Para ocultá-los"), -1);
+    Controle<QAction>(d, "mnuExibirCaractEspeciais")->trigger();
     EXPECT_EQ(d.Opcoes(), 2);
-    EXPECT_FALSE(d.Memo1->document()->defaultTextOption().flags() & QTextOption::ShowTabsAndSpaces);
+    EXPECT_FALSE(Controle<QPlainTextEdit>(d, "Memo1")->document()->defaultTextOption().flags() &
+                 QTextOption::ShowTabsAndSpaces);
 }
 
 TEST_F(VisualizaRelatorioTest, SaveWritesTheLinesWithCrLfAlsoFromF2) {
@@ -153,10 +159,10 @@ TEST_F(VisualizaRelatorioTest, SaveWritesTheLinesWithCrLfAlsoFromF2) {
     const std::string destino = (pasta_ / "salvo.prn").string();
     d.EscolherArquivoSalvar = [&] { return destino; };
     d.show();
-    d.btnSalvar->Click();
+    Controle<forms::TqvButton>(d, "btnSalvar")->Click();
     EXPECT_EQ(rtl::ReadFileBytes(destino), "L1\r\nJO\xC3O\r\n");
     std::filesystem::remove(destino);
-    QTest::keyClick(d.Memo1, Qt::Key_F2);
+    QTest::keyClick(Controle<QPlainTextEdit>(d, "Memo1"), Qt::Key_F2);
     EXPECT_TRUE(std::filesystem::exists(destino));
     // Cancelled: nothing written.
     std::filesystem::remove(destino);
@@ -228,7 +234,7 @@ TEST_F(VisualizaRelatorioTest, ExecutarShowsTheFileModally) {
         EXPECT_EQ(d.MargemDireita(), 137);
         EXPECT_EQ(d.Opcoes(), 2);
         EXPECT_EQ(d.NomeArquivo(), arquivo);
-        EXPECT_EQ(d.Memo1->toPlainText(), "CONTEUDO");
+        EXPECT_EQ(Controle<QPlainTextEdit>(d, "Memo1")->toPlainText(), "CONTEUDO");
         d.btnOk->Click();
     });
     TfrmDlgVisualizaRelatorio::Executar(arquivo, 137, 2);
@@ -286,7 +292,7 @@ TEST_F(VisualizaRelatorioEmail, SendsTheTextOverVerifiedTls) {
     Conta(servidor.Port(), 1, true);
     TfrmDlgVisualizaRelatorio d;
     d.ContaEmail = [] { return ContaEmailGeral(*brevanto::Config); };
-    d.Memo1->setPlainText("LINHA DO RELATORIO");
+    Controle<QPlainTextEdit>(d, "Memo1")->setPlainText("LINHA DO RELATORIO");
     Destinatario("cliente@exemplo.com.br");
     d.EnviarEmail();
     const auto sessoes = servidor.Sessions();
@@ -299,7 +305,7 @@ TEST_F(VisualizaRelatorioEmail, SendsTheTextOverVerifiedTls) {
 
 TEST_F(VisualizaRelatorioEmail, WithoutAnAccountNothingIsAskedOrSent) {
     TfrmDlgVisualizaRelatorio d;
-    d.Memo1->setPlainText("X");
+    Controle<QPlainTextEdit>(d, "Memo1")->setPlainText("X");
     EXPECT_THROW(d.EnviarEmail(), core::EOperacaoInvalida);
     EXPECT_TRUE(avisos_.empty());
 }
@@ -313,7 +319,7 @@ TEST_F(VisualizaRelatorioEmail, AnAuthenticatingAccountWithoutTlsNeverSendsThePa
     Conta(servidor.Port(), 0, true);
     TfrmDlgVisualizaRelatorio d;
     d.ContaEmail = [] { return ContaEmailGeral(*brevanto::Config); };
-    d.Memo1->setPlainText("X");
+    Controle<QPlainTextEdit>(d, "Memo1")->setPlainText("X");
     Destinatario("cliente@exemplo.com.br");
     EXPECT_ANY_THROW(d.EnviarEmail());
     for (const auto& s : servidor.Sessions()) {

@@ -16,6 +16,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "src/brevanto/PessoasTeste.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -27,6 +28,9 @@
 #include <QtTest/QTest>
 
 namespace roderad {
+
+using ui::test::Controle;
+
 namespace {
 
 using brevanto::Config;
@@ -282,30 +286,30 @@ TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothB
     dlg.ImprimirFaturaVista = [&](const std::string& n) { vista.push_back(n); };
     dlg.ImprimirFaturaParcelada = [&](int v) { parceladas.push_back(v); };
     dlg.show();
-    EXPECT_TRUE(dlg.edtNumero->isEnabled());
-    EXPECT_FALSE(dlg.edtVendedor->isEnabled());
+    EXPECT_TRUE(Controle<QLineEdit>(dlg, "edtNumero")->isEnabled());
+    EXPECT_FALSE(Controle<QLineEdit>(dlg, "edtVendedor")->isEnabled());
 
-    dlg.edtNumero->setText("007-202602/A");
+    Controle<QLineEdit>(dlg, "edtNumero")->setText("007-202602/A");
     QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
     EXPECT_EQ(vista, V{"007-202602/A"});
     {
         ui::test::ScriptedDialogs dialogs;
         dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões", kMsgFaturaOutroVendedor);
-        dlg.edtNumero->setText("008-000000/I");
+        Controle<QLineEdit>(dlg, "edtNumero")->setText("008-000000/I");
         QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
     }
-    dlg.rbtParcelada->setChecked(true);
-    EXPECT_FALSE(dlg.edtNumero->isEnabled());
-    EXPECT_TRUE(dlg.edtVendedor->isEnabled());
+    Controle<QRadioButton>(dlg, "rbtParcelada")->setChecked(true);
+    EXPECT_FALSE(Controle<QLineEdit>(dlg, "edtNumero")->isEnabled());
+    EXPECT_TRUE(Controle<QLineEdit>(dlg, "edtVendedor")->isEnabled());
     {
         ui::test::ScriptedDialogs dialogs;
         dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões", kMsgFaturaOutroVendedor);
-        dlg.edtVendedor->setText("8");
+        Controle<QLineEdit>(dlg, "edtVendedor")->setText("8");
         QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
     }
-    dlg.edtVendedor->setText("7");
+    Controle<QLineEdit>(dlg, "edtVendedor")->setText("7");
     dlg.edtVendedorExit();
-    EXPECT_EQ(dlg.edtNomeVendedor->text().toStdString(), "SETE");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtNomeVendedor")->text().toStdString(), "SETE");
     QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
     EXPECT_EQ(parceladas, std::vector<int>{7});
     EXPECT_TRUE(dlg.isVisible());
@@ -321,10 +325,10 @@ TEST_F(ParamFaturaComissoesTest, SupervisorChecksNumberAndSalesperson) {
         ui::test::ScriptedDialogs dialogs;
         dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões",
                               "Número da fatura inválido. Verifique e tente novamente");
-        dlg.edtNumero->setText("007-2026");
+        Controle<QLineEdit>(dlg, "edtNumero")->setText("007-2026");
         QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
     }
-    dlg.rbtParcelada->setChecked(true);
+    Controle<QRadioButton>(dlg, "rbtParcelada")->setChecked(true);
     {
         ui::test::ScriptedDialogs dialogs;
         dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões",
@@ -332,10 +336,10 @@ TEST_F(ParamFaturaComissoesTest, SupervisorChecksNumberAndSalesperson) {
         dialogs.ExpectMessage(ui::MsgIcon::Error, "Fatura de comissões",
                               "O vendedor informado é inválido. Verifique e tente novamente");
         QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
-        dlg.edtVendedor->setText("99");
+        Controle<QLineEdit>(dlg, "edtVendedor")->setText("99");
         QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
     }
-    dlg.edtVendedor->setText("8");
+    Controle<QLineEdit>(dlg, "edtVendedor")->setText("8");
     QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
     EXPECT_EQ(parceladas, std::vector<int>{8});
 }
@@ -398,8 +402,8 @@ TEST_F(PesquisaFaturaComissoesTest, FindsByEachFieldWithTheBoxesAndRemembersThem
         d.show();
         EXPECT_EQ(d.windowTitle().toStdString(), "Pesquisa de fatura comissões");
         EXPECT_EQ(d.cboCampo->currentIndex(), 2);
-        EXPECT_FALSE(d.chkExibirFechadas->isChecked());
-        EXPECT_FALSE(d.chkExibirParcelamento->isChecked());
+        EXPECT_FALSE(Controle<QCheckBox>(d, "chkExibirFechadas")->isChecked());
+        EXPECT_FALSE(Controle<QCheckBox>(d, "chkExibirParcelamento")->isChecked());
         // Nothing before the first search.
         EXPECT_EQ(d.GridModel().rowCount(), 0);
         struct Caso {
@@ -426,8 +430,8 @@ TEST_F(PesquisaFaturaComissoesTest, FindsByEachFieldWithTheBoxesAndRemembersThem
         };
         for (const auto& c : casos) {
             SCOPED_TRACE(c.nome);
-            d.chkExibirFechadas->setChecked(c.fechadas);
-            d.chkExibirParcelamento->setChecked(c.parcelamento);
+            Controle<QCheckBox>(d, "chkExibirFechadas")->setChecked(c.fechadas);
+            Controle<QCheckBox>(d, "chkExibirParcelamento")->setChecked(c.parcelamento);
             Buscar(d, c.campo, c.texto);
             EXPECT_EQ(Numeros(d), c.numeros);
         }
@@ -438,22 +442,22 @@ TEST_F(PesquisaFaturaComissoesTest, FindsByEachFieldWithTheBoxesAndRemembersThem
         EXPECT_EQ(d.GridModel().CellText(0, 2), "009");
         EXPECT_EQ(d.GridModel().CellText(0, 5), "01/01/2026");
         EXPECT_EQ(d.GridModel().CellText(0, 6), "31/01/2026");
-        d.chkExibirFechadas->setChecked(true);
-        d.chkExibirParcelamento->setChecked(true);
+        Controle<QCheckBox>(d, "chkExibirFechadas")->setChecked(true);
+        Controle<QCheckBox>(d, "chkExibirParcelamento")->setChecked(true);
         d.close();
     }
     // Both boxes were written back when the dialog went.
     TfrmDlgPesquisaFaturaComissoes outra(brevanto::Connection->Database(), brevanto::LocalConfig());
-    EXPECT_TRUE(outra.chkExibirFechadas->isChecked());
-    EXPECT_TRUE(outra.chkExibirParcelamento->isChecked());
-    outra.chkExibirParcelamento->setChecked(false);
+    EXPECT_TRUE(Controle<QCheckBox>(outra, "chkExibirFechadas")->isChecked());
+    EXPECT_TRUE(Controle<QCheckBox>(outra, "chkExibirParcelamento")->isChecked());
+    Controle<QCheckBox>(outra, "chkExibirParcelamento")->setChecked(false);
 }
 
 TEST_F(PesquisaFaturaComissoesTest, RestrictedSalespersonSeesOnlyOwnInvoices) {
     TfrmDlgPesquisaFaturaComissoes d(brevanto::Connection->Database(), brevanto::LocalConfig());
     d.VendedorRestrito = 19;
-    d.chkExibirFechadas->setChecked(true);
-    d.chkExibirParcelamento->setChecked(true);
+    Controle<QCheckBox>(d, "chkExibirFechadas")->setChecked(true);
+    Controle<QCheckBox>(d, "chkExibirParcelamento")->setChecked(true);
     d.show();
     Buscar(d, 0, "0");
     EXPECT_EQ(Numeros(d), V{"019-202602/A"});
