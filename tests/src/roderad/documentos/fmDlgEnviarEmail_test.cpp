@@ -187,16 +187,13 @@ TEST_F(DlgEnviarEmailTest, TheSimplifiedDialogShowsRecipientAndAttachmentOnly) {
         EXPECT_EQ(Controle<QLabel>(d, "lblDestinatario")->text(), "Destinatário");
         EXPECT_EQ(Controle<QLabel>(d, "lblAnexo")->text(), "Anexo");
         EXPECT_EQ(d.height(), 170);
-        for (QWidget* w : {static_cast<QWidget*>(Controle<QLineEdit>(d, "edtAssunto")),
-                           static_cast<QWidget*>(Controle<QPlainTextEdit>(d, "memMensagem")),
-                           static_cast<QWidget*>(Controle<QLabel>(d, "lblAssunto")),
-                           static_cast<QWidget*>(Controle<QLabel>(d, "lblMensagem")),
-                           static_cast<QWidget*>(Controle<QToolButton>(d, "spdSelecionarArquivo"))})
+        for (QWidget* w : {Controle<QWidget>(d, "edtAssunto"), Controle<QWidget>(d, "memMensagem"),
+                           Controle<QWidget>(d, "lblAssunto"), Controle<QWidget>(d, "lblMensagem"),
+                           Controle<QWidget>(d, "spdSelecionarArquivo")})
             EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-        for (QWidget* w : {static_cast<QWidget*>(Controle<QLineEdit>(d, "edtDestinatario")),
-                           static_cast<QWidget*>(Controle<QLineEdit>(d, "edtAnexo")),
-                           static_cast<QWidget*>(Controle<QToolButton>(d, "spdVisualizarArquivo")),
-                           static_cast<QWidget*>(d.btnOk), static_cast<QWidget*>(d.btnCancela)})
+        for (QWidget* w : {Controle<QWidget>(d, "edtDestinatario"), Controle<QWidget>(d, "edtAnexo"),
+                           Controle<QWidget>(d, "spdVisualizarArquivo"), static_cast<QWidget*>(d.btnOk),
+                           static_cast<QWidget*>(d.btnCancela)})
             EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
         // The attachment right under the recipient, the view button beside it.
         const int yDest = Controle<QLineEdit>(d, "edtDestinatario")->mapTo(&d, QPoint(0, 0)).y();
