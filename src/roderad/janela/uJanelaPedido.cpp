@@ -288,8 +288,10 @@ void Completar(TAmbienteJanelaPedido& a, TJanelasPedidoPrograma& janelas) {
             return std::make_pair(static_cast<std::int32_t>(r->GetInteger("codigo")), r->GetString("nome"));
         };
     if (!a.imprimirEtiqueta)
-        a.imprimirEtiqueta = [](int tipo, std::int32_t numero) {
-            TfrmDlgEtiquetaConteudoGabinete::Executar(tipo, numero);
+        a.imprimirEtiqueta = [conexao](int tipo, std::int32_t numero) {
+            TContextoPrograma contexto;
+            contexto.conexao = conexao;
+            TfrmDlgEtiquetaConteudoGabinete::Executar(contexto, tipo, numero);
         };
     if (!a.iniciarProcesso)
         // The program is started directly, with no shell between: its name is
