@@ -4,8 +4,8 @@
 // Every report is built with the surroundings it reports on
 // (TAmbienteRelatorio): the database and transaction of its data, the company
 // whose name, address and logo head its pages and the settings that choose
-// what that header shows. Only TAmbienteRelatorio::Padrao reads the program's
-// process-wide connection, companies and configuration.
+// what that header shows. Only TAmbienteRelatorio::Padrao reads the
+// connection, companies and configuration, of the context it is handed.
 //
 // TqrGenerico: the root report form (Letter portrait, inches, 12.7 mm margins,
 // Arial 10 pt, prints when empty) with one data query qryDados on the
