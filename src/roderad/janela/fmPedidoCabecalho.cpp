@@ -105,10 +105,7 @@ void TfrmPedido::MostrarCondicoes(bool visivel) {
 void TfrmPedido::ExecutarAprovar() {
     if (!c_->actAprovar->isEnabled()) return;
     const std::int32_t numero = editor_->Documento().Cabecalho().NUMERO;
-    if (ambiente_.aprovarOrcamento)
-        ambiente_.aprovarOrcamento(numero);
-    else
-        TfrmDlgAprovarOrcamento::Executar(numero);
+    if (ambiente_.aprovarOrcamento) ambiente_.aprovarOrcamento(numero);
 }
 
 }  // namespace roderad

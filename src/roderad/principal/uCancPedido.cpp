@@ -60,7 +60,7 @@ TAmbienteCancPedido TAmbienteCancPedido::Padrao(const TContextoPrograma& context
     }
     a.endPointWms = brevanto::ambiente::EndPointWms();
     a.apiKeyWms = brevanto::ambiente::ApiKeyWms();
-    a.autorizacoes = AutorizacoesDoPrograma(contexto.conexao);
+    a.autorizacoes = AutorizacoesDoPrograma(contexto.conexao, contexto.usuarios);
     a.gravarLogAutorizacao = [](const std::string& texto) { brevanto::ambiente::GravarLogSistema(texto, 8, true); };
     return a;
 }
