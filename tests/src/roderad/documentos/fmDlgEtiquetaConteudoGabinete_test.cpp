@@ -17,6 +17,7 @@
 #include "forms/qvButton.h"
 #include "report/QuickRep.h"
 #include "src/brevanto/ConfigTeste.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -70,7 +71,7 @@ protected:
 };
 
 TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType) {
-    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
+    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao(teste::ContextoDoTeste()));
     struct Caso {
         int item;
         QDate data;
@@ -96,7 +97,7 @@ TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType
 }
 
 TEST_F(ContentLabelDialogTest, F3OpensTheOrderSearch) {
-    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
+    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao(teste::ContextoDoTeste()));
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("TfrmDlgPesquisaPedido", ui::mrCancel);
     QTest::keyClick(Controle<QLineEdit>(dlg, "edtNumPedido"), Qt::Key_F3);
@@ -104,7 +105,7 @@ TEST_F(ContentLabelDialogTest, F3OpensTheOrderSearch) {
 
 TEST_F(ContentLabelDialogTest, OkTwicePrintsTwiceAndTheMarginsAreStoredOnClose) {
     {
-        TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
+        TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao(teste::ContextoDoTeste()));
         EXPECT_EQ(Controle<QLineEdit>(dlg, "edtTop")->text(), "0,30");
         Controle<QLineEdit>(dlg, "edtNumPedido")->setText("1234");
         Controle<QDateEdit>(dlg, "edtData")->setDate(QDate(2024, 3, 5));
@@ -125,7 +126,7 @@ TEST_F(ContentLabelDialogTest, LabelPrinterNotInstalledKeepsTheDialogAndWhatWasT
     for (bool previsualizar : {true, false}) {
         SCOPED_TRACE(previsualizar ? "preview" : "direct print");
         brevanto::LocalConfig().ImpressoraEtiquetaCodBarraConfig().SetPreVisualizar(previsualizar);
-        TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
+        TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao(teste::ContextoDoTeste()));
         ASSERT_TRUE(ui::test::ShowActive(dlg));
         Controle<QComboBox>(dlg, "cboTipoPedido")->setCurrentIndex(1);
         Controle<QLineEdit>(dlg, "edtNumPedido")->setText("1234");
