@@ -23,13 +23,6 @@ public:
     // With the program's own surroundings.
     explicit TfrmCancPedido(QWidget* parent = nullptr);
 
-    forms::TqvEdit* edtPedido = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QLabel* lblAviso = nullptr;
-    QPushButton* btnCancelar = nullptr;
-    QPushButton* btnEstornar = nullptr;
-    QPushButton* btnFechar = nullptr;
-
     void SpeedButton1Click();
     void btnCancelarClick();
     void btnEstornarClick();
@@ -39,6 +32,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    forms::TqvEdit* edtPedido = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* lblAviso = nullptr;
+    QPushButton* btnCancelar = nullptr;
+    QPushButton* btnEstornar = nullptr;
+    QPushButton* btnFechar = nullptr;
+
     std::int32_t Numero() const;
     // The id of the DAV picked in the search while the box shows its number; 0 otherwise.
     std::int32_t PedidoEscolhido() const;

@@ -31,11 +31,6 @@ public:
     // The customer's name is read in this database and transaction.
     TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database& database, db::Transaction& transacao);
 
-    QComboBox* cboTipoPedido = nullptr;
-    forms::TqvEdit* edtPedido = nullptr;
-    QToolButton* btnPesquisar = nullptr;
-    QLineEdit* edtNomeCliente = nullptr;
-
     void SetOnConfirmar(TOnConfirmar handler) { onConfirmar_ = std::move(handler); }
     // The letter of the chosen type ('\0' when the list is empty).
     char TipoSelecionado() const;
@@ -51,6 +46,11 @@ public:
     void btnOkClick();
 
 private:
+    QComboBox* cboTipoPedido = nullptr;
+    forms::TqvEdit* edtPedido = nullptr;
+    QToolButton* btnPesquisar = nullptr;
+    QLineEdit* edtNomeCliente = nullptr;
+
     TLancHistPed regras_;
     TOnConfirmar onConfirmar_;
     struct {
