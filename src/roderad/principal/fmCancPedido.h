@@ -20,8 +20,6 @@ class TfrmCancPedido : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent = nullptr);
-    // With the program's own surroundings.
-    explicit TfrmCancPedido(QWidget* parent = nullptr);
 
     void SpeedButton1Click();
     void btnCancelarClick();
