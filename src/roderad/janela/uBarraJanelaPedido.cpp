@@ -11,6 +11,7 @@
 
 #include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
+#include "fmDlgAprovarOrcamento.h"
 #include "fmDlgInfoPedidoOS.h"
 #include "fmPedidoControles.h"
 #include "fmWizard_EscolheRoderad.h"
@@ -110,6 +111,15 @@ void TBarraJanelaPedido::ExecutarCalculadora() {
     }
     if (!ambiente_.iniciarProcesso || !ambiente_.iniciarProcesso(ambiente_.programaCalculadora))
         ui::MostrarAviso("Não foi possível iniciar a calculadora: " + ambiente_.programaCalculadora);
+}
+
+void TBarraJanelaPedido::ExecutarAprovar() {
+    if (!c_.actAprovar->isEnabled()) return;
+    const std::int32_t numero = editor_.Documento().Cabecalho().NUMERO;
+    if (ambiente_.aprovarOrcamento)
+        ambiente_.aprovarOrcamento(numero);
+    else
+        TfrmDlgAprovarOrcamento::Executar(numero);
 }
 
 }  // namespace roderad
