@@ -1,7 +1,11 @@
 // The program's main routine: settings, log, theme, logon, main window.
 #include "brevanto/dm1.h"
+#include "brevanto/dmConnection.h"
+#include "brevanto/dmEmpresas.h"
 #include "brevanto/dmProdutos.h"
 #include "brevanto/dmRemoto.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uPessoasAmbiente.h"
@@ -91,9 +95,19 @@ void RegistrarServicos() {
     purchasing_telas::RegistrarServicoCompras();
 }
 
+// The business objects the start-up made, handed to the order program's parts.
+roderad::TContextoPrograma ContextoDoPrograma() {
+    roderad::TContextoPrograma c;
+    c.config = brevanto::Config.get();
+    c.conexao = brevanto::Connection.get();
+    c.usuarios = brevanto::Usuarios.get();
+    c.empresas = brevanto::Empresas.get();
+    return c;
+}
+
 // What the main window's menu does beyond the windows its own layer reaches.
-roderad::TAcoesMenu AcoesDoPrograma(roderad::TfrmMain*& janela) {
-    roderad::TAcoesMenu acoes = roderad::TfrmMain::AcoesPadrao();
+roderad::TAcoesMenu AcoesDoPrograma(const roderad::TContextoPrograma& contexto, roderad::TfrmMain*& janela) {
+    roderad::TAcoesMenu acoes = roderad::TfrmMain::AcoesPadrao(contexto);
     acoes[roderad::TEntradaMenu::CorrigeReservados] = [] {
         if (!compartilhado::Produtos) return;
         forms::TfrmCorrigeReservasRoderadAberto dlg(*compartilhado::Produtos);
@@ -204,10 +218,12 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     if (logado && !terminar && !app.SinalRecebido()) {
         std::unique_ptr<brevanto::Tdm_Remoto> remoto = std::make_unique<brevanto::Tdm_Remoto>();
         roderad::TfrmMain* janela = nullptr;
-        auto principal = std::make_unique<roderad::TfrmMain>(
-            roderad::TfrmMain::ContextoDoPrograma(), roderad::TfrmMain::StatusDoPrograma(), AcoesDoPrograma(janela));
+        const roderad::TContextoPrograma contexto = ContextoDoPrograma();
+        auto principal = std::make_unique<roderad::TfrmMain>(roderad::TfrmMain::ContextoDoPrograma(contexto),
+                                                             roderad::TfrmMain::StatusDoPrograma(contexto),
+                                                             AcoesDoPrograma(contexto, janela));
         janela = principal.get();
-        roderad::InstalarPedidosPrograma(*principal, modoTroca);
+        roderad::InstalarPedidosPrograma(*principal, contexto, modoTroca);
         principal->showMaximized();
         if (opcoes.aoMostrarPrincipal) opcoes.aoMostrarPrincipal(*principal);
         resultado = app.exec();

@@ -389,15 +389,7 @@ void TfrmMain::EliminarPendencias() {
                              "Eliminar Pendências"))
         return;
     mdiArea->closeAllSubWindows();
-    db::Transaction& tx = brevanto::Connection->Transaction();
-    try {
-        db::Statement st(brevanto::Connection->Database(), tx, "DELETE FROM RODERAD WHERE STATUS = 'A' ");
-        st.Execute();
-        tx.CommitRetaining();
-    } catch (...) {
-        tx.RollbackRetaining();
-        throw;
-    }
+    if (const auto& eliminar = regras_.Contexto().eliminarPendencias) eliminar();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -427,18 +419,18 @@ std::string TfrmMain::TextoEmpresa(const std::string& razaoSocial, const std::st
     return rtl::Format("%s (%s)", razaoSocial, sigla);
 }
 
-TContextoMenu TfrmMain::ContextoDoPrograma() {
+TContextoMenu TfrmMain::ContextoDoPrograma(const TContextoPrograma& programa) {
     TContextoMenu c;
-    if (brevanto::Config) {
-        c.permiteFzDAV = brevanto::Config->PermiteFzDAV();
-        c.permiteFzPreVendas = brevanto::Config->PermiteFzPreVendas();
-        c.usarSenhaParaVendedor = brevanto::Config->UsarSenhaParaVendedor();
+    if (brevanto::TConfig* config = programa.config) {
+        c.permiteFzDAV = config->PermiteFzDAV();
+        c.permiteFzPreVendas = config->PermiteFzPreVendas();
+        c.usarSenhaParaVendedor = config->UsarSenhaParaVendedor();
         c.controlaSeparacao = brevanto::TConfig::ControlaSeparacao();
-        c.codCliente = brevanto::Config->CodCliente();
+        c.codCliente = config->CodCliente();
     }
     c.codUsuario = brevanto::UsuarioLogado();
-    c.temPermissao = [](const std::string& chave) {
-        return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
+    c.temPermissao = [usuarios = programa.usuarios](const std::string& chave) {
+        return usuarios && core::HasPermission(usuarios->Permissoes(), chave);
     };
     c.autorizar = [](const std::string& chave, int& codigo, std::string& nome) {
         return forms::TfrmDlgAutorizacao::Autorizar(chave, codigo, nome, "");
@@ -446,13 +438,25 @@ TContextoMenu TfrmMain::ContextoDoPrograma() {
     c.gravarLog = [](const std::string& texto, int tipo) {
         brevanto::GravarLogSistema(texto, static_cast<std::uint8_t>(tipo), true);
     };
+    if (brevanto::TConnection* conexao = programa.conexao)
+        c.eliminarPendencias = [conexao] {
+            db::Transaction& tx = conexao->Transaction();
+            try {
+                db::Statement st(conexao->Database(), tx, "DELETE FROM RODERAD WHERE STATUS = 'A' ");
+                st.Execute();
+                tx.CommitRetaining();
+            } catch (...) {
+                tx.RollbackRetaining();
+                throw;
+            }
+        };
     return c;
 }
 
-TDadosStatus TfrmMain::StatusDoPrograma() {
+TDadosStatus TfrmMain::StatusDoPrograma(const TContextoPrograma& programa) {
     TDadosStatus s;
-    if (brevanto::Usuarios) s.nomeUsuario = brevanto::Usuarios->GetNome();
-    if (brevanto::Empresas) s.empresa = TextoEmpresa(brevanto::Empresas->GetNome(), brevanto::Empresas->GetSigla());
+    if (programa.usuarios) s.nomeUsuario = programa.usuarios->GetNome();
+    if (programa.empresas) s.empresa = TextoEmpresa(programa.empresas->GetNome(), programa.empresas->GetSigla());
     s.versao = brevanto::VersaoProgramaTexto();
     s.estacao = brevanto::LocalConfig().EstacaoID();
     s.versaoTestes = VersaoDeTestes(QCoreApplication::applicationFilePath().toStdString());
@@ -469,7 +473,7 @@ bool TfrmMain::VersaoDeTestes(const std::string& arquivoPrograma) {
     return preliminar;
 }
 
-TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
+TAcoesMenu TfrmMain::AcoesPadrao(const TContextoPrograma& programa, TRelatorioHistorico relatorioHistorico) {
     TAcoesMenu a;
     a[E::LancamentoDAV] = TEntradaPedido{'V'};
     a[E::LancamentoPV] = TEntradaPedido{'P'};
@@ -481,9 +485,10 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
          {std::pair{E::AbrirDAV, 'V'}, std::pair{E::AbrirPV, 'P'}, std::pair{E::AbrirOrcamento, 'O'},
           std::pair{E::AbrirServico, 'S'}, std::pair{E::AbrirDAT, 'T'}})
         a[entrada] = TEntradaPedido{tipo, false, true};
-    a[E::VerHistorico] = [relatorioHistorico] {
-        TfrmDlgGetNumPedido dlg(nullptr, 1 | 2 | 16 | 32 | 64 | 128, brevanto::Connection->Database(),
-                                brevanto::Connection->Transaction());
+    a[E::VerHistorico] = [programa, relatorioHistorico] {
+        if (!programa.conexao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+        TfrmDlgGetNumPedido dlg(nullptr, 1 | 2 | 16 | 32 | 64 | 128, programa.conexao->Database(),
+                                programa.conexao->Transaction());
         dlg.setWindowTitle(QMain("Histórico do Pedido"));
         dlg.SetOnConfirmar([relatorioHistorico](TfrmDlgGetNumPedido& d) {
             if (d.Numero() == 0)
@@ -518,8 +523,9 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
         std::shared_ptr<core::IBundle> resultado;
         forms::TfrmDlgPesquisaProduto::Pesquisar(resultado, 2 | 8);
     };
-    a[E::LancarHistorico] = [] {
-        TfrmDlgLancHistPed::ExecutarVazio(brevanto::Connection->Database(), brevanto::Connection->Transaction());
+    a[E::LancarHistorico] = [programa] {
+        if (!programa.conexao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+        TfrmDlgLancHistPed::ExecutarVazio(programa.conexao->Database(), programa.conexao->Transaction());
     };
     a[E::SolicitacaoCompra] = [] {
         std::shared_ptr<core::IBundle> p = core::TBundle::Create();
@@ -532,9 +538,10 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
     a[E::ConfiguracaoImpressora] = [] { AbrirConfiguracaoImpressoras(); };
     a[E::ConfiguracoesPedido] = [] { TfrmRoderadConfig::Executar(); };
     a[E::AlterarSenhaVendedor] = [] { forms::TfrmDlgAlteracaoSenhaVendedor::Executar(); };
-    a[E::FaturaComissoes] = [] {
-        if (brevanto::Usuarios && !brevanto::Usuarios->GetLSupervisor()) {
-            const rtl::Variant vendedor = brevanto::Usuarios->GetCod_Vendedor();
+    a[E::FaturaComissoes] = [programa] {
+        brevanto::TUsuarios* usuarios = programa.usuarios;
+        if (usuarios && !usuarios->GetLSupervisor()) {
+            const rtl::Variant vendedor = usuarios->GetCod_Vendedor();
             if (vendedor.IsNull() || vendedor.IsEmpty()) {
                 ui::ShowMessageBox(
                     "Codigo do vendedor não informado no cadastro do usúario. Consulte o supervisor do sistema.",
@@ -542,9 +549,9 @@ TAcoesMenu TfrmMain::AcoesPadrao(TRelatorioHistorico relatorioHistorico) {
                 return;
             }
         }
-        if (brevanto::Usuarios && !brevanto::Usuarios->GetLSupervisor())
+        if (usuarios && !usuarios->GetLSupervisor())
             TfrmDlgParamRelFaturaComissoes::ExecutarVendedor(TAmbienteParamRelFaturaComissoes::Padrao(),
-                                                             brevanto::Usuarios->GetCod_Vendedor().AsInteger());
+                                                             usuarios->GetCod_Vendedor().AsInteger());
         else
             TfrmDlgParamRelFaturaComissoes::ExecutarFatura(TAmbienteParamRelFaturaComissoes::Padrao(), "");
     };

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "roderad/pedido/uContextoPrograma.h"
 #include "uJanelasPedido.h"
 #include "uMenuPrincipal.h"
 
@@ -68,15 +69,16 @@ public:
     TfrmMain(TContextoMenu contexto, TDadosStatus status, TAcoesMenu acoes, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The program's surroundings: the company parameters, the logged user and
-    // his rights, the authorisation dialog and the system log.
-    static TContextoMenu ContextoDoPrograma();
-    static TDadosStatus StatusDoPrograma();
-    // The actions of the windows this layer reaches; the order-history report
-    // (document type letter, the chosen order's id) is TqrRoderadHist's
-    // preview unless another one is given.
+    // The program's surroundings from the business objects it was handed: the
+    // company parameters, the logged user and his rights, the authorisation
+    // dialog, the system log and the deletion of the open orders.
+    static TContextoMenu ContextoDoPrograma(const TContextoPrograma& programa);
+    static TDadosStatus StatusDoPrograma(const TContextoPrograma& programa);
+    // The actions of the windows this layer reaches, over the business objects
+    // handed in; the order-history report (document type letter, the chosen
+    // order's id) is TqrRoderadHist's preview unless another one is given.
     using TRelatorioHistorico = std::function<void(char tipo, std::int32_t pedidoId)>;
-    static TAcoesMenu AcoesPadrao(TRelatorioHistorico relatorioHistorico = {});
+    static TAcoesMenu AcoesPadrao(const TContextoPrograma& programa, TRelatorioHistorico relatorioHistorico = {});
     // "%s (%s)" with the legal and the short name when the short name is not blank.
     static std::string TextoEmpresa(const std::string& razaoSocial, const std::string& sigla);
     // Whether the program file's version information carries the pre-release
@@ -102,7 +104,7 @@ public:
     void AbrirPedidoNaJanela(char tipo, std::int32_t id, bool somenteLeitura);
 
     // The deletion of every open order ("&Eliminar Pendências"): asks, closes
-    // every document window, deletes and commits on the process-wide connection.
+    // every document window, then deletes through the surroundings' hook.
     void EliminarPendencias();
 
 protected:

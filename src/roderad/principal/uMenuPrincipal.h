@@ -77,6 +77,8 @@ struct TContextoMenu {
     std::function<bool(const std::string& chave, int& codigo, std::string& nome)> autorizar;
     // A system-log line (text, type), committed at once.
     std::function<void(const std::string& texto, int tipo)> gravarLog;
+    // Deletes every open order and commits (none: nothing is deleted).
+    std::function<void()> eliminarPendencias;
 };
 
 struct TEstadoEntrada {
@@ -97,6 +99,8 @@ public:
     // The caption of the entry (with "&" marks) and its shortcut text ("" for none).
     static std::string Titulo(TEntradaMenu entrada);
     static std::string Atalho(TEntradaMenu entrada);
+
+    const TContextoMenu& Contexto() const { return contexto_; }
 
 private:
     bool Tem(const std::string& chave) const;

@@ -99,7 +99,7 @@ TAmbienteFinalizacao AmbienteFinalizacao(const std::shared_ptr<ISaidaDocumentosP
 
 }  // namespace
 
-void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca) {
+void InstalarPedidosPrograma(TfrmMain& principal, const TContextoPrograma& contexto, bool modoTroca) {
     RegistrarRomaneioSeparacao();
     auto saida = std::make_shared<TSaidaDocumentosRoderad>();
 
@@ -111,17 +111,17 @@ void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca) {
     servicos.historico = [](std::int32_t pedidoId) {
         TqrRoderadHist::ExecutarPorId(TAmbienteRelatorio::Padrao(), pedidoId);
     };
-    servicos.reservas = [](std::int32_t pedidoId) {
-        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), pedidoId,
-                                              brevanto::Config && brevanto::Config->ReservarPedidoNoSalvar());
+    const bool reservarNoSalvar = contexto.config && contexto.config->ReservarPedidoNoSalvar();
+    servicos.reservas = [reservarNoSalvar](std::int32_t pedidoId) {
+        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), pedidoId, reservarNoSalvar);
     };
     servicos.aprovarOrcamento = [](std::int32_t pedidoId) { TfrmDlgAprovarOrcamento::ExecutarPorId(pedidoId); };
     servicos.enviarEmail = [saida](std::int32_t pedidoId) { EnviarPedidoPorEmail(*saida, pedidoId); };
 
     TAmbienteJanelaPedido a;
     a.config = LerConfigFormularios();
-    if (brevanto::Config) a.tabEnter = brevanto::Config->TabEnter();
-    a.usuarioSupervisor = brevanto::Usuarios && brevanto::Usuarios->GetLSupervisor();
+    if (contexto.config) a.tabEnter = contexto.config->TabEnter();
+    a.usuarioSupervisor = contexto.usuarios && contexto.usuarios->GetLSupervisor();
     QPointer<TfrmMain> janelaPrincipal(&principal);
     // An order window opens maximised in the main window's area, with the
     // program's order picture as its icon.
@@ -180,7 +180,7 @@ void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca) {
         if (id != 0 && janelaPrincipal) janelaPrincipal->AbrirPedidoNaJanela('V', id, somenteLeitura);
     };
     a.criarConferenciaWms = [] { return std::make_shared<TConferenciaWmsPedido>(AmbienteWms()); };
-    if (brevanto::Config) a.codIdentServidorFotos = brevanto::Config->CodIdentServidorFotos();
+    if (contexto.config) a.codIdentServidorFotos = contexto.config->CodIdentServidorFotos();
     // The instalment-entry mode is kept per user ("TipoLancamentoCheques" in
     // the user's own settings of the program), read when a window opens and
     // written when it closes.

@@ -9,8 +9,10 @@
 // "Abrir (F11)" shows the main window's DAV list; the order lists' history and
 // reservation entries show their reports' previews.
 //
-// User-interface thread only; after the logon (the process-wide connection,
-// company parameters and logged user exist).
+// User-interface thread only; after the logon, with the business objects the
+// main routine hands in (the connection, company parameters, logged user and
+// company), which outlive the main window.
+#include "roderad/pedido/uContextoPrograma.h"
 
 namespace roderad {
 
@@ -21,6 +23,6 @@ class TfrmMain;
 // mode (the program started with the argument "Troca") finalising an order
 // that used exchange credit offers to write the customer's open exchanges
 // off, in the finalisation's transaction.
-void InstalarPedidosPrograma(TfrmMain& principal, bool modoTroca = false);
+void InstalarPedidosPrograma(TfrmMain& principal, const TContextoPrograma& contexto, bool modoTroca = false);
 
 }  // namespace roderad

@@ -27,6 +27,7 @@
 #include "roderad/principal/uJanelasPedido.h"
 #include "src/roderad/documentos/RoderadConfigTeste.h"
 #include "src/roderad/relatorios/HistoricoPedidoTeste.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -283,7 +284,7 @@ TEST_F(MainWindowTest, AnEntryWithoutItsWindowSaysSo) {
 TEST_F(MainWindowTest, OrderEntriesGoThroughTheInstalledOrderWindows) {
     mundo_.chaves = {"P_FAZER_DAV", "P_LAN_GARANTIA"};
     std::vector<std::string> pedidos;
-    auto w = Criar(Com(true, true, 17), TfrmMain::AcoesPadrao());
+    auto w = Criar(Com(true, true, 17), TfrmMain::AcoesPadrao(teste::ContextoDoTeste()));
     w->SetPedidos(
         {{[&](char tipo, bool garantia) { pedidos.push_back(std::string(1, tipo) + (garantia ? "G" : "")); }, {}}, {}});
     w->Executar(E::LancamentoDAV);
@@ -315,7 +316,7 @@ public:
 TEST_F(MainWindowTest, PurchaseRequestEntryOpensTheSimplifiedFormWithItsWelcome) {
     auto compras = std::make_shared<TComprasGravadas>();
     brevanto::RegistrarServicoCompras([compras] { return compras; });
-    auto w = Criar(Com(true, true, 0), TfrmMain::AcoesPadrao());
+    auto w = Criar(Com(true, true, 0), TfrmMain::AcoesPadrao(teste::ContextoDoTeste()));
     w->Executar(E::SolicitacaoCompra);
     brevanto::RegistrarServicoCompras({});
     ASSERT_EQ(compras->aberturas.size(), 1u);
@@ -497,7 +498,7 @@ TEST_F(HistoricoPedidoReportTest, TheMainMenuEntryShowsTheChosenOrdersHistory) {
     Linha(id, "2024-03-05 10:00:00", "X", 91, "NO CAIXA");
     auto preview = std::make_shared<PreviewGuardado>();
     auto anterior = report::SetPreviewInterface(preview);
-    const TAcoesMenu acoes = TfrmMain::AcoesPadrao();
+    const TAcoesMenu acoes = TfrmMain::AcoesPadrao(teste::ContextoDoTeste());
     ui::test::ScriptedDialogs dialogos;
     dialogos.ExpectDialog("frmDlgGetNumPedido", [](QDialog& d) {
         auto& escolha = static_cast<TfrmDlgGetNumPedido&>(d);
@@ -515,7 +516,7 @@ TEST_F(HistoricoPedidoReportTest, TheMainMenuEntryShowsTheChosenOrdersHistory) {
 
 // The main window's "Configurações do pedido" opens this dialog modally.
 TEST_F(RoderadConfigTest, TheMainMenuEntryOpensTheDialog) {
-    const TAcoesMenu acoes = TfrmMain::AcoesPadrao();
+    const TAcoesMenu acoes = TfrmMain::AcoesPadrao(teste::ContextoDoTeste());
     const auto entrada = acoes.find(TEntradaMenu::ConfiguracoesPedido);
     ASSERT_NE(entrada, acoes.end());
     ui::test::ScriptedDialogs dialogos;
