@@ -207,7 +207,9 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     construtor_ = std::make_unique<TConstrutorJanelaPedido>(
         *this, *c_, *editor_, ambiente_, mostrando_,
         TConstrutorJanelaPedido::TAreas{*barra_, *acoesItens_, *fotos_, *entrega_, *menuItens_, *entrada_, *cabecalho_,
-                                        *formaPgto_, *totais_, *exibicao_});
+                                        *formaPgto_, *totais_, *exibicao_},
+        TConstrutorJanelaPedido::TServicos{[this] { ExecutarFinaliza(); }, [this] { ExecutarCancelar(); },
+                                           [this] { ExecutarFecha(); }});
     CriarControles();
 
     // The editor's outside steps that belong to the window.

@@ -173,10 +173,12 @@ private:
     std::unique_ptr<TFormaPgtoJanelaPedido> formaPgto_;
     // The delivery, carrier and intermediary pages.
     std::unique_ptr<TEntregaJanelaPedido> entrega_;
-    // The tool bar's print, label, customer situation, e-mail, information and merging.
+    // The tool bar's new, open, calculator, print, label, customer situation,
+    // information, merging and the quote's approval.
     std::unique_ptr<TBarraJanelaPedido> barra_;
     // The salesperson password and its idle time.
     std::unique_ptr<TSenhaVendedorJanelaPedido> senhaVendedor_;
+    // The customer's credit checks.
     std::shared_ptr<TCreditoPedido> credito_;
     // The finalisation and the document form's steps after it.
     std::unique_ptr<TFinalizacaoJanelaPedido> finalizacao_;

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -29,7 +30,6 @@
 
 #include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
-#include "fmPedido.h"
 #include "fmPedidoAuxiliares.h"
 #include "fmPedidoControles.h"
 #include "frCondicoesPedido.h"
@@ -63,22 +63,34 @@ namespace roderad {
 
 using namespace tela_pedido;
 
-TConstrutorJanelaPedido::TConstrutorJanelaPedido(TfrmPedido& janela, TControlesPedido& controles, TEditorPedido& editor,
+TConstrutorJanelaPedido::TConstrutorJanelaPedido(QWidget& janela, TControlesPedido& controles, TEditorPedido& editor,
                                                  const TAmbienteJanelaPedido& ambiente, const bool& mostrando,
-                                                 TAreas areas)
-    : janela_(janela), c_(controles), editor_(editor), ambiente_(ambiente), mostrando_(mostrando), areas_(areas) {}
+                                                 TAreas areas, TServicos servicos)
+    : janela_(janela),
+      c_(controles),
+      editor_(editor),
+      ambiente_(ambiente),
+      mostrando_(mostrando),
+      areas_(areas),
+      servicos_(std::move(servicos)) {}
 
 QToolBar* TConstrutorJanelaPedido::CriarBarraFerramentas() {
     c_.ToolBar = new QToolBar(&janela_);
     c_.ToolBar->setObjectName("ToolBar");
-    auto acao = [this](const char* nome, const char* texto, void (TfrmPedido::*f)()) {
-        QAction* a = NovaAcao(c_.ToolBar, nome, texto, &janela_, f);
+    auto acao = [this](const char* nome, const char* texto) {
+        QAction* a = NovaAcao(c_.ToolBar, nome, texto, &janela_);
         c_.ToolBar->addAction(a);
+        return a;
+    };
+    // An action that runs one of the window's handlers.
+    auto acaoDaJanela = [this, &acao](const char* nome, const char* texto, const std::function<void()>& f) {
+        QAction* a = acao(nome, texto);
+        QObject::connect(a, &QAction::triggered, &janela_, [f] { ui::CallHandler([&] { f(); }); });
         return a;
     };
     // An action that runs one of the tool-bar object's steps.
     auto acaoDaBarra = [this, &acao](const char* nome, const char* texto, void (TBarraJanelaPedido::*f)()) {
-        QAction* a = acao(nome, texto, nullptr);
+        QAction* a = acao(nome, texto);
         TBarraJanelaPedido* barra = &areas_.barra;
         QObject::connect(a, &QAction::triggered, &janela_,
                          [barra, f] { ui::CallHandler([barra, f] { (barra->*f)(); }); });
@@ -87,19 +99,19 @@ QToolBar* TConstrutorJanelaPedido::CriarBarraFerramentas() {
     c_.actNew = acaoDaBarra("actNew", "Novo (F10)", &TBarraJanelaPedido::ExecutarNovo);
     c_.actAbrir = acaoDaBarra("actAbrir", "Abrir (F11)", &TBarraJanelaPedido::ExecutarAbrir);
     c_.actImprimir = acaoDaBarra("actImprimir", "Imprimir (F4)", &TBarraJanelaPedido::Imprimir);
-    c_.actFinaliza = acao("actFinaliza", "Finaliza (F8)", &TfrmPedido::ExecutarFinaliza);
+    c_.actFinaliza = acaoDaJanela("actFinaliza", "Finaliza (F8)", servicos_.finalizar);
     c_.actEtiqueta = acaoDaBarra("actEtiqueta", "Etiqueta", &TBarraJanelaPedido::ImprimirEtiqueta);
     areas_.acoesItens.Criar();
     c_.actSitCliente = acaoDaBarra("actSitCliente", "Sit. Cliente", &TBarraJanelaPedido::ExecutarSitCliente);
     c_.actEmail = c_.ToolBar->addAction("E-mail");
     c_.actEmail->setObjectName("actEmail");
     c_.actAprovar = acaoDaBarra("actAprovar", "Aprovar", &TBarraJanelaPedido::ExecutarAprovar);
-    c_.actEstoqueLojas = acao("actEstoqueLojas", "Consultar estoque das lojas", nullptr);
+    c_.actEstoqueLojas = acao("actEstoqueLojas", "Consultar estoque das lojas");
     TFotosJanelaPedido* fotos = &areas_.fotos;
     QObject::connect(c_.actEstoqueLojas, &QAction::triggered, &janela_,
                      [fotos] { ui::CallHandler([fotos] { fotos->ExecutarEstoqueLojas(); }); });
     c_.actEstoqueLojas->setIconText("Est. Lojas");
-    c_.actFotos = acao("actFotos", "Visualizar Fotos", nullptr);
+    c_.actFotos = acao("actFotos", "Visualizar Fotos");
     QObject::connect(c_.actFotos, &QAction::triggered, &janela_,
                      [fotos] { ui::CallHandler([fotos] { fotos->ExecutarFotos(); }); });
     c_.actFotos->setIconText("Fotos");
@@ -112,8 +124,8 @@ QToolBar* TConstrutorJanelaPedido::CriarBarraFerramentas() {
         });
     });
     c_.actCalculadora = acaoDaBarra("actCalculadora", "Calc. (Alt+C)", &TBarraJanelaPedido::ExecutarCalculadora);
-    c_.actCancelar = acao("actCancelar", "Cancelar", &TfrmPedido::ExecutarCancelar);
-    c_.actFecha = acao("actFecha", "Fechar", &TfrmPedido::ExecutarFecha);
+    c_.actCancelar = acaoDaJanela("actCancelar", "Cancelar", servicos_.cancelar);
+    c_.actFecha = acaoDaJanela("actFecha", "Fechar", servicos_.fechar);
     IconesDaBarra();
     return c_.ToolBar;
 }

@@ -6,17 +6,18 @@
 // the editor and limits each box to what its column stores; applies the look
 // of the order's document form and the read-only state.
 //
-// The window gives itself (its handlers run the tool bar's "Finaliza",
-// "Cancelar" and "Fechar"), its controls, the flag it raises while its boxes
+// The window gives itself, its handlers of the tool bar's "Finaliza",
+// "Cancelar" and "Fechar", its controls, the flag it raises while its boxes
 // are being filled and the areas the built controls run. It lives as long as
 // the window. User-interface thread only.
+#include <functional>
 
 class QTabWidget;
 class QToolBar;
+class QWidget;
 
 namespace roderad {
 
-class TfrmPedido;
 class TEditorPedido;
 class TBarraJanelaPedido;
 class TAcoesItensJanelaPedido;
@@ -46,9 +47,16 @@ public:
         TTotaisJanelaPedido& totais;
         TExibicaoJanelaPedido& exibicao;
     };
+    // The window's handlers the tool bar runs.
+    struct TServicos {
+        std::function<void()> finalizar;  // "Finaliza (F8)"
+        std::function<void()> cancelar;   // "Cancelar"
+        std::function<void()> fechar;     // "Fechar"
+    };
 
-    TConstrutorJanelaPedido(TfrmPedido& janela, TControlesPedido& controles, TEditorPedido& editor,
-                            const TAmbienteJanelaPedido& ambiente, const bool& mostrando, TAreas areas);
+    TConstrutorJanelaPedido(QWidget& janela, TControlesPedido& controles, TEditorPedido& editor,
+                            const TAmbienteJanelaPedido& ambiente, const bool& mostrando, TAreas areas,
+                            TServicos servicos);
 
     // The tool bar: its actions run the window's handlers and the areas'.
     QToolBar* CriarBarraFerramentas();
@@ -71,12 +79,13 @@ private:
     void CriarObservacao();
     void IconesDaBarra();
 
-    TfrmPedido& janela_;
+    QWidget& janela_;
     TControlesPedido& c_;
     TEditorPedido& editor_;
     const TAmbienteJanelaPedido& ambiente_;
     const bool& mostrando_;
     TAreas areas_;
+    TServicos servicos_;
 };
 
 }  // namespace roderad
