@@ -46,6 +46,8 @@
 
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
+#include "brevanto/dmUsuarios.h"
+#include "brevanto/uConfig.h"
 #include "brevanto/uContextoProdutos.h"
 #include "brevanto/uObjetosGlobais.h"
 #include "compartilhado/uEstoque.h"
@@ -448,7 +450,9 @@ int main(int argc, char** argv) {
     {
         auto produtos = std::make_shared<roderad::TProdutosPedido>(brevanto::Connection->Database(),
                                                                    brevanto::Connection->Transaction());
-        roderad::TJanelasPedidoPrograma programa(Ambiente(produtos));
+        const roderad::TContextoPrograma contexto{brevanto::Config.get(), brevanto::Connection.get(),
+                                                  brevanto::Usuarios.get(), brevanto::Empresas.get()};
+        roderad::TJanelasPedidoPrograma programa(contexto, Ambiente(produtos));
         roderad::TBloqueioPedido bloqueio(brevanto::Connection->Database(), brevanto::Connection->Transaction());
 
         BareConnection bare(arquivo.Name());

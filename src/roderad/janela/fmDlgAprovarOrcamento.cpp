@@ -5,7 +5,6 @@
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/dmUsuarios.h"
 #include "fmDlgPesquisaPedidoVenda.h"
-#include "roderad/pedido/uConexaoPrograma.h"
 
 #include "brevanto/uAmbientePedidos.h"
 #include "brevanto/uConfig.h"
@@ -18,6 +17,7 @@
 #include "roderad/janela/uAutorizacoesPrograma.h"
 #include "roderad/pedido/uAmbienteEditorPedido.h"
 #include "roderad/pedido/uConferenciaWmsPedido.h"
+#include "roderad/pedido/uContextoPrograma.h"
 #include "roderad/pedido/uProdutosPedido.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
@@ -47,12 +47,12 @@ std::int32_t Inteiro(const QLineEdit* e) { return e->text().trimmed().toInt(); }
 
 }  // namespace
 
-TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao() {
+TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao(const TContextoPrograma& contexto) {
     TAmbienteDlgAprovarOrcamento a;
-    NaConexaoDoPrograma(a.banco, a.tx);
+    NaConexaoDoPrograma(contexto, a.banco, a.tx);
     TAmbienteAprovacao& p = a.aprovacao;
-    p.temPermissao = [](const std::string& chave) {
-        return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
+    p.temPermissao = [usuarios = contexto.usuarios](const std::string& chave) {
+        return usuarios && core::HasPermission(usuarios->Permissoes(), chave);
     };
     p.autorizar = [](const std::string& chave, const std::string& mensagem) -> std::optional<TAutorizacao> {
         TAutorizacao r;
@@ -65,7 +65,7 @@ TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao() {
     p.empresa = brevanto::ambiente::EmpresaAtual();
     p.bancoPadrao = brevanto::LocalConfig().BancoPadrao();
     // The items are checked as the order window checks them.
-    const TParametrosPedido parametros = LerParametrosPedido(brevanto::Config.get(), brevanto::Empresas.get());
+    const TParametrosPedido parametros = LerParametrosPedido(contexto.config, contexto.empresas);
     p.equiparadaIndustria = parametros.equiparadaIndustria;
     p.venderSemEstoque = parametros.venderSemEstoque;
     p.codCliente = parametros.codCliente;
@@ -73,29 +73,29 @@ TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao() {
         auto produtos = std::make_shared<TProdutosPedido>(*a.banco, *a.tx);
         p.abrirProduto = [produtos](const std::string& codigo) { return produtos->Abrir(codigo); };
     }
-    p.solicitarSenhaSupervisor = [] {
-        return AutorizacoesDoPrograma(brevanto::Connection.get())
+    p.solicitarSenhaSupervisor = [contexto] {
+        return AutorizacoesDoPrograma(contexto.conexao, contexto.usuarios)
             ->SolicitarSenhaSupervisor("Não há estoque disponível no setor p/ vendas")
             .has_value();
     };
     // The new order's reservations, as a save makes them.
-    if (parametros.reservarPedidoNoSalvar)
-        p.refazerReservas = [limitar = parametros.codCliente != 4 && parametros.codCliente != 10](std::int32_t id) {
-            auto produtos = brevanto::ambiente::CriarProdutos(&brevanto::Connection->Database(),
-                                                              &brevanto::Connection->Transaction(), false);
+    if (parametros.reservarPedidoNoSalvar && contexto.conexao)
+        p.refazerReservas = [conexao = contexto.conexao,
+                             limitar = parametros.codCliente != 4 && parametros.codCliente != 10](std::int32_t id) {
+            auto produtos = brevanto::ambiente::CriarProdutos(&conexao->Database(), &conexao->Transaction(), false);
             produtos->CancelarReservasDoPedido(id);
             produtos->ReservarPeloPedido(id, false, limitar);
         };
-    if (brevanto::Config) {
-        p.exigirCorretor = brevanto::Config->ExigirCorretorPedido();
-        p.precoAvAuto = brevanto::Config->PrecoAvAuto();
-        p.compatPrecos = brevanto::Config->CompatPrecos();
-        p.truncarValores = brevanto::Config->MetodoArred() == "T";
-        p.truncarIpi = brevanto::Config->MetodoCalcVrICMS() == 1;
-        if (brevanto::Config->UsaConferenciaWms()) {
-            a.enviarWms = [](std::int32_t pedidoId) {
+    if (brevanto::TConfig* config = contexto.config) {
+        p.exigirCorretor = config->ExigirCorretorPedido();
+        p.precoAvAuto = config->PrecoAvAuto();
+        p.compatPrecos = config->CompatPrecos();
+        p.truncarValores = config->MetodoArred() == "T";
+        p.truncarIpi = config->MetodoCalcVrICMS() == 1;
+        if (config->UsaConferenciaWms()) {
+            a.enviarWms = [conexao = contexto.conexao](std::int32_t pedidoId) {
                 TAmbienteConferenciaWms w;
-                w.conexao = brevanto::Connection.get();
+                w.conexao = conexao;
                 w.endPointWms = brevanto::ambiente::EndPointWms();
                 w.apiKeyWms = brevanto::ambiente::ApiKeyWms();
                 TConferenciaWmsPedido(std::move(w)).EnviarParaConferenciaWms(pedidoId);
@@ -235,8 +235,8 @@ TfrmDlgAprovarOrcamento::TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento am
 
 TfrmDlgAprovarOrcamento::~TfrmDlgAprovarOrcamento() = default;
 
-void TfrmDlgAprovarOrcamento::Executar(std::int32_t numero) {
-    TfrmDlgAprovarOrcamento dlg(TAmbienteDlgAprovarOrcamento::Padrao());
+void TfrmDlgAprovarOrcamento::Executar(const TContextoPrograma& contexto, std::int32_t numero) {
+    TfrmDlgAprovarOrcamento dlg(TAmbienteDlgAprovarOrcamento::Padrao(contexto));
     if (numero > 0) {
         dlg.edtNumOrcamento->setText(QString::number(numero));
         ui::CallHandler([&dlg] { dlg.edtNumOrcamentoExit(); });
@@ -244,8 +244,8 @@ void TfrmDlgAprovarOrcamento::Executar(std::int32_t numero) {
     ui::ExecDialog(dlg);
 }
 
-void TfrmDlgAprovarOrcamento::ExecutarPorId(std::int32_t id) {
-    TfrmDlgAprovarOrcamento dlg(TAmbienteDlgAprovarOrcamento::Padrao());
+void TfrmDlgAprovarOrcamento::ExecutarPorId(const TContextoPrograma& contexto, std::int32_t id) {
+    TfrmDlgAprovarOrcamento dlg(TAmbienteDlgAprovarOrcamento::Padrao(contexto));
     ui::CallHandler([&dlg, id] { dlg.EscolherOrcamento(id); });
     ui::ExecDialog(dlg);
 }

@@ -5,12 +5,13 @@
 // salesperson and broker and the prices, sees the estimate and approves it.
 // The rules are TAprovacaoOrcamento's (uAprovarOrcamento.h); the approval runs
 // in the database and transaction the surroundings give (the program's
-// Padrao: the process-wide connection and its default transaction).
+// Padrao: the connection it is handed and its default transaction).
 #include <QDialog>
 #include <functional>
 #include <memory>
 
 #include "roderad/pedido/uAprovarOrcamento.h"
+#include "roderad/pedido/uContextoPrograma.h"
 
 class QComboBox;
 class QLabel;
@@ -29,8 +30,9 @@ struct TAmbienteDlgAprovarOrcamento {
     TAmbienteAprovacao aprovacao;
     // Sends the new order to the WMS goods checking; empty: not used.
     std::function<void(std::int32_t pedidoId)> enviarWms;
-    // The program's surroundings (process-wide connection, rights, settings).
-    static TAmbienteDlgAprovarOrcamento Padrao();
+    // The program's surroundings (its connection, the logged user's rights,
+    // the company parameters).
+    static TAmbienteDlgAprovarOrcamento Padrao(const TContextoPrograma& contexto);
 };
 
 class TfrmDlgAprovarOrcamento : public QDialog {
@@ -41,9 +43,9 @@ public:
 
     // Shows the dialog modally; a number above 0 is looked up at once (the
     // company's quote with it).
-    static void Executar(std::int32_t numero);
+    static void Executar(const TContextoPrograma& contexto, std::int32_t numero);
     // Shows the dialog modally with the quote of this id loaded (a list's row).
-    static void ExecutarPorId(std::int32_t id);
+    static void ExecutarPorId(const TContextoPrograma& contexto, std::int32_t id);
     // Loads the quote of this id, as a pick in the search does.
     void EscolherOrcamento(std::int32_t id);
 

@@ -3,7 +3,8 @@
 // intermediary pages) takes from the program: the connection its look-ups run
 // on, the current company, the postal-code web look-up, the supplier search,
 // the right to view suppliers and the text dialog of a registered address.
-// CompletarAmbienteEntrega fills what is left empty from the running program.
+// CompletarAmbienteEntrega fills what is left empty from the program's
+// connection, company and logged user it is handed.
 // User-interface thread only.
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,9 @@
 
 namespace brevanto {
 class TConnection;
-}
+class TEmpresas;
+class TUsuarios;
+}  // namespace brevanto
 namespace core {
 class ICepInfo;
 }
@@ -43,6 +46,7 @@ struct TAmbienteEntregaPedido {
 
 // Fills what is left empty from the process-wide connection, company and
 // user, and the program's dialogs.
-void CompletarAmbienteEntrega(TAmbienteEntregaPedido& a, brevanto::TConnection* conexao);
+void CompletarAmbienteEntrega(TAmbienteEntregaPedido& a, brevanto::TConnection* conexao, brevanto::TEmpresas* empresas,
+                              brevanto::TUsuarios* usuarios);
 
 }  // namespace roderad

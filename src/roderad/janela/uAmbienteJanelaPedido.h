@@ -148,7 +148,8 @@ struct TAmbienteJanelaPedido {
     // "Consultar estoque das lojas": asks the store-stock page for a product
     // code (empty: the page's own frame).
     std::function<void(const std::string& codigo)> consultarEstoqueLojas;
-    // "Aprovar": the quote approval for the quote number.
+    // "Aprovar": the quote approval for the quote number (empty: the approval
+    // dialog over the program's objects).
     std::function<void(std::int32_t numero)> aprovarOrcamento;
     // "+": registers or finds a delivery address; true with its id (left
     // empty: the address dialog on the connection).

@@ -55,14 +55,12 @@ private:
 
 }  // namespace
 
-std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnection* conexao) {
+std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnection* conexao,
+                                                            brevanto::TUsuarios* usuarios) {
     auto a = std::make_shared<TAutorizacoesPedido>(
-        [](const std::string& chave) {
-            return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
-        },
-        brevanto::Usuarios && brevanto::Usuarios->GetLSupervisor(),
-        std::make_shared<TUsuariosAutorizacaoBanco>(conexao));
-    if (brevanto::Usuarios) a->nomeUsuario = brevanto::Usuarios->GetNome();
+        [usuarios](const std::string& chave) { return usuarios && core::HasPermission(usuarios->Permissoes(), chave); },
+        usuarios && usuarios->GetLSupervisor(), std::make_shared<TUsuariosAutorizacaoBanco>(conexao));
+    if (usuarios) a->nomeUsuario = usuarios->GetNome();
     a->dialogoAutorizacao = [](const std::string& chave, const std::string& mensagem) -> std::optional<TAutorizacao> {
         TAutorizacao r;
         if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;

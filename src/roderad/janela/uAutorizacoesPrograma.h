@@ -11,10 +11,14 @@
 
 namespace brevanto {
 class TConnection;
-}
+class TUsuarios;
+}  // namespace brevanto
 
 namespace roderad {
 
-std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnection* conexao);
+// On the connection's users and the logged user's rights (none: no right held,
+// not a supervisor).
+std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnection* conexao,
+                                                            brevanto::TUsuarios* usuarios);
 
 }  // namespace roderad

@@ -11,7 +11,6 @@
 
 #include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
-#include "fmDlgAprovarOrcamento.h"
 #include "fmDlgInfoPedidoOS.h"
 #include "fmPedidoControles.h"
 #include "fmWizard_EscolheRoderad.h"
@@ -116,10 +115,7 @@ void TBarraJanelaPedido::ExecutarCalculadora() {
 void TBarraJanelaPedido::ExecutarAprovar() {
     if (!c_.actAprovar->isEnabled()) return;
     const std::int32_t numero = editor_.Documento().Cabecalho().NUMERO;
-    if (ambiente_.aprovarOrcamento)
-        ambiente_.aprovarOrcamento(numero);
-    else
-        TfrmDlgAprovarOrcamento::Executar(numero);
+    if (ambiente_.aprovarOrcamento) ambiente_.aprovarOrcamento(numero);
 }
 
 }  // namespace roderad

@@ -13,12 +13,11 @@
 
 namespace roderad {
 
-TConfigCredito TConfigCredito::Padrao() {
+TConfigCredito TConfigCredito::Padrao(brevanto::TConfig* config) {
     TConfigCredito c;
-    if (brevanto::Config) {
-        for (std::size_t k = 0; k < c.situacoes.size(); ++k)
-            c.situacoes[k] = brevanto::Config->Situacao(static_cast<int>(k) + 1);
-        c.diasAtrasoContas = brevanto::Config->DiasAtrasoContas();
+    if (config) {
+        for (std::size_t k = 0; k < c.situacoes.size(); ++k) c.situacoes[k] = config->Situacao(static_cast<int>(k) + 1);
+        c.diasAtrasoContas = config->DiasAtrasoContas();
     }
     return c;
 }

@@ -19,8 +19,9 @@
 #include "roderad/pedido/uCabecalhoPedido.h"
 
 namespace brevanto {
+class TConfig;
 class TConnection;
-}
+}  // namespace brevanto
 
 namespace roderad {
 
@@ -47,8 +48,9 @@ struct TConfigCredito {
     // TConfig's DiasAtrasoContas: the days the situation dialog names.
     int diasAtrasoContas = 0;
 
-    // The configuration as it is now (empty names and 0 without one).
-    static TConfigCredito Padrao();
+    // The company parameters' values as they are now (empty names and 0
+    // without parameters).
+    static TConfigCredito Padrao(brevanto::TConfig* config);
 };
 
 // The sources over a connection, each read in its database and default

@@ -54,12 +54,13 @@ void LigarEntregaNaFinalizacao(TAmbienteFinalizacao& finalizacao, TEditorPedido&
     };
 }
 
-void CompletarAmbienteEntrega(TAmbienteEntregaPedido& a, brevanto::TConnection* conexao) {
+void CompletarAmbienteEntrega(TAmbienteEntregaPedido& a, brevanto::TConnection* conexao, brevanto::TEmpresas* empresas,
+                              brevanto::TUsuarios* usuarios) {
     if (!a.conexao) a.conexao = conexao;
     if (a.empresa.empty()) a.empresa = brevanto::ambiente::EmpresaAtual();
-    if (a.ufEmpresa.empty() && a.cidadeEmpresa.empty() && brevanto::Empresas) {
-        a.ufEmpresa = brevanto::Empresas->GetUF();
-        a.cidadeEmpresa = brevanto::Empresas->GetCidade();
+    if (a.ufEmpresa.empty() && a.cidadeEmpresa.empty() && empresas) {
+        a.ufEmpresa = empresas->GetUF();
+        a.cidadeEmpresa = empresas->GetCidade();
     }
     if (!a.pesquisarFornecedor)
         a.pesquisarFornecedor = [](bool transportadores) -> std::optional<std::int32_t> {
@@ -71,9 +72,8 @@ void CompletarAmbienteEntrega(TAmbienteEntregaPedido& a, brevanto::TConnection* 
             return static_cast<std::int32_t>(r->GetIntegerDef("codigo", 0));
         };
     if (!a.podeConsultarFornecedores)
-        a.podeConsultarFornecedores = [] {
-            return brevanto::Usuarios &&
-                   core::TPermissoes::PodeConsultar(&brevanto::Usuarios->Permissoes(), "FORNECEDORES");
+        a.podeConsultarFornecedores = [usuarios] {
+            return usuarios && core::TPermissoes::PodeConsultar(&usuarios->Permissoes(), "FORNECEDORES");
         };
     if (!a.mostrarInfo)
         a.mostrarInfo = [](const std::string& titulo, const std::string& texto) {

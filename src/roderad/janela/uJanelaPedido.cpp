@@ -23,6 +23,7 @@
 
 #include <QProcess>
 
+#include "fmDlgAprovarOrcamento.h"
 #include "fmDlgCadEnderecos.h"
 #include "fmDlgInfoPedidoOS.h"
 #include "fmDlgTipoVenda.h"
@@ -43,9 +44,6 @@
 namespace roderad {
 
 namespace {
-
-// The logged user's name and salesperson code.
-std::string NomeUsuarioLogado() { return brevanto::Usuarios ? brevanto::Usuarios->GetNome() : std::string(); }
 
 // A salesperson's name by code (empty when not registered).
 std::string NomeVendedor(brevanto::TConnection* conexao, std::optional<std::int32_t> codigo) {
@@ -73,7 +71,7 @@ std::vector<TItemLista> LerLista(brevanto::TConnection* conexao, const char* sql
 
 // The header's broker, look-up lists, sale-type dialog and customer-step
 // settings, from the connection and the company parameters.
-void CompletarCabecalho(TAmbienteJanelaPedido& a) {
+void CompletarCabecalho(TAmbienteJanelaPedido& a, brevanto::TConfig* config) {
     brevanto::TConnection* conexao = a.conexao;
     if (!a.pesquisarCorretor)
         a.pesquisarCorretor = []() -> std::optional<std::int32_t> {
@@ -100,23 +98,23 @@ void CompletarCabecalho(TAmbienteJanelaPedido& a) {
             return LerLista(conexao, "select ACODBANCO, ADESCRICAO from BANCOS order by ADESCRICAO");
         };
     if (!a.escolherTipoVenda) a.escolherTipoVenda = [] { return TfrmDlgTipoVenda::Escolher(); };
-    brevanto::TConfig* config = brevanto::Config.get();
     if (!a.mostrarObsClientePedido) a.mostrarObsClientePedido = config && config->MostrarObsClientePedido();
     if (!a.travarVdrCliente) a.travarVdrCliente = config && config->TravarVdrCliente();
     if (!a.emiteNFe) a.emiteNFe = config && config->EmiteNFe();
     if (!a.verificarPoliticaDePrecos) a.verificarPoliticaDePrecos = config && config->VerificarPoliticaDePrecos();
 }
 
-// What was left empty, from the program's process-wide objects; "Novo"
-// opens through `janelas`.
-void Completar(TAmbienteJanelaPedido& a, TJanelasPedidoPrograma& janelas) {
-    if (!a.conexao) a.conexao = brevanto::Connection.get();
+// What was left empty, from the program's objects; "Novo" opens through
+// `janelas`.
+void Completar(TAmbienteJanelaPedido& a, const TContextoPrograma& contexto, TJanelasPedidoPrograma& janelas) {
+    if (!a.conexao) a.conexao = contexto.conexao;
     brevanto::TConnection* conexao = a.conexao;
+    brevanto::TConfig* config = contexto.config;
     if (!a.criarAmbienteEditor)
-        a.criarAmbienteEditor = [conexao, estacao = a.config.estacaoId] {
+        a.criarAmbienteEditor = [conexao, contexto, estacao = a.config.estacaoId] {
             TAmbienteEditorPedido e;
-            e.parametros = LerParametrosPedido(brevanto::Config.get(), brevanto::Empresas.get());
-            e.autorizacoes = AutorizacoesDoPrograma(conexao);
+            e.parametros = LerParametrosPedido(contexto.config, contexto.empresas);
+            e.autorizacoes = AutorizacoesDoPrograma(conexao, contexto.usuarios);
             e.estacaoId = estacao;
             if (conexao) {
                 e.produtos = std::make_shared<TProdutosPedido>(conexao->Database(), conexao->Transaction());
@@ -135,7 +133,7 @@ void Completar(TAmbienteJanelaPedido& a, TJanelasPedidoPrograma& janelas) {
                 };
             }
             e.usuarioCodigo = brevanto::ambiente::UsuarioLogado();
-            e.usuarioNome = NomeUsuarioLogado();
+            e.usuarioNome = contexto.usuarios ? contexto.usuarios->GetNome() : std::string();
             e.empresa = brevanto::ambiente::EmpresaAtual();
             e.gravarLogSistema = [](const std::string& texto, int tipo) {
                 brevanto::ambiente::GravarLogSistema(texto, tipo, false);
@@ -169,24 +167,23 @@ void Completar(TAmbienteJanelaPedido& a, TJanelasPedidoPrograma& janelas) {
             brevanto::ambiente::GravarLogSistema(texto, tipo, true);
         };
     if (!a.infoPedido && conexao)
-        a.infoPedido = [conexao](std::int32_t pedidoId) {
-            TfrmDlgInfoPedidoOS::Exibir(conexao->Database(), conexao->Transaction(),
-                                        brevanto::Config && brevanto::Config->TemIntegracaoRendiva(), pedidoId);
+        a.infoPedido = [conexao, rendiva = config && config->TemIntegracaoRendiva()](std::int32_t pedidoId) {
+            TfrmDlgInfoPedidoOS::Exibir(conexao->Database(), conexao->Transaction(), rendiva, pedidoId);
         };
     if (!a.cadastrarEndereco && conexao)
         a.cadastrarEndereco = [conexao](std::optional<std::int32_t> cliente, std::int32_t& id) {
             return TfrmDlgCadEnderecos::Cadastrar(conexao->Database(), conexao->Transaction(), cliente, id);
         };
-    CompletarAmbienteEntrega(a.entrega, conexao);
-    if (!a.usarFPCliente) a.usarFPCliente = brevanto::Config && brevanto::Config->UsarFPCliente();
+    CompletarAmbienteEntrega(a.entrega, conexao, contexto.empresas, contexto.usuarios);
+    if (!a.usarFPCliente) a.usarFPCliente = config && config->UsarFPCliente();
     if (!a.recalcDescAoMudarFormaPgtoPed)
-        a.recalcDescAoMudarFormaPgtoPed = brevanto::Config && brevanto::Config->RecalcDescAoMudarFormaPgtoPed();
+        a.recalcDescAoMudarFormaPgtoPed = config && config->RecalcDescAoMudarFormaPgtoPed();
     if (!a.listarFormasPgto && conexao)
         a.listarFormasPgto = [conexao, fpCliente = *a.usarFPCliente](const std::string& status,
                                                                      std::optional<std::int32_t> cliente) {
             return ListarFormasPgto(conexao->Database(), conexao->Transaction(), status, fpCliente, cliente);
         };
-    if (conexao) CompletarFontesCredito(a.fontesCredito, *conexao, TConfigCredito::Padrao());
+    if (conexao) CompletarFontesCredito(a.fontesCredito, *conexao, TConfigCredito::Padrao(config));
     if (!a.saldoCredito && conexao)
         a.saldoCredito = [conexao](const std::string& documento) {
             return brevanto::TCreditos(conexao->Database(), conexao->Transaction()).GetSaldoAtual(documento);
@@ -279,7 +276,7 @@ void Completar(TAmbienteJanelaPedido& a, TJanelasPedidoPrograma& janelas) {
         };
     if (!a.nomeVendedor)
         a.nomeVendedor = [conexao](std::optional<std::int32_t> codigo) { return NomeVendedor(conexao, codigo); };
-    CompletarCabecalho(a);
+    CompletarCabecalho(a, config);
     if (!a.cadastrarCliente)
         a.cadastrarCliente = []() -> std::optional<std::pair<std::int32_t, std::string>> {
             std::shared_ptr<core::IBundle> r;
@@ -301,6 +298,8 @@ void Completar(TAmbienteJanelaPedido& a, TJanelasPedidoPrograma& janelas) {
         a.programaCalculadora = brevanto::LocalConfig().ReadString("Miscelaneas.Calculadora", "");
     if (!a.mostrarJanela) a.mostrarJanela = [](QWidget* janela) { janela->showMaximized(); };
     if (!a.abrirNovoPedido) a.abrirNovoPedido = [&janelas](const std::string& tipo) { janelas.AbrirNovo(tipo, false); };
+    if (!a.aprovarOrcamento)
+        a.aprovarOrcamento = [contexto](std::int32_t numero) { TfrmDlgAprovarOrcamento::Executar(contexto, numero); };
 }
 
 TAmbienteAbertura Abertura(TAmbienteJanelaPedido& a) {
@@ -336,9 +335,10 @@ TfrmPedido* Mostrar(TAmbienteJanelaPedido& a, std::unique_ptr<TEditorPedido> edi
 
 }  // namespace
 
-TJanelasPedidoPrograma::TJanelasPedidoPrograma(TAmbienteJanelaPedido ambiente) : ambiente_(std::move(ambiente)) {}
+TJanelasPedidoPrograma::TJanelasPedidoPrograma(const TContextoPrograma& contexto, TAmbienteJanelaPedido ambiente)
+    : contexto_(contexto), ambiente_(std::move(ambiente)) {}
 
-TConfigFormularios LerConfigFormularios() {
+TConfigFormularios LerConfigFormularios(const TContextoPrograma& contexto) {
     TConfigFormularios c;
     const brevanto::TLocalConfig& l = brevanto::LocalConfig();
     c.codCliente = brevanto::ambiente::CodCliente();
@@ -352,12 +352,12 @@ TConfigFormularios LerConfigFormularios() {
     c.bancoPadrao = l.BancoPadrao();
     c.estacaoId = l.EstacaoID();
     // A new order is the logged user's salesperson's.
-    if (brevanto::Usuarios) {
-        const rtl::Variant v = brevanto::Usuarios->GetCod_Vendedor();
+    if (contexto.usuarios) {
+        const rtl::Variant v = contexto.usuarios->GetCod_Vendedor();
         if (!v.IsNull() && v.AsInteger() > 0) c.vendedorUsuario = v.AsInteger();
     }
-    if (brevanto::Config) {
-        brevanto::TConfig& g = *brevanto::Config;
+    if (contexto.config) {
+        brevanto::TConfig& g = *contexto.config;
         c.temIntegracaoRendiva = g.TemIntegracaoRendiva();
         c.prazoValidadeOrc = g.PrazoValidadeOrc();
         c.permiteFzDAV = g.PermiteFzDAV();
@@ -365,8 +365,8 @@ TConfigFormularios LerConfigFormularios() {
         c.cfoVendaDentroEstado = g.CFOVendaDentroEstado();
         c.tipoFretePadrao = g.TipoFretePadrao();
     }
-    if (brevanto::Connection) {
-        brevanto::TConnection& k = *brevanto::Connection;
+    if (contexto.conexao) {
+        brevanto::TConnection& k = *contexto.conexao;
         const rtl::Variant cnpj =
             db::ReadValue(k.Database(), k.Transaction(), "select acgc from cademp where acodemp = :acodemp",
                           {{"acodemp", brevanto::ambiente::EmpresaAtual()}});
@@ -380,7 +380,7 @@ TConfigFormularios LerConfigFormularios() {
 
 TAmbienteJanelaPedido& TJanelasPedidoPrograma::Ambiente() {
     if (!completado_) {
-        Completar(ambiente_, *this);
+        Completar(ambiente_, contexto_, *this);
         completado_ = true;
     }
     return ambiente_;

@@ -6,13 +6,14 @@
 // both build the editor (uFabricaPedidos.h) and show the window TfrmPedido
 // (fmPedido.h) through mostrarJanela, by default as a top-level window.
 //
-// Whatever the surroundings leave empty is built from the process-wide
-// connection, company parameters and station settings when the first window
-// opens. The object must outlive the windows it opens (their "Novo" opens
-// through it). User-interface thread only.
+// Whatever the surroundings leave empty is built, when the first window
+// opens, from the business objects the object was handed (the connection,
+// company parameters, logged user, company) and the station settings. The object must outlive the windows it opens
+// (their "Novo" opens through it). User-interface thread only.
 #include <cstdint>
 #include <string>
 
+#include "roderad/pedido/uContextoPrograma.h"
 #include "uAmbienteJanelaPedido.h"
 
 class QWidget;
@@ -21,17 +22,18 @@ namespace roderad {
 
 class TfrmPedido;
 
-// The forms' settings from the company parameters and station settings.
-TConfigFormularios LerConfigFormularios();
+// The forms' settings from the company parameters, the logged user, the
+// company's record and the station settings.
+TConfigFormularios LerConfigFormularios(const TContextoPrograma& contexto);
 
 class TJanelasPedidoPrograma {
 public:
-    explicit TJanelasPedidoPrograma(TAmbienteJanelaPedido ambiente = {});
+    explicit TJanelasPedidoPrograma(const TContextoPrograma& contexto, TAmbienteJanelaPedido ambiente = {});
     TJanelasPedidoPrograma(const TJanelasPedidoPrograma&) = delete;
     TJanelasPedidoPrograma& operator=(const TJanelasPedidoPrograma&) = delete;
 
     // The surroundings in use, with what was left empty filled from the
-    // program's process-wide objects.
+    // program's objects.
     TAmbienteJanelaPedido& Ambiente();
     // A window with a new document of the type ("V", "P", "O", "S", "T").
     TfrmPedido* AbrirNovo(const std::string& tipo, bool garantia = false);
@@ -41,6 +43,7 @@ public:
     TfrmPedido* Abrir(std::int32_t id, bool somenteLeitura = false);
 
 private:
+    TContextoPrograma contexto_;
     TAmbienteJanelaPedido ambiente_;
     bool completado_ = false;
 };

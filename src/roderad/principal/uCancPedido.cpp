@@ -61,7 +61,7 @@ TAmbienteCancPedido TAmbienteCancPedido::Padrao() {
     }
     a.endPointWms = brevanto::ambiente::EndPointWms();
     a.apiKeyWms = brevanto::ambiente::ApiKeyWms();
-    a.autorizacoes = AutorizacoesDoPrograma(brevanto::Connection.get());
+    a.autorizacoes = AutorizacoesDoPrograma(brevanto::Connection.get(), brevanto::Usuarios.get());
     a.gravarLogAutorizacao = [](const std::string& texto) { brevanto::ambiente::GravarLogSistema(texto, 8, true); };
     return a;
 }

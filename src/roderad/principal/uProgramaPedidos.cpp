@@ -115,11 +115,13 @@ void InstalarPedidosPrograma(TfrmMain& principal, const TContextoPrograma& conte
     servicos.reservas = [reservarNoSalvar](std::int32_t pedidoId) {
         TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), pedidoId, reservarNoSalvar);
     };
-    servicos.aprovarOrcamento = [](std::int32_t pedidoId) { TfrmDlgAprovarOrcamento::ExecutarPorId(pedidoId); };
+    servicos.aprovarOrcamento = [contexto](std::int32_t pedidoId) {
+        TfrmDlgAprovarOrcamento::ExecutarPorId(contexto, pedidoId);
+    };
     servicos.enviarEmail = [saida](std::int32_t pedidoId) { EnviarPedidoPorEmail(*saida, pedidoId); };
 
     TAmbienteJanelaPedido a;
-    a.config = LerConfigFormularios();
+    a.config = LerConfigFormularios(contexto);
     if (contexto.config) a.tabEnter = contexto.config->TabEnter();
     a.usuarioSupervisor = contexto.usuarios && contexto.usuarios->GetLSupervisor();
     QPointer<TfrmMain> janelaPrincipal(&principal);
@@ -196,7 +198,7 @@ void InstalarPedidosPrograma(TfrmMain& principal, const TContextoPrograma& conte
     };
     // The order windows' surroundings, built once here and kept by the main
     // window's ways of opening them.
-    auto programa = std::make_shared<TJanelasPedidoPrograma>(std::move(a));
+    auto programa = std::make_shared<TJanelasPedidoPrograma>(contexto, std::move(a));
 
     TJanelasPedido janelas;
     janelas.novo = [programa](char tipo, bool garantia) { programa->AbrirNovo(std::string(1, tipo), garantia); };

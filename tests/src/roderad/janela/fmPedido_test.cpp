@@ -16,6 +16,7 @@
 #include "roderad/pedido/uProdutosPedido.h"
 #include "roderad/pedido/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/roderad/EditorTeste.h"
 
 #include "roderad/janela/fmPedido.h"
@@ -119,7 +120,7 @@ protected:
     // The order windows' surroundings of the test: the last made opens the
     // windows; each lives to the end of the test, as the windows it opened.
     TJanelasPedidoPrograma& NovoPrograma(TAmbienteJanelaPedido a) {
-        programas_.push_back(std::make_unique<TJanelasPedidoPrograma>(std::move(a)));
+        programas_.push_back(std::make_unique<TJanelasPedidoPrograma>(teste::ContextoDoTeste(), std::move(a)));
         return *programas_.back();
     }
     TJanelasPedidoPrograma& Programa() { return *programas_.back(); }

@@ -14,6 +14,7 @@
 #include "roderad/pedido/uProdutosPedido.h"
 #include "roderad/pedido/uSalvamentoPedido.h"
 #include "src/brevanto/ProdutosTeste.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/roderad/EditorTeste.h"
 
 #include "roderad/janela/fmDlgMSGSituacaoFinanceira.h"
@@ -112,7 +113,7 @@ protected:
     // The order windows' surroundings of the test: the last made opens the
     // windows; each lives to the end of the test, as the windows it opened.
     TJanelasPedidoPrograma& NovoPrograma(TAmbienteJanelaPedido a) {
-        programas_.push_back(std::make_unique<TJanelasPedidoPrograma>(std::move(a)));
+        programas_.push_back(std::make_unique<TJanelasPedidoPrograma>(teste::ContextoDoTeste(), std::move(a)));
         return *programas_.back();
     }
     TJanelasPedidoPrograma& Programa() { return *programas_.back(); }
@@ -361,12 +362,13 @@ TEST_F(CreditoJanelaPedidoTest, OpenOrdersAreReadInTheSourcesTransaction) {
         "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
         "valorpedido, nvalor_ent, formapgto) values (7101, 7101, 'V', 'P', '01', 11, 'COM LIMITE', "
         "'2026-03-10 09:00:00', 80, 20, '71')");
-    const TFontesCredito daOutra = FontesCreditoBanco(*outra, TConfigCredito::Padrao());
+    const TFontesCredito daOutra = FontesCreditoBanco(*outra, TConfigCredito::Padrao(brevanto::Config.get()));
     EXPECT_EQ(daOutra.qtdePedidosEmAberto(11), 1);
     EXPECT_DOUBLE_EQ(daOutra.valorPedidosEmAberto(11), 80.0);
     EXPECT_DOUBLE_EQ(daOutra.saldoEmAberto(11, std::nullopt), 60.0);
     EXPECT_DOUBLE_EQ(daOutra.saldoEmAberto(11, 7101), 0.0) << "the order itself left out";
-    const TFontesCredito doPrograma = FontesCreditoBanco(*brevanto::Connection, TConfigCredito::Padrao());
+    const TFontesCredito doPrograma =
+        FontesCreditoBanco(*brevanto::Connection, TConfigCredito::Padrao(brevanto::Config.get()));
     EXPECT_EQ(doPrograma.qtdePedidosEmAberto(11), 0);
     EXPECT_DOUBLE_EQ(doPrograma.valorPedidosEmAberto(11), 0.0);
     outra->Transaction().Rollback();
