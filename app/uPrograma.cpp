@@ -80,7 +80,6 @@ void InstalarServicosTelas(bool& terminar) {
                                                                                       : ui::MsgIcon::Information;
             ui::ShowMessageBox(texto, titulo, i, ui::mbOk);
         });
-    forms::SetConsultaSituacaoCliente([](int codigo) { roderad::TfrmDlgConsultaSituacaoCliente::Executar(codigo); });
     forms::InstalarSplash();
     forms::TfrmDlgStatus::Instalar();
     report::InstallSimplePreview();
@@ -219,6 +218,10 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
         std::unique_ptr<brevanto::Tdm_Remoto> remoto = std::make_unique<brevanto::Tdm_Remoto>();
         roderad::TfrmMain* janela = nullptr;
         const roderad::TContextoPrograma contexto = ContextoDoPrograma();
+        // The customer search's and registration's "Situação", over the
+        // business objects the logon made.
+        forms::SetConsultaSituacaoCliente(
+            [contexto](int codigo) { roderad::TfrmDlgConsultaSituacaoCliente::Executar(contexto, codigo); });
         auto principal = std::make_unique<roderad::TfrmMain>(roderad::TfrmMain::ContextoDoPrograma(contexto),
                                                              roderad::TfrmMain::StatusDoPrograma(contexto),
                                                              AcoesDoPrograma(contexto, janela));
@@ -232,6 +235,7 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
             resultado = 0;
         }
         principal.reset();
+        forms::SetConsultaSituacaoCliente({});
     } else {
         core::GetLogger()->Debug("Terminando a aplicação");
     }

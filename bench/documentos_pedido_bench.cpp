@@ -20,6 +20,7 @@
 #include "db/Firebird.h"
 #include "ov_api/uBundle.h"
 #include "report/Fonts.h"
+#include "roderad/ContextoTeste.h"
 #include "roderad/documentos/qrDAVBase.h"
 #include "roderad/documentos/uModelosBobinaTermica.h"
 #include "roderad/documentos/uModelosImpressaoPedido.h"
@@ -244,13 +245,13 @@ int main(int argc, char** argv) {
         const std::string floorPdf = (dir / "bench_documentos_pedido_floor.pdf").string();
         std::vector<double> tp, tb;
         // The page the floor draws: the program's own, laid out once.
-        Modelo modeloPiso(&pedido, roderad::TAmbienteImpressaoPedido::Padrao());
+        Modelo modeloPiso(&pedido, roderad::TAmbienteImpressaoPedido::Padrao(roderad::teste::ContextoDoTeste()));
         const auto pagina = modeloPiso.MontarRelatorio()->Prepare();
         // The program and the floor alternate which goes first.
         for (int k = 0; k < 23; ++k) {
             double p = 0, f = 0;
             auto programa = [&] {
-                Modelo m(&pedido, roderad::TAmbienteImpressaoPedido::Padrao());
+                Modelo m(&pedido, roderad::TAmbienteImpressaoPedido::Padrao(roderad::teste::ContextoDoTeste()));
                 const auto t0 = Clock::now();
                 m.ImprimirDocumento(false, true, pdf);
                 p = MsSince(t0);
@@ -275,7 +276,8 @@ int main(int argc, char** argv) {
         std::printf("DAV of %d items to PDF\n", kItens);
         const bool okPdf = ReportBesideFloor("  ", Median(tp), Median(tb), 300.0, 1.5);
 
-        TModeloDAVBobinaTermica termica(&pedido, roderad::TAmbienteImpressaoPedido::Padrao());
+        TModeloDAVBobinaTermica termica(&pedido,
+                                        roderad::TAmbienteImpressaoPedido::Padrao(roderad::teste::ContextoDoTeste()));
         auto config = core::TConfiguration::Create();
         std::vector<double> ttp, ttb;
         std::size_t tamanho = 0;

@@ -30,6 +30,7 @@
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "roderad/ContextoTeste.h"
 #include "roderad/documentos/uPedidoUtils.h"
 #include "roderad/pedido/uGeradorEmail.h"
 #include "rtl/Format.h"
@@ -85,7 +86,7 @@ void Preparar(db::Database& d) {
 
 // The program's surroundings with the benchmark's own attachment and transaction.
 roderad::TAmbientePedidoUtils Ambiente(db::Database& d, db::Transaction& tx) {
-    roderad::TAmbientePedidoUtils a = roderad::TAmbientePedidoUtils::Padrao();
+    roderad::TAmbientePedidoUtils a = roderad::TAmbientePedidoUtils::Padrao(roderad::teste::ContextoDoTeste());
     a.impressao.database = &d;
     a.impressao.transacao = &tx;
     return a;

@@ -13,6 +13,7 @@
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "dbcreate/DbCreator.h"
+#include "roderad/ContextoTeste.h"
 #include "roderad/relatorios/qrGenerico.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
     Empresas->AbrirLista("", -1);
 
     auto ds = Dados(linhas);
-    roderad::TqrCustomListagem listagem(roderad::TAmbienteRelatorio::Padrao());
+    roderad::TqrCustomListagem listagem(roderad::TAmbienteRelatorio::Padrao(roderad::teste::ContextoDoTeste()));
     listagem.Titulo = "Listagem de produtos";
     listagem.DataSet = ds.get();
     Colunas(listagem.qrbColumnHeader, listagem.qrbDetail, *ds);

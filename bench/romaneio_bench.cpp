@@ -25,6 +25,7 @@
 #include "brevanto/uConfig.h"
 #include "db/Firebird.h"
 #include "report/QuickRep.h"
+#include "roderad/ContextoTeste.h"
 #include "roderad/documentos/qrRomaneioSeparacao.h"
 #include "roderad/documentos/uRomaneioSeparacao.h"
 #include "roderad/documentos/uRomaneioSeparacaoMatricial.h"
@@ -196,7 +197,8 @@ int main(int argc, char** argv) {
     const std::string sqlFormulario = roderad::SqlItensRomaneio(roderad::TConsultaRomaneio::Formulario, true, false, 3);
 
     // The program's surroundings, as its entry builds them.
-    const roderad::TAmbienteRomaneioSeparacao ambiente = roderad::TAmbienteRomaneioSeparacao::Padrao();
+    const roderad::TAmbienteRomaneioSeparacao ambiente =
+        roderad::TAmbienteRomaneioSeparacao::Padrao(roderad::teste::ContextoDoTeste());
 
     // Full-page list.
     std::vector<double> programa, piso;

@@ -11,6 +11,7 @@
 #include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"
 #include "ov_api/uPermissoes.h"
+#include "roderad/ContextoTeste.h"
 #include "roderad/relatorios/qrSituacaoCliente.h"
 #include "support/BareFirebird.h"
 #include "support/BenchDatabase.h"
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
     for (int rodada = 0; rodada < execucoes + 1; ++rodada) {
         auto t0 = benchsupport::Clock::now();
         {
-            roderad::TqrSituacaoCliente r(roderad::TAmbienteSituacaoCliente::Padrao());
+            roderad::TqrSituacaoCliente r(roderad::TAmbienteSituacaoCliente::Padrao(roderad::teste::ContextoDoTeste()));
             r.Permissoes = &direitos;
             r.CodCliente = kCliente;
             linhas = r.Linhas().size();

@@ -16,7 +16,6 @@
 #include "roderad/pedido/uEnvioEmailPedido.h"
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
-#include "uModelosImpressaoPedido.h"
 #include "ui/DialogService.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/StatusWindow.h"
@@ -161,7 +160,7 @@ void TfrmDlgEnviarEmail::spdVisualizarArquivoClick() {
     const std::string anexo = S(edtAnexo->text());
     if (!ArquivoExiste(anexo))
         throw core::EValidationError("Impossível realizar operação. Informe um arquivo válido e tente novamente");
-    AbrirArquivo(anexo);
+    AbrirArquivo(abrirArquivo_, anexo);
 }
 
 TfrmDlgEnviarEmailSimplificado::TfrmDlgEnviarEmailSimplificado(QWidget* owner, const core::TSMTPData& conta)

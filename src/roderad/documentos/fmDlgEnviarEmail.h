@@ -15,9 +15,11 @@
 //
 // User-interface thread only.
 #include <string>
+#include <utility>
 
 #include "forms/fmDlgOkCancelHelpApp.h"
 #include "ov_api/uEmail.h"
+#include "uImpressorRoderad.h"
 
 class QFileDialog;
 class QGridLayout;
@@ -39,9 +41,11 @@ public:
     void btnOkClick();
     // ". . .": the chosen file becomes the attachment.
     void spdSelecionarArquivoClick();
-    // Opens the attachment with the desktop's default program (the program's
-    // hook, roderad::SetAbrirArquivo).
+    // Opens the attachment with the desktop's default program (or as
+    // SetAbrirArquivo said).
     void spdVisualizarArquivoClick();
+    // How "Visualizar" opens the attachment (default, and empty: on the desktop).
+    void SetAbrirArquivo(TAbrirArquivo abrir) { abrirArquivo_ = std::move(abrir); }
 
     const core::TSMTPData& Conta() const { return conta_; }
 
@@ -62,6 +66,7 @@ protected:
 
 private:
     core::TSMTPData conta_;
+    TAbrirArquivo abrirArquivo_ = AbrirNoDesktop;
 };
 
 class TfrmDlgEnviarEmailSimplificado : public TfrmDlgEnviarEmail {

@@ -1,12 +1,9 @@
 // The content-label dialog.
 #include "fmDlgEtiquetaConteudoGabinete.h"
-#include "brevanto/dmRoderad.h"
-#include "roderad/pedido/uConexaoPrograma.h"
 
 #include <memory>
 #include <utility>
 
-#include "brevanto/dmConnection.h"
 #include "brevanto/dmRoderad.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uUtilitariosImpressao.h"
@@ -16,6 +13,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uString.h"
 #include "qrEtiquetaConteudoGabinete.h"
+#include "roderad/pedido/uContextoPrograma.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
@@ -43,9 +41,9 @@ double LerMargem(const QLineEdit* e) { return rtl::StrToFloatDef(rtl::Trim(e->te
 
 }  // namespace
 
-TAmbienteEtiquetaConteudoGabinete TAmbienteEtiquetaConteudoGabinete::Padrao() {
+TAmbienteEtiquetaConteudoGabinete TAmbienteEtiquetaConteudoGabinete::Padrao(const TContextoPrograma& contexto) {
     TAmbienteEtiquetaConteudoGabinete a;
-    NaConexaoDoPrograma(a.database, a.transacao);
+    NaConexaoDoPrograma(contexto, a.database, a.transacao);
     a.config = &brevanto::LocalConfig();
     return a;
 }
@@ -198,8 +196,8 @@ void TfrmDlgEtiquetaConteudoGabinete::Imprimir() {
     QCoreApplication::processEvents();
 }
 
-void TfrmDlgEtiquetaConteudoGabinete::Executar(int tipo, int numero) {
-    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
+void TfrmDlgEtiquetaConteudoGabinete::Executar(const TContextoPrograma& contexto, int tipo, int numero) {
+    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao(contexto));
     if (tipo == 0)
         dlg.cboTipoPedido->setCurrentIndex(1);
     else if (tipo == 1)

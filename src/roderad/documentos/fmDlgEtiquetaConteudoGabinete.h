@@ -5,6 +5,7 @@
 #include <array>
 
 #include "forms/fmDlgOkCancelHelpApp.h"
+#include "roderad/pedido/uContextoPrograma.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,9 +33,9 @@ struct TAmbienteEtiquetaConteudoGabinete {
     db::Transaction* transacao = nullptr;
     // The station's settings: the margins read and kept, the label printer.
     brevanto::TLocalConfig* config = nullptr;
-    // The program's own: the process-wide connection and its default
+    // The program's own: the context's connection and its default
     // transaction, the station's settings.
-    static TAmbienteEtiquetaConteudoGabinete Padrao();
+    static TAmbienteEtiquetaConteudoGabinete Padrao(const TContextoPrograma& contexto);
 };
 
 class TfrmDlgEtiquetaConteudoGabinete : public forms::TfrmDlgOkCancelHelpApp {
@@ -44,9 +45,9 @@ public:
     explicit TfrmDlgEtiquetaConteudoGabinete(TAmbienteEtiquetaConteudoGabinete ambiente, QWidget* parent = nullptr);
     ~TfrmDlgEtiquetaConteudoGabinete() override;
 
-    // Opens the dialog on the program's surroundings. Kind 0: DAV; kind 1:
-    // pre-sale; others leave the first item.
-    static void Executar(int tipo, int numero);
+    // Opens the dialog on the program's surroundings (Padrao of the
+    // context). Kind 0: DAV; kind 1: pre-sale; others leave the first item.
+    static void Executar(const TContextoPrograma& contexto, int tipo, int numero);
 
     QComboBox* cboTipoPedido = nullptr;
     QLineEdit* edtNumPedido = nullptr;

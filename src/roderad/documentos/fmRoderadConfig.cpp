@@ -135,8 +135,8 @@ TfrmRoderadConfig::TfrmRoderadConfig(TAmbienteRoderadConfig ambiente, TEscolherA
                    pnlConteudo));
 }
 
-void TfrmRoderadConfig::Executar() {
-    TfrmRoderadConfig dlg(TAmbienteRoderadConfig::Padrao());
+void TfrmRoderadConfig::Executar(const TContextoPrograma& contexto) {
+    TfrmRoderadConfig dlg(TAmbienteRoderadConfig::Padrao(contexto));
     ui::ExecDialog(dlg);
 }
 

@@ -29,8 +29,9 @@ public:
     explicit TfrmRoderadConfig(TAmbienteRoderadConfig ambiente, TEscolherArquivo escolher = {},
                                QWidget* parent = nullptr);
 
-    // Opens the dialog modally on the program's surroundings and frees it.
-    static void Executar();
+    // Opens the dialog modally on the program's surroundings (Padrao of the
+    // context) and frees it.
+    static void Executar(const TContextoPrograma& contexto);
 
     static const char* const kFiltro;
 

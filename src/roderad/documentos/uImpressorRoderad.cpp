@@ -2,29 +2,43 @@
 
 #include <utility>
 
-#include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uLocalConfig.h"
 #include "devices/Printers.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/impressoras/uPrintingDevice.h"
-#include "roderad/pedido/uConexaoPrograma.h"
+#include "roderad/pedido/uContextoPrograma.h"
 #include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 namespace roderad {
 
-TAmbienteImpressaoPedido TAmbienteImpressaoPedido::Padrao() {
+void AbrirNoDesktop(const std::string& arquivo) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivo)));
+}
+
+void AbrirArquivo(const TAbrirArquivo& abrir, const std::string& arquivo) {
+    if (abrir)
+        abrir(arquivo);
+    else
+        AbrirNoDesktop(arquivo);
+}
+
+TAmbienteImpressaoPedido TAmbienteImpressaoPedido::Padrao(const TContextoPrograma& contexto) {
     TAmbienteImpressaoPedido a;
-    NaConexaoDoPrograma(a.database, a.transacao);
-    if (brevanto::Empresas && brevanto::Empresas->DataSet().Active() && !brevanto::Empresas->DataSet().IsEmpty())
+    NaConexaoDoPrograma(contexto, a.database, a.transacao);
+    brevanto::TEmpresas* empresas = contexto.empresas;
+    if (empresas && empresas->DataSet().Active() && !empresas->DataSet().IsEmpty())
         a.empresa = brevanto::EmpresaAtual();
     a.config = &brevanto::LocalConfig();
-    a.empresas = brevanto::Empresas.get();
-    if (brevanto::Config) {
-        a.imprimirEmail = brevanto::Config->ImprimirEmailNosRelatorios();
-        a.conferenciaWms = brevanto::Config->UsaConferenciaWms();
+    a.empresas = empresas;
+    if (brevanto::TConfig* config = contexto.config) {
+        a.imprimirEmail = config->ImprimirEmailNosRelatorios();
+        a.conferenciaWms = config->UsaConferenciaWms();
     }
     return a;
 }

@@ -17,6 +17,7 @@
 // order printed for a document that never printed.
 //
 // User-interface thread only.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,14 @@ class Transaction;
 namespace roderad {
 
 class IPedido;
+
+// How the program opens a file with the desktop's default application (a
+// written PDF, an e-mail attachment); tests give their own.
+using TAbrirArquivo = std::function<void(const std::string& arquivo)>;
+// QDesktopServices::openUrl on the file. User-interface thread only.
+void AbrirNoDesktop(const std::string& arquivo);
+// Opens the file with abrir, or on the desktop when abrir is empty.
+void AbrirArquivo(const TAbrirArquivo& abrir, const std::string& arquivo);
 
 // What a printing model needs of the program besides the order.
 struct TAmbienteImpressaoPedido {
@@ -57,15 +66,18 @@ struct TAmbienteImpressaoPedido {
     brevanto::TEmpresas* empresas = nullptr;
     // The waits of the receipt-printer models' devices.
     TEsperasDispositivo esperas;
+    // How a page model opens the PDF it wrote for a preview (empty: on the
+    // desktop).
+    TAbrirArquivo abrirArquivo = AbrirNoDesktop;
 
     // The surroundings of the page documents: this database and transaction,
     // the companies object and imprimirEmail.
     TAmbienteRelatorio Relatorio() const;
 
-    // The program's own: the process-wide connection and its default
-    // transaction, the current company, the companies object, the station's
-    // settings and the configuration as they are now.
-    static TAmbienteImpressaoPedido Padrao();
+    // The program's own: the context's connection and its default
+    // transaction, companies object and configuration, the current company
+    // and the station's settings as they are now.
+    static TAmbienteImpressaoPedido Padrao(const TContextoPrograma& contexto);
 };
 
 class TCustomImpressorRoderad {
@@ -118,36 +130,28 @@ private:
     TAmbienteImpressaoPedido ambiente_;
 };
 
-// Factories: a new model for the number (the caller owns it); a number the
-// factory does not know raises rtl::Exception with the factory's text. The
-// overloads without surroundings are the program's entries.
+// Factories: a new model for the number (the caller owns it) on the
+// surroundings given; a number the factory does not know raises
+// rtl::Exception with the factory's text.
 class TImpressorDAVPedidoFactory {
 public:
     static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(const TAmbienteImpressaoPedido& ambiente, int modelo,
                                                                    IPedido* pedido);
-    // On the program's surroundings (TAmbienteImpressaoPedido::Padrao).
-    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
 };
 class TImpressorPreVendaFactory {
 public:
     static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(const TAmbienteImpressaoPedido& ambiente, int modelo,
                                                                    IPedido* pedido);
-    // On the program's surroundings (TAmbienteImpressaoPedido::Padrao).
-    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
 };
 class TImpressorDAVOrcamentoFactory {
 public:
     static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(const TAmbienteImpressaoPedido& ambiente, int modelo,
                                                                    IPedido* pedido);
-    // On the program's surroundings (TAmbienteImpressaoPedido::Padrao).
-    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
 };
 class TImpressorDAVOSFactory {
 public:
     static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(const TAmbienteImpressaoPedido& ambiente, int modelo,
                                                                    IPedido* pedido);
-    // On the program's surroundings (TAmbienteImpressaoPedido::Padrao).
-    static std::unique_ptr<TCustomImpressorRoderad> CriarImpressor(int modelo, IPedido* pedido);
 };
 
 }  // namespace roderad

@@ -11,10 +11,6 @@
 
 namespace roderad {
 
-std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVPedidoFactory::CriarImpressor(int modelo, IPedido* pedido) {
-    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
-}
-
 std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVPedidoFactory::CriarImpressor(
     const TAmbienteImpressaoPedido& ambiente, int modelo, IPedido* pedido) {
     switch (modelo) {
@@ -29,10 +25,6 @@ std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVPedidoFactory::CriarImpres
     }
 }
 
-std::unique_ptr<TCustomImpressorRoderad> TImpressorPreVendaFactory::CriarImpressor(int modelo, IPedido* pedido) {
-    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
-}
-
 std::unique_ptr<TCustomImpressorRoderad> TImpressorPreVendaFactory::CriarImpressor(
     const TAmbienteImpressaoPedido& ambiente, int modelo, IPedido* pedido) {
     switch (modelo) {
@@ -45,10 +37,6 @@ std::unique_ptr<TCustomImpressorRoderad> TImpressorPreVendaFactory::CriarImpress
         default:
             throw rtl::Exception("Modelo de pré-venda não suportado");
     }
-}
-
-std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOrcamentoFactory::CriarImpressor(int modelo, IPedido* pedido) {
-    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
 }
 
 std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOrcamentoFactory::CriarImpressor(
@@ -67,10 +55,6 @@ std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOrcamentoFactory::CriarImp
         default:
             throw rtl::Exception("Modelo de Orçamento não suportado");
     }
-}
-
-std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOSFactory::CriarImpressor(int modelo, IPedido* pedido) {
-    return CriarImpressor(TAmbienteImpressaoPedido::Padrao(), modelo, pedido);
 }
 
 std::unique_ptr<TCustomImpressorRoderad> TImpressorDAVOSFactory::CriarImpressor(

@@ -143,8 +143,8 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
         t.Trecho(rtl::FormatV("<set ls=%d>", {config.GetInteger("impressao.espacamento_entre_linhas")}));
 
     // Company.
-    if (brevanto::Empresas) {
-        auto& e = *brevanto::Empresas;
+    if (brevanto::TEmpresas* empresas = Ambiente().empresas) {
+        auto& e = *empresas;
         t.Linha(rtl::FormatV("<fa><n><ac>%s<fb><ae><c>", {L(e.GetRazaoSocial())}));
         t.Linha(rtl::FormatV("<ac>%s", {L(e.GetFantasia())}));
         t.Linha(rtl::FormatV("<ac>%s", {L(e.EnderecoCompleto())}));

@@ -8,8 +8,8 @@
 // printed before a device failure stay printed; the failure goes to the
 // caller. A copy count below 1 prints one copy.
 //
-// The company block reads the process-wide companies object; the customer
-// and the delivery address are read on the process-wide connection.
+// The company block reads the surroundings' companies object; the customer
+// and the delivery address are read on the surroundings' database.
 #include <memory>
 #include <string>
 

@@ -26,22 +26,11 @@
 #include "rtl/StringList.h"
 #include "uRoderadConfig.h"
 
-#include <QDesktopServices>
 #include <QImage>
-#include <QUrl>
 
 namespace roderad {
 
 namespace {
-
-void AbrirNoDesktop(const std::string& arquivo) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivo)));
-}
-
-TAbrirArquivo& Gancho() {
-    static TAbrirArquivo abrir = AbrirNoDesktop;
-    return abrir;
-}
 
 std::string TextoDataModelosImpressaoPedido(const std::optional<rtl::TDateTime>& data) {
     return data ? rtl::DateTimeToStr(*data) : std::string();
@@ -108,20 +97,6 @@ void FiltrarAtivos(db::TDataSet& ds, bool ligar) {
 }
 
 }  // namespace
-
-TAbrirArquivo SetAbrirArquivo(TAbrirArquivo abrir) {
-    TAbrirArquivo anterior = Gancho();
-    Gancho() = std::move(abrir);
-    return anterior;
-}
-
-void AbrirArquivo(const std::string& arquivo) {
-    // A copy: the hook may replace itself while it runs.
-    if (const TAbrirArquivo abrir = Gancho())
-        abrir(arquivo);
-    else
-        AbrirNoDesktop(arquivo);
-}
 
 TCustomModeloImpressaoPagina::TCustomModeloImpressaoPagina(IPedido* pedido, TAmbienteImpressaoPedido ambiente)
     : TCustomImpressorRoderad(pedido, std::move(ambiente)) {}
@@ -350,7 +325,7 @@ void TCustomModeloImpressaoPagina::ImprimirDocumento(bool visualizar, bool gerar
     if (gerarPDF) {
         brevanto::TUtilitariosImpressao::SalvarPDF(*relatorio, arquivoPDF);
         std::error_code erro;
-        if (visualizar && std::filesystem::exists(arquivoPDF, erro)) AbrirArquivo(arquivoPDF);
+        if (visualizar && std::filesystem::exists(arquivoPDF, erro)) AbrirArquivo(Ambiente().abrirArquivo, arquivoPDF);
     } else if (visualizar) {
         relatorio->PreviewModal();
     } else {

@@ -7,14 +7,13 @@
 // also on failure. The items print from an in-memory copy of the order's item
 // rows, filtered to status "E"; the order's own rows are never changed.
 // Customer, payment method, instalment terms and footer picture are read on
-// the process-wide connection; the company block from the process-wide
+// the surroundings' database; the company block from the surroundings'
 // companies object.
 //
 // With gerarPDF the file is written whole or not at all (an error leaves no
 // truncated file and opens nothing); with visualizar as well, the written
-// file is opened with the desktop's default application (AbrirArquivo, which
-// tests replace).
-#include <functional>
+// file is opened as the surroundings say (abrirArquivo: the desktop's default
+// application unless a test gives its own).
 #include <memory>
 #include <string>
 
@@ -30,15 +29,6 @@ class TClientDataSet;
 namespace roderad {
 
 class TqrDAVBase;
-
-// How the program opens a file with the desktop's default application (a
-// written PDF, an e-mail attachment); tests replace it. Default, and when set
-// empty: QDesktopServices::openUrl. SetAbrirArquivo gives the previous one.
-// User-interface thread only.
-using TAbrirArquivo = std::function<void(const std::string& arquivo)>;
-TAbrirArquivo SetAbrirArquivo(TAbrirArquivo abrir);
-// Opens the file through that hook.
-void AbrirArquivo(const std::string& arquivo);
 
 // What the page models share: filling, footer picture, printer and output.
 class TCustomModeloImpressaoPagina : public TCustomImpressorRoderad {

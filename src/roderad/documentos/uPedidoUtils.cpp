@@ -71,15 +71,15 @@ const std::string& TPedidoUtils::SqlCabecalho() { return kSqlCabecalho; }
 const std::string& TPedidoUtils::SqlItens() { return kSqlItens; }
 const std::string& TPedidoUtils::SqlParcelas() { return kSqlParcelas; }
 
-TAmbientePedidoUtils TAmbientePedidoUtils::Padrao() {
+TAmbientePedidoUtils TAmbientePedidoUtils::Padrao(const TContextoPrograma& contexto) {
     TAmbientePedidoUtils a;
-    a.impressao = TAmbienteImpressaoPedido::Padrao();
-    if (brevanto::Config) {
-        a.regras.metodoArred = rtl::Trim(brevanto::Config->MetodoArred());
-        a.regras.metodoCalcVrICMS = brevanto::Config->MetodoCalcVrICMS();
-        a.modeloPedidoEmail = brevanto::Config->ModeloPedidoEmail();
-        a.modeloPreVendaEmail = brevanto::Config->ModeloPreVendaEmail();
-        a.modeloOrcamentoEmail = brevanto::Config->ModeloOrcamentoEmail();
+    a.impressao = TAmbienteImpressaoPedido::Padrao(contexto);
+    if (brevanto::TConfig* config = contexto.config) {
+        a.regras.metodoArred = rtl::Trim(config->MetodoArred());
+        a.regras.metodoCalcVrICMS = config->MetodoCalcVrICMS();
+        a.modeloPedidoEmail = config->ModeloPedidoEmail();
+        a.modeloPreVendaEmail = config->ModeloPreVendaEmail();
+        a.modeloOrcamentoEmail = config->ModeloOrcamentoEmail();
     }
     return a;
 }

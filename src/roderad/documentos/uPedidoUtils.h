@@ -65,9 +65,9 @@ struct TAmbientePedidoUtils {
     int modeloPreVendaEmail = 0;
     int modeloOrcamentoEmail = 0;
 
-    // The program's own: TAmbienteImpressaoPedido::Padrao and the
+    // The program's own: TAmbienteImpressaoPedido::Padrao and the context's
     // configuration as it is now.
-    static TAmbientePedidoUtils Padrao();
+    static TAmbientePedidoUtils Padrao(const TContextoPrograma& contexto);
 };
 
 class TPedidoUtils final : public IPedido {

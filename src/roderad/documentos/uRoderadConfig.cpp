@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uConsultas.h"
@@ -13,7 +12,7 @@
 #include "db/Firebird.h"
 #include "db/TransactionScope.h"
 #include "ov_api/uExceptions.h"
-#include "roderad/pedido/uConexaoPrograma.h"
+#include "roderad/pedido/uContextoPrograma.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uImpressorRoderad.h"
@@ -31,16 +30,16 @@ const std::vector<std::string> kParametrosSessao = {"read_committed", "rec_versi
 
 }  // namespace
 
-TAmbienteRoderadConfig TAmbienteRoderadConfig::Padrao() {
+TAmbienteRoderadConfig TAmbienteRoderadConfig::Padrao(const TContextoPrograma& contexto) {
     TAmbienteRoderadConfig a;
-    NaConexaoDoPrograma(a.database, a.transacao);
+    NaConexaoDoPrograma(contexto, a.database, a.transacao);
     a.empresa = brevanto::EmpresaAtual();
-    if (auto& c = brevanto::Config) {
+    if (brevanto::TConfig* c = contexto.config) {
         a.modeloPedido = c->ModeloPedido();
         a.modeloPreVenda = c->ModeloPreVenda();
         a.modeloOrcamento = c->ModeloOrcamento();
     }
-    a.impressao = TAmbienteImpressaoPedido::Padrao();
+    a.impressao = TAmbienteImpressaoPedido::Padrao(contexto);
     return a;
 }
 

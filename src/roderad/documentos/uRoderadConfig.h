@@ -39,10 +39,10 @@ struct TAmbienteRoderadConfig {
     // with.
     TAmbienteImpressaoPedido impressao;
 
-    // The program's own: the process-wide connection and its default
-    // transaction, the current company, the configuration's models and
-    // TAmbienteImpressaoPedido::Padrao.
-    static TAmbienteRoderadConfig Padrao();
+    // The program's own: the context's connection and its default
+    // transaction, the current company, the models of the context's
+    // configuration and TAmbienteImpressaoPedido::Padrao.
+    static TAmbienteRoderadConfig Padrao(const TContextoPrograma& contexto);
 };
 
 class TRoderadConfig {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "brevanto/dmConnection.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
 #include "brevanto/uConsultas.h"
@@ -16,7 +15,8 @@
 #include "devices/Printers.h"
 #include "ov_api/uExceptions.h"
 #include "qrRomaneioSeparacao.h"
-#include "roderad/pedido/uConexaoPrograma.h"
+#include "roderad/pedido/uContextoPrograma.h"
+#include "roderad/relatorios/fmDlgVisualizaRelatorio.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -161,20 +161,21 @@ std::string SqlItensRomaneio(TConsultaRomaneio forma, bool agrupado, bool parcia
     return s;
 }
 
-TAmbienteRomaneioSeparacao TAmbienteRomaneioSeparacao::Padrao() {
+TAmbienteRomaneioSeparacao TAmbienteRomaneioSeparacao::Padrao(const TContextoPrograma& contexto) {
     TAmbienteRomaneioSeparacao a;
-    NaConexaoDoPrograma(a.database, a.transacao);
-    if (brevanto::Config) {
-        a.modelo = brevanto::Config->ModeloRomaneioSeparacao();
-        a.ordemItens = brevanto::Config->TipoOrdemRomSep();
-        a.agrupado = brevanto::Config->AgruparItensRomSep();
-        a.codCliente = brevanto::Config->CodCliente();
-        a.conferenciaWms = brevanto::Config->UsaConferenciaWms();
+    NaConexaoDoPrograma(contexto, a.database, a.transacao);
+    if (brevanto::TConfig* config = contexto.config) {
+        a.modelo = config->ModeloRomaneioSeparacao();
+        a.ordemItens = config->TipoOrdemRomSep();
+        a.agrupado = config->AgruparItensRomSep();
+        a.codCliente = config->CodCliente();
+        a.conferenciaWms = config->UsaConferenciaWms();
+        a.contaEmail = [config] { return ContaEmailGeral(*config); };
     }
     a.visualizar = brevanto::LocalConfig().VisualizarRomaneioSeparacao();
     a.impressora = &brevanto::LocalConfig().ImpressoraRomaneioSepConfig();
     if (!brevanto::ArquivoConfigLocal.empty()) a.dispositivo.portasSeriais = &brevanto::LocalConfig();
-    a.cabecalho = TCabecalhoRelatorio::Padrao();
+    a.cabecalho = TCabecalhoRelatorio::Padrao(contexto);
     return a;
 }
 
@@ -210,6 +211,7 @@ TCustomImpressorRomaneioSeparacao::TCustomImpressorRomaneioSeparacao(const TAmbi
       transacao_(ambiente.transacao),
       impressora_(ambiente.impressora),
       cabecalho_(ambiente.cabecalho),
+      contaEmail_(ambiente.contaEmail),
       pedidoId_(pedidoId),
       todosItens_(todosItens),
       visualizar_(visualizar),
@@ -356,9 +358,9 @@ void ImprimirRomaneioSeparacao(const TAmbienteRomaneioSeparacao& ambiente, int p
     CarimbarRomaneio(*ambiente.database, pedidoId, momento);
 }
 
-void RegistrarRomaneioSeparacao() {
-    brevanto::SetImprimirRomaneioSeparacao([](int pedidoId, bool todosItens) {
-        ImprimirRomaneioSeparacao(TAmbienteRomaneioSeparacao::Padrao(), pedidoId, todosItens);
+void RegistrarRomaneioSeparacao(const TContextoPrograma& contexto) {
+    brevanto::SetImprimirRomaneioSeparacao([contexto](int pedidoId, bool todosItens) {
+        ImprimirRomaneioSeparacao(TAmbienteRomaneioSeparacao::Padrao(contexto), pedidoId, todosItens);
     });
 }
 

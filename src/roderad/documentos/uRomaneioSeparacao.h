@@ -26,11 +26,13 @@
 // ends in the silent abort, so nothing is printed or stamped.
 //
 // User-interface thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ov_api/uEmail.h"
 #include "roderad/impressoras/uPrintingDevice.h"
 #include "roderad/relatorios/qrGenerico.h"
 #include "rtl/DateTime.h"
@@ -75,11 +77,14 @@ struct TAmbienteRomaneioSeparacao {
     // The company whose name and address head the list and the header
     // settings of the page forms.
     TCabecalhoRelatorio cabecalho;
+    // The account the dot-matrix list's preview sends its text from (none:
+    // sending it raises).
+    std::function<core::TSMTPData()> contaEmail;
 
-    // The program's own: the process-wide connection and its default
-    // transaction, the companies, the configuration and the station's
-    // settings as they are now.
-    static TAmbienteRomaneioSeparacao Padrao();
+    // The program's own: the context's connection and its default
+    // transaction, companies and configuration (its general e-mail account),
+    // and the station's settings as they are now.
+    static TAmbienteRomaneioSeparacao Padrao(const TContextoPrograma& contexto);
 };
 
 // The item orders: 0 product code, 1 description, 2 reference, 3 location,
@@ -169,6 +174,8 @@ protected:
     brevanto::TImpressoraRomaneioSepConfig* ConfigImpressora() const { return impressora_; }
     // What the page forms' header prints of the company.
     const TCabecalhoRelatorio& Cabecalho() const { return cabecalho_; }
+    // The account a preview sends from (the surroundings' contaEmail).
+    const std::function<core::TSMTPData()>& ContaEmail() const { return contaEmail_; }
     // The surroundings of the page forms: the order's database and
     // transaction with the header.
     TAmbienteRelatorio AmbienteRelatorio() const;
@@ -180,6 +187,7 @@ private:
     db::Transaction* transacao_;
     brevanto::TImpressoraRomaneioSepConfig* impressora_;
     TCabecalhoRelatorio cabecalho_;
+    std::function<core::TSMTPData()> contaEmail_;
     int pedidoId_;
     bool todosItens_;
     bool visualizar_;
@@ -237,9 +245,10 @@ public:
 // returned normally.
 void ImprimirRomaneioSeparacao(const TAmbienteRomaneioSeparacao& ambiente, int pedidoId, bool todosItens);
 
-// Registers ImprimirRomaneioSeparacao, on the program's surroundings as they
-// are at each call, as the picking-list service the order side calls
-// (brevanto::ImprimirRomaneioSeparacao, uRomaneioSeparacaoIntf).
-void RegistrarRomaneioSeparacao();
+// Registers ImprimirRomaneioSeparacao, on the surroundings Padrao builds of
+// the context at each call, as the picking-list service the order side calls
+// (brevanto::ImprimirRomaneioSeparacao, uRomaneioSeparacaoIntf). The context's
+// objects must outlive the registration.
+void RegistrarRomaneioSeparacao(const TContextoPrograma& contexto);
 
 }  // namespace roderad

@@ -80,8 +80,8 @@ void TRomaneioSeparacaoBobinaTermica::ImprimirCabecalho() {
     if (b.ContainsKey("impressao.espacamento_entre_linhas"))
         texto_ += rtl::Format("<set ls=%d>", b.GetInteger("impressao.espacamento_entre_linhas"));
     std::string razao, fantasia, endereco, bairro, cidade, uf, cnpj, ie;
-    if (brevanto::Empresas) {
-        brevanto::TEmpresas& e = *brevanto::Empresas;
+    if (brevanto::TEmpresas* empresas = Cabecalho().empresas) {
+        brevanto::TEmpresas& e = *empresas;
         razao = TextoLiteral(e.GetRazaoSocial());
         fantasia = TextoLiteral(e.GetFantasia());
         endereco = TextoLiteral(e.EnderecoCompleto());

@@ -248,7 +248,7 @@ void TRomaneioSeparacaoMatricial::ImprimirDocumento() {
         if (Visualizador)
             Visualizador(arquivo.Nome());
         else
-            TfrmDlgVisualizaRelatorio::Executar(arquivo.Nome(), 137, 2);
+            TfrmDlgVisualizaRelatorio::Executar(arquivo.Nome(), 137, 2, ContaEmail());
         return;
     }
     EnviarEmPedacos(rtl::ReadFileBytes(arquivo.Nome()));

@@ -29,7 +29,8 @@ public:
     std::string MontarTexto();
 
     // Shows the file in the viewer; tests replace it (the default opens
-    // TfrmDlgVisualizaRelatorio with right edge 137 and options 2).
+    // TfrmDlgVisualizaRelatorio with right edge 137, options 2 and the
+    // surroundings' e-mail account).
     std::function<void(const std::string& arquivo)> Visualizador;
 
 protected:

@@ -16,9 +16,9 @@
 
 namespace roderad {
 
-int TSaidaDocumentosRoderad::ModeloDoTipo(const std::string& tipo) {
-    if (!brevanto::Config) return 0;
-    brevanto::TConfig& c = *brevanto::Config;
+int TSaidaDocumentosRoderad::ModeloDoTipo(const std::string& tipo) const {
+    if (!contexto_.config) return 0;
+    brevanto::TConfig& c = *contexto_.config;
     if (tipo == "P") return c.ModeloPreVenda();
     if (tipo == "O") return c.ModeloOrcamento();
     if (tipo == "S") return c.ModeloOrdemServico();
@@ -28,15 +28,16 @@ int TSaidaDocumentosRoderad::ModeloDoTipo(const std::string& tipo) {
 bool TSaidaDocumentosRoderad::Imprimir(TEditorPedido& editor) {
     const std::string tipo = editor.Formulario().Tipo();
     const int modelo = ModeloDoTipo(tipo);
+    const TAmbienteImpressaoPedido ambiente = TAmbienteImpressaoPedido::Padrao(contexto_);
     std::unique_ptr<TCustomImpressorRoderad> impressor;
     if (tipo == "P")
-        impressor = TImpressorPreVendaFactory::CriarImpressor(modelo, &editor.Pedido());
+        impressor = TImpressorPreVendaFactory::CriarImpressor(ambiente, modelo, &editor.Pedido());
     else if (tipo == "O")
-        impressor = TImpressorDAVOrcamentoFactory::CriarImpressor(modelo, &editor.Pedido());
+        impressor = TImpressorDAVOrcamentoFactory::CriarImpressor(ambiente, modelo, &editor.Pedido());
     else if (tipo == "S")
-        impressor = TImpressorDAVOSFactory::CriarImpressor(modelo, &editor.Pedido());
+        impressor = TImpressorDAVOSFactory::CriarImpressor(ambiente, modelo, &editor.Pedido());
     else
-        impressor = TImpressorDAVPedidoFactory::CriarImpressor(modelo, &editor.Pedido());
+        impressor = TImpressorDAVPedidoFactory::CriarImpressor(ambiente, modelo, &editor.Pedido());
     try {
         impressor->Imprimir(false, false, std::string());
     } catch (const rtl::EAbort&) {
@@ -50,7 +51,7 @@ void TSaidaDocumentosRoderad::ImprimirRomaneio(std::int32_t pedidoId, bool compl
 }
 
 TEmailPedido TSaidaDocumentosRoderad::DocumentoEmail(std::int32_t pedidoId) {
-    TPedidoUtils pedido(TAmbientePedidoUtils::Padrao(), pedidoId);
+    TPedidoUtils pedido(TAmbientePedidoUtils::Padrao(contexto_), pedidoId);
     TArquivoTemporarioPDF pdf = pedido.ExportarDocumentoPDF(false, true);
     TEmailPedido email;
     email.variaveis = pedido.GetVariaveisEmail();

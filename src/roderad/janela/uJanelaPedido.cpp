@@ -285,8 +285,8 @@ void Completar(TAmbienteJanelaPedido& a, const TContextoPrograma& contexto, TJan
             return std::make_pair(static_cast<std::int32_t>(r->GetInteger("codigo")), r->GetString("nome"));
         };
     if (!a.imprimirEtiqueta)
-        a.imprimirEtiqueta = [](int tipo, std::int32_t numero) {
-            TfrmDlgEtiquetaConteudoGabinete::Executar(tipo, numero);
+        a.imprimirEtiqueta = [contexto](int tipo, std::int32_t numero) {
+            TfrmDlgEtiquetaConteudoGabinete::Executar(contexto, tipo, numero);
         };
     if (!a.iniciarProcesso)
         // The program is started directly, with no shell between: its name is

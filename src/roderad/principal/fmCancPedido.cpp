@@ -18,8 +18,6 @@
 
 namespace roderad {
 
-TfrmCancPedido::TfrmCancPedido(QWidget* parent) : TfrmCancPedido(TAmbienteCancPedido::Padrao(), parent) {}
-
 TfrmCancPedido::TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent)
     : QDialog(parent), regras_(std::move(ambiente)) {
     setObjectName("frmCancPedido");

@@ -20,8 +20,6 @@ class TfrmCancPedido : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent = nullptr);
-    // With the program's own surroundings.
-    explicit TfrmCancPedido(QWidget* parent = nullptr);
 
     forms::TqvEdit* edtPedido = nullptr;
     QToolButton* SpeedButton1 = nullptr;

@@ -371,8 +371,8 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
 
 TfrmDlgConsultaSituacaoCliente::~TfrmDlgConsultaSituacaoCliente() = default;
 
-void TfrmDlgConsultaSituacaoCliente::Executar(int codCliente) {
-    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
+void TfrmDlgConsultaSituacaoCliente::Executar(const TContextoPrograma& contexto, int codCliente) {
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao(contexto));
     dlg.CodCliente = codCliente;
     ui::ExecDialog(dlg);
 }

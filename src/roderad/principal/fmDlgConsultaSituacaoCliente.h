@@ -123,8 +123,8 @@ public:
     // The pages as the rights allow (the first visible page becomes active).
     void AplicarPermissoes();
 
-    // Opens the dialog on the program's surroundings.
-    static void Executar(int codCliente);
+    // Opens the dialog on the program's surroundings (Padrao of the context).
+    static void Executar(const TContextoPrograma& contexto, int codCliente);
 
 protected:
     void showEvent(QShowEvent* event) override;

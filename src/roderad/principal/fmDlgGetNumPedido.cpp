@@ -32,8 +32,11 @@ constexpr TTipoEscolha kTipos[] = {
 
 }  // namespace
 
-TfrmDlgGetNumPedido::TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database& database, db::Transaction& transacao)
-    : forms::TfrmDlgOkCancelHelpApp(parent), regras_(database, transacao) {
+TfrmDlgGetNumPedido::TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database& database, db::Transaction& transacao,
+                                         TAmbientePesquisaOrcamento pesquisaOrcamento)
+    : forms::TfrmDlgOkCancelHelpApp(parent),
+      regras_(database, transacao),
+      pesquisaOrcamento_(std::move(pesquisaOrcamento)) {
     setObjectName("frmDlgGetNumPedido");
     setWindowTitle("Escolha o documento");
     auto* form = new QFormLayout(pnlConteudo);
@@ -120,7 +123,8 @@ void TfrmDlgGetNumPedido::btnPesquisarClick() {
             break;
         case 'R':
         case 'X':
-            if (TfrmDlgPesquisaOrcamento::Pesquisar(tipo == 'R', numero, 31)) edtPedido->SetAsInteger(numero);
+            if (TfrmDlgPesquisaOrcamento::Pesquisar(pesquisaOrcamento_, tipo == 'R', numero, 31))
+                edtPedido->SetAsInteger(numero);
             break;
         default:
             break;

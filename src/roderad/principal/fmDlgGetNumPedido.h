@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "fmDlgPesquisaOrcamento.h"
 #include "forms/fmDlgOkCancelHelpApp.h"
 #include "uLancHistPed.h"
 
@@ -28,8 +29,10 @@ public:
     // 16 "DAV-ORC (Orçamento)", 64 "Ordem de serviço (Service)", 128
     // "Orçamento (Service)", 32 "DAT (Documento Auxiliar de Transferência)",
     // listed in that order; the first is chosen.
-    // The customer's name is read in this database and transaction.
-    TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database& database, db::Transaction& transacao);
+    // The customer's name is read in this database and transaction; the
+    // service documents are searched in the surroundings pesquisaOrcamento.
+    TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database& database, db::Transaction& transacao,
+                        TAmbientePesquisaOrcamento pesquisaOrcamento);
 
     QComboBox* cboTipoPedido = nullptr;
     forms::TqvEdit* edtPedido = nullptr;
@@ -52,6 +55,7 @@ public:
 
 private:
     TLancHistPed regras_;
+    TAmbientePesquisaOrcamento pesquisaOrcamento_;
     TOnConfirmar onConfirmar_;
     struct {
         std::int32_t id = 0;

@@ -30,13 +30,14 @@
 
 namespace roderad {
 
-TAmbientePesquisaOrcamento TAmbientePesquisaOrcamento::Padrao() {
+TAmbientePesquisaOrcamento TAmbientePesquisaOrcamento::Padrao(const TContextoPrograma& contexto) {
     TAmbientePesquisaOrcamento a;
-    a.temPermissao = [](const std::string& chave) {
-        return brevanto::Usuarios && core::HasPermission(brevanto::Usuarios->Permissoes(), chave);
+    brevanto::TUsuarios* usuarios = contexto.usuarios;
+    a.temPermissao = [usuarios](const std::string& chave) {
+        return usuarios && core::HasPermission(usuarios->Permissoes(), chave);
     };
-    a.protecaoSenhaVendedor = brevanto::Config && brevanto::Config->UsarSenhaParaVendedor() && brevanto::Usuarios &&
-                              !brevanto::Usuarios->GetLSupervisor();
+    a.protecaoSenhaVendedor =
+        contexto.config && contexto.config->UsarSenhaParaVendedor() && usuarios && !usuarios->GetLSupervisor();
     a.pedirSenhaVendedor = [](int& codigo, std::string& nome) {
         return forms::TfrmDlgPedeSenhaVendedor::Executar(codigo, nome);
     };
@@ -212,8 +213,9 @@ void TfrmDlgPesquisaOrcamento::showEvent(QShowEvent* event) {
     ConfigurarCampo();
 }
 
-bool TfrmDlgPesquisaOrcamento::Pesquisar(bool ordemServico, int& numero, int filtroStatus) {
-    TfrmDlgPesquisaOrcamento dlg;
+bool TfrmDlgPesquisaOrcamento::Pesquisar(const TAmbientePesquisaOrcamento& ambiente, bool ordemServico, int& numero,
+                                         int filtroStatus) {
+    TfrmDlgPesquisaOrcamento dlg(nullptr, ambiente);
     dlg.OrdemServico = ordemServico;
     dlg.FiltroStatus = filtroStatus;
     dlg.CodVendedorLiberado = 0;

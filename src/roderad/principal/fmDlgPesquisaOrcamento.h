@@ -12,6 +12,7 @@
 #include <string>
 
 #include "forms/fmDlgPesquisa.h"
+#include "roderad/pedido/uContextoPrograma.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -26,14 +27,15 @@ struct TAmbientePesquisaOrcamento {
     bool protecaoSenhaVendedor = false;
     // The salesperson password dialog: code and name on success.
     std::function<bool(int& codigo, std::string& nome)> pedirSenhaVendedor;
-    static TAmbientePesquisaOrcamento Padrao();
+    // The program's own: the rights of the context's logged user, its
+    // configuration's protection and the salesperson password dialog.
+    static TAmbientePesquisaOrcamento Padrao(const TContextoPrograma& contexto);
 };
 
 class TfrmDlgPesquisaOrcamento : public forms::TfrmDlgPesquisa {
     Q_OBJECT
 public:
-    explicit TfrmDlgPesquisaOrcamento(QWidget* parent = nullptr,
-                                      TAmbientePesquisaOrcamento ambiente = TAmbientePesquisaOrcamento::Padrao());
+    TfrmDlgPesquisaOrcamento(QWidget* parent, TAmbientePesquisaOrcamento ambiente);
 
     bool OrdemServico = false;
     int FiltroStatus = -1;
@@ -54,7 +56,7 @@ public:
     void tmrProtecaoSenhaVendedorTimer();
 
     // On Ok the chosen row's number.
-    static bool Pesquisar(bool ordemServico, int& numero, int filtroStatus);
+    static bool Pesquisar(const TAmbientePesquisaOrcamento& ambiente, bool ordemServico, int& numero, int filtroStatus);
 
 protected:
     bool FormKeyDown(QKeyEvent& key) override;

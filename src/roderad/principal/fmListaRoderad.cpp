@@ -243,7 +243,8 @@ TfrmListaRoderad::TfrmListaRoderad(char tipo, TAmbienteListaRoderad ambiente, QW
     Montar();
 }
 
-TfrmListaRoderad::TfrmListaRoderad(QWidget* parent) : TfrmListaRoderad('V', TAmbienteListaRoderad::Padrao(), parent) {}
+TfrmListaRoderad::TfrmListaRoderad(const TContextoPrograma& contexto, QWidget* parent)
+    : TfrmListaRoderad('V', TAmbienteListaRoderad::Padrao(contexto), parent) {}
 
 TfrmListaRoderad::~TfrmListaRoderad() = default;
 
@@ -817,8 +818,9 @@ void TfrmListaRoderad::TeclaEnter() {
     focusNextChild();
 }
 
-bool TfrmListaRoderad::Selecionar(std::int32_t& id, bool& somenteLeitura, const TServicosLista& servicos) {
-    TfrmListaRoderad w;
+bool TfrmListaRoderad::Selecionar(const TContextoPrograma& contexto, std::int32_t& id, bool& somenteLeitura,
+                                  const TServicosLista& servicos) {
+    TfrmListaRoderad w(contexto);
     w.SetServicos(servicos);
     if (ui::ExecDialog(w) != ui::mrOk) return false;
     id = w.IdSelecionado();
@@ -828,10 +830,11 @@ bool TfrmListaRoderad::Selecionar(std::int32_t& id, bool& somenteLeitura, const 
 
 // ---- descendants
 
-TfrmListaPreVendas::TfrmListaPreVendas(QWidget* parent)
-    : TfrmListaRoderad('P', TAmbienteListaRoderad::Padrao(), parent) {}
-bool TfrmListaPreVendas::Selecionar(std::int32_t& id, bool& somenteLeitura, const TServicosLista& servicos) {
-    TfrmListaPreVendas w;
+TfrmListaPreVendas::TfrmListaPreVendas(const TContextoPrograma& contexto, QWidget* parent)
+    : TfrmListaRoderad('P', TAmbienteListaRoderad::Padrao(contexto), parent) {}
+bool TfrmListaPreVendas::Selecionar(const TContextoPrograma& contexto, std::int32_t& id, bool& somenteLeitura,
+                                    const TServicosLista& servicos) {
+    TfrmListaPreVendas w(contexto);
     w.SetServicos(servicos);
     if (ui::ExecDialog(w) != ui::mrOk) return false;
     id = w.IdSelecionado();
@@ -839,22 +842,24 @@ bool TfrmListaPreVendas::Selecionar(std::int32_t& id, bool& somenteLeitura, cons
     return true;
 }
 
-TfrmListaOrcamentos::TfrmListaOrcamentos(QWidget* parent)
-    : TfrmListaRoderad('O', TAmbienteListaRoderad::Padrao(), parent) {}
-bool TfrmListaOrcamentos::Selecionar(std::int32_t& id, const TServicosLista& servicos) {
-    TfrmListaOrcamentos w;
+TfrmListaOrcamentos::TfrmListaOrcamentos(const TContextoPrograma& contexto, QWidget* parent)
+    : TfrmListaRoderad('O', TAmbienteListaRoderad::Padrao(contexto), parent) {}
+bool TfrmListaOrcamentos::Selecionar(const TContextoPrograma& contexto, std::int32_t& id,
+                                     const TServicosLista& servicos) {
+    TfrmListaOrcamentos w(contexto);
     w.SetServicos(servicos);
     if (ui::ExecDialog(w) != ui::mrOk) return false;
     id = w.IdSelecionado();
     return true;
 }
 
-TfrmListaServicos::TfrmListaServicos(QWidget* parent)
-    : TfrmListaRoderad('S', TAmbienteListaRoderad::Padrao(), parent) {}
+TfrmListaServicos::TfrmListaServicos(const TContextoPrograma& contexto, QWidget* parent)
+    : TfrmListaRoderad('S', TAmbienteListaRoderad::Padrao(contexto), parent) {}
 
-TfrmListaDAT::TfrmListaDAT(QWidget* parent) : TfrmListaRoderad('T', TAmbienteListaRoderad::Padrao(), parent) {}
-bool TfrmListaDAT::Selecionar(std::int32_t& id, const TServicosLista& servicos) {
-    TfrmListaDAT w;
+TfrmListaDAT::TfrmListaDAT(const TContextoPrograma& contexto, QWidget* parent)
+    : TfrmListaRoderad('T', TAmbienteListaRoderad::Padrao(contexto), parent) {}
+bool TfrmListaDAT::Selecionar(const TContextoPrograma& contexto, std::int32_t& id, const TServicosLista& servicos) {
+    TfrmListaDAT w(contexto);
     w.SetServicos(servicos);
     if (ui::ExecDialog(w) != ui::mrOk) return false;
     id = w.IdSelecionado();

@@ -41,12 +41,15 @@ class TfrmListaRoderad : public QDialog {
     Q_OBJECT
 public:
     TfrmListaRoderad(char tipo, TAmbienteListaRoderad ambiente, QWidget* parent = nullptr);
-    explicit TfrmListaRoderad(QWidget* parent = nullptr);
+    // The DAVs, on the surroundings Padrao builds of the context (as the
+    // descendants' constructors for their types).
+    explicit TfrmListaRoderad(const TContextoPrograma& contexto, QWidget* parent = nullptr);
     ~TfrmListaRoderad() override;
 
     // The DAV list with those row actions: true on Ok with the chosen id and
     // whether read-only.
-    static bool Selecionar(std::int32_t& id, bool& somenteLeitura, const TServicosLista& servicos);
+    static bool Selecionar(const TContextoPrograma& contexto, std::int32_t& id, bool& somenteLeitura,
+                           const TServicosLista& servicos);
 
     // The row actions that live in other units.
     void SetServicos(TServicosLista servicos) { servicos_ = std::move(servicos); }
@@ -139,28 +142,29 @@ private:
 class TfrmListaPreVendas : public TfrmListaRoderad {
     Q_OBJECT
 public:
-    explicit TfrmListaPreVendas(QWidget* parent = nullptr);
-    static bool Selecionar(std::int32_t& id, bool& somenteLeitura, const TServicosLista& servicos);
+    explicit TfrmListaPreVendas(const TContextoPrograma& contexto, QWidget* parent = nullptr);
+    static bool Selecionar(const TContextoPrograma& contexto, std::int32_t& id, bool& somenteLeitura,
+                           const TServicosLista& servicos);
 };
 
 class TfrmListaOrcamentos : public TfrmListaRoderad {
     Q_OBJECT
 public:
-    explicit TfrmListaOrcamentos(QWidget* parent = nullptr);
-    static bool Selecionar(std::int32_t& id, const TServicosLista& servicos);
+    explicit TfrmListaOrcamentos(const TContextoPrograma& contexto, QWidget* parent = nullptr);
+    static bool Selecionar(const TContextoPrograma& contexto, std::int32_t& id, const TServicosLista& servicos);
 };
 
 class TfrmListaServicos : public TfrmListaRoderad {
     Q_OBJECT
 public:
-    explicit TfrmListaServicos(QWidget* parent = nullptr);
+    explicit TfrmListaServicos(const TContextoPrograma& contexto, QWidget* parent = nullptr);
 };
 
 class TfrmListaDAT : public TfrmListaRoderad {
     Q_OBJECT
 public:
-    explicit TfrmListaDAT(QWidget* parent = nullptr);
-    static bool Selecionar(std::int32_t& id, const TServicosLista& servicos);
+    explicit TfrmListaDAT(const TContextoPrograma& contexto, QWidget* parent = nullptr);
+    static bool Selecionar(const TContextoPrograma& contexto, std::int32_t& id, const TServicosLista& servicos);
 };
 
 }  // namespace roderad

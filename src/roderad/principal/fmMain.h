@@ -39,14 +39,17 @@ namespace roderad {
 using TAcoesMenu = std::map<TEntradaMenu, std::function<void()>>;
 
 // A main-menu entry that opens an order window: a new document of the type,
-// or (abrir) a stored one chosen in the type's list. The main window binds it
-// to its own order windows and lists' actions (pedidos); unbound it says the
-// order window is not available.
+// or (abrir) a stored one chosen in the type's list, which reads the business
+// objects of the context. The main window binds it to its own order windows
+// and lists' actions (pedidos); unbound it says the order window is not
+// available.
 struct TEntradaPedido {
-    explicit TEntradaPedido(char tipoDocumento, bool deGarantia = false, bool abrirGravado = false)
-        : tipo(tipoDocumento), garantia(deGarantia), abrir(abrirGravado) {}
+    TEntradaPedido(const TContextoPrograma& contexto, char tipoDocumento, bool deGarantia = false,
+                   bool abrirGravado = false)
+        : programa(contexto), tipo(tipoDocumento), garantia(deGarantia), abrir(abrirGravado) {}
     void operator()() const;
 
+    TContextoPrograma programa;
     char tipo;
     bool garantia;
     bool abrir;
@@ -141,9 +144,10 @@ protected:
 };
 
 // The order of the type the user chooses in its list (its id; 0 when none was
-// chosen), and whether it is to be opened read-only.
-// The list's row actions are `servicos`.
-std::int32_t SelecionarPedido(char tipo, bool& somenteLeitura, const TServicosLista& servicos);
+// chosen), and whether it is to be opened read-only. The list reads the
+// business objects of the context; its row actions are `servicos`.
+std::int32_t SelecionarPedido(const TContextoPrograma& contexto, char tipo, bool& somenteLeitura,
+                              const TServicosLista& servicos);
 // The printer-settings dialog, modal.
 void AbrirConfiguracaoImpressoras();
 // The order search for DAVs of any status: true with the chosen row's number,

@@ -16,7 +16,6 @@
 #include "ov_api/uPermissoes.h"
 #include "roderad/janela/uAutorizacoesPrograma.h"
 #include "roderad/pedido/uBloqueioPedido.h"
-#include "roderad/pedido/uConexaoPrograma.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uTrabalhoRetendo.h"
@@ -50,18 +49,18 @@ void AbrirDav(brevanto::TRoderad& pedido, std::int32_t numero, std::int32_t pedi
 
 }  // namespace
 
-TAmbienteCancPedido TAmbienteCancPedido::Padrao() {
+TAmbienteCancPedido TAmbienteCancPedido::Padrao(const TContextoPrograma& contexto) {
     TAmbienteCancPedido a;
-    NaConexaoDoPrograma(a.database, a.transacao);
-    if (brevanto::Connection) a.sessao = brevanto::Connection->SessaoPadrao();
+    NaConexaoDoPrograma(contexto, a.database, a.transacao);
+    if (contexto.conexao) a.sessao = contexto.conexao->SessaoPadrao();
     a.codCliente = brevanto::ambiente::CodCliente();
-    if (brevanto::Config) {
-        a.integracaoRendiva = brevanto::Config->TemIntegracaoRendiva();
-        a.conferenciaWms = brevanto::Config->UsaConferenciaWms();
+    if (brevanto::TConfig* config = contexto.config) {
+        a.integracaoRendiva = config->TemIntegracaoRendiva();
+        a.conferenciaWms = config->UsaConferenciaWms();
     }
     a.endPointWms = brevanto::ambiente::EndPointWms();
     a.apiKeyWms = brevanto::ambiente::ApiKeyWms();
-    a.autorizacoes = AutorizacoesDoPrograma(brevanto::Connection.get(), brevanto::Usuarios.get());
+    a.autorizacoes = AutorizacoesDoPrograma(contexto.conexao, contexto.usuarios);
     a.gravarLogAutorizacao = [](const std::string& texto) { brevanto::ambiente::GravarLogSistema(texto, 8, true); };
     return a;
 }

@@ -5,7 +5,7 @@
 // The order is found by number among the current company's DAVs only (or by
 // the id of the row the user picked) and changed through the order
 // business object, in the database and transaction the surroundings give (the
-// program's Padrao gives the process-wide connection and its default
+// program's Padrao gives the context's connection and its default
 // transaction): committed keeping its context when the
 // change went through, rolled back keeping its context otherwise. Two stations
 // changing the same order at once: the business object lets one through and
@@ -30,6 +30,7 @@
 #include "db/Colunas.h"
 
 #include "roderad/pedido/uAmbienteEditorPedido.h"
+#include "roderad/pedido/uContextoPrograma.h"
 
 namespace db {
 class Database;
@@ -60,9 +61,9 @@ struct TAmbienteCancPedido {
     // A system-log line of type "08" (authorisations).
     std::function<void(const std::string& texto)> gravarLogAutorizacao;
 
-    // The program's own: the process-wide connection, configuration, users
-    // and the authorisation dialog.
-    static TAmbienteCancPedido Padrao();
+    // The program's own: the context's connection, configuration and logged
+    // user, and the authorisation dialog.
+    static TAmbienteCancPedido Padrao(const TContextoPrograma& contexto);
 };
 
 class TCancPedido {

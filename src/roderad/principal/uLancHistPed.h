@@ -5,7 +5,7 @@
 // written as a roderad_hist row with the order's current status and the
 // logged user.
 //
-// The note is written in the given transaction (the process-wide default one
+// The note is written in the given transaction (the connection's default one
 // in the program) and committed keeping its context; when it fails the
 // transaction is rolled back keeping its context and nothing is written.
 #include <cstdint>
@@ -33,7 +33,7 @@ std::optional<int> IndiceTipoHistorico(const std::string& letra);
 class TLancHistPed {
 public:
     // Reads and writes in this database and transaction (the program passes
-    // the process-wide connection's); both must outlive the object.
+    // the connection's of its context); both must outlive the object.
     TLancHistPed(db::Database& database, db::Transaction& transacao);
 
     // The id of the current company's order of this type and number

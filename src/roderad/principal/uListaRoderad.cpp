@@ -57,13 +57,13 @@ std::string TLinhaLista::DescStatus() const {
     return brevanto::TBaseRoderad::DescricaoDoStatus(status, tipo == "O" || tipo == "X");
 }
 
-TAmbienteListaRoderad TAmbienteListaRoderad::Padrao() {
+TAmbienteListaRoderad TAmbienteListaRoderad::Padrao(const TContextoPrograma& contexto) {
     TAmbienteListaRoderad a;
-    a.base = TAmbienteCancPedido::Padrao();
+    a.base = TAmbienteCancPedido::Padrao(contexto);
     a.codUsuario = brevanto::UsuarioLogado();
     a.empresa = brevanto::ambiente::EmpresaAtual();
-    if (brevanto::Usuarios) {
-        const rtl::Variant v = brevanto::Usuarios->GetCod_Vendedor();
+    if (brevanto::TUsuarios* usuarios = contexto.usuarios) {
+        const rtl::Variant v = usuarios->GetCod_Vendedor();
         if (!v.IsNull() && !v.IsEmpty()) a.codVendedor = v.AsInteger();
     }
     return a;

@@ -6,7 +6,7 @@
 // entry conferences).
 //
 // Where things run: the list is read and the status re-read in the
-// surroundings' transaction (the process-wide default one in the program); a
+// surroundings' transaction (the connection's default one in the program); a
 // reversal changes the order there and commits keeping its context (rolled
 // back keeping it on failure); a cancellation runs in a session of its own,
 // committed before the delivery platform and the WMS are told. The status is
@@ -40,8 +40,9 @@ struct TAmbienteListaRoderad {
     // The company whose orders are listed (numbers are counted per company and
     // type); empty: every company's.
     std::string empresa;
-    // The program's own.
-    static TAmbienteListaRoderad Padrao();
+    // The program's own: TAmbienteCancPedido::Padrao, the logged user and his
+    // salesperson code (the context's users object) and the current company.
+    static TAmbienteListaRoderad Padrao(const TContextoPrograma& contexto);
 };
 
 struct TLinhaLista {

@@ -25,6 +25,7 @@
 #include "fmListaRoderad.h"
 #include "fmMain.h"
 #include "forms/fmDlgPesquisaProduto.h"
+#include "ov_api/uExceptions.h"
 #include "roderad/documentos/uRomaneioSeparacao.h"
 #include "roderad/janela/fmDlgAprovarOrcamento.h"
 #include "roderad/janela/fmPedido.h"
@@ -42,9 +43,9 @@ namespace {
 
 // The WMS operations with the company's WMS server, their progress in the
 // status window.
-TAmbienteConferenciaWms AmbienteWms() {
+TAmbienteConferenciaWms AmbienteWms(const TContextoPrograma& contexto) {
     TAmbienteConferenciaWms a;
-    a.conexao = brevanto::Connection.get();
+    a.conexao = contexto.conexao;
     a.endPointWms = brevanto::ambiente::EndPointWms();
     a.apiKeyWms = brevanto::ambiente::ApiKeyWms();
     auto janela = std::make_shared<ui::IStatusWindow*>(nullptr);
@@ -65,8 +66,8 @@ TAmbienteConferenciaWms AmbienteWms() {
 // The quote's hand-off to the delivery platform, on the connection's default
 // session, with its progress in the status window "Enviando a entrega...";
 // true with the platform's transaction number when it took the quote.
-bool EnviarOrcamentoRendiva(std::int32_t pedidoId, std::int32_t& transacao) {
-    auto servico = brevanto::CriarRendivaServicos(brevanto::Connection->SessaoPadrao());
+bool EnviarOrcamentoRendiva(brevanto::TConnection& conexao, std::int32_t pedidoId, std::int32_t& transacao) {
+    auto servico = brevanto::CriarRendivaServicos(conexao.SessaoPadrao());
     ui::IStatusWindow* janela = ui::ExibirStatus("Enviando a entrega...", true, 100);
     struct TFechar {
         ui::IStatusWindow* janela;
@@ -78,13 +79,14 @@ bool EnviarOrcamentoRendiva(std::int32_t pedidoId, std::int32_t& transacao) {
     return servico->EnviarEntrega(pedidoId, transacao);
 }
 
-// One finalisation's surroundings: the process-wide connection, the editor's
+// One finalisation's surroundings: the context's connection, the editor's
 // own save, the program's document output, a WMS goods checking, the delivery
 // steps and, in exchange mode, the exchange-credit write-off.
-TAmbienteFinalizacao AmbienteFinalizacao(const std::shared_ptr<ISaidaDocumentosPedido>& saida,
+TAmbienteFinalizacao AmbienteFinalizacao(const TContextoPrograma& contexto,
+                                         const std::shared_ptr<ISaidaDocumentosPedido>& saida,
                                          TConferenciaWmsPedido& conferencia, TEditorPedido& editor, bool modoTroca) {
     TAmbienteFinalizacao a;
-    a.conexao = brevanto::Connection.get();
+    a.conexao = contexto.conexao;
     a.saida = saida;
     a.conferenciaWms = &conferencia;
     if (modoTroca && a.conexao)
@@ -100,20 +102,20 @@ TAmbienteFinalizacao AmbienteFinalizacao(const std::shared_ptr<ISaidaDocumentosP
 }  // namespace
 
 void InstalarPedidosPrograma(TfrmMain& principal, const TContextoPrograma& contexto, bool modoTroca) {
-    RegistrarRomaneioSeparacao();
-    auto saida = std::make_shared<TSaidaDocumentosRoderad>();
+    RegistrarRomaneioSeparacao(contexto);
+    auto saida = std::make_shared<TSaidaDocumentosRoderad>(contexto);
 
     // The order lists' row actions that live in other units.
     TServicosLista servicos;
     servicos.romaneio = [](std::int32_t pedidoId, bool todosItens) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, todosItens);
     };
-    servicos.historico = [](std::int32_t pedidoId) {
-        TqrRoderadHist::ExecutarPorId(TAmbienteRelatorio::Padrao(), pedidoId);
+    servicos.historico = [contexto](std::int32_t pedidoId) {
+        TqrRoderadHist::ExecutarPorId(TAmbienteRelatorio::Padrao(contexto), pedidoId);
     };
     const bool reservarNoSalvar = contexto.config && contexto.config->ReservarPedidoNoSalvar();
-    servicos.reservas = [reservarNoSalvar](std::int32_t pedidoId) {
-        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), pedidoId, reservarNoSalvar);
+    servicos.reservas = [contexto, reservarNoSalvar](std::int32_t pedidoId) {
+        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(contexto), pedidoId, reservarNoSalvar);
     };
     servicos.aprovarOrcamento = [contexto](std::int32_t pedidoId) {
         TfrmDlgAprovarOrcamento::ExecutarPorId(contexto, pedidoId);
@@ -137,51 +139,55 @@ void InstalarPedidosPrograma(TfrmMain& principal, const TContextoPrograma& conte
         if (!janela->windowIcon().isNull()) sub->setWindowIcon(janela->windowIcon());
         sub->showMaximized();
     };
-    a.criarFinalizacao = [saida, modoTroca](TEditorPedido& editor,
-                                            std::function<void(TEditorPedido&)> aposFinalizarDocumento) {
+    a.criarFinalizacao = [contexto, saida, modoTroca](TEditorPedido& editor,
+                                                      std::function<void(TEditorPedido&)> aposFinalizarDocumento) {
         // The WMS goods checking the order is handed to lives as long as the
         // finalisation that hands it over.
         struct TFinalizacaoPrograma {
-            TConferenciaWmsPedido conferencia{AmbienteWms()};
+            explicit TFinalizacaoPrograma(TAmbienteConferenciaWms wms) : conferencia(std::move(wms)) {}
+            TConferenciaWmsPedido conferencia;
             std::optional<TFinalizacaoPedido> finalizacao;
         };
-        auto p = std::make_shared<TFinalizacaoPrograma>();
-        TAmbienteFinalizacao f = AmbienteFinalizacao(saida, p->conferencia, editor, modoTroca);
+        auto p = std::make_shared<TFinalizacaoPrograma>(AmbienteWms(contexto));
+        TAmbienteFinalizacao f = AmbienteFinalizacao(contexto, saida, p->conferencia, editor, modoTroca);
         f.aposFinalizarDocumento = std::move(aposFinalizarDocumento);
         p->finalizacao.emplace(editor, std::move(f));
         return std::shared_ptr<TFinalizacaoPedido>(p, &*p->finalizacao);
     };
-    a.imprimir = [saida, modoTroca](TEditorPedido& editor, const std::string&) {
-        TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor, modoTroca)).Imprimir();
+    a.imprimir = [contexto, saida, modoTroca](TEditorPedido& editor, const std::string&) {
+        TConferenciaWmsPedido conferencia(AmbienteWms(contexto));
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(contexto, saida, conferencia, editor, modoTroca)).Imprimir();
     };
     a.imprimirRomaneio = [](std::int32_t pedidoId, bool completo) {
         brevanto::ImprimirRomaneioSeparacao(pedidoId, completo);
     };
     // "Sep. Merc." finalises an order in progress like "Finaliza (F8)" (the
     // form's check of the header included) and prints the complete picking list.
-    a.separarMercadorias = [saida, modoTroca](TEditorPedido& editor, const TFormularioPedido& formulario) {
-        TConferenciaWmsPedido conferencia(AmbienteWms());
-        TAmbienteFinalizacao f = AmbienteFinalizacao(saida, conferencia, editor, modoTroca);
+    a.separarMercadorias = [contexto, saida, modoTroca](TEditorPedido& editor, const TFormularioPedido& formulario) {
+        TConferenciaWmsPedido conferencia(AmbienteWms(contexto));
+        TAmbienteFinalizacao f = AmbienteFinalizacao(contexto, saida, conferencia, editor, modoTroca);
         f.antesGravarCabecalho = [&editor, &formulario] {
             formulario.AntesGravarCabecalho(editor.Documento().Cabecalho(), editor.Estado().FFechando);
         };
         TFinalizacaoPedido(editor, std::move(f)).SepararMercadorias();
     };
-    a.imprimirRomaneioPedido = [saida, modoTroca](TEditorPedido& editor, bool completo) {
-        TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor, modoTroca))
+    a.imprimirRomaneioPedido = [contexto, saida, modoTroca](TEditorPedido& editor, bool completo) {
+        TConferenciaWmsPedido conferencia(AmbienteWms(contexto));
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(contexto, saida, conferencia, editor, modoTroca))
             .ImprimirRomaneio(completo);
     };
-    a.enviarRendiva = EnviarOrcamentoRendiva;
+    a.enviarRendiva = [conexao = contexto.conexao](std::int32_t pedidoId, std::int32_t& transacao) {
+        if (!conexao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
+        return EnviarOrcamentoRendiva(*conexao, pedidoId, transacao);
+    };
     // "Abrir (F11)" shows the DAV list as the main window's entry does; the
     // window has checked the right already, so nothing is asked twice.
-    a.abrirListaDAV = [janelaPrincipal, servicos] {
+    a.abrirListaDAV = [contexto, janelaPrincipal, servicos] {
         bool somenteLeitura = false;
-        const std::int32_t id = SelecionarPedido('V', somenteLeitura, servicos);
+        const std::int32_t id = SelecionarPedido(contexto, 'V', somenteLeitura, servicos);
         if (id != 0 && janelaPrincipal) janelaPrincipal->AbrirPedidoNaJanela('V', id, somenteLeitura);
     };
-    a.criarConferenciaWms = [] { return std::make_shared<TConferenciaWmsPedido>(AmbienteWms()); };
+    a.criarConferenciaWms = [contexto] { return std::make_shared<TConferenciaWmsPedido>(AmbienteWms(contexto)); };
     if (contexto.config) a.codIdentServidorFotos = contexto.config->CodIdentServidorFotos();
     // The instalment-entry mode is kept per user ("TipoLancamentoCheques" in
     // the user's own settings of the program), read when a window opens and
@@ -192,9 +198,9 @@ void InstalarPedidosPrograma(TfrmMain& principal, const TContextoPrograma& conte
     a.gravarTipoLancamentoCheques = [](int modo) {
         QSettings("Ostravel", "Roderad").setValue("TipoLancamentoCheques", modo);
     };
-    a.enviarEmail = [saida, modoTroca](TEditorPedido& editor) {
-        TConferenciaWmsPedido conferencia(AmbienteWms());
-        TFinalizacaoPedido(editor, AmbienteFinalizacao(saida, conferencia, editor, modoTroca)).EnviarEmail();
+    a.enviarEmail = [contexto, saida, modoTroca](TEditorPedido& editor) {
+        TConferenciaWmsPedido conferencia(AmbienteWms(contexto));
+        TFinalizacaoPedido(editor, AmbienteFinalizacao(contexto, saida, conferencia, editor, modoTroca)).EnviarEmail();
     };
     // The order windows' surroundings, built once here and kept by the main
     // window's ways of opening them.
@@ -206,8 +212,8 @@ void InstalarPedidosPrograma(TfrmMain& principal, const TContextoPrograma& conte
     principal.SetPedidos({std::move(janelas), std::move(servicos)});
 
     // The product search's "Auditoria".
-    forms::SetAuditoriaEstoque([](const std::string& codProduto, const std::string& codEmpresa) {
-        ExibirAuditoriaEstoque(TAmbienteRelatorio::Padrao(), codProduto, codEmpresa);
+    forms::SetAuditoriaEstoque([contexto](const std::string& codProduto, const std::string& codEmpresa) {
+        ExibirAuditoriaEstoque(TAmbienteRelatorio::Padrao(contexto), codProduto, codEmpresa);
     });
 }
 

@@ -47,12 +47,12 @@ bool NomeDoVendedor(const TAmbienteRelatorio& ambiente, int codigo, std::string&
 
 }  // namespace
 
-TAmbienteParamRelFaturaComissoes TAmbienteParamRelFaturaComissoes::Padrao() {
+TAmbienteParamRelFaturaComissoes TAmbienteParamRelFaturaComissoes::Padrao(const TContextoPrograma& contexto) {
     TAmbienteParamRelFaturaComissoes a;
-    a.relatorio = TAmbienteRelatorio::Padrao();
+    a.relatorio = TAmbienteRelatorio::Padrao(contexto);
     a.config = &brevanto::LocalConfig();
     a.demonstrativoParcelas =
-        brevanto::Config && brevanto::personalizacao::DemonstrativoComissoesParceladas(brevanto::Config->CodCliente());
+        contexto.config && brevanto::personalizacao::DemonstrativoComissoesParceladas(contexto.config->CodCliente());
     return a;
 }
 

@@ -33,8 +33,8 @@ struct TAmbienteParamRelFaturaComissoes {
     bool demonstrativoParcelas = false;
 
     // The program's own: TAmbienteRelatorio::Padrao, the station settings and
-    // the configuration's customer personalisation.
-    static TAmbienteParamRelFaturaComissoes Padrao();
+    // the customer personalisation of the context's configuration.
+    static TAmbienteParamRelFaturaComissoes Padrao(const TContextoPrograma& contexto);
 };
 
 class TfrmDlgParamRelFaturaComissoes : public forms::TfrmDlgOkCancelHelpApp {

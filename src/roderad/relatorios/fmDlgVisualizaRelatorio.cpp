@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <utility>
 
 #include "forms/qvButton.h"
 #include "ov_api/uEmail.h"
@@ -207,9 +208,10 @@ TfrmDlgVisualizaRelatorio::TfrmDlgVisualizaRelatorio(QWidget* parent) : forms::T
 
 TfrmDlgVisualizaRelatorio::~TfrmDlgVisualizaRelatorio() = default;
 
-void TfrmDlgVisualizaRelatorio::Executar(const std::string& arquivo, int margemDireita, int opcoes) {
+void TfrmDlgVisualizaRelatorio::Executar(const std::string& arquivo, int margemDireita, int opcoes,
+                                         std::function<core::TSMTPData()> contaEmail) {
     TfrmDlgVisualizaRelatorio dlg;
-    if (brevanto::Config) dlg.ContaEmail = [] { return ContaEmailGeral(*brevanto::Config); };
+    dlg.ContaEmail = std::move(contaEmail);
     dlg.SetMargemDireita(margemDireita);
     dlg.SetOpcoes(opcoes);
     dlg.CarregarArquivo(arquivo);

@@ -63,8 +63,9 @@ public:
 
     // Creates the dialog, sets the right edge, applies the options, loads the
     // file and shows the dialog modally (through the dialog service); the text
-    // is sent from the configuration's general e-mail account.
-    static void Executar(const std::string& arquivo, int margemDireita, int opcoes);
+    // is sent from the account contaEmail gives (ContaEmail).
+    static void Executar(const std::string& arquivo, int margemDireita, int opcoes,
+                         std::function<core::TSMTPData()> contaEmail);
 
     // Stores the name; loads the file's lines when it exists (Windows-1252).
     void CarregarArquivo(const std::string& arquivo);
@@ -87,9 +88,8 @@ public:
     std::function<bool(QPrinter&)> ConfigurarImpressora;
     // Asks for the save target (the save dialog by default); empty cancels.
     std::function<std::string()> EscolherArquivoSalvar;
-    // The account the text is sent from (ContaEmailGeral of the program's
-    // configuration when opened by Executar); without one, sending raises
-    // core::EOperacaoInvalida before asking anything.
+    // The account the text is sent from (the one Executar is given); without
+    // one, sending raises core::EOperacaoInvalida before asking anything.
     std::function<core::TSMTPData()> ContaEmail;
 
     QPlainTextEdit* Memo1 = nullptr;

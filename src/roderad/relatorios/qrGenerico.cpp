@@ -7,7 +7,6 @@
 #include <ctime>
 #include <utility>
 
-#include "brevanto/dmConnection.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uUtilitariosImpressao.h"
@@ -15,7 +14,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uFormatador.h"
 #include "ov_api/uLogger.h"
-#include "roderad/pedido/uConexaoPrograma.h"
+#include "roderad/pedido/uContextoPrograma.h"
 #include "rtl/Exceptions.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
@@ -41,21 +40,21 @@ double LarguraBanda(report::TQuickRep& r) {
 
 // ---------------------------------------------------------------------------
 
-TCabecalhoRelatorio TCabecalhoRelatorio::Padrao() {
+TCabecalhoRelatorio TCabecalhoRelatorio::Padrao(const TContextoPrograma& contexto) {
     TCabecalhoRelatorio c;
-    c.empresas = brevanto::Empresas.get();
-    if (brevanto::Config) {
-        c.imprimirRazaoSocial = brevanto::Config->ImprimirRazSclNosRelatorios();
-        c.imprimirCNPJ = brevanto::Config->ImprimirCNPJNosRelatorios();
-        c.imprimirEmail = brevanto::Config->ImprimirEmailNosRelatorios();
+    c.empresas = contexto.empresas;
+    if (brevanto::TConfig* config = contexto.config) {
+        c.imprimirRazaoSocial = config->ImprimirRazSclNosRelatorios();
+        c.imprimirCNPJ = config->ImprimirCNPJNosRelatorios();
+        c.imprimirEmail = config->ImprimirEmailNosRelatorios();
     }
     return c;
 }
 
-TAmbienteRelatorio TAmbienteRelatorio::Padrao() {
+TAmbienteRelatorio TAmbienteRelatorio::Padrao(const TContextoPrograma& contexto) {
     TAmbienteRelatorio a;
-    NaConexaoDoPrograma(a.database, a.transacao);
-    a.cabecalho = TCabecalhoRelatorio::Padrao();
+    NaConexaoDoPrograma(contexto, a.database, a.transacao);
+    a.cabecalho = TCabecalhoRelatorio::Padrao(contexto);
     return a;
 }
 

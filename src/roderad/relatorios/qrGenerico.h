@@ -4,8 +4,8 @@
 // Every report is built with the surroundings it reports on
 // (TAmbienteRelatorio): the database and transaction of its data, the company
 // whose name, address and logo head its pages and the settings that choose
-// what that header shows. Only TAmbienteRelatorio::Padrao reads the program's
-// process-wide connection, companies and configuration.
+// what that header shows. Only TAmbienteRelatorio::Padrao reads the
+// connection, companies and configuration, of the context it is handed.
 //
 // TqrGenerico: the root report form (Letter portrait, inches, 12.7 mm margins,
 // Arial 10 pt, prints when empty) with one data query qryDados on the
@@ -28,6 +28,7 @@
 #include "brevanto/qvIBQuery.h"
 #include "db/Firebird.h"
 #include "report/QuickRep.h"
+#include "roderad/pedido/uContextoPrograma.h"
 
 namespace brevanto {
 class TEmpresas;
@@ -46,9 +47,9 @@ struct TCabecalhoRelatorio {
     bool imprimirCNPJ = false;
     bool imprimirEmail = false;
 
-    // The program's own: the process-wide companies object and the
-    // configuration as it is now.
-    static TCabecalhoRelatorio Padrao();
+    // The program's own: the companies object and the configuration of the
+    // context handed in.
+    static TCabecalhoRelatorio Padrao(const TContextoPrograma& contexto);
 };
 
 struct TAmbienteRelatorio {
@@ -63,9 +64,9 @@ struct TAmbienteRelatorio {
     // dados" when there is none.
     db::Database& Banco() const;
 
-    // The program's own: the process-wide connection and its default
+    // The program's own: the context's connection and its default
     // transaction, with TCabecalhoRelatorio::Padrao.
-    static TAmbienteRelatorio Padrao();
+    static TAmbienteRelatorio Padrao(const TContextoPrograma& contexto);
 };
 
 class TqrGenerico : public report::TQuickRep {

@@ -1,24 +1,23 @@
 #include "uAmbienteSituacaoCliente.h"
 
-#include "brevanto/dmConnection.h"
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uLocalConfig.h"
-#include "roderad/pedido/uConexaoPrograma.h"
+#include "roderad/pedido/uContextoPrograma.h"
 
 namespace roderad {
 
-TAmbienteSituacaoCliente TAmbienteSituacaoCliente::Padrao() {
+TAmbienteSituacaoCliente TAmbienteSituacaoCliente::Padrao(const TContextoPrograma& contexto) {
     TAmbienteSituacaoCliente a;
-    NaConexaoDoPrograma(a.database, a.transacao);
-    if (brevanto::Usuarios) a.permissoes = &brevanto::Usuarios->Permissoes();
-    if (brevanto::Config) {
-        a.jurosMora = brevanto::Config->JurosMora();
-        a.percMulta = brevanto::Config->PercMulta();
-        for (int i = 1; i <= 5; ++i) a.situacoes[static_cast<std::size_t>(i - 1)] = brevanto::Config->Situacao(i);
+    NaConexaoDoPrograma(contexto, a.database, a.transacao);
+    if (contexto.usuarios) a.permissoes = &contexto.usuarios->Permissoes();
+    if (brevanto::TConfig* config = contexto.config) {
+        a.jurosMora = config->JurosMora();
+        a.percMulta = config->PercMulta();
+        for (int i = 1; i <= 5; ++i) a.situacoes[static_cast<std::size_t>(i - 1)] = config->Situacao(i);
     }
     a.limiteHistorico = brevanto::LocalConfig().ReadInteger("performance.max_reg_hist_cli_compras", 10);
-    a.cabecalho = TCabecalhoRelatorio::Padrao();
+    a.cabecalho = TCabecalhoRelatorio::Padrao(contexto);
     return a;
 }
 

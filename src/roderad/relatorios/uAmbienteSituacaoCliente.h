@@ -1,8 +1,8 @@
 #pragma once
 // What the customer-situation dialog and report need of the program: where the
 // customer is read, the logged user's rights and the settings the pages and
-// sections follow. Padrao fills it from the program's own objects; the dialog
-// and the report read nothing else of the program.
+// sections follow. Padrao fills it from the business objects of the context it
+// is handed; the dialog and the report read nothing else of the program.
 #include <array>
 #include <string>
 
@@ -41,10 +41,10 @@ struct TAmbienteSituacaoCliente {
     // What the report's page header prints of the company.
     TCabecalhoRelatorio cabecalho;
 
-    // The program's own: the process-wide connection and its default
-    // transaction, the logged user, the companies, the configuration and the
-    // station settings.
-    static TAmbienteSituacaoCliente Padrao();
+    // The program's own: the context's connection and its default
+    // transaction, logged user, companies and configuration, and the station
+    // settings.
+    static TAmbienteSituacaoCliente Padrao(const TContextoPrograma& contexto);
 };
 
 }  // namespace roderad

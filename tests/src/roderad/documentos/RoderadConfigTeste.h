@@ -7,6 +7,7 @@
 
 #include "PedidoDocumentoTeste.h"
 #include "roderad/documentos/uRoderadConfig.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ protected:
         return a;
     }
     // The program's surroundings (this fixture's connection, company "01").
-    static TRoderadConfig Regras() { return TRoderadConfig(TAmbienteRoderadConfig::Padrao()); }
+    static TRoderadConfig Regras() { return TRoderadConfig(TAmbienteRoderadConfig::Padrao(teste::ContextoDoTeste())); }
     static std::string Lido(const std::string& tipo, const TRoderadConfig& regras = Regras()) {
         std::string bmp;
         return regras.LerImagemRodape(tipo, bmp) ? bmp : std::string("<nenhuma>");

@@ -40,6 +40,7 @@
 #include "rtl/StrUtils.h"
 #include "support/net/FakeSmtpServer.h"
 #include "support/net/TestTls.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/StatusWindow.h"
@@ -131,7 +132,6 @@ protected:
     }
     void Limpar() {
         core::SetEmailEnvironment(anterior_);
-        if (abrirAnterior_) SetAbrirArquivo(*std::exchange(abrirAnterior_, std::nullopt));
         std::filesystem::remove_all(pasta_);
     }
     std::string Arquivo(const std::string& nome, const std::string& bytes) {
@@ -158,9 +158,6 @@ protected:
 
     std::filesystem::path pasta_;
     core::TEmailEnvironment anterior_;
-    // The program's file-opening hook before a test replaced it.
-    // Set while a test's hook is installed (the previous hook may be empty).
-    std::optional<TAbrirArquivo> abrirAnterior_;
     ui::test::ScriptedDialogs dialogs_;
 };
 
@@ -368,7 +365,7 @@ TEST_F(DlgEnviarEmailTest, ChoosingAndViewingTheAttachment) {
     TfrmDlgEnviarEmail d(nullptr, Conta(25));
     d.show();
     std::vector<std::string> abertos;
-    abrirAnterior_ = SetAbrirArquivo([&](const std::string& a) { abertos.push_back(a); });
+    d.SetAbrirArquivo([&](const std::string& a) { abertos.push_back(a); });
     dialogs_.ExpectExceptionBox("Impossível realizar operação. Informe um arquivo válido e tente novamente");
     d.spdVisualizarArquivo->click();
     EXPECT_TRUE(abertos.empty());
@@ -469,7 +466,8 @@ class SaidaEmailTeste final : public ISaidaDocumentosPedido {
 public:
     std::string pdf;
     std::map<std::string, std::string> variaveis;
-    TSaidaDocumentosRoderad real;
+    // Its body and sending read no business object.
+    TSaidaDocumentosRoderad real{TContextoPrograma{}};
     bool Imprimir(TEditorPedido&) override { return false; }
     void ImprimirRomaneio(std::int32_t, bool) override {}
     bool semVariaveis = false;
@@ -649,12 +647,12 @@ protected:
     QTemporaryDir ini_, tmp_;
     std::string anteriorConfig_;
     std::optional<std::string> anteriorTmp_;
-    TSaidaDocumentosRoderad saidaPrograma_;
 };
 
 TEST_F(EnvioEmailPedidoGravadoTest, TheStoredDavGoesWithItsPdfAndNothingStaysInTheTemporaryFolder) {
     testsupport::FakeSmtpServer servidor;
     ContaGeral(servidor.Port());
+    TSaidaDocumentosRoderad saidaPrograma(teste::ContextoDoTeste());
     std::string anexo;
     dialogs_.ExpectDialog("frmDlgEnviarEmailSimplificado", [&](QDialog& dlg) {
         auto& d = static_cast<TfrmDlgEnviarEmailSimplificado&>(dlg);
@@ -665,7 +663,7 @@ TEST_F(EnvioEmailPedidoGravadoTest, TheStoredDavGoesWithItsPdfAndNothingStaysInT
         EsperarSucesso();
         d.btnOk->Click();
     });
-    EnviarPedidoPorEmail(saidaPrograma_, 601);
+    EnviarPedidoPorEmail(saidaPrograma, 601);
     EXPECT_FALSE(std::filesystem::exists(anexo));
     EXPECT_TRUE(Temporarios().empty());
 
@@ -693,13 +691,14 @@ TEST_F(EnvioEmailPedidoGravadoTest, TheStoredDavGoesWithItsPdfAndNothingStaysInT
 TEST_F(EnvioEmailPedidoGravadoTest, CancelledOrFailedTheTemporaryFolderIsLeftEmpty) {
     testsupport::FakeSmtpServer servidor;
     ContaGeral(servidor.Port());
+    TSaidaDocumentosRoderad saidaPrograma(teste::ContextoDoTeste());
     dialogs_.ExpectDialog("frmDlgEnviarEmailSimplificado", ui::mrCancel);
-    EnviarPedidoPorEmail(saidaPrograma_, 601);
+    EnviarPedidoPorEmail(saidaPrograma, 601);
     EXPECT_TRUE(Temporarios().empty());
     EXPECT_EQ(servidor.Connections(), 0);
     // An order deleted after the list was shown: no file, no dialog.
     try {
-        EnviarPedidoPorEmail(saidaPrograma_, 699);
+        EnviarPedidoPorEmail(saidaPrograma, 699);
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Pedido (id.: 699) não encontrado");

@@ -17,6 +17,7 @@
 #include "forms/qvButton.h"
 #include "report/QuickRep.h"
 #include "src/brevanto/ConfigTeste.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
@@ -66,7 +67,7 @@ protected:
 };
 
 TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType) {
-    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
+    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao(teste::ContextoDoTeste()));
     struct Caso {
         int item;
         QDate data;
@@ -92,7 +93,7 @@ TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType
 }
 
 TEST_F(ContentLabelDialogTest, F3OpensTheOrderSearch) {
-    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
+    TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao(teste::ContextoDoTeste()));
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("TfrmDlgPesquisaPedido", ui::mrCancel);
     QTest::keyClick(dlg.edtNumPedido, Qt::Key_F3);
@@ -100,7 +101,7 @@ TEST_F(ContentLabelDialogTest, F3OpensTheOrderSearch) {
 
 TEST_F(ContentLabelDialogTest, OkTwicePrintsTwiceAndTheMarginsAreStoredOnClose) {
     {
-        TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
+        TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao(teste::ContextoDoTeste()));
         EXPECT_EQ(dlg.edtTop->text(), "0,30");
         dlg.edtNumPedido->setText("1234");
         dlg.edtData->setDate(QDate(2024, 3, 5));
@@ -121,7 +122,7 @@ TEST_F(ContentLabelDialogTest, LabelPrinterNotInstalledKeepsTheDialogAndWhatWasT
     for (bool previsualizar : {true, false}) {
         SCOPED_TRACE(previsualizar ? "preview" : "direct print");
         brevanto::LocalConfig().ImpressoraEtiquetaCodBarraConfig().SetPreVisualizar(previsualizar);
-        TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao());
+        TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao(teste::ContextoDoTeste()));
         ASSERT_TRUE(ui::test::ShowActive(dlg));
         dlg.cboTipoPedido->setCurrentIndex(1);
         dlg.edtNumPedido->setText("1234");

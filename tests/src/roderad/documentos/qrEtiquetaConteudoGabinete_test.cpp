@@ -12,6 +12,7 @@
 
 #include "report/Render.h"
 #include "src/brevanto/PessoasTeste.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -53,7 +54,7 @@ TEST_F(ContentLabelsTest, NumberLineUsesTheDegreeSignAndSixDigits) {
 }
 
 TEST_F(ContentLabelsTest, EveryEnabledLabelGetsTheFirstLabelsTexts) {
-    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao());
+    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     Preparar(r);
     auto m = r.Prepare();
     ASSERT_EQ(m->PageCount(), 1);
@@ -69,7 +70,7 @@ TEST_F(ContentLabelsTest, EveryEnabledLabelGetsTheFirstLabelsTexts) {
 }
 
 TEST_F(ContentLabelsTest, OnlyTheTickedLabelPrints) {
-    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao());
+    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     Preparar(r);
     for (int i = 1; i <= 6; ++i) r.HabilitarEtiqueta(i, i == 4);
     auto m = r.Prepare();
@@ -85,7 +86,7 @@ TEST_F(ContentLabelsTest, OnlyTheTickedLabelPrints) {
 }
 
 TEST_F(ContentLabelsTest, LongConfigurationIsCutAtTheMemosBottom) {
-    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao());
+    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     Preparar(r);
     std::vector<std::string> linhas;
     for (int i = 0; i < 60; ++i) linhas.push_back("COMPONENTE " + std::to_string(i));
@@ -119,14 +120,14 @@ double XNumeroEtiqueta1(TqrEtiquetaConteudoGabinete& r, std::string* info) {
 
 TEST_F(ContentLabelsTest, PdfHasLetterPaperAndTheMarginsGiven) {
     constexpr double ptPorMM = 72 / 25.4;
-    TqrEtiquetaConteudoGabinete semMargem(TAmbienteRelatorio::Padrao());
+    TqrEtiquetaConteudoGabinete semMargem(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     Preparar(semMargem);
     std::string info;
     const double x0 = XNumeroEtiqueta1(semMargem, &info);
     EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
     EXPECT_NEAR(x0, 26.7 * ptPorMM, 1.0);
 
-    TqrEtiquetaConteudoGabinete comMargem(TAmbienteRelatorio::Padrao());
+    TqrEtiquetaConteudoGabinete comMargem(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     Preparar(comMargem);
     comMargem.Page.TopMargin = comMargem.Page.BottomMargin = comMargem.Page.RightMargin = 0.3;
     comMargem.Page.LeftMargin = 5;
@@ -150,7 +151,7 @@ TEST_F(ContentLabelsTest, UnreadableCompanyDataShowsTheErrorAndPrintsWithoutName
         ~SemLogo() { ExecutarFora("update CADEMP set GLOGOTIPO = null"); }
     } semLogo;
     {
-        TqrEtiquetaConteudoGabinete legivel(TAmbienteRelatorio::Padrao());
+        TqrEtiquetaConteudoGabinete legivel(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
         Preparar(legivel);
         auto ok = legivel.Prepare();
         const auto logos = ok->ItemsOf(1, "QRStringsBand1", "qriLogo1");
@@ -162,7 +163,7 @@ TEST_F(ContentLabelsTest, UnreadableCompanyDataShowsTheErrorAndPrintsWithoutName
     struct Restaurar {
         ~Restaurar() { ExecutarFora("alter table CADEMP drop ILEGIVEL"); }
     } restaurar;
-    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao());
+    TqrEtiquetaConteudoGabinete r(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     Preparar(r);
     std::shared_ptr<report::TPageModel> m;
     {

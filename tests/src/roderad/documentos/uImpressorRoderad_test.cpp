@@ -10,11 +10,15 @@
 #include "roderad/documentos/uModelosBobinaTermica.h"
 #include "roderad/documentos/uModelosImpressaoPedido.h"
 #include "rtl/Exceptions.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace roderad {
 namespace {
+
+// The surroundings the running program's models get.
+TAmbienteImpressaoPedido DoPrograma() { return TAmbienteImpressaoPedido::Padrao(teste::ContextoDoTeste()); }
 
 // Printers that appear after a given number of listings.
 struct Impressoras : devices::IPrinterSystem {
@@ -74,19 +78,19 @@ TEST_F(ImpressorTest, FactoriesChooseTheModelByNumberAndRefuseTheRest) {
         const char* erro;
     } casos[] = {
         {"DAV",
-         [](int n) { return TImpressorDAVPedidoFactory::CriarImpressor(n, nullptr); },
+         [](int n) { return TImpressorDAVPedidoFactory::CriarImpressor(DoPrograma(), n, nullptr); },
          {0, 1, 2},
          "Modelo de DAV não suportado"},
         {"pré-venda",
-         [](int n) { return TImpressorPreVendaFactory::CriarImpressor(n, nullptr); },
+         [](int n) { return TImpressorPreVendaFactory::CriarImpressor(DoPrograma(), n, nullptr); },
          {0, 1, 2},
          "Modelo de pré-venda não suportado"},
         {"orçamento",
-         [](int n) { return TImpressorDAVOrcamentoFactory::CriarImpressor(n, nullptr); },
+         [](int n) { return TImpressorDAVOrcamentoFactory::CriarImpressor(DoPrograma(), n, nullptr); },
          {0, 2, 3, 5, 6},
          "Modelo de Orçamento não suportado"},
         {"OS",
-         [](int n) { return TImpressorDAVOSFactory::CriarImpressor(n, nullptr); },
+         [](int n) { return TImpressorDAVOSFactory::CriarImpressor(DoPrograma(), n, nullptr); },
          {0},
          "Modelo de ordem de serviço não suportado"},
     };
@@ -109,29 +113,41 @@ TEST_F(ImpressorTest, FactoriesChooseTheModelByNumberAndRefuseTheRest) {
 }
 
 TEST_F(ImpressorTest, FactoriesMakeTheModelsOfTheTable) {
-    EXPECT_NE(dynamic_cast<TModeloImpressaoPedidoPadrao*>(TImpressorDAVPedidoFactory::CriarImpressor(0, nullptr).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVPedidoA5*>(TImpressorDAVPedidoFactory::CriarImpressor(1, nullptr).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVBobinaTermica*>(TImpressorDAVPedidoFactory::CriarImpressor(2, nullptr).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<TModeloPreVendaPadrao*>(TImpressorPreVendaFactory::CriarImpressor(0, nullptr).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<TModeloPreVendaA5*>(TImpressorPreVendaFactory::CriarImpressor(1, nullptr).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TModeloPreVendaBobinaTermica*>(TImpressorPreVendaFactory::CriarImpressor(2, nullptr).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoPadrao*>(TImpressorDAVOrcamentoFactory::CriarImpressor(0, nullptr).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoA5*>(TImpressorDAVOrcamentoFactory::CriarImpressor(2, nullptr).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoPelmar*>(TImpressorDAVOrcamentoFactory::CriarImpressor(3, nullptr).get()),
+    EXPECT_NE(dynamic_cast<TModeloImpressaoPedidoPadrao*>(
+                  TImpressorDAVPedidoFactory::CriarImpressor(DoPrograma(), 0, nullptr).get()),
               nullptr);
     EXPECT_NE(
-        dynamic_cast<TModeloDAVOrcamentoMarevista*>(TImpressorDAVOrcamentoFactory::CriarImpressor(5, nullptr).get()),
+        dynamic_cast<TModeloDAVPedidoA5*>(TImpressorDAVPedidoFactory::CriarImpressor(DoPrograma(), 1, nullptr).get()),
         nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoBobinaTermica*>(
-                  TImpressorDAVOrcamentoFactory::CriarImpressor(6, nullptr).get()),
+    EXPECT_NE(dynamic_cast<TModeloDAVBobinaTermica*>(
+                  TImpressorDAVPedidoFactory::CriarImpressor(DoPrograma(), 2, nullptr).get()),
               nullptr);
-    EXPECT_NE(dynamic_cast<TModeloDAVOSA5*>(TImpressorDAVOSFactory::CriarImpressor(0, nullptr).get()), nullptr);
+    EXPECT_NE(
+        dynamic_cast<TModeloPreVendaPadrao*>(TImpressorPreVendaFactory::CriarImpressor(DoPrograma(), 0, nullptr).get()),
+        nullptr);
+    EXPECT_NE(
+        dynamic_cast<TModeloPreVendaA5*>(TImpressorPreVendaFactory::CriarImpressor(DoPrograma(), 1, nullptr).get()),
+        nullptr);
+    EXPECT_NE(dynamic_cast<TModeloPreVendaBobinaTermica*>(
+                  TImpressorPreVendaFactory::CriarImpressor(DoPrograma(), 2, nullptr).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoPadrao*>(
+                  TImpressorDAVOrcamentoFactory::CriarImpressor(DoPrograma(), 0, nullptr).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoA5*>(
+                  TImpressorDAVOrcamentoFactory::CriarImpressor(DoPrograma(), 2, nullptr).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoPelmar*>(
+                  TImpressorDAVOrcamentoFactory::CriarImpressor(DoPrograma(), 3, nullptr).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoMarevista*>(
+                  TImpressorDAVOrcamentoFactory::CriarImpressor(DoPrograma(), 5, nullptr).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<TModeloDAVOrcamentoBobinaTermica*>(
+                  TImpressorDAVOrcamentoFactory::CriarImpressor(DoPrograma(), 6, nullptr).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<TModeloDAVOSA5*>(TImpressorDAVOSFactory::CriarImpressor(DoPrograma(), 0, nullptr).get()),
+              nullptr);
 }
 
 TEST_F(ImpressorTest, PrintLoopRunsTheStepsInOrder) {

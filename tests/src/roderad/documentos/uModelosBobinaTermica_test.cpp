@@ -15,6 +15,7 @@
 #include "rtl/CodePage.h"
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/roderad/PosPrinterTestSupport.h"
 #include "support/ui/QtTestApp.h"
 
@@ -29,7 +30,7 @@ using test::TPedidoMemoria;
 
 // The program's surroundings with the device waits set short.
 TAmbienteImpressaoPedido AmbienteCurto() {
-    TAmbienteImpressaoPedido a = TAmbienteImpressaoPedido::Padrao();
+    TAmbienteImpressaoPedido a = TAmbienteImpressaoPedido::Padrao(teste::ContextoDoTeste());
     a.esperas = {0, 300, 0};
     return a;
 }
@@ -436,9 +437,12 @@ TEST_F(BobinaTermicaTest, MarkupInTheDataPrintsAsText) {
 
 TEST_F(BobinaTermicaTest, FooterSizeIsZero) {
     std::vector<std::unique_ptr<TCustomImpressorRoderad>> modelos;
-    modelos.push_back(TImpressorDAVPedidoFactory::CriarImpressor(2, nullptr));
-    modelos.push_back(TImpressorPreVendaFactory::CriarImpressor(2, nullptr));
-    modelos.push_back(TImpressorDAVOrcamentoFactory::CriarImpressor(6, nullptr));
+    modelos.push_back(TImpressorDAVPedidoFactory::CriarImpressor(
+        TAmbienteImpressaoPedido::Padrao(teste::ContextoDoTeste()), 2, nullptr));
+    modelos.push_back(TImpressorPreVendaFactory::CriarImpressor(
+        TAmbienteImpressaoPedido::Padrao(teste::ContextoDoTeste()), 2, nullptr));
+    modelos.push_back(TImpressorDAVOrcamentoFactory::CriarImpressor(
+        TAmbienteImpressaoPedido::Padrao(teste::ContextoDoTeste()), 6, nullptr));
     for (auto& m : modelos) {
         int a = -1, l = -1;
         m->ObterTamanhoRodape(a, l);

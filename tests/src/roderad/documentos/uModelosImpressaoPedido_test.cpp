@@ -20,6 +20,7 @@
 #include "roderad/documentos/qrDAVBase.h"
 #include "roderad/documentos/uRoderadConfig.h"
 #include "support/ShellOutput.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 
 #include <QPainter>
@@ -63,10 +64,8 @@ protected:
         anteriorConfig_ = brevanto::ArquivoConfigLocal;
         brevanto::ArquivoConfigLocal = dir_.filePath("bv_config.ini").toStdString();
         brevanto::LiberarLocalConfig();
-        abrir_ = SetAbrirArquivo([this](const std::string& a) { abertos_.push_back(a); });
     }
     void TearDown() override {
-        SetAbrirArquivo(abrir_);
         brevanto::LiberarLocalConfig();
         brevanto::ArquivoConfigLocal = anteriorConfig_;
         rtl::SetClock({});
@@ -81,7 +80,13 @@ protected:
     void GravarRodape(const std::string& tipo, int largura, int altura) {
         const std::string arquivo = dir_.filePath("rodape.png").toStdString();
         std::ofstream(arquivo, std::ios::binary) << test::Imagem(largura, altura, "PNG");
-        TRoderadConfig(TAmbienteRoderadConfig::Padrao()).GravarImagemRodape(arquivo, tipo);
+        TRoderadConfig(TAmbienteRoderadConfig::Padrao(teste::ContextoDoTeste())).GravarImagemRodape(arquivo, tipo);
+    }
+    // The program's surroundings; a written PDF is "opened" into abertos_.
+    TAmbienteImpressaoPedido AmbienteTeste() {
+        TAmbienteImpressaoPedido a = TAmbienteImpressaoPedido::Padrao(teste::ContextoDoTeste());
+        a.abrirArquivo = [this](const std::string& arquivo) { abertos_.push_back(arquivo); };
+        return a;
     }
     static TPedidoMemoria Pedido() {
         TPedidoMemoria p;
@@ -105,7 +110,6 @@ protected:
 
     QTemporaryDir dir_;
     std::string anteriorConfig_;
-    TAbrirArquivo abrir_;
     std::vector<std::string> abertos_;
 };
 
@@ -113,7 +117,7 @@ TEST_F(ModelosPaginaTest, StandardDavFillsTheHeaderCustomerAndTotals) {
     Industria(false);
     auto p = Pedido();
     p.observacao = "ENTREGAR PELA MANHA";
-    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, AmbienteTeste());
     auto r = m.MontarRelatorio();
     auto pg = r->Prepare();
     Capturar(*pg, "qrDAVPedidoPadrao");
@@ -158,7 +162,7 @@ TEST_F(ModelosPaginaTest, PaymentTermsAreReadInTheSurroundingsDatabase) {
         SCOPED_TRACE(c.nome);
         auto p = Pedido();
         p.id = c.id;
-        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, AmbienteTeste());
         auto pg = m.MontarRelatorio()->Prepare();
         const std::string prazo = Texto(*pg, "qrlPrazoPgto");
         EXPECT_EQ(prazo.empty() ? "<nada>" : prazo, c.esperado);
@@ -173,7 +177,7 @@ TEST_F(ModelosPaginaTest, TheCompanysCnpjPrintsThroughItsMask) {
     ExecutarFora("update CADEMP set ACGC = '11222333000181' where ACODEMP = '01'");
     brevanto::Empresas->AbrirLista("", -1);
     auto p = Pedido();
-    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, AmbienteTeste());
     auto pg = m.MontarRelatorio()->Prepare();
     EXPECT_EQ(Texto(*pg, "qrdbCnpjEmpresa"), "11.222.333/0001-81");
     EXPECT_EQ(Texto(*pg, "qrlCpfCnpj"), "11.222.333/0001-81");
@@ -196,7 +200,7 @@ TEST_F(ModelosPaginaTest, CompanyTextsMoveLeftWithoutALogo) {
             tx.Commit();
         }
         brevanto::Empresas->AbrirLista("", -1);
-        Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloDAVOrcamentoPadrao> m(&p, AmbienteTeste());
         auto r = m.MontarRelatorio();
         auto pg = r->Prepare();
         const double margem = r->UnitToPx(r->Page.LeftMargin);
@@ -225,7 +229,7 @@ TEST_F(ModelosPaginaTest, TitlesByOrderTypeAndCustomerNotFound) {
         TPedidoMemoria p;
         p.tipo = c.tipo;
         p.clienteId = 4242;
-        Modelo<TModeloPreVendaPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloPreVendaPadrao> m(&p, AmbienteTeste());
         auto pg = m.MontarRelatorio()->Prepare();
         EXPECT_EQ(Texto(*pg, "qrlTitulo"), c.titulo);
         EXPECT_EQ(Texto(*pg, "qrlNumeroCaption"), c.numero);
@@ -236,7 +240,7 @@ TEST_F(ModelosPaginaTest, TitlesByOrderTypeAndCustomerNotFound) {
 TEST_F(ModelosPaginaTest, EvenRowsOfEveryPageAreGrey) {
     TPedidoMemoria p;
     for (int i = 1; i <= 90; ++i) p.Item(i, std::to_string(1000 + i), "ITEM " + std::to_string(i), 1, 1);
-    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, AmbienteTeste());
     auto pg = m.MontarRelatorio()->Prepare();
     ASSERT_GE(pg->PageCount(), 2);
     for (int pagina = 1; pagina <= pg->PageCount(); ++pagina) {
@@ -256,7 +260,7 @@ TEST_F(ModelosPaginaTest, CompanyNotAnIndustryLeavesOutTheIpiColumnAndLine) {
         SCOPED_TRACE(industria);
         Industria(industria);
         auto p = Pedido();
-        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, AmbienteTeste());
         auto r = m.MontarRelatorio();
         const double direitaIPI = r->Controle("qrlTitIPI")->Right();
         auto pg = r->Prepare();
@@ -276,7 +280,7 @@ TEST_F(ModelosPaginaTest, InstalmentMemoOfFullPageAndA5) {
     p.Parcela(rtl::EncodeDate(2026, 7, 10), 20);
     p.Parcela(rtl::EncodeDate(2026, 8, 10), 12345678.9);
     {
-        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, AmbienteTeste());
         auto r = m.MontarRelatorio();
         EXPECT_EQ(
             r->qrmParcelas->Lines,
@@ -287,7 +291,7 @@ TEST_F(ModelosPaginaTest, InstalmentMemoOfFullPageAndA5) {
                 "P0000000123/C     BOLETO    04/05/2026 10/08/2026    345.678,90"}));
     }
     {
-        Modelo<TModeloPreVendaA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloPreVendaA5> m(&p, AmbienteTeste());
         auto r = m.MontarRelatorio();
         ASSERT_GE(r->qrmParcelas->Lines.size(), 5u);
         EXPECT_EQ(r->qrmParcelas->Lines[2], "Parcelas      Tipo      Emissao    Vencimento  Valor Titulo");
@@ -295,7 +299,7 @@ TEST_F(ModelosPaginaTest, InstalmentMemoOfFullPageAndA5) {
         EXPECT_EQ(r->qrmParcelas->Lines[4], "P0000000123/  BOLETO    04/05/2026 10/06/2026      1.234,50");
     }
     p.codigoForma = "77";
-    Modelo<TModeloDAVOSA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+    Modelo<TModeloDAVOSA5> m(&p, AmbienteTeste());
     try {
         m.MontarRelatorio();
         ADD_FAILURE() << "sem erro";
@@ -318,7 +322,7 @@ TEST_F(ModelosPaginaTest, QuoteIdentifierLayoutsGiveTheDescriptionTheFreedRoom) 
         auto p = Pedido();
         p.tipo = "O";
         p.flag = c.flag;
-        Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloDAVOrcamentoPadrao> m(&p, AmbienteTeste());
         auto r = m.MontarRelatorio();
         std::vector<std::string> ligadas;
         for (const char* n : {"Codigo", "Referencia", "CodSubst"})
@@ -339,7 +343,7 @@ TEST_F(ModelosPaginaTest, QuoteValidityConditionsAndItemCount) {
     auto p = Pedido();
     p.tipo = "O";
     {
-        Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloDAVOrcamentoPadrao> m(&p, AmbienteTeste());
         auto r = m.MontarRelatorio();
         auto pg = r->Prepare();
         EXPECT_EQ(Texto(*pg, "qrlValidade"), "15 Dias");
@@ -350,7 +354,7 @@ TEST_F(ModelosPaginaTest, QuoteValidityConditionsAndItemCount) {
         Capturar(*pg, "qrDAVOrcamentoPadrao");
     }
     p.condicoes = "PAGAMENTO EM 30 DIAS\r\nFRETE POR CONTA DO CLIENTE";
-    Modelo<TModeloDAVOrcamentoMarevista> m(&p, TAmbienteImpressaoPedido::Padrao());
+    Modelo<TModeloDAVOrcamentoMarevista> m(&p, AmbienteTeste());
     auto r = m.MontarRelatorio();
     auto pg = r->Prepare();
     EXPECT_GT(r->qrbMsgAutenticacao.Height, 20);
@@ -367,7 +371,7 @@ TEST_F(ModelosPaginaTest, ALongObservationWrapsInsideThePageAndTheDocumentIsTitl
     std::string observacao;
     for (int i = 1; observacao.size() < 320; ++i) observacao += "PALAVRA" + std::to_string(i) + " ";
     p.observacao = observacao;
-    Modelo<TModeloDAVOrcamentoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    Modelo<TModeloDAVOrcamentoPadrao> m(&p, AmbienteTeste());
     auto r = m.MontarRelatorio();
     auto pg = r->Prepare();
     EXPECT_EQ(pg->Title, "DAV-ORC 000123");
@@ -392,15 +396,15 @@ TEST_F(ModelosPaginaTest, ALongObservationWrapsInsideThePageAndTheDocumentIsTitl
 
 TEST_F(ModelosPaginaTest, FooterBandIsAsHighAsTheStoredPicture) {
     auto p = Pedido();
-    Modelo<TModeloImpressaoPedidoPadrao> semImagem(&p, TAmbienteImpressaoPedido::Padrao());
+    Modelo<TModeloImpressaoPedidoPadrao> semImagem(&p, AmbienteTeste());
     EXPECT_DOUBLE_EQ(semImagem.MontarRelatorio()->qrbRodape.Height, 0);
-    Modelo<TModeloDAVPedidoA5> a5SemImagem(&p, TAmbienteImpressaoPedido::Padrao());
+    Modelo<TModeloDAVPedidoA5> a5SemImagem(&p, AmbienteTeste());
     EXPECT_DOUBLE_EQ(a5SemImagem.MontarRelatorio()->qrbRodape.Height, 60);
 
     GravarRodape("V", 320, 44);
     GravarRodape("O", 200, 30);
     {
-        Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloImpressaoPedidoPadrao> m(&p, AmbienteTeste());
         auto r = m.MontarRelatorio();
         EXPECT_DOUBLE_EQ(r->qrbRodape.Height, 44);
         auto pg = r->Prepare();
@@ -411,10 +415,10 @@ TEST_F(ModelosPaginaTest, FooterBandIsAsHighAsTheStoredPicture) {
         EXPECT_EQ(img[0]->Picture.substr(0, 2), "BM");
     }
     p.tipo = "R";
-    Modelo<TModeloDAVOSA5> os(&p, TAmbienteImpressaoPedido::Padrao());
+    Modelo<TModeloDAVOSA5> os(&p, AmbienteTeste());
     EXPECT_DOUBLE_EQ(os.MontarRelatorio()->qrbRodape.Height, 30);
     p.tipo = "O";
-    Modelo<TModeloDAVOrcamentoA5> a5(&p, TAmbienteImpressaoPedido::Padrao());
+    Modelo<TModeloDAVOrcamentoA5> a5(&p, AmbienteTeste());
     auto r = a5.MontarRelatorio();
     EXPECT_FALSE(r->qrimgRodape.Enabled);
     Capturar(*r->Prepare(), "qrDAVOrcamentoA5");
@@ -469,22 +473,22 @@ TEST_F(ModelosPaginaTest, AShortOrderFitsOneA5Sheet) {
     };
     {
         auto p = pedido("V");
-        Modelo<TModeloDAVPedidoA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloDAVPedidoA5> m(&p, AmbienteTeste());
         verificar(m, "qrDAVPedidoA5Pelmar");
     }
     {
         auto p = pedido("P");
-        Modelo<TModeloPreVendaA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloPreVendaA5> m(&p, AmbienteTeste());
         verificar(m, "qrDAVPedidoA5Pelmar_PreVenda");
     }
     {
         auto p = pedido("R");
-        Modelo<TModeloDAVOSA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloDAVOSA5> m(&p, AmbienteTeste());
         verificar(m, "qrDavOS");
     }
     {
         auto p = pedido("O");
-        Modelo<TModeloDAVOrcamentoA5> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloDAVOrcamentoA5> m(&p, AmbienteTeste());
         verificar(m, "qrDAVOrcamentoA5");
     }
 }
@@ -494,7 +498,7 @@ TEST_F(ModelosPaginaTest, AStoredBlobThatIsNoPicturePrintsWithout) {
         "update or insert into RODERAD_CONFIG (ACODEMP, IMAGEM_RODAPE_DAV) values ('01', 'lixo') "
         "matching (ACODEMP)");
     auto p = Pedido();
-    Modelo<TModeloImpressaoPedidoPadrao> m(&p, TAmbienteImpressaoPedido::Padrao());
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, AmbienteTeste());
     auto r = m.MontarRelatorio();
     EXPECT_FALSE(r->qrimgRodape.Enabled);
     EXPECT_DOUBLE_EQ(r->qrbRodape.Height, 0);
@@ -502,10 +506,10 @@ TEST_F(ModelosPaginaTest, AStoredBlobThatIsNoPicturePrintsWithout) {
 
 TEST_F(ModelosPaginaTest, FooterSizeWithoutAnOrder) {
     int a = 0, l = 0;
-    TImpressorDAVPedidoFactory::CriarImpressor(0, nullptr)->ObterTamanhoRodape(a, l);
+    TImpressorDAVPedidoFactory::CriarImpressor(AmbienteTeste(), 0, nullptr)->ObterTamanhoRodape(a, l);
     EXPECT_EQ(a, 60);
     EXPECT_EQ(l, static_cast<int>(297 * report::kPxPerMM - 2 * 9.91 * report::kPxPerMM + 0.5));
-    TImpressorDAVOSFactory::CriarImpressor(0, nullptr)->ObterTamanhoRodape(a, l);
+    TImpressorDAVOSFactory::CriarImpressor(AmbienteTeste(), 0, nullptr)->ObterTamanhoRodape(a, l);
     EXPECT_EQ(a, 60);
     EXPECT_EQ(l, static_cast<int>(210 * report::kPxPerMM - 2 * 9.91 * report::kPxPerMM + 0.5));
 }
@@ -516,7 +520,7 @@ TEST_F(ModelosPaginaTest, CreditLineFollowsTheApplicationSetting) {
     for (bool visivel : {true, false}) {
         SCOPED_TRACE(visivel);
         cfg->SetBoolean("dav.vr_credito.visivel", visivel);
-        Modelo<TModeloDAVOrcamentoPelmar> m(&p, TAmbienteImpressaoPedido::Padrao());
+        Modelo<TModeloDAVOrcamentoPelmar> m(&p, AmbienteTeste());
         auto pg = m.MontarRelatorio()->Prepare();
         EXPECT_EQ(pg->ItemsOf(1, "qrbResumo", "qrlValorCredito").empty(), !visivel);
     }
@@ -545,7 +549,7 @@ TEST_F(ModelosPaginaTest, PreviewOnTheSectionsPrinterAndAPrinterNotInstalledFail
     auto anteriorPreview = report::SetPreviewInterface(preview);
     auto p = Pedido();
     p.tipo = "O";
-    auto m = TImpressorDAVOrcamentoFactory::CriarImpressor(0, &p);
+    auto m = TImpressorDAVOrcamentoFactory::CriarImpressor(AmbienteTeste(), 0, &p);
     m->Imprimir(true, false, "");
     EXPECT_EQ(preview->chamadas, 1);
 
@@ -560,7 +564,7 @@ TEST_F(ModelosPaginaTest, PdfIsWrittenReadableAndOpenedWhenAsked) {
     GravarRodape("V", 320, 44);
     auto p = Pedido();
     const std::string arquivo = dir_.filePath("dav.pdf").toStdString();
-    auto m = TImpressorDAVPedidoFactory::CriarImpressor(0, &p);
+    auto m = TImpressorDAVPedidoFactory::CriarImpressor(AmbienteTeste(), 0, &p);
     m->Imprimir(true, true, arquivo);
     ASSERT_TRUE(std::filesystem::exists(arquivo));
     EXPECT_EQ(abertos_, std::vector<std::string>{arquivo});

@@ -23,6 +23,7 @@
 #include "roderad/documentos/uModelosImpressaoPedido.h"
 #include "roderad/documentos/uSaidaDocumentosRoderad.h"
 #include "support/ShellOutput.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 
 #include <QTemporaryDir>
@@ -130,11 +131,10 @@ protected:
         const char* t = std::getenv("TMPDIR");
         if (t) anteriorTmp_ = t;
         setenv("TMPDIR", temp_.path().toLocal8Bit().constData(), 1);
-        abrir_ = SetAbrirArquivo([this](const std::string& a) { abertos_.push_back(a); });
+        abrir_ = [this](const std::string& a) { abertos_.push_back(a); };
         Parametros("");
     }
     void TearDown() override {
-        SetAbrirArquivo(abrir_);
         if (anteriorTmp_)
             setenv("TMPDIR", anteriorTmp_->c_str(), 1);
         else
@@ -154,14 +154,18 @@ protected:
         brevanto::Config = std::make_unique<brevanto::TConfig>(BancoPadrao(), TransacaoPadrao());
         brevanto::Config->Carregar();
     }
-    static std::unique_ptr<TPedidoUtils> Abrir(std::int32_t id) {
-        return std::make_unique<TPedidoUtils>(TAmbientePedidoUtils::Padrao(), id);
+    // The order on the program's surroundings; a written PDF is opened with abrir_.
+    std::unique_ptr<TPedidoUtils> Abrir(std::int32_t id) const {
+        TAmbientePedidoUtils a = TAmbientePedidoUtils::Padrao(teste::ContextoDoTeste());
+        a.impressao.abrirArquivo = abrir_;
+        return std::make_unique<TPedidoUtils>(std::move(a), id);
     }
     std::string Temp() const { return temp_.path().toStdString(); }
 
     QTemporaryDir dir_, temp_;
     std::string anteriorConfig_;
     std::optional<std::string> anteriorTmp_;
+    // How the surroundings of Abrir open a written PDF (into abertos_).
     TAbrirArquivo abrir_;
     std::vector<std::string> abertos_;
 };
@@ -227,7 +231,7 @@ TEST_F(PedidoUtilsTest, MissingOrderIsRefusedAndNothingIsWritten) {
     } catch (const core::EValidationError& e) {
         EXPECT_STREQ(e.what(), "Pedido (id.: 999999) não encontrado");
     }
-    TSaidaDocumentosRoderad saida;
+    TSaidaDocumentosRoderad saida(teste::ContextoDoTeste());
     EXPECT_THROW(saida.DocumentoEmail(999999), core::EValidationError);
     EXPECT_TRUE(Arquivos(Temp()).empty());
 }
@@ -332,7 +336,7 @@ TEST_F(PedidoUtilsTest, RowValuesFollowTheCompanyRoundingMethods) {
 // program's configuration says.
 TEST_F(PedidoUtilsTest, RoundingAndCompanyFollowTheSurroundings) {
     Parametros("");
-    TAmbientePedidoUtils a = TAmbientePedidoUtils::Padrao();
+    TAmbientePedidoUtils a = TAmbientePedidoUtils::Padrao(teste::ContextoDoTeste());
     a.regras.metodoArred = "T";
     a.regras.metodoCalcVrICMS = 1;
     a.impressao.empresas = nullptr;
@@ -417,7 +421,7 @@ TEST_F(PedidoUtilsTest, EmailVariables) {
 
     // The order side's document output hands the same variables on, with the
     // PDF, from one read of the order.
-    TEmailPedido email = TSaidaDocumentosRoderad().DocumentoEmail(501);
+    TEmailPedido email = TSaidaDocumentosRoderad(teste::ContextoDoTeste()).DocumentoEmail(501);
     TArquivoTemporarioPDF anexo(email.anexo);
     EXPECT_TRUE(fs::exists(email.anexo));
     ASSERT_TRUE(email.variaveis);
@@ -491,16 +495,16 @@ TEST_F(PedidoUtilsTest, TypeIsCheckedBeforeAnyFileIsMade) {
 
 TEST_F(PedidoUtilsTest, UnknownEmailModelFailsWithoutLeavingAFile) {
     Parametros("MODELO_PEDIDO_EMAIL = 9");
-    EXPECT_THROW(TSaidaDocumentosRoderad().DocumentoEmail(501), rtl::Exception);
+    EXPECT_THROW(TSaidaDocumentosRoderad(teste::ContextoDoTeste()).DocumentoEmail(501), rtl::Exception);
     EXPECT_TRUE(Arquivos(Temp()).empty());
 }
 
 TEST_F(PedidoUtilsTest, AFailureAfterTheFileWasMadeDeletesIt) {
     // The document is written, then opening it fails.
-    SetAbrirArquivo([this](const std::string& a) {
+    abrir_ = [this](const std::string& a) {
         abertos_.push_back(a);
         throw rtl::EInOutError("sem visualizador");
-    });
+    };
     auto p = Abrir(501);
     std::string nome;
     EXPECT_THROW(p->ExportarDocumentoPDF(true, true, nome), rtl::EInOutError);
@@ -545,7 +549,7 @@ TEST_F(PedidoUtilsTest, ThermalEmailModelPrintsOnTheRollAndLeavesNoFile) {
 }
 
 TEST_F(PedidoUtilsTest, ExportThroughTheOrderSideHandsTheFileOn) {
-    const std::string nome = TSaidaDocumentosRoderad().DocumentoEmail(502).anexo;
+    const std::string nome = TSaidaDocumentosRoderad(teste::ContextoDoTeste()).DocumentoEmail(502).anexo;
     ASSERT_TRUE(fs::exists(nome));
     EXPECT_EQ(fs::path(nome).filename().string().substr(0, 3), "PV_");
     EXPECT_EQ(Conteudo(nome).substr(0, 5), "%PDF-");

@@ -8,6 +8,7 @@
 #include "RoderadConfigTeste.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/documentos/fmRoderadConfig.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -83,7 +84,7 @@ TEST_F(RoderadConfigTest, MissingFileAndNonPictureStoreNothing) {
 // Pictures belong to the company the surroundings name, in the database they
 // give; surroundings without a database touch nothing.
 TEST_F(RoderadConfigTest, PicturesFollowTheCompanyAndDatabaseGiven) {
-    TAmbienteRoderadConfig outra = TAmbienteRoderadConfig::Padrao();
+    TAmbienteRoderadConfig outra = TAmbienteRoderadConfig::Padrao(teste::ContextoDoTeste());
     ASSERT_EQ(outra.empresa, "01");
     outra.empresa = "02";
     const TRoderadConfig regrasOutra(outra);
@@ -121,7 +122,7 @@ TEST_F(RoderadConfigTest, DialogShowsSizesLoadsAndClearsAtOnce) {
         return escolhido;
     };
     {
-        TfrmRoderadConfig dlg(TAmbienteRoderadConfig::Padrao(), escolher);
+        TfrmRoderadConfig dlg(TAmbienteRoderadConfig::Padrao(teste::ContextoDoTeste()), escolher);
         EXPECT_EQ(dlg.windowTitle(), "Configurações");
         EXPECT_EQ(dlg.lblDAV->text().toStdString(),
                   "DAV (Dimensões recomendadas da imagem: Altura: 60 px X Largura 1048 px)");

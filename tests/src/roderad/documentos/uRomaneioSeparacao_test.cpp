@@ -42,6 +42,7 @@
 #include "rtl/CodePage.h"
 #include "rtl/StrUtils.h"
 #include "support/devices/FakeCupsQueue.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/roderad/PosPrinterTestSupport.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -79,7 +80,9 @@ class RomaneioTest : public brevanto::teste::PedidosTest {
 public:
     // The program's surroundings as the fixture set them (its connection,
     // configuration and station settings).
-    static TAmbienteRomaneioSeparacao Ambiente() { return TAmbienteRomaneioSeparacao::Padrao(); }
+    static TAmbienteRomaneioSeparacao Ambiente() {
+        return TAmbienteRomaneioSeparacao::Padrao(teste::ContextoDoTeste());
+    }
     static db::Database& Banco() { return brevanto::Connection->Database(); }
     static void SetUpTestSuite() {
         PedidosTest::SetUpTestSuite();
@@ -474,10 +477,10 @@ TEST_F(RomaneioTest, PrintedA5ListGoesToThePickingListPrinterAndIsStamped) {
 TEST_F(RomaneioTest, TheServiceCallsTheRegisteredEntry) {
     auto anterior = brevanto::SetImprimirRomaneioSeparacao({});
     EXPECT_THROW(brevanto::ImprimirRomaneioSeparacao(1, true), core::EOperacaoInvalida);
-    RegistrarRomaneioSeparacao();
-    EXPECT_TRUE(brevanto::RomaneioSeparacaoRegistrado());
     // Model 9 is refused by the real entry.
     Definir(9, false, 0, 0);
+    RegistrarRomaneioSeparacao(teste::ContextoDoTeste());
+    EXPECT_TRUE(brevanto::RomaneioSeparacaoRegistrado());
     EXPECT_THROW(brevanto::ImprimirRomaneioSeparacao(PedidoPadrao(), true), rtl::Exception);
     brevanto::SetImprimirRomaneioSeparacao(anterior);
 }

@@ -16,6 +16,7 @@
 #include "rtl/Format.h"
 #include "src/brevanto/PessoasTeste.h"
 #include "src/roderad/relatorios/SituacaoClienteTeste.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -146,7 +147,7 @@ protected:
 
 TEST_F(ConsultaSituacaoClienteTest, HeaderShowsRegistrationCrtPublicBodyAndAccount) {
     auto direitos = Todos();
-    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     dlg.Permissoes = direitos.get();
     dlg.CodCliente = 600;
     dlg.resize(1000, 800);
@@ -177,7 +178,7 @@ TEST_F(ConsultaSituacaoClienteTest, HeaderShowsRegistrationCrtPublicBodyAndAccou
     Capturar(dlg, "consulta_situacao_cliente_financeiro");
     dlg.close();
 
-    TfrmDlgConsultaSituacaoCliente outro(TAmbienteSituacaoCliente::Padrao());
+    TfrmDlgConsultaSituacaoCliente outro(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     outro.Permissoes = direitos.get();
     outro.CodCliente = 601;
     outro.show();
@@ -193,7 +194,7 @@ TEST_F(ConsultaSituacaoClienteTest, HeaderShowsRegistrationCrtPublicBodyAndAccou
 // screen, and the overdue count and total say what they are.
 TEST_F(ConsultaSituacaoClienteTest, FitsTheScreenAndLabelsTheOverdueFigures) {
     auto direitos = Todos();
-    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     Mostrar(dlg, direitos.get(), 600);
     EXPECT_LE(dlg.minimumSizeHint().height(), 768 - 60);
     EXPECT_LE(dlg.minimumSizeHint().width(), 1366);
@@ -212,7 +213,7 @@ TEST_F(ConsultaSituacaoClienteTest, FitsTheScreenAndLabelsTheOverdueFigures) {
 
 TEST_F(ConsultaSituacaoClienteTest, PendingOrdersComeTenAtATimeWithTheirColours) {
     auto direitos = Todos();
-    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     Mostrar(dlg, direitos.get(), 600);
     TModeloGradePaginada& m = *dlg.PedidosPendentes;
     // Newest first; only the first page read until more is asked for.
@@ -246,7 +247,7 @@ TEST_F(ConsultaSituacaoClienteTest, PendingOrdersComeTenAtATimeWithTheirColours)
 
 TEST_F(ConsultaSituacaoClienteTest, SelectedOrderShowsItsItemsWithDiscountOrSurcharge) {
     auto direitos = Todos();
-    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     dlg.Permissoes = direitos.get();
     dlg.CodCliente = 600;
     dlg.resize(1000, 800);
@@ -274,7 +275,7 @@ TEST_F(ConsultaSituacaoClienteTest, SelectedOrderShowsItsItemsWithDiscountOrSurc
 
 TEST_F(ConsultaSituacaoClienteTest, ProductsBoughtPagedWithTheLast15DocumentsOfTheSelected) {
     auto direitos = Todos();
-    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
+    TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     dlg.Permissoes = direitos.get();
     dlg.CodCliente = 600;
     dlg.resize(1000, 800);
@@ -438,7 +439,7 @@ TEST_F(SituacaoClienteTest, DialogPagesFollowTheRightsAndShowTheFigures) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         auto direitos = Direitos(c.chaves);
-        TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao());
+        TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
         dlg.Permissoes = direitos.get();
         dlg.CodCliente = 500;
         int impressos = 0;

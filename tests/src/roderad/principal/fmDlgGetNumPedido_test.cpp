@@ -9,6 +9,7 @@
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "ov_api/uExceptions.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
 
@@ -18,14 +19,16 @@ namespace {
 class GetNumPedidoTest : public teste::PedidosTelaTest {};
 
 TEST_F(GetNumPedidoTest, TheTypeListFollowsTheBitsInItsFixedOrder) {
-    TfrmDlgGetNumPedido todos(nullptr, 255, brevanto::Connection->Database(), brevanto::Connection->Transaction());
+    TfrmDlgGetNumPedido todos(nullptr, 255, brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+                              TAmbientePesquisaOrcamento::Padrao(teste::ContextoDoTeste()));
     std::vector<std::string> itens;
     for (int i = 0; i < todos.cboTipoPedido->count(); ++i)
         itens.push_back(todos.cboTipoPedido->itemText(i).toStdString());
     EXPECT_EQ(itens, (std::vector<std::string>{"PV (Pré-venda)", "DAV (Documento Auxiliar de Venda)",
                                                "DAV-ORC (Orçamento)", "Ordem de serviço (Service)",
                                                "Orçamento (Service)", "DAT (Documento Auxiliar de Transferência)"}));
-    TfrmDlgGetNumPedido menu(nullptr, 51, brevanto::Connection->Database(), brevanto::Connection->Transaction());
+    TfrmDlgGetNumPedido menu(nullptr, 51, brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+                             TAmbientePesquisaOrcamento::Padrao(teste::ContextoDoTeste()));
     EXPECT_EQ(menu.cboTipoPedido->count(), 4);
     EXPECT_EQ(menu.TipoSelecionado(), 'P');
     menu.cboTipoPedido->setCurrentIndex(3);
@@ -35,7 +38,8 @@ TEST_F(GetNumPedidoTest, TheTypeListFollowsTheBitsInItsFixedOrder) {
 TEST_F(GetNumPedidoTest, LeavingTheNumberShowsTheCustomerAndOkKeepsTheDialogOpen) {
     ui::TImageLists::Criar();
     CriarPedido({.numero = 6101, .status = "P", .clienteId = 2});
-    TfrmDlgGetNumPedido dlg(nullptr, 51, brevanto::Connection->Database(), brevanto::Connection->Transaction());
+    TfrmDlgGetNumPedido dlg(nullptr, 51, brevanto::Connection->Database(), brevanto::Connection->Transaction(),
+                            TAmbientePesquisaOrcamento::Padrao(teste::ContextoDoTeste()));
     dlg.show();
     dlg.cboTipoPedido->setCurrentIndex(1);  // DAV
     dlg.edtPedido->SetAsInteger(6101);

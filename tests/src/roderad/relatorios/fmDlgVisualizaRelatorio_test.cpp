@@ -231,7 +231,7 @@ TEST_F(VisualizaRelatorioTest, ExecutarShowsTheFileModally) {
         EXPECT_EQ(d.Memo1->toPlainText(), "CONTEUDO");
         d.btnOk->Click();
     });
-    TfrmDlgVisualizaRelatorio::Executar(arquivo, 137, 2);
+    TfrmDlgVisualizaRelatorio::Executar(arquivo, 137, 2, {});
 }
 
 // The hidden e-mail operation: the general account, the recipient asked for,

@@ -12,6 +12,7 @@
 #include "src/brevanto/ConfigTeste.h"
 #include "src/brevanto/PessoasTeste.h"
 #include "support/devices/FakeCupsQueue.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 
 #include <QApplication>
@@ -91,8 +92,8 @@ protected:
 };
 
 TEST_F(AuditoriaTest, SinceImplantationTwoSectorsWithTotalsAndComparison) {
-    auto r =
-        TqrAuditoria::Criar(TAmbienteRelatorio::Padrao(), rtl::Variant::Null(), rtl::Variant::Null(), "P1", "01", true);
+    auto r = TqrAuditoria::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), rtl::Variant::Null(),
+                                 rtl::Variant::Null(), "P1", "01", true);
     auto m = r->Prepare();
     ASSERT_EQ(m->PageCount(), 1);
     EXPECT_EQ(Textos(*m, "ChildBand1", "qrlPeriodo"), V{"Período de 01/01/26 a 20/02/26"});
@@ -122,7 +123,7 @@ TEST_F(AuditoriaTest, SinceImplantationTwoSectorsWithTotalsAndComparison) {
 }
 
 TEST_F(AuditoriaTest, PeriodEndingYesterdayHasNoComparisonAndStartCarriesTheBalance) {
-    auto r = TqrAuditoria::Criar(TAmbienteRelatorio::Padrao(),
+    auto r = TqrAuditoria::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()),
                                  rtl::Variant::FromDate(rtl::EncodeDateTime(2026, 2, 1, 17, 0, 0, 0)),
                                  rtl::Variant::FromDate(rtl::EncodeDate(2026, 2, 19)), "P1", "01", false);
     EXPECT_FALSE(r->qrbComparativo.Enabled);
@@ -135,8 +136,8 @@ TEST_F(AuditoriaTest, PeriodEndingYesterdayHasNoComparisonAndStartCarriesTheBala
 }
 
 TEST_F(AuditoriaTest, SectorOverTwoPagesRepeatsItsHeadingWithThatPagesPreviousQuantity) {
-    auto r =
-        TqrAuditoria::Criar(TAmbienteRelatorio::Padrao(), rtl::Variant::Null(), rtl::Variant::Null(), "P2", "01", true);
+    auto r = TqrAuditoria::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), rtl::Variant::Null(),
+                                 rtl::Variant::Null(), "P2", "01", true);
     auto m = r->Prepare();
     ASSERT_GE(m->PageCount(), 2);
     const V saldos1 = Textos(*m, "qrbDetail", "qrdbSaldo", 1);
@@ -160,13 +161,14 @@ TEST_F(AuditoriaTest, SectorOverTwoPagesRepeatsItsHeadingWithThatPagesPreviousQu
 
 TEST_F(AuditoriaTest, BlankProductIsRefusedAndUnknownProductPrintsNothing) {
     try {
-        TqrAuditoria::Criar(TAmbienteRelatorio::Padrao(), rtl::Variant::Null(), rtl::Variant::Null(), "  ", "01", true);
+        TqrAuditoria::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), rtl::Variant::Null(),
+                            rtl::Variant::Null(), "  ", "01", true);
         FAIL() << "sem erro";
     } catch (const core::EValidationError& e) {
         EXPECT_STREQ(e.what(), "O código do produto não foi informado.");
     }
-    auto r = TqrAuditoria::Criar(TAmbienteRelatorio::Padrao(), rtl::Variant::Null(), rtl::Variant::Null(), "NADA", "01",
-                                 true);
+    auto r = TqrAuditoria::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), rtl::Variant::Null(),
+                                 rtl::Variant::Null(), "NADA", "01", true);
     EXPECT_EQ(r->Prepare()->PageCount(), 0);
     r->FinalizarTransacaoRO();
 }
@@ -201,8 +203,8 @@ TEST_F(AuditoriaTest, DirectPrintGoesToTheReportPrinterWithTheProgressWindow) {
     // Events first run once the printing has begun: the window is up then.
     std::vector<std::string> durante;
     QTimer::singleShot(0, [&] { durante = janelas(); });
-    TqrAuditoria::Executar(TAmbienteRelatorio::Padrao(), rtl::Variant::Null(), rtl::Variant::Null(), "P1", "01", true,
-                           false);
+    TqrAuditoria::Executar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), rtl::Variant::Null(),
+                           rtl::Variant::Null(), "P1", "01", true, false);
     EXPECT_EQ(durante.size(), 1u);
     EXPECT_TRUE(janelas().empty()) << "the window goes when printing ends";
     const auto job = fila.NextJob();

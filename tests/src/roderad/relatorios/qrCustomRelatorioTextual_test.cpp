@@ -6,6 +6,7 @@
 
 #include "brevanto/uConfig.h"
 #include "src/brevanto/PessoasTeste.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 
 namespace roderad {
@@ -13,7 +14,7 @@ namespace {
 
 class RelatorioLinhas : public TqrCustomRelatorioTextual {
 public:
-    RelatorioLinhas() : TqrCustomRelatorioTextual(TAmbienteRelatorio::Padrao()) {}
+    RelatorioLinhas() : TqrCustomRelatorioTextual(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste())) {}
 
     std::vector<std::string> linhas;
     int montagens = 0;

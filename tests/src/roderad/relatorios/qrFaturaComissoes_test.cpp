@@ -16,6 +16,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "src/brevanto/PessoasTeste.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -126,7 +127,7 @@ protected:
 };
 
 TEST_F(FaturaComissoesTest, CashInvoiceOrdersWithItemsEntriesAndSums) {
-    auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(), "007-202602/A", false);
+    auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), "007-202602/A", false);
     auto m = r->Prepare();
     ASSERT_EQ(m->PageCount(), 1);
     EXPECT_EQ(Textos(*m, "qrbInfoComplementar", "qrlPeriodo"), V{"01/02/2026 a ..."});
@@ -181,7 +182,7 @@ TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
     ExecutarFora(
         "insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
         "base_calculo, percentual, valor) values (3, 3, '2026-03-01 11:00:00', 'venda', '01', '01', 100, 1, 1)");
-    auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(), "007-202603/A", false);
+    auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), "007-202603/A", false);
     auto m = r->Prepare();
     ASSERT_GE(m->PageCount(), 2);
     EXPECT_EQ(Textos(*m, "qsdItemsPedido", "qrdbItemId").size(), 120u);
@@ -199,13 +200,13 @@ TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
 }
 
 TEST_F(FaturaComissoesTest, UnknownInvoicePrintsNothing) {
-    auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(), "999-202601/A", false);
+    auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), "999-202601/A", false);
     EXPECT_EQ(r->Prepare()->PageCount(), 0);
     r->FinalizarTransacaoRO();
 }
 
 TEST_F(FaturaComissoesTest, InstalmentInvoiceGroupsByFortnight) {
-    auto r = TqrFaturaComissoesCR::Criar(TAmbienteRelatorio::Padrao(), 8, false);
+    auto r = TqrFaturaComissoesCR::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), 8, false);
     auto m = r->Prepare();
     ASSERT_GE(m->PageCount(), 1);
     V grupos = Textos(*m, "qrgDia", "qrdbAnoMes");
@@ -227,7 +228,7 @@ TEST_F(FaturaComissoesTest, InstalmentInvoiceGroupsByFortnight) {
 TEST_F(FaturaComissoesTest, TheProjectionPrintsOnlyWhenTheCallerAsksForIt) {
     for (const bool demonstrativo : {false, true}) {
         SCOPED_TRACE(demonstrativo);
-        auto r = TqrFaturaComissoesCR::Criar(TAmbienteRelatorio::Padrao(), 8, demonstrativo);
+        auto r = TqrFaturaComissoesCR::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), 8, demonstrativo);
         auto m = r->Prepare();
         EXPECT_EQ(Textos(*m, "chbDemonstrativo", "qrlTotalParcelado").empty(), !demonstrativo);
         r->FinalizarTransacaoRO();
@@ -235,7 +236,7 @@ TEST_F(FaturaComissoesTest, TheProjectionPrintsOnlyWhenTheCallerAsksForIt) {
 }
 
 TEST_F(FaturaComissoesTest, ProjectionColumnsFourthMonthAndRest) {
-    TqrFaturaComissoesCR r(TAmbienteRelatorio::Padrao());
+    TqrFaturaComissoesCR r(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     // Instalment bound: up to 01/06 23:59:59, so June is a fourth month row,
     // which goes into "Demais Meses" with July.
     const TProjecaoComissoes p = r.CalcularProjecao(8, true);
@@ -275,7 +276,7 @@ namespace {
 class ParamFaturaComissoesTest : public FaturaComissoesTest {};
 
 TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothBranches) {
-    TfrmDlgParamRelFaturaComissoes dlg(TAmbienteRelatorio::Padrao(), brevanto::LocalConfig());
+    TfrmDlgParamRelFaturaComissoes dlg(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), brevanto::LocalConfig());
     dlg.VendedorRestrito = 7;
     std::vector<std::string> vista;
     std::vector<int> parceladas;
@@ -312,7 +313,7 @@ TEST_F(ParamFaturaComissoesTest, RestrictedSalespersonIsHeldToOwnInvoicesInBothB
 }
 
 TEST_F(ParamFaturaComissoesTest, SupervisorChecksNumberAndSalesperson) {
-    TfrmDlgParamRelFaturaComissoes dlg(TAmbienteRelatorio::Padrao(), brevanto::LocalConfig());
+    TfrmDlgParamRelFaturaComissoes dlg(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), brevanto::LocalConfig());
     std::vector<int> parceladas;
     dlg.ImprimirFaturaParcelada = [&](int v) { parceladas.push_back(v); };
     dlg.ImprimirFaturaVista = [](const std::string&) { FAIL() << "não deveria imprimir"; };

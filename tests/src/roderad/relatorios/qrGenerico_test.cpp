@@ -11,6 +11,7 @@
 #include "brevanto/uConfig.h"
 #include "devices/Printers.h"
 #include "src/brevanto/PessoasTeste.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -86,7 +87,7 @@ protected:
             ValorFora("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = " + std::to_string(id))));
     }
     static std::unique_ptr<TqrGenHeader> Relatorio() {
-        auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao());
+        auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
         r->qryDados.SetSQLText("select ACODEMP from CADEMP order by ACODEMP");
         r->Titulo = "RELATORIO DE TESTE";
         return r;
@@ -99,7 +100,7 @@ protected:
 };
 
 TEST_F(ReportBasesTest, GenericFormIsLetterInInchesWithHalfInchMarginsAndPrintsWhenEmpty) {
-    TqrGenerico r(TAmbienteRelatorio::Padrao());
+    TqrGenerico r(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     EXPECT_EQ(r.Page.PaperSize, report::TQRPaperSize::Letter);
     EXPECT_EQ(r.Units, report::TQRUnit::Inches);
     EXPECT_NEAR(r.UnitToPx(r.Page.LeftMargin), 12.7 * report::kPxPerMM, 0.01);
@@ -192,7 +193,7 @@ TEST_F(ReportBasesTest, HeaderFollowsTheCompanyAndSettingsOfItsSurroundings) {
     Definir("F", "F", "F");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        TAmbienteRelatorio a = TAmbienteRelatorio::Padrao();
+        TAmbienteRelatorio a = TAmbienteRelatorio::Padrao(teste::ContextoDoTeste());
         a.cabecalho.empresas = c.empresa ? Empresas.get() : nullptr;
         a.cabecalho.imprimirRazaoSocial = c.razao;
         a.cabecalho.imprimirCNPJ = c.cnpj;
@@ -277,7 +278,7 @@ TEST_F(ReportBasesTest, FooterPageNumberAtTheRightOnEveryOrientationAndPagesTitl
 }
 
 TEST_F(ReportBasesTest, UnassignedTitlePrintsEmpty) {
-    auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao());
+    auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     r->qryDados.SetSQLText("select ACODEMP from CADEMP");
     auto m = r->Prepare();
     const auto itens = m->ItemsOf(1, "QRBand1", "qrlTitulo");
@@ -286,7 +287,7 @@ TEST_F(ReportBasesTest, UnassignedTitlePrintsEmpty) {
 }
 
 TEST_F(ReportBasesTest, HeaderReportPrintsNothingWhenItsQueryIsEmpty) {
-    auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao());
+    auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     r->qryDados.SetSQLText("select ACODEMP from CADEMP where 1 = 0");
     auto m = r->Prepare();
     EXPECT_EQ(m->PageCount(), 0);
@@ -296,7 +297,7 @@ TEST_F(ReportBasesTest, HeaderReportPrintsNothingWhenItsQueryIsEmpty) {
 TEST_F(ReportBasesTest, SqlErrorBecomesAWarningAndTheReportGoesOnWithoutRows) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso", "TABELA_QUE_NAO_EXISTE");
-    auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao());
+    auto r = std::make_unique<TqrGenHeader>(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     r->qryDados.SetSQLText("select X from TABELA_QUE_NAO_EXISTE");
     auto m = r->Prepare();
     EXPECT_EQ(m->PageCount(), 0);
@@ -374,7 +375,7 @@ TEST_F(ReportBasesTest, ListingCountsRowsAndAlternatesColours) {
     for (int i = 3; i <= 5; ++i)
         ExecutarFora("update or insert into CADEMP (ACODEMP, ARAZAOSOCIAL, AUF) values ('0" + std::to_string(i) +
                      "', 'LOJA', 'CE') matching (ACODEMP)");
-    TqrCustomListagem r(TAmbienteRelatorio::Padrao());
+    TqrCustomListagem r(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()));
     r.qryDados.SetSQLText("select ACODEMP from CADEMP order by ACODEMP");
     auto& col = r.qrbDetail.Add<report::TQRDBText>("qrdbCodigo");
     col.DataSet = &r.qryDados;

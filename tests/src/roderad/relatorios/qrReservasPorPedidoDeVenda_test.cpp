@@ -16,6 +16,7 @@
 #include "report/Render.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 
 namespace roderad {
@@ -90,7 +91,7 @@ protected:
 
 TEST_F(ReservasPedidoReportTest, TheOrderHeadingAndItsGoodsWithOrderedAndReservedQuantities) {
     const int id = Pedido(8301, "V", "P", 0);
-    auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), id, false);
+    auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), id, false);
     auto m = r->Prepare();
     ASSERT_EQ(m->PageCount(), 1);
     EXPECT_FALSE(m->Paper.Landscape);
@@ -125,7 +126,8 @@ TEST_F(ReservasPedidoReportTest, OpenOrdersAreListedOnlyWhenTheCompanyReservesOn
     for (const Caso& c : {Caso{"no reservation on saving", false, {}, {}},
                           Caso{"reservation on saving", true, {"P0005", "P0007"}, {"00002"}}}) {
         SCOPED_TRACE(c.nome);
-        auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), id, c.reservar);
+        auto r =
+            TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), id, c.reservar);
         auto m = r->Prepare();
         EXPECT_EQ(m->PageCount(), 1) << "an empty report still prints its page";
         EXPECT_EQ(Textos(*m, "qrbDetail", "qdbtProduto"), c.produtos);
@@ -148,12 +150,12 @@ TEST_F(ReservasPedidoReportTest, InvoicedOrCancelledOrdersAndOtherTypesPrintNoRo
     };
     for (const Caso& c : {Caso{"cancelled", cancelado}, Caso{"invoiced", faturado}, Caso{"no such order", 0}}) {
         SCOPED_TRACE(c.nome);
-        auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), c.id, true);
+        auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), c.id, true);
         auto m = r->Prepare();
         EXPECT_TRUE(Textos(*m, "qrbDetail", "qdbtProduto").empty());
         r->FinalizarTransacaoRO();
     }
-    auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(), aberto, true);
+    auto r = TqrReservasPorPedidoDeVenda::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), aberto, true);
     EXPECT_EQ(Textos(*r->Prepare(), "qrbDetail", "qdbtProduto"), (V{"P0005", "P0007"})) << "the rows are still there";
     r->FinalizarTransacaoRO();
 }
@@ -162,13 +164,13 @@ TEST_F(ReservasPedidoReportTest, ExecutarPreviewsOrRaisesThePrinterError) {
     const int id = Pedido(8306, "V", "P", 1);
     auto preview = std::make_shared<PreviewContado>();
     auto anterior = report::SetPreviewInterface(preview);
-    TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), id, Reservar());
+    TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), id, Reservar());
     EXPECT_EQ(preview->chamadas, 1);
     EXPECT_EQ(preview->produtos, (V{"P0005", "P0007"}));
 
     brevanto::teste::UsarConfigLocal(pasta, "[ImpressoraRelatorios]\nNome_Imp_Padrao=Sumiu\n");
     try {
-        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(), id, Reservar());
+        TqrReservasPorPedidoDeVenda::Executar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), id, Reservar());
         ADD_FAILURE() << "no error";
     } catch (const devices::EPrinter& e) {
         EXPECT_STREQ(e.what(), "Impressora p/ relatórios não definida ou inválida");

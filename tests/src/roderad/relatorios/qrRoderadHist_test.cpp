@@ -14,6 +14,7 @@
 #include "report/Render.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 
 namespace roderad {
@@ -28,7 +29,7 @@ TEST_F(HistoricoPedidoReportTest, LinesPrintByTimeWithUserStatusAndNote) {
     const int id = Pedido(8201, "V");
     Linha(id, "2024-03-05 11:00:00", "P", 5, "FINALIZADO NO BALCAO");
     Linha(id, "2024-03-05 10:00:00", "A", 91, "CRIADO");
-    auto r = TqrRoderadHist::Criar(TAmbienteRelatorio::Padrao(), 8201, 'V');
+    auto r = TqrRoderadHist::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), 8201, 'V');
     auto m = r->Prepare();
     ASSERT_GE(m->PageCount(), 1);
     EXPECT_TRUE(m->Paper.Landscape);
@@ -55,7 +56,7 @@ TEST_F(HistoricoPedidoReportTest, AQuotePrintsFinalizadoForAwaitingPaymentInStat
     const int id = Pedido(8202, "O");
     Linha(id, "2024-03-05 10:00:00", "A", 91, "CRIADO");
     Linha(id, "2024-03-05 11:00:00", "P", 91, "Ag. Pagamento");
-    auto r = TqrRoderadHist::Criar(TAmbienteRelatorio::Padrao(), 8202, 'O');
+    auto r = TqrRoderadHist::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), 8202, 'O');
     auto m = r->Prepare();
     EXPECT_EQ(TextosHistorico(*m, "qrbDetail", "qrdbDescStatus"),
               (std::vector<std::string>{"Em aberto", "Finalizado"}));
@@ -69,7 +70,7 @@ TEST_F(HistoricoPedidoReportTest, ALongNoteWrapsAndTheLineGrows) {
     for (int i = 0; i < 60; ++i) nota += "PALAVRA" + std::to_string(i) + " ";
     Linha(id, "2024-03-05 10:00:00", "A", 91, nota);
     Linha(id, "2024-03-05 11:00:00", "B", 91, "CURTA");
-    auto r = TqrRoderadHist::Criar(TAmbienteRelatorio::Padrao(), 8203, 'V');
+    auto r = TqrRoderadHist::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), 8203, 'V');
     auto m = r->Prepare();
     const auto itens = m->ItemsOf(1, "qrbDetail", "qrdbObservacoes");
     ASSERT_GE(itens.size(), 3u) << "the long note takes more than one line";
@@ -89,7 +90,7 @@ TEST_F(HistoricoPedidoReportTest, TheTypeIsPartOfTheKeyAndNoLinesPrintAnEmptyRep
     Linha(id, "2024-03-05 10:00:00", "A", 91, "PRE-VENDA");
     for (char tipo : {'V', 'O'}) {
         SCOPED_TRACE(tipo);
-        auto r = TqrRoderadHist::Criar(TAmbienteRelatorio::Padrao(), 8204, tipo);
+        auto r = TqrRoderadHist::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), 8204, tipo);
         auto m = r->Prepare();
         EXPECT_EQ(m->PageCount(), 1) << "an empty report still prints its page";
         EXPECT_TRUE(TextosHistorico(*m, "qrbDetail", "qrdbDescStatus").empty());
@@ -102,7 +103,7 @@ TEST_F(HistoricoPedidoReportTest, ExecutarShowsThePreviewAndEndsItsTransaction) 
     Linha(id, "2024-03-05 10:00:00", "B", 91, "BAIXADO");
     auto preview = std::make_shared<PreviewGuardado>();
     auto anterior = report::SetPreviewInterface(preview);
-    TqrRoderadHist::Executar(TAmbienteRelatorio::Padrao(), 8205, 'V');
+    TqrRoderadHist::Executar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), 8205, 'V');
     report::SetPreviewInterface(anterior);
     EXPECT_EQ(preview->chamadas, 1);
     EXPECT_EQ(preview->status, std::vector<std::string>{"Baixado"});

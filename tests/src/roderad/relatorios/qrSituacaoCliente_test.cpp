@@ -13,6 +13,7 @@
 #include "rtl/Format.h"
 #include "src/brevanto/PessoasTeste.h"
 #include "src/roderad/relatorios/SituacaoClienteTeste.h"
+#include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ TEST_F(SituacaoClienteTest, SectionsFollowTheUsersRights) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         auto direitos = Direitos(c.chaves);
-        TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
+        TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
         r.Permissoes = direitos.get();
         r.CodCliente = 500;
         const V linhas = r.Linhas();
@@ -76,7 +77,7 @@ TEST_F(SituacaoClienteTest, SectionsFollowTheUsersRights) {
 
 TEST_F(SituacaoClienteTest, CustomerLinesAndPhonesOnlyWithTheirRight) {
     auto com = Direitos({"VER_FONECEL_CLI"});
-    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
+    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     r.Permissoes = com.get();
     r.CodCliente = 500;
     const V dados = Depois(r.Linhas(), "Dados do Cliente", 10);
@@ -96,7 +97,7 @@ TEST_F(SituacaoClienteTest, CustomerLinesAndPhonesOnlyWithTheirRight) {
     EXPECT_EQ(dados[9], "  Observações  : BOM PAGADOR");
 
     auto sem = Direitos({});
-    TqrSituacaoCliente r2(TAmbienteSituacaoCliente::Padrao());
+    TqrSituacaoCliente r2(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     r2.Permissoes = sem.get();
     r2.CodCliente = 500;
     EXPECT_EQ(Depois(r2.Linhas(), "Dados do Cliente", 3)[2],
@@ -105,7 +106,7 @@ TEST_F(SituacaoClienteTest, CustomerLinesAndPhonesOnlyWithTheirRight) {
 
 TEST_F(SituacaoClienteTest, FiguresOfTheSections) {
     auto direitos = Direitos({"ABA_FINAC_STCLI", "ABA_CP_FP_STCLI"});
-    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
+    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     r.Permissoes = direitos.get();
     r.CodCliente = 500;
     const V l = r.Linhas();
@@ -157,7 +158,7 @@ TEST_F(SituacaoClienteTest, FiguresOfTheSections) {
 // The report follows the surroundings it is given, not the program's objects.
 TEST_F(SituacaoClienteTest, SurroundingsGivenNameTheSituationsAndLimitTheHistory) {
     auto direitos = Direitos({"ABA_FINAC_STCLI"});
-    TAmbienteSituacaoCliente a = TAmbienteSituacaoCliente::Padrao();
+    TAmbienteSituacaoCliente a = TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste());
     a.permissoes = direitos.get();
     a.situacoes = {"UM", "DOIS", "TRES", "QUATRO", "CINCO"};
     a.limiteHistorico = 2;
@@ -183,7 +184,7 @@ TEST_F(SituacaoClienteTest, SurroundingsGivenNameTheSituationsAndLimitTheHistory
 
 TEST_F(SituacaoClienteTest, CustomerWithoutDataGetsZerosAndNoAccount) {
     auto direitos = Direitos({"ABA_FINAC_STCLI", "ABA_CP_FP_STCLI"});
-    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
+    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     r.Permissoes = direitos.get();
     r.CodCliente = 501;
     const V l = r.Linhas();
@@ -195,7 +196,7 @@ TEST_F(SituacaoClienteTest, CustomerWithoutDataGetsZerosAndNoAccount) {
 }
 
 TEST_F(SituacaoClienteTest, UnknownCustomerStopsTheLayout) {
-    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
+    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     r.CodCliente = 999;
     try {
         r.Prepare();
@@ -208,7 +209,7 @@ TEST_F(SituacaoClienteTest, UnknownCustomerStopsTheLayout) {
 
 TEST_F(SituacaoClienteTest, PrintsTheLinesWithHeadingAndPlainSizes) {
     auto direitos = Direitos({});
-    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao());
+    TqrSituacaoCliente r(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     r.Permissoes = direitos.get();
     r.CodCliente = 500;
     r.Titulo = "SITUAÇÃO DO CLIENTE";
