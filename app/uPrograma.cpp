@@ -15,8 +15,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -133,8 +131,8 @@ const char* NomeSinal(int sinal) {
 // was typed and not posted stays unsaved. The event loops have ended, so a
 // release that fails is only logged.
 void LiberarPedidosAbertos(roderad::TfrmMain& principal) {
-    for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) {
-        auto* pedido = qobject_cast<roderad::TfrmPedido*>(s->widget());
+    for (QWidget* janela : principal.JanelasAbertas()) {
+        auto* pedido = qobject_cast<roderad::TfrmPedido*>(janela);
         if (!pedido) continue;
         const roderad::TfrmPedido::TEncerramento r = pedido->Encerrar();
         if (!r.id) continue;

@@ -202,7 +202,7 @@ private:
 }
 [[gnu::noinline]] int PaginaPrograma(roderad::TfrmListaRoderad& janela) {
     janela.btnAtualizarClick();
-    janela.dbgResultados->viewport()->repaint();
+    janela.findChild<QTableView*>("dbgResultados")->viewport()->repaint();
     return static_cast<int>(janela.Linhas().size());
 }
 [[gnu::noinline]] int TudoNua(ListaNua& lista, QTableView& grade) {
@@ -213,7 +213,7 @@ private:
 [[gnu::noinline]] int TudoPrograma(roderad::TfrmListaRoderad& janela) {
     janela.btnAtualizarClick();
     janela.BuscarTodas();
-    janela.dbgResultados->viewport()->repaint();
+    janela.findChild<QTableView*>("dbgResultados")->viewport()->repaint();
     return static_cast<int>(janela.Linhas().size());
 }
 
@@ -259,8 +259,8 @@ int Medir(int argc, char** argv) {
     ambiente.base.autorizacoes = std::make_shared<TDireitos>();
     ambiente.codVendedor = 1;
     roderad::TfrmListaRoderad janela('V', ambiente);
-    janela.dtpInicio->setDate(QDate(2024, 3, 5));
-    janela.dtpFim->setDate(QDate(2024, 3, 5));
+    janela.findChild<QDateEdit*>("dtpInicio")->setDate(QDate(2024, 3, 5));
+    janela.findChild<QDateEdit*>("dtpFim")->setDate(QDate(2024, 3, 5));
     janela.show();
     QCoreApplication::processEvents();
 
@@ -279,7 +279,7 @@ int Medir(int argc, char** argv) {
     gradeNua.setModel(&listaNua);
     gradeNua.setSelectionBehavior(QAbstractItemView::SelectRows);
     gradeNua.setSelectionMode(QAbstractItemView::SingleSelection);
-    gradeNua.resize(janela.dbgResultados->size());
+    gradeNua.resize(janela.findChild<QTableView*>("dbgResultados")->size());
     gradeNua.show();
     QCoreApplication::processEvents();
 

@@ -86,7 +86,7 @@ TEST_F(AplicacaoTest, AnErrorInTheCustomerRecordsFieldCheckIsShownAndTheProgramG
                         // on leaving the window.
                         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar",
                                                "Há dados ainda não gravados. Quer gravá-los agora?", ui::mrNo);
-                        principal.mdiArea->closeAllSubWindows();
+                        Controle<QMdiArea>(principal, "mdiArea")->closeAllSubWindows();
                     }),
               0);
     EXPECT_TRUE(janelaViva);

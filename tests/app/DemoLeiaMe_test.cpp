@@ -359,9 +359,10 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
                                 lista && *e == E::AbrirDAV && !supervisor) {
                                 // F8 and Enter: the status it offers, "Aberto".
                                 QTest::keyClick(lista, Qt::Key_F8);
-                                if (!lista->cboStatus->hasFocus() || lista->cboStatus->currentText() != "Aberto")
+                                auto* status = Controle<QComboBox>(*lista, "cboStatus");
+                                if (!status->hasFocus() || status->currentText() != "Aberto")
                                     falhas.push_back(nome + ": F8 does not offer the status \"Aberto\"");
-                                QTest::keyClick(lista->cboStatus, Qt::Key_Return);
+                                QTest::keyClick(status, Qt::Key_Return);
                                 lista->BuscarTodas();
                                 std::set<std::string> vendedores;
                                 for (const roderad::TLinhaLista& r : lista->Linhas()) vendedores.insert(r.apelido);
@@ -384,10 +385,10 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
                             }
                             d.reject();
                         });
-                    const auto antes = principal.mdiArea->subWindowList().size();
+                    const auto antes = Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size();
                     acao->trigger();
                     QApplication::processEvents();
-                    const QList<QMdiSubWindow*> lista = principal.mdiArea->subWindowList();
+                    const QList<QMdiSubWindow*> lista = Controle<QMdiArea>(principal, "mdiArea")->subWindowList();
                     if (abre.janela && lista.size() == antes + 1 && lista.back()->widget()->objectName() == abre.janela)
                         aberto = true;
                     for (QMdiSubWindow* s : lista) Fechar(s);
@@ -461,7 +462,7 @@ TEST_F(DemoLeiaMeTest, TheCustomersCreditInTheOrderWindow) {
                 Capturar(*j, "DAV_limite_cliente");
             }
             vistos.push_back(v);
-            for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) Fechar(s);
+            for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) Fechar(s);
         }
     });
     EXPECT_TRUE(dialogos.Done());
@@ -550,7 +551,7 @@ TEST_F(DemoLeiaMeTest, ThePhotosOfTheDemoShowInTheProductSearchAndTheOrderWindow
             if (t.Celula(l, "Code") == "000001") Capturar(*j, "DAV_foto");
             dialogos.Service().script.clear();  // the out-of-stock product's purchase request
         }
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) Fechar(s);
+        for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) Fechar(s);
     });
     if (cacheAntes.isNull())
         qunsetenv("XDG_CACHE_HOME");

@@ -127,9 +127,10 @@ TEST_F(DialogosProgramaTest, FileDialogsSpeakPortugueseAndStartInTheUsersFolder)
             // The preview of the order history, and its "Salvar para Arquivo".
             dialogos.ExpectDialog("frmDlgGetNumPedido", [&](QDialog& d) {
                 auto& escolha = static_cast<roderad::TfrmDlgGetNumPedido&>(d);
-                escolha.cboTipoPedido->setCurrentIndex(escolha.cboTipoPedido->findData(QChar('V')));
-                escolha.edtPedido->setFocus();
-                QTest::keyClicks(escolha.edtPedido, QString::number(numero));
+                Controle<QComboBox>(escolha, "cboTipoPedido")
+                    ->setCurrentIndex(Controle<QComboBox>(escolha, "cboTipoPedido")->findData(QChar('V')));
+                Controle<forms::TqvEdit>(escolha, "edtPedido")->setFocus();
+                QTest::keyClicks(Controle<forms::TqvEdit>(escolha, "edtPedido"), QString::number(numero));
                 dialogos.ExpectDialog("frmQRPreview", [&](QDialog& p) {
                     dialogos.ExpectDialog("SaveDialog1", [&](QDialog& s) {
                         auto& fd = static_cast<QFileDialog&>(s);
@@ -164,7 +165,7 @@ TEST_F(DialogosProgramaTest, FileDialogsSpeakPortugueseAndStartInTheUsersFolder)
             });
             cad->btnSelecionarAnexo->click();
             QApplication::processEvents();
-            for (QMdiSubWindow* sub : principal.mdiArea->subWindowList()) sub->close();
+            for (QMdiSubWindow* sub : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) sub->close();
             QApplication::processEvents();
 
             // "Exportar" of an order's items suggests a file in that folder.
@@ -184,7 +185,7 @@ TEST_F(DialogosProgramaTest, FileDialogsSpeakPortugueseAndStartInTheUsersFolder)
             });
             Controle<QAction>(pedido, "actExportar")->trigger();
             QApplication::processEvents();
-            for (QMdiSubWindow* sub : principal.mdiArea->subWindowList()) sub->close();
+            for (QMdiSubWindow* sub : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) sub->close();
             QApplication::processEvents();
         }
     });
@@ -448,10 +449,10 @@ TEST_F(DialogosProgramaTest, QuoteSearchOfTheApprovalDialog) {
     Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
         dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
             auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-            lista.cboCampo->setCurrentIndex(0);  // "Numero Pedido"
-            lista.edtPedido_Id->setFocus();
-            lista.edtPedido_Id->clear();
-            QTest::keyClicks(lista.edtPedido_Id, QString::number(numero));
+            Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
+            Controle<QLineEdit>(lista, "edtPedido_Id")->setFocus();
+            Controle<QLineEdit>(lista, "edtPedido_Id")->clear();
+            QTest::keyClicks(Controle<QLineEdit>(lista, "edtPedido_Id"), QString::number(numero));
             lista.btnAtualizarClick();
             lista.BuscarTodas();
             ASSERT_FALSE(lista.Linhas().empty());
@@ -617,7 +618,7 @@ TEST_F(DialogosProgramaTest, CustomerCodeBoxShowsTheCodeWithoutLeadingZero) {
             // The next code from the "0" a new window (or a delete) leaves.
             c->edtCodigo->setText("0");
         }
-        for (QMdiSubWindow* sub : principal.mdiArea->subWindowList()) sub->close();
+        for (QMdiSubWindow* sub : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) sub->close();
     });
     EXPECT_TRUE(dialogos.Done());
     ASSERT_EQ(vistos.size(), casos.size());
@@ -844,7 +845,7 @@ TEST_F(DialogosProgramaTest, StoreStockPageUsesTheSelectedItem) {
                                      ui::mrNo)
             .ExpectMessageContaining(ui::MsgIcon::Question, "Impressão de Pedido", "Deseja Imprimir o Pedido",
                                      ui::mrNo);
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) s->close();
+        for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) s->close();
         QApplication::processEvents();
     });
     EXPECT_TRUE(dialogos.Done());

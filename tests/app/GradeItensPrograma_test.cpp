@@ -246,15 +246,15 @@ protected:
         dialogos.ExpectDialog("frmListaRoderad", [numero, id](QDialog& d) {
             auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
             QTest::keyClick(&lista, Qt::Key_F5);
-            QTest::keyClicks(lista.edtPedido_Id, QString::number(numero));
-            QTest::keyClick(lista.edtPedido_Id, Qt::Key_Return);
-            for (int i = 0; i < 4 && !lista.dbgResultados->hasFocus(); ++i)
+            QTest::keyClicks(Controle<QLineEdit>(lista, "edtPedido_Id"), QString::number(numero));
+            QTest::keyClick(Controle<QLineEdit>(lista, "edtPedido_Id"), Qt::Key_Return);
+            for (int i = 0; i < 4 && !Controle<QTableView>(lista, "dbgResultados")->hasFocus(); ++i)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             if (!lista.LinhaAtual() || lista.LinhaAtual()->id != id) {
                 ADD_FAILURE() << "the DAV is not the list's row";
                 return d.reject();
             }
-            QTest::keyClick(lista.dbgResultados, Qt::Key_Return);
+            QTest::keyClick(Controle<QTableView>(lista, "dbgResultados"), Qt::Key_Return);
             if (d.isVisible()) d.reject();
         });
         QTest::keyClick(&principal, Qt::Key_F11);
@@ -366,7 +366,7 @@ TEST_F(GradeItensProgramaTest, EachDocumentShowsItsColumnsAndActions) {
                 }
                 Capturar(*j, std::string("Grade-") + c.nome);
                 j->Encerrar();
-                principal.mdiArea->closeAllSubWindows();
+                Controle<QMdiArea>(principal, "mdiArea")->closeAllSubWindows();
                 QApplication::processEvents();
             }
         });
@@ -396,7 +396,7 @@ TEST_F(GradeItensProgramaTest, PersonalizationsShapeTheWindow) {
         ASSERT_NE(comum, nullptr);
         EXPECT_NE(comum->palette().color(QPalette::Window), QColor(0xC0, 0xDC, 0xC0)) << "a plain DAV keeps its colour";
         comum->Encerrar();
-        principal.mdiArea->closeAllSubWindows();
+        Controle<QMdiArea>(principal, "mdiArea")->closeAllSubWindows();
         QApplication::processEvents();
         TfrmPedido* garantia = Novo(principal, E::Garantia);
         ASSERT_NE(garantia, nullptr);
@@ -692,7 +692,7 @@ TEST_F(GradeItensProgramaTest, PickingListsFromSepMerc) {
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
         EXPECT_NE(Texto("select dh_ult_imp_rom from roderad where id = :id", {{"id", id}}), "<null>");
-        EXPECT_EQ(principal.mdiArea->subWindowList().size(), 1) << "the window stays open";
+        EXPECT_EQ(Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size(), 1) << "the window stays open";
         ASSERT_EQ(impressoras->Trabalhos().size(), 1u);
         for (const std::string& p : {produtos[0], produtos[1]})
             EXPECT_NE(impressoras->Trabalhos()[0].find(p), std::string::npos) << p << " is on the complete list";
@@ -1068,7 +1068,7 @@ TEST_F(GradeItensProgramaTest, F8AsksThenFinalisesAndCloses) {
             dialogos.ExpectQuestion("Finalizar Pedido", pergunta, ui::mrNo);
             Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             ASSERT_TRUE(dialogos.Done());
-            EXPECT_EQ(principal.mdiArea->subWindowList().size(), 1) << "No keeps the window";
+            EXPECT_EQ(Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size(), 1) << "No keeps the window";
             EXPECT_EQ(Texto("select status from roderad where id = :id", p), "A");
             EXPECT_EQ(Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO "
                             "FINALIZADO'",
@@ -1080,7 +1080,8 @@ TEST_F(GradeItensProgramaTest, F8AsksThenFinalisesAndCloses) {
             Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             QApplication::processEvents();
             ASSERT_TRUE(dialogos.Done());
-            EXPECT_TRUE(principal.mdiArea->subWindowList().isEmpty()) << "finalising closes the window";
+            EXPECT_TRUE(Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
+                << "finalising closes the window";
             EXPECT_EQ(Texto("select status from roderad where id = :id", p), "P");
             EXPECT_EQ(Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO "
                             "FINALIZADO'",
@@ -1119,7 +1120,7 @@ TEST_F(GradeItensProgramaTest, F8WithTheWmsRefusingKeepsTheFinalisedOrderOpen) {
         Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
         QApplication::processEvents();
         ASSERT_TRUE(dialogos.Done());
-        EXPECT_EQ(principal.mdiArea->subWindowList().size(), 1) << "the window stays open";
+        EXPECT_EQ(Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size(), 1) << "the window stays open";
         EXPECT_EQ(Texto("select status from roderad where id = :id", p), "P");
         EXPECT_EQ(
             Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO FINALIZADO'", p),

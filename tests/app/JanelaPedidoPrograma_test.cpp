@@ -110,27 +110,27 @@ protected:
                                 bool finalizado) {
         if (finalizado) {
             QTest::keyClick(&lista, Qt::Key_F8);
-            if (!lista.cboStatus->hasFocus()) return false;
-            while (lista.cboStatus->currentText() != "Aguardando Pagamento" &&
-                   lista.cboStatus->currentIndex() < lista.cboStatus->count() - 1)
-                QTest::keyClick(lista.cboStatus, Qt::Key_Down);
+            auto* status = Controle<QComboBox>(lista, "cboStatus");
+            if (!status->hasFocus()) return false;
+            while (status->currentText() != "Aguardando Pagamento" && status->currentIndex() < status->count() - 1)
+                QTest::keyClick(status, Qt::Key_Down);
             dialogos.ExpectPasswordFor("Ver na lista os pedidos de todos os status", std::string("ADMINISTRADOR"),
                                        {"admin123"});
-            QTest::keyClick(lista.cboStatus, Qt::Key_Return);
+            QTest::keyClick(status, Qt::Key_Return);
             for (const roderad::TLinhaLista& l : lista.Linhas())
                 if (l.status != "A" && l.status != "I") ADD_FAILURE() << "the search that asked shows only open DAVs";
-            QTest::keyClick(lista.cboStatus, Qt::Key_Return);
+            QTest::keyClick(status, Qt::Key_Return);
         }
         QTest::keyClick(&lista, Qt::Key_F5);
-        if (!lista.edtPedido_Id->hasFocus()) return false;
+        if (!Controle<QLineEdit>(lista, "edtPedido_Id")->hasFocus()) return false;
         const std::int32_t numero = Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
-        QTest::keyClicks(lista.edtPedido_Id, QString::number(numero));
-        QTest::keyClick(lista.edtPedido_Id, Qt::Key_Return);
-        for (int i = 0; i < 4 && !lista.dbgResultados->hasFocus(); ++i)
+        QTest::keyClicks(Controle<QLineEdit>(lista, "edtPedido_Id"), QString::number(numero));
+        QTest::keyClick(Controle<QLineEdit>(lista, "edtPedido_Id"), Qt::Key_Return);
+        for (int i = 0; i < 4 && !Controle<QTableView>(lista, "dbgResultados")->hasFocus(); ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         Capturar(lista, "ListaRoderad");
-        return lista.dbgResultados->hasFocus() && lista.Linhas().size() == 1 && lista.LinhaAtual() &&
-               lista.LinhaAtual()->id == id;
+        return Controle<QTableView>(lista, "dbgResultados")->hasFocus() && lista.Linhas().size() == 1 &&
+               lista.LinhaAtual() && lista.LinhaAtual()->id == id;
     }
 };
 
@@ -185,7 +185,7 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
              [](TfrmPedido& j) { QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F6); },
              [&](TfrmPedido& j) {
                  return Controle<QLineEdit>(j, "dbeCliente")->hasFocus() &&
-                        principal.mdiArea->subWindowList().size() == 1;
+                        Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size() == 1;
              }},
             {"F7 goes to the product box", [](TfrmPedido& j) { Controle<QLineEdit>(j, "dbeNomeCliente")->setFocus(); },
              [](TfrmPedido& j) { QTest::keyClick(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_F7); },
@@ -300,7 +300,7 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
             {"\"Novo (F10)\" opens a second DAV window, maximised", [](TfrmPedido&) {},
              [](TfrmPedido& j) { Clicar(Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actNew")); },
              [&](TfrmPedido&) {
-                 const auto subs = principal.mdiArea->subWindowList();
+                 const auto subs = Controle<QMdiArea>(principal, "mdiArea")->subWindowList();
                  return subs.size() == 2 && subs.back()->isMaximized();
              }},
             {"\"Cancelar\" of the new window asks and closes its document window",
@@ -311,8 +311,9 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
                  QApplication::processEvents();
              },
              [&](TfrmPedido&) {
-                 const bool ok = principal.mdiArea->subWindowList().size() == 1;
-                 if (!ok) ADD_FAILURE() << principal.mdiArea->subWindowList().size() << " windows";
+                 const bool ok = Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size() == 1;
+                 if (!ok)
+                     ADD_FAILURE() << Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size() << " windows";
                  return ok;
              }},
         };
@@ -322,7 +323,7 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
             falhas.push_back("no DAV window");
             return;
         }
-        QMdiSubWindow* sub = principal.mdiArea->subWindowList().front();
+        QMdiSubWindow* sub = Controle<QMdiArea>(principal, "mdiArea")->subWindowList().front();
         if (!sub->isMaximized()) falhas.push_back("the DAV window opens maximised");
         if (sub->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey() && !j->windowIcon().isNull() &&
             sub->windowIcon().cacheKey() != j->windowIcon().cacheKey())
@@ -443,21 +444,23 @@ TEST_F(JanelaPedidoProgramaTest, AnEmptyNewDAVClosesWithoutQuestionsAndLeavesNoF
             falhas.push_back("a new DAV starts in the customer box");
             return;
         }
-        QMdiSubWindow* sub = principal.mdiArea->subWindowList().front();
+        QMdiSubWindow* sub = Controle<QMdiArea>(principal, "mdiArea")->subWindowList().front();
         sub->showNormal();
         sub->showMaximized();
         Clicar(Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actFecha"));
         QApplication::processEvents();
-        if (!principal.mdiArea->subWindowList().isEmpty()) falhas.push_back("\"Fechar\" leaves the window frame");
+        if (!Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
+            falhas.push_back("\"Fechar\" leaves the window frame");
         j = NovoDAV(principal);
         if (!j) return;
-        principal.mdiArea->subWindowList().front()->close();
+        Controle<QMdiArea>(principal, "mdiArea")->subWindowList().front()->close();
         QApplication::processEvents();
-        if (!principal.mdiArea->subWindowList().isEmpty()) falhas.push_back("the frame's close keeps the window");
+        if (!Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
+            falhas.push_back("the frame's close keeps the window");
         // "Minimizar Todas" and the other window actions run no exit check either.
         j = NovoDAV(principal);
         if (!j) return;
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) s->showMinimized();
+        for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) s->showMinimized();
         QApplication::processEvents();
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
@@ -607,7 +610,8 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
         QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
         QApplication::processEvents();
-        if (!principal.mdiArea->subWindowList().isEmpty()) falha("finalising closes the document window");
+        if (!Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
+            falha("finalising closes the document window");
         if (Texto("select status from roderad where id = :id", p) != "P") falha("the DAV is finalised");
         if (Texto("select formapgto from roderad where id = :id", p) != "06") falha("the stored method is 06");
         if (Valor("select nvalordesc from roderad where id = :id", p).AsDouble() <= 0)
@@ -623,7 +627,7 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
                 return d.reject();
             }
             dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
-            QTest::keyClick(lista.dbgResultados, Qt::Key_Return);
+            QTest::keyClick(Controle<QTableView>(lista, "dbgResultados"), Qt::Key_Return);
             if (d.isVisible()) {
                 falha("Enter on the row opens it");
                 d.reject();
@@ -660,7 +664,8 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         // Closing it finalises nothing and frees the order.
         Clicar(Controle<QToolBar>(leitura, "ToolBar"), Controle<QAction>(leitura, "actFecha"));
         QApplication::processEvents();
-        if (!principal.mdiArea->subWindowList().isEmpty()) falha("\"Fechar\" closes the read-only window");
+        if (!Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
+            falha("\"Fechar\" closes the read-only window");
         if (Texto("select status || bloqueado from roderad where id = :id", p) != "PF")
             falha("the viewed DAV stays finalised and unlocked: " + Texto("select status || bloqueado from roderad "
                                                                           "where id = :id",
@@ -704,7 +709,7 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
                 return d.reject();
             }
             dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
-            QTest::keyClick(lista.dbgResultados, Qt::Key_Return);
+            QTest::keyClick(Controle<QTableView>(lista, "dbgResultados"), Qt::Key_Return);
             if (d.isVisible()) {
                 falha("Enter on the open row opens it");
                 d.reject();
@@ -732,7 +737,8 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
         Clicar(Controle<QToolBar>(edicao, "ToolBar"), Controle<QAction>(edicao, "actFecha"));
         QApplication::processEvents();
-        if (!principal.mdiArea->subWindowList().isEmpty()) falha("\"Fechar\" closes the reopened DAV");
+        if (!Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
+            falha("\"Fechar\" closes the reopened DAV");
         if (Texto("select observacao from roderad where id = :id", pa) != "entregar pela manha")
             falha("the observation is stored: " + Texto("select observacao from roderad where id = :id", pa));
         if (Texto("select status || bloqueado from roderad where id = :id", pa) != "PF")
@@ -1045,7 +1051,8 @@ TEST_F(TeclasPedidoProgramaTest, EveryDiscountIsRemovedOnEnteringTheSubtotalDisc
                                 ui::mrYes)
                 .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
             Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
-            if (!principal.mdiArea->subWindowList().isEmpty()) falhas.push_back("finalising closes the window");
+            if (!Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
+                falhas.push_back("finalising closes the window");
         });
         for (const std::string& f : falhas) ADD_FAILURE() << f;
         EXPECT_TRUE(dialogos.Done());
@@ -1364,7 +1371,8 @@ TEST_F(TeclasPedidoProgramaTest, ChangingThePaymentMethodRedoesTheNegotiationWhe
                                 ui::mrYes)
                 .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
             Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
-            if (!principal.mdiArea->subWindowList().isEmpty()) falha("finalising closes the window");
+            if (!Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
+                falha("finalising closes the window");
         }
     });
     Gravar("update formas_pgto set ndesconto_max = 0 where codigo = '06'");

@@ -87,8 +87,8 @@ TEST_F(JanelasAcessoriasProgramaTest, InformationWindowShowsTitledGridsAndTheWho
         dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
             auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
             ASSERT_TRUE(EscolherLinha(lista, dav));
-            lista.dbgResultados->setFocus();
-            QTest::keyClick(lista.dbgResultados, Qt::Key_Return);
+            Controle<QTableView>(lista, "dbgResultados")->setFocus();
+            QTest::keyClick(Controle<QTableView>(lista, "dbgResultados"), Qt::Key_Return);
             if (d.isVisible()) {
                 ADD_FAILURE() << "Enter on the row opens it";
                 d.reject();
@@ -280,16 +280,18 @@ TEST_F(JanelasAcessoriasProgramaTest, OrderListKeysPrintThePickingLists) {
                 if (c.imprime)
                     dialogos.ExpectQuestion("Erro de impressão",
                                             "Não há nenhuma impressora instalada. Deseja tentar novamente?", ui::mrNo);
-                QWidget* w = c.naGrade ? static_cast<QWidget*>(lista.dbgResultados) : lista.edtPedido_Id;
+                QWidget* w = c.naGrade ? static_cast<QWidget*>(Controle<QTableView>(lista, "dbgResultados"))
+                                       : Controle<QLineEdit>(lista, "edtPedido_Id");
                 w->setFocus();
                 QTest::keyClick(w, Qt::Key_R, c.mods);
                 EXPECT_TRUE(dialogos.Done());
                 EXPECT_EQ(dialogos.Shown().size(), antes + (c.imprime ? 1 : 0));
             }
             // The menu names the grid's keys.
-            EXPECT_EQ(lista.actImprimirRomaneioSeparacaoCompleto->shortcut(),
+            EXPECT_EQ(Controle<QAction>(lista, "actImprimirRomaneioSeparacaoCompleto")->shortcut(),
                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
-            EXPECT_EQ(lista.actImprimirRomaneioSeparacaoParcial->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+            EXPECT_EQ(Controle<QAction>(lista, "actImprimirRomaneioSeparacaoParcial")->shortcut(),
+                      QKeySequence(Qt::CTRL | Qt::Key_R));
             d.reject();
         });
         principal.Acao(E::AbrirDAV)->trigger();

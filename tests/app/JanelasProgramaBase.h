@@ -145,10 +145,10 @@ protected:
     // Searches the list by the order's number as the user types it and makes the
     // row of this id current.
     static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
-        lista.cboCampo->setCurrentIndex(0);  // "Numero Pedido"
-        lista.edtPedido_Id->setFocus();
-        lista.edtPedido_Id->clear();
-        QTest::keyClicks(lista.edtPedido_Id, QString::number(Numero(id)));
+        ui::test::Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
+        ui::test::Controle<QLineEdit>(lista, "edtPedido_Id")->setFocus();
+        ui::test::Controle<QLineEdit>(lista, "edtPedido_Id")->clear();
+        QTest::keyClicks(ui::test::Controle<QLineEdit>(lista, "edtPedido_Id"), QString::number(Numero(id)));
         lista.btnAtualizarClick();
         lista.BuscarTodas();
         for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
@@ -173,7 +173,7 @@ protected:
     // The document windows of the main window whose content is of type T.
     template <typename T>
     static T* Janela(roderad::TfrmMain& principal) {
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
+        for (QMdiSubWindow* s : ui::test::Controle<QMdiArea>(principal, "mdiArea")->subWindowList())
             if (auto* j = qobject_cast<T*>(s->widget())) return j;
         return nullptr;
     }

@@ -125,12 +125,12 @@ TEST_F(JanelasProgramaTest, ReversingByNumberActsOnTheCompanysDAVOnly) {
     Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
         dialogos.ExpectDialog("frmCancPedido", [&](QDialog& d) {
             auto& canc = static_cast<roderad::TfrmCancPedido&>(d);
-            canc.edtPedido->setFocus();
-            QTest::keyClicks(canc.edtPedido, QString::number(Numero(dav)));
+            Controle<forms::TqvEdit>(canc, "edtPedido")->setFocus();
+            QTest::keyClicks(Controle<forms::TqvEdit>(canc, "edtPedido"), QString::number(Numero(dav)));
             Capturar(d, "TfrmCancPedido");
             dialogos.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
                 .ExpectMessage(ui::MsgIcon::Information, "Roderad", "O Pedido foi estornado com sucesso!");
-            QTest::mouseClick(canc.btnEstornar, Qt::LeftButton);
+            QTest::mouseClick(Controle<QPushButton>(canc, "btnEstornar"), Qt::LeftButton);
             d.reject();
         });
         principal.Acao(E::CancelarDAV)->trigger();
@@ -158,9 +158,10 @@ TEST_F(JanelasProgramaTest, HistoryByNumberReadsAndWritesTheCompanysOrderOnly) {
         auto anterior = report::SetPreviewInterface(preview);
         dialogos.ExpectDialog("frmDlgGetNumPedido", [&](QDialog& d) {
             auto& escolha = static_cast<roderad::TfrmDlgGetNumPedido&>(d);
-            escolha.cboTipoPedido->setCurrentIndex(escolha.cboTipoPedido->findData(QChar('V')));
-            escolha.edtPedido->setFocus();
-            QTest::keyClicks(escolha.edtPedido, QString::number(numero));
+            Controle<QComboBox>(escolha, "cboTipoPedido")
+                ->setCurrentIndex(Controle<QComboBox>(escolha, "cboTipoPedido")->findData(QChar('V')));
+            Controle<forms::TqvEdit>(escolha, "edtPedido")->setFocus();
+            QTest::keyClicks(Controle<forms::TqvEdit>(escolha, "edtPedido"), QString::number(numero));
             escolha.btnOkClick();
             d.reject();
         });
@@ -169,11 +170,11 @@ TEST_F(JanelasProgramaTest, HistoryByNumberReadsAndWritesTheCompanysOrderOnly) {
 
         dialogos.ExpectDialog("frmDlgLancHistPed", [&](QDialog& d) {
             auto& lanc = static_cast<roderad::TfrmDlgLancHistPed&>(d);
-            lanc.cboTipoPedido->setCurrentIndex(1);  // "V"
-            lanc.edtNumPedido->setFocus();
-            QTest::keyClicks(lanc.edtNumPedido, QString::number(numero));
-            lanc.memObservacoes->setFocus();
-            QTest::keyClicks(lanc.memObservacoes, "CLIENTE LIGOU");
+            Controle<QComboBox>(lanc, "cboTipoPedido")->setCurrentIndex(1);  // "V"
+            Controle<forms::TqvEdit>(lanc, "edtNumPedido")->setFocus();
+            QTest::keyClicks(Controle<forms::TqvEdit>(lanc, "edtNumPedido"), QString::number(numero));
+            Controle<QPlainTextEdit>(lanc, "memObservacoes")->setFocus();
+            QTest::keyClicks(Controle<QPlainTextEdit>(lanc, "memObservacoes"), "CLIENTE LIGOU");
             Capturar(d, "TfrmDlgLancHistPed");
             dialogos.ExpectMessage(ui::MsgIcon::Information, "Roderad", "Histórico lançado com sucesso");
             lanc.btnOkClick();
@@ -206,7 +207,8 @@ TEST_F(JanelasProgramaTest, WindowActionsRunNoExitCheckAndEmptyWindowsClose) {
         for (E e : {E::LancamentoDAV, E::LancamentoDAT}) {
             principal.Acao(e)->trigger();
             QApplication::processEvents();
-            auto* j = qobject_cast<roderad::TfrmPedido*>(principal.mdiArea->activeSubWindow()->widget());
+            auto* j = qobject_cast<roderad::TfrmPedido*>(
+                Controle<QMdiArea>(principal, "mdiArea")->activeSubWindow()->widget());
             ASSERT_NE(j, nullptr);
             Controle<QLineEdit>(j, "dbeCliente")->setFocus();
             QApplication::processEvents();
@@ -214,18 +216,19 @@ TEST_F(JanelasProgramaTest, WindowActionsRunNoExitCheckAndEmptyWindowsClose) {
         principal.Acao(E::MinimizarTodas)->trigger();
         QApplication::processEvents();
         minimizadas = true;
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) minimizadas = minimizadas && s->isMinimized();
+        for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList())
+            minimizadas = minimizadas && s->isMinimized();
         for (E e : {E::LadoALado, E::EmCascata, E::OrganizarIcones}) {
             principal.Acao(e)->trigger();
             QApplication::processEvents();
         }
         Capturar(principal, "JanelasMinimizadas");
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) {
+        for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) {
             s->showNormal();
             s->close();
             QApplication::processEvents();
         }
-        restantes = static_cast<int>(principal.mdiArea->subWindowList().size());
+        restantes = static_cast<int>(Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size());
     });
     EXPECT_TRUE(minimizadas);
     EXPECT_EQ(restantes, 0);
@@ -272,7 +275,7 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
         // Closing the window with its item finalises it; no print.
         dialogos.ExpectMessageContaining(ui::MsgIcon::Question, "Impressão de Pedido", "Deseja Imprimir o Pedido",
                                          ui::mrNo);
-        principal.mdiArea->activeSubWindow()->close();
+        Controle<QMdiArea>(principal, "mdiArea")->activeSubWindow()->close();
         QApplication::processEvents();
         if (id != 0) {
             principal.AbrirPedidoNaJanela('V', id, true);
@@ -283,7 +286,8 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
         // The quote's validity.
         principal.Acao(E::LancamentoOrcamento)->trigger();
         QApplication::processEvents();
-        auto* q = qobject_cast<roderad::TfrmPedido*>(principal.mdiArea->activeSubWindow()->widget());
+        auto* q =
+            qobject_cast<roderad::TfrmPedido*>(Controle<QMdiArea>(principal, "mdiArea")->activeSubWindow()->widget());
         ASSERT_NE(q, nullptr);
         Controle<QLineEdit>(q, "dbeValidade")->setFocus();
         Controle<QLineEdit>(q, "dbeValidade")->selectAll();
@@ -345,7 +349,7 @@ TEST_F(JanelasProgramaTest, ACustomerWithOrdersIsKept) {
         dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "Este cliente não pode ser excluído");
         c->tbExcluir->trigger();
         dialogos.Service().script.clear();
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) s->close();
+        for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) s->close();
     });
     EXPECT_EQ(Valor("select count(*) from cliente where acodcliente = :c", {{"c", cliente}}).AsInteger(), 1);
 }
@@ -362,7 +366,7 @@ TEST_F(JanelasProgramaTest, ClosingTheCustomerRegistrationLeavesNoEmptyFrame) {
         QApplication::processEvents();
         auto* c = Janela<forms::TfrmCadClientes>(principal);
         ASSERT_NE(c, nullptr);
-        molduras = static_cast<int>(principal.mdiArea->subWindowList().size());
+        molduras = static_cast<int>(Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size());
         const auto* moldura = qobject_cast<QMdiSubWindow*>(c->parentWidget());
         ASSERT_NE(moldura, nullptr);
         comIcone = !moldura->windowIcon().isNull() &&
@@ -370,7 +374,7 @@ TEST_F(JanelasProgramaTest, ClosingTheCustomerRegistrationLeavesNoEmptyFrame) {
         c->tbFechar->trigger();
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        depois = static_cast<int>(principal.mdiArea->subWindowList().size());
+        depois = static_cast<int>(Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size());
     });
     EXPECT_EQ(molduras, 1);
     EXPECT_EQ(depois, 0);
@@ -420,7 +424,7 @@ TEST_F(JanelasProgramaTest, TheCustomerRegistrationLeavesNoFrameAfterADeleteOrAN
             QApplication::processEvents();
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_TRUE(dialogos.Done());
-            depois = static_cast<int>(principal.mdiArea->subWindowList().size());
+            depois = static_cast<int>(Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size());
         });
         EXPECT_EQ(depois, 0);
     }
@@ -455,7 +459,7 @@ TEST_F(JanelasProgramaTest, CustomerRegistrationFollowsTheUsersRights) {
         c->tbCancelar->trigger();
         QApplication::processEvents();
         dialogos.Service().script.clear();
-        for (QMdiSubWindow* sub : principal.mdiArea->subWindowList()) sub->close();
+        for (QMdiSubWindow* sub : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) sub->close();
     });
     EXPECT_TRUE(incluiuLogo);
     EXPECT_FALSE(excluirComCliente);

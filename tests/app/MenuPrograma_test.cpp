@@ -54,10 +54,10 @@ TEST_F(MenuProgramaTest, EveryShownEntryOpensWhatItStandsFor) {
                     abertas.insert(e);
                 }
             } else {
-                const auto antes = principal.mdiArea->subWindowList().size();
+                const auto antes = ui::test::Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size();
                 acao->trigger();
                 QApplication::processEvents();
-                const QList<QMdiSubWindow*> lista = principal.mdiArea->subWindowList();
+                const QList<QMdiSubWindow*> lista = ui::test::Controle<QMdiArea>(principal, "mdiArea")->subWindowList();
                 if (lista.size() != antes + 1 || lista.back()->widget()->objectName() != abre.janela) {
                     falhas.push_back(titulo + ": no " + abre.janela);
                     continue;
@@ -67,7 +67,7 @@ TEST_F(MenuProgramaTest, EveryShownEntryOpensWhatItStandsFor) {
                 Capturar(principal, QString("menu_") + abre.janela + "_" + QString::number(i));
                 lista.back()->close();
                 QApplication::processEvents();
-                if (principal.mdiArea->subWindowList().size() != antes)
+                if (ui::test::Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size() != antes)
                     falhas.push_back(titulo + ": its empty window did not close");
             }
         }
@@ -80,13 +80,14 @@ TEST_F(MenuProgramaTest, EveryShownEntryOpensWhatItStandsFor) {
         principal.Acao(E::EmCascata)->trigger();
         principal.Acao(E::MinimizarTodas)->trigger();
         QApplication::processEvents();
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
+        for (QMdiSubWindow* s : ui::test::Controle<QMdiArea>(principal, "mdiArea")->subWindowList())
             if (!s->isMinimized()) falhas.push_back("Minimizar Todas left a window shown");
         principal.Acao(E::OrganizarIcones)->trigger();
         Capturar(principal, "menu_MinimizarTodas");
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) s->close();
+        for (QMdiSubWindow* s : ui::test::Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) s->close();
         QApplication::processEvents();
-        if (!principal.mdiArea->subWindowList().isEmpty()) falhas.push_back("the minimised windows did not close");
+        if (!ui::test::Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
+            falhas.push_back("the minimised windows did not close");
         principal.Acao(E::Sair)->trigger();
         QApplication::processEvents();
         if (principal.isVisible()) falhas.push_back("Sair did not end the program");

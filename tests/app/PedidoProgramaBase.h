@@ -61,8 +61,9 @@ protected:
     }
     // The order window in front in the main window's area.
     static TfrmPedido* JanelaAtiva(TfrmMain& principal) {
-        QMdiSubWindow* s = principal.mdiArea->activeSubWindow();
-        if (!s && !principal.mdiArea->subWindowList().isEmpty()) s = principal.mdiArea->subWindowList().back();
+        QMdiArea* area = ui::test::Controle<QMdiArea>(principal, "mdiArea");
+        QMdiSubWindow* s = area->activeSubWindow();
+        if (!s && !area->subWindowList().isEmpty()) s = area->subWindowList().back();
         return s ? qobject_cast<TfrmPedido*>(s->widget()) : nullptr;
     }
     // F10 in the main window: a new DAV.

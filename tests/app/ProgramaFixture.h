@@ -93,6 +93,7 @@
 #include "roderad/principal/fmMain.h"
 #include "rtl/StrUtils.h"
 #include "support/support/TestDatabase.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/Aplicacao.h"
 
@@ -235,7 +236,7 @@ protected:
             dialogos,
             [conduzir = std::move(conduzir)](roderad::TfrmMain& principal) {
                 conduzir(principal);
-                for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
+                for (QMdiSubWindow* s : ui::test::Controle<QMdiArea>(principal, "mdiArea")->subWindowList())
                     if (auto* j = qobject_cast<roderad::TfrmPedido*>(s->widget())) j->Encerrar();
             },
             codigo, senha, configExtra);
@@ -465,15 +466,16 @@ protected:
     // active), as T; nullptr when there is none or it is of another class.
     template <class T>
     static T* Ativa(roderad::TfrmMain& principal) {
-        QMdiSubWindow* s = principal.mdiArea->activeSubWindow();
-        if (!s && !principal.mdiArea->subWindowList().isEmpty()) s = principal.mdiArea->subWindowList().back();
+        QMdiArea* area = ui::test::Controle<QMdiArea>(principal, "mdiArea");
+        QMdiSubWindow* s = area->activeSubWindow();
+        if (!s && !area->subWindowList().isEmpty()) s = area->subWindowList().back();
         return s ? qobject_cast<T*>(s->widget()) : nullptr;
     }
 
     // Lets go the order windows left open, without their closing steps (no
     // finalisation, no question): what a script leaves typed is not saved.
     static void EncerrarJanelasPedido(roderad::TfrmMain& principal) {
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
+        for (QMdiSubWindow* s : ui::test::Controle<QMdiArea>(principal, "mdiArea")->subWindowList())
             if (auto* j = qobject_cast<roderad::TfrmPedido*>(s->widget())) j->Encerrar();
     }
 

@@ -345,10 +345,10 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
         auto cancelar = [&](std::int32_t numero, std::function<void()> esperar) {
             dialogos.ExpectDialog("frmCancPedido", [&, numero, esperar](QDialog& d) {
                 auto& canc = static_cast<roderad::TfrmCancPedido&>(d);
-                canc.edtPedido->setFocus();
-                QTest::keyClicks(canc.edtPedido, QString::number(numero));
+                Controle<forms::TqvEdit>(canc, "edtPedido")->setFocus();
+                QTest::keyClicks(Controle<forms::TqvEdit>(canc, "edtPedido"), QString::number(numero));
                 esperar();
-                QTest::mouseClick(canc.btnCancelar, Qt::LeftButton);
+                QTest::mouseClick(Controle<QPushButton>(canc, "btnCancelar"), Qt::LeftButton);
                 d.reject();
             });
             Menu(principal, E::CancelarDAV);
@@ -398,9 +398,9 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar",
                                "Este pedido foi cancelado fora desta janela. As alterações não salvas serão "
                                "descartadas.");
-        principal.mdiArea->subWindowList().front()->close();
+        Controle<QMdiArea>(principal, "mdiArea")->subWindowList().front()->close();
         QApplication::processEvents();
-        if (!principal.mdiArea->subWindowList().isEmpty()) falhas.push_back("the window closes");
+        if (!Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty()) falhas.push_back("the window closes");
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
@@ -448,9 +448,9 @@ TEST_F(RegrasPedidoProgramaTest, EveryWayOfClosingAsksAndNeverDropsATypedItemSil
             if (c.sair)
                 principal.Acao(E::Sair)->trigger();
             else
-                principal.mdiArea->subWindowList().front()->close();
+                Controle<QMdiArea>(principal, "mdiArea")->subWindowList().front()->close();
             QApplication::processEvents();
-            if (c.resposta == ui::mrCancel && (principal.mdiArea->subWindowList().isEmpty() ||
+            if (c.resposta == ui::mrCancel && (Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty() ||
                                                Controle<QLineEdit>(j, "edtCodigoProduto")->text() != digitado))
                 falhas.push_back("Cancelar keeps the window with the item typed");
         });
@@ -488,7 +488,8 @@ TEST_F(RegrasPedidoProgramaTest, TheDAVListOpensOnlyByF11AndWithItsRight) {
         QTest::mouseClick(j, Qt::LeftButton, {}, fundo);
         QTest::mouseClick(j->findChild<QWidget*>("fmeEndereco1"), Qt::LeftButton);
         QApplication::processEvents();
-        if (principal.mdiArea->subWindowList().size() != 1) falhas.push_back("a click opens no window");
+        if (Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size() != 1)
+            falhas.push_back("a click opens no window");
         dialogos.ExpectDialog("frmDlgAutorizacao", QDialog::Rejected).ExpectExceptionBox("Acesso negado!");
         Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
         Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F11);
@@ -678,7 +679,8 @@ TEST_F(RegrasPedidoProgramaTest, AQuoteClosedWithNaoKeepsWhatWasStoredAndTheQues
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento", "anote o Nº do Orçamento");
         Clicar(Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actFecha"));
         QApplication::processEvents();
-        if (!principal.mdiArea->subWindowList().isEmpty()) falhas.push_back("the quote window closes");
+        if (!Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
+            falhas.push_back("the quote window closes");
 
         // A quote with a customer and nothing else.
         j = Novo(principal, E::LancamentoOrcamento, cliente);

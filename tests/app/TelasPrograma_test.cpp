@@ -119,7 +119,7 @@ protected:
         }
         principal.Acao(entrada)->trigger();
         QApplication::processEvents();
-        QMdiSubWindow* s = principal.mdiArea->activeSubWindow();
+        QMdiSubWindow* s = Controle<QMdiArea>(principal, "mdiArea")->activeSubWindow();
         ASSERT_NE(s, nullptr);
         if (preparar) preparar(*s->widget());
         ver(*s->widget());
@@ -373,7 +373,7 @@ TEST_F(TelasProgramaTest, DateBoxesRefuseADateThatDoesNotExist) {
         vistos.push_back({"nascimento após gravar", c->edtDataNascimento->text(), c->edtDataNascimento->hasFocus()});
         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Há dados ainda não gravados. Quer gravá-los agora?",
                                ui::mrNo);
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) s->close();
+        for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) s->close();
         QApplication::processEvents();
     });
     EXPECT_TRUE(dialogos.Done());
@@ -471,10 +471,10 @@ TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
         principal.Acao(E::LadoALado)->trigger();
         QApplication::processEvents();
         Capturar(principal, "TelasLadoALado");
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList()) {
+        for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) {
             auto* p = qobject_cast<TfrmPedido*>(s->widget());
             if (!p) continue;
-            if (p->minimumSizeHint().width() > principal.mdiArea->viewport()->width() / 2)
+            if (p->minimumSizeHint().width() > Controle<QMdiArea>(principal, "mdiArea")->viewport()->width() / 2)
                 falha("an order window narrows to half the area, not " + std::to_string(p->minimumSizeHint().width()) +
                       " px");
             if (p->width() < p->minimumSizeHint().width()) falha("a tiled order window is not cut");
@@ -486,8 +486,9 @@ TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
                 grade->horizontalHeader()->fontMetrics().horizontalAdvance(titulo))
                 falha("the grid's " + titulo.toStdString() + " keeps its title");
         }
-        if (principal.mdiArea->horizontalScrollBar()->isVisible()) falha("tiled windows leave no scroll bar");
-        for (QMdiSubWindow* s : principal.mdiArea->subWindowList())
+        if (Controle<QMdiArea>(principal, "mdiArea")->horizontalScrollBar()->isVisible())
+            falha("tiled windows leave no scroll bar");
+        for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList())
             if (auto* p = qobject_cast<TfrmPedido*>(s->widget())) p->Encerrar();
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -496,11 +497,11 @@ TEST_F(TelasProgramaTest, TheOrderWindowsLook) {
         dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
             auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
             QTest::keyClick(&lista, Qt::Key_F5);
-            QTest::keyClicks(lista.edtPedido_Id, QString::number(davAberto));
-            QTest::keyClick(lista.edtPedido_Id, Qt::Key_Return);
-            lista.dbgResultados->setFocus();
-            lista.dbgResultados->selectRow(0);
-            QTest::mouseClick(lista.btnOk, Qt::LeftButton);
+            QTest::keyClicks(Controle<QLineEdit>(lista, "edtPedido_Id"), QString::number(davAberto));
+            QTest::keyClick(Controle<QLineEdit>(lista, "edtPedido_Id"), Qt::Key_Return);
+            Controle<QTableView>(lista, "dbgResultados")->setFocus();
+            Controle<QTableView>(lista, "dbgResultados")->selectRow(0);
+            QTest::mouseClick(Controle<QPushButton>(lista, "btnOk"), Qt::LeftButton);
         });
         QTest::keyClick(&principal, Qt::Key_F11);
         QApplication::processEvents();

@@ -70,7 +70,7 @@ TEST_F(ProgramaTest, ADemoUserLogsOnAndTheMainWindowComesUp) {
     roderad::TOpcoesPrograma opcoes;
     opcoes.aoMostrarPrincipal = [&](roderad::TfrmMain& janela) {
         mostrada = true;
-        operador = janela.pnlStatus[1]->text().toStdString();
+        operador = Controle<QLabel>(janela, "pnlStatus1")->text().toStdString();
         titulo = janela.windowTitle().toStdString();
         if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
             janela.grab().save(capturas + "/TfrmMain.png");
@@ -119,7 +119,7 @@ TEST_F(ProgramaTest, ADAVKeyedInFromTheMenuIsFinalisedAndStored) {
         QTimer::singleShot(0, &principal, [&] {
             QApplication::setActiveWindow(&principal);
             principal.Acao(roderad::TEntradaMenu::LancamentoDAV)->trigger();
-            const QList<QMdiSubWindow*> subjanelas = principal.mdiArea->subWindowList();
+            const QList<QMdiSubWindow*> subjanelas = Controle<QMdiArea>(principal, "mdiArea")->subWindowList();
             janelasPedido = static_cast<int>(subjanelas.size());
             auto* j = subjanelas.isEmpty() ? nullptr : qobject_cast<roderad::TfrmPedido*>(subjanelas.front()->widget());
             if (!j) {

@@ -62,6 +62,7 @@ TfrmCancPedido::TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent)
         "ATENÇÃO! Ao estornar o Pedido ele voltará para status em ABERTO e todos os cheques, duplicatas ou boletos "
         "deste Pedido serão excluídos.",
         this);
+    lblAviso->setObjectName("lblAviso");
     lblAviso->setWordWrap(true);
     layout->addWidget(lblAviso);
 

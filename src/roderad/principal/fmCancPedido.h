@@ -21,13 +21,6 @@ class TfrmCancPedido : public QDialog {
 public:
     explicit TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent = nullptr);
 
-    forms::TqvEdit* edtPedido = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QLabel* lblAviso = nullptr;
-    QPushButton* btnCancelar = nullptr;
-    QPushButton* btnEstornar = nullptr;
-    QPushButton* btnFechar = nullptr;
-
     void SpeedButton1Click();
     void btnCancelarClick();
     void btnEstornarClick();
@@ -37,6 +30,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    forms::TqvEdit* edtPedido = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* lblAviso = nullptr;
+    QPushButton* btnCancelar = nullptr;
+    QPushButton* btnEstornar = nullptr;
+    QPushButton* btnFechar = nullptr;
+
     std::int32_t Numero() const;
     // The id of the DAV picked in the search while the box shows its number; 0 otherwise.
     std::int32_t PedidoEscolhido() const;

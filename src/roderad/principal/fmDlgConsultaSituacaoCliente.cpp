@@ -137,6 +137,9 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
     lblFone = rotulo("Fone");
     lblFax = rotulo("Fax");
     lblCelular = rotulo("Celular");
+    lblFone->setObjectName("lblFone");
+    lblFax->setObjectName("lblFax");
+    lblCelular->setObjectName("lblCelular");
     edtApelido = Campo(pnlConteudo, "edtApelido");
     edtRG = Campo(pnlConteudo, "edtRG");
     edtIE = Campo(pnlConteudo, "edtIE");
@@ -191,12 +194,16 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
     // F2 - Financeiro
     // The receivables on the left, the account's data beside them.
     tsFinanceiro = new QWidget(pgcPaginas);
+    tsFinanceiro->setObjectName("tsFinanceiro");
     auto* f2Linha = new QHBoxLayout(tsFinanceiro);
     auto* f2 = new QVBoxLayout();
     f2Linha->addLayout(f2, 3);
     lblPagosEmDia = new QLabel(tsFinanceiro);
     lblPagosEmAtraso = new QLabel(tsFinanceiro);
     lblTitulosAVencer = new QLabel(tsFinanceiro);
+    lblPagosEmDia->setObjectName("lblPagosEmDia");
+    lblPagosEmAtraso->setObjectName("lblPagosEmAtraso");
+    lblTitulosAVencer->setObjectName("lblTitulosAVencer");
     for (auto* l : {lblPagosEmDia, lblPagosEmAtraso, lblTitulosAVencer}) f2->addWidget(l);
     grdAtraso = Grade(tsFinanceiro, "grdAtraso");
     Titulos(grdAtraso, {"Doc Nº", "Parc", "Tipo Doc", "Emissão", "Vencto", "Vr. Nominal", "Atraso", "Vr. Juros",
@@ -248,6 +255,7 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
 
     // F3 - Produtos Comprados
     tsProdutos = new QWidget(pgcPaginas);
+    tsProdutos->setObjectName("tsProdutos");
     auto* f3 = new QVBoxLayout(tsProdutos);
     ProdutosComprados = new TModeloGradePaginada(
         {QString::fromUtf8("Código"), QString::fromUtf8("Referência"), QString::fromUtf8("Cód. Barras"),
@@ -265,6 +273,7 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
             return l;
         },
         10, this);
+    ProdutosComprados->setObjectName("ProdutosComprados");
     grdProdutos = GradePaginada(tsProdutos, "grdProdutos", ProdutosComprados);
     f3->addWidget(grdProdutos);
     f3->addWidget(
@@ -280,6 +289,7 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
 
     // F4 - Compras por Pgto
     tsComprasPgto = new QWidget(pgcPaginas);
+    tsComprasPgto->setObjectName("tsComprasPgto");
     auto* f4 = new QVBoxLayout(tsComprasPgto);
     auto* vista = new QChartView(tsComprasPgto);
     vista->setObjectName("grfComprasPgto");
@@ -289,6 +299,7 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
 
     // F5 - Pending orders
     tsPendentes = new QWidget(pgcPaginas);
+    tsPendentes->setObjectName("tsPendentes");
     auto* f5 = new QVBoxLayout(tsPendentes);
     PedidosPendentes = new TModeloGradePaginada(
         {"Tipo", QString::fromUtf8("Número"), "Nome", "Vendedor", "Data", "Vr. Pedido", "Status", "Forma de Pagamento",
@@ -313,6 +324,7 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
             return l;
         },
         10, this);
+    PedidosPendentes->setObjectName("PedidosPendentes");
     grdPendentes = GradePaginada(tsPendentes, "grdPendentes", PedidosPendentes);
     // The payment method's heading is the widest: the column shows it whole.
     QHeaderView* titulosPendentes = grdPendentes->horizontalHeader();
@@ -328,6 +340,7 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
 
     // F6 - Observações
     tsObservacoes = new QWidget(pgcPaginas);
+    tsObservacoes->setObjectName("tsObservacoes");
     auto* f6 = new QVBoxLayout(tsObservacoes);
     memObservacoes = new QPlainTextEdit(tsObservacoes);
     memObservacoes->setObjectName("memObservacoes");
@@ -337,6 +350,7 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
 
     // F7 - Resumo das Compras
     tsResumo = new QWidget(pgcPaginas);
+    tsResumo->setObjectName("tsResumo");
     auto* f7 = new QVBoxLayout(tsResumo);
     grdHistorico = Grade(tsResumo, "grdHistorico");
     Titulos(grdHistorico, {"No. Documento", "Data", "Modelo", "Vr. Contábil"});
@@ -344,7 +358,8 @@ TfrmDlgConsultaSituacaoCliente::TfrmDlgConsultaSituacaoCliente(TAmbienteSituacao
     auto* meses = new QGridLayout();
     for (int i = 0; i < 4; ++i) {
         lblMes[i] = new QLabel(tsResumo);
-        edtMes[i] = Campo(tsResumo, "edtMes");
+        lblMes[i]->setObjectName(QString("lblMes%1").arg(i));
+        edtMes[i] = Campo(tsResumo, ("edtMes" + QByteArray::number(i)).constData());
         meses->addWidget(lblMes[i], 0, i);
         meses->addWidget(edtMes[i], 1, i);
     }

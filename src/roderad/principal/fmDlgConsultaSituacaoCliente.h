@@ -47,6 +47,7 @@ public:
     // the same surroundings.
     std::function<void(int codCliente)> Imprimir;
 
+private:
     QTabWidget* pgcPaginas = nullptr;
     QWidget* tsFinanceiro = nullptr;
     QWidget* tsProdutos = nullptr;
@@ -115,6 +116,7 @@ public:
     QLineEdit* edtMenorCompra = nullptr;
     QLineEdit* edtMediaCompras = nullptr;
 
+public:
     // The bars of the payment-form chart: (form, total).
     std::vector<std::pair<std::string, double>> BarrasComprasPgto;
 

@@ -34,11 +34,6 @@ public:
     TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Database& database, db::Transaction& transacao,
                         TAmbientePesquisaOrcamento pesquisaOrcamento);
 
-    QComboBox* cboTipoPedido = nullptr;
-    forms::TqvEdit* edtPedido = nullptr;
-    QToolButton* btnPesquisar = nullptr;
-    QLineEdit* edtNomeCliente = nullptr;
-
     void SetOnConfirmar(TOnConfirmar handler) { onConfirmar_ = std::move(handler); }
     // The letter of the chosen type ('\0' when the list is empty).
     char TipoSelecionado() const;
@@ -54,6 +49,11 @@ public:
     void btnOkClick();
 
 private:
+    QComboBox* cboTipoPedido = nullptr;
+    forms::TqvEdit* edtPedido = nullptr;
+    QToolButton* btnPesquisar = nullptr;
+    QLineEdit* edtNomeCliente = nullptr;
+
     TLancHistPed regras_;
     TAmbientePesquisaOrcamento pesquisaOrcamento_;
     TOnConfirmar onConfirmar_;

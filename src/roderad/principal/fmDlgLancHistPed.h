@@ -26,12 +26,6 @@ public:
     // Notes are read and written in this database and transaction.
     TfrmDlgLancHistPed(db::Database& database, db::Transaction& transacao, QWidget* parent = nullptr);
 
-    QComboBox* cboTipoPedido = nullptr;
-    forms::TqvEdit* edtNumPedido = nullptr;
-    QToolButton* spdFindPedido = nullptr;
-    QLineEdit* edtNomeCliente = nullptr;
-    QPlainTextEdit* memObservacoes = nullptr;
-
     // Preset with a type letter and a number; a letter the list does not offer
     // leaves no type chosen (Ok then refuses).
     // A list's row also gives its id: the note goes to that order while its
@@ -51,6 +45,12 @@ public:
     void spdFindPedidoClick();
 
 private:
+    QComboBox* cboTipoPedido = nullptr;
+    forms::TqvEdit* edtNumPedido = nullptr;
+    QToolButton* spdFindPedido = nullptr;
+    QLineEdit* edtNomeCliente = nullptr;
+    QPlainTextEdit* memObservacoes = nullptr;
+
     // The order picked in the search or given by a list row, while the box
     // still shows its type and number.
     std::optional<std::int32_t> PedidoEscolhido(char tipo, std::int32_t numero) const;

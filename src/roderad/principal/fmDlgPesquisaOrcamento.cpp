@@ -64,8 +64,10 @@ TfrmDlgPesquisaOrcamento::TfrmDlgPesquisaOrcamento(QWidget* parent, TAmbientePes
 
     auto* linha = new QHBoxLayout;
     grpCampo = new QGroupBox("Pesquisando por...", this);
+    grpCampo->setObjectName("grpCampo");
     auto* gradeCampo = new QGridLayout(grpCampo);
     rgCampo = new QButtonGroup(this);
+    rgCampo->setObjectName("rgCampo");
     const char* campos[] = {"F3 - Placa",        "F4 - Cliente", "F5 - Data Emissão",     "F6 - No Controle",
                             "F7 - Tipo Veículo", "F8 - Chassi",  "F9 - Desc. do Veículo", "F10 - Modelo Veículo",
                             "F11 - Situação"};
@@ -76,8 +78,10 @@ TfrmDlgPesquisaOrcamento::TfrmDlgPesquisaOrcamento(QWidget* parent, TAmbientePes
     }
     rgCampo->button(0)->setChecked(true);
     grpStatus = new QGroupBox("Status...", this);
+    grpStatus->setObjectName("grpStatus");
     auto* gradeStatus = new QGridLayout(grpStatus);
     rgStatus = new QButtonGroup(this);
+    rgStatus->setObjectName("rgStatus");
     const char* status[] = {"Aberto ", "Pendente ", "Concluido", "Ag. Pgto Serviços", "Todos"};
     for (int i = 0; i < 5; ++i) {
         auto* b = new QRadioButton(QString::fromUtf8(status[i]), grpStatus);
@@ -92,6 +96,7 @@ TfrmDlgPesquisaOrcamento::TfrmDlgPesquisaOrcamento(QWidget* parent, TAmbientePes
     connect(rgCampo, &QButtonGroup::idClicked, this, [this](int) { ConfigurarCampo(); });
 
     tmrProtecaoSenhaVendedor = new QTimer(this);
+    tmrProtecaoSenhaVendedor->setObjectName("tmrProtecaoSenhaVendedor");
     tmrProtecaoSenhaVendedor->setInterval(1000);
     connect(tmrProtecaoSenhaVendedor, &QTimer::timeout, this, [this] { tmrProtecaoSenhaVendedorTimer(); });
     ultimaEntrada_.start();

@@ -43,12 +43,6 @@ public:
     int TempoProtecao = 0;
     bool AcessoLiberado = false;
 
-    QGroupBox* grpCampo = nullptr;
-    QButtonGroup* rgCampo = nullptr;
-    QGroupBox* grpStatus = nullptr;
-    QButtonGroup* rgStatus = nullptr;
-    QTimer* tmrProtecaoSenhaVendedor = nullptr;
-
     void MontarSQL() override;
     void ConfigurarCampo() override;
     bool LiberarAcesso();
@@ -64,6 +58,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QGroupBox* grpCampo = nullptr;
+    QButtonGroup* rgCampo = nullptr;
+    QGroupBox* grpStatus = nullptr;
+    QButtonGroup* rgStatus = nullptr;
+    QTimer* tmrProtecaoSenhaVendedor = nullptr;
+
     TAmbientePesquisaOrcamento ambiente_;
     QElapsedTimer ultimaEntrada_;
 };

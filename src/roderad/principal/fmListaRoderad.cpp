@@ -303,6 +303,8 @@ void TfrmListaRoderad::Montar() {
     periodo->setContentsMargins(0, 0, 0, 0);
     dtpInicio = new QDateEdit(QDate::currentDate(), fmePeriodo1);
     dtpFim = new QDateEdit(QDate::currentDate(), fmePeriodo1);
+    dtpInicio->setObjectName("dtpInicio");
+    dtpFim->setObjectName("dtpFim");
     for (QDateEdit* d : {dtpInicio, dtpFim}) {
         d->setDisplayFormat("dd/MM/yyyy");
         d->setCalendarPopup(true);
@@ -398,6 +400,13 @@ void TfrmListaRoderad::Montar() {
     btnProcessarConferenciasEntrada = new QPushButton(Q("Processar Conferências de Entrada"), this);
     btnEnviarRendiva = new QPushButton("Enviar para plataforma Rendiva", this);
     btnFechar = new QPushButton("&Fechar", this);
+    btnOk->setObjectName("btnOk");
+    btnEditar->setObjectName("btnEditar");
+    btnEstornar->setObjectName("btnEstornar");
+    btnCancelar->setObjectName("btnCancelar");
+    btnProcessarConferenciasEntrada->setObjectName("btnProcessarConferenciasEntrada");
+    btnEnviarRendiva->setObjectName("btnEnviarRendiva");
+    btnFechar->setObjectName("btnFechar");
     for (QPushButton* b :
          {btnOk, btnEditar, btnEstornar, btnCancelar, btnProcessarConferenciasEntrada, btnEnviarRendiva, btnFechar}) {
         b->setAutoDefault(false);
@@ -409,6 +418,7 @@ void TfrmListaRoderad::Montar() {
     pnlStatus[1] = new QLabel(Q("<F5> No. Pedido  -  <F6> Data de Emissão  -  <F7> Nome do Cliente  -  <F8> Status do "
                                 "pedido  -  <F9> Observação do pedido."),
                               this);
+    for (int i = 0; i < 2; ++i) pnlStatus[i]->setObjectName(QString("pnlStatus%1").arg(i));
     barra->addWidget(pnlStatus[0]);
     barra->addWidget(pnlStatus[1], 1);
     raiz->addWidget(barra);
@@ -424,6 +434,7 @@ void TfrmListaRoderad::Montar() {
 
     auto tem = [&base](const char* chave) { return base.autorizacoes && base.autorizacoes->TemPermissao(chave); };
     mnuGrade = new QMenu(this);
+    mnuGrade->setObjectName("mnuGrade");
     QAction* visualizar = mnuGrade->addAction("&Visualizar", this, [this] { actAbrirSomenteLeituraExecute(); });
     mnuGrade->setDefaultAction(visualizar);
     mnuGrade->addAction("&Editar", this, [this] { actAbrirExecute(); });
@@ -437,10 +448,12 @@ void TfrmListaRoderad::Montar() {
     // The menu shows the grid's keys (keyPressEvent handles them).
     actImprimirRomaneioSeparacaoCompleto = mnuGrade->addAction(Q("Imprimir Romaneio de Separação (Todos os itens)"),
                                                                this, [this] { ImprimirRomaneioSeparacao(true); });
+    actImprimirRomaneioSeparacaoCompleto->setObjectName("actImprimirRomaneioSeparacaoCompleto");
     actImprimirRomaneioSeparacaoCompleto->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
     actImprimirRomaneioSeparacaoParcial =
         mnuGrade->addAction(Q("Imprimir Romaneio de Separação (Somente itens adicionados)"), this,
                             [this] { ImprimirRomaneioSeparacao(false); });
+    actImprimirRomaneioSeparacaoParcial->setObjectName("actImprimirRomaneioSeparacaoParcial");
     actImprimirRomaneioSeparacaoParcial->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuGrade->addSeparator();
     mnuGrade->addAction("&Cancelar", this, [this] { actCancelarExecute(); });

@@ -54,28 +54,6 @@ public:
     // The row actions that live in other units.
     void SetServicos(TServicosLista servicos) { servicos_ = std::move(servicos); }
 
-    QComboBox* cboCampo = nullptr;
-    QLineEdit* edtPedido_Id = nullptr;
-    QWidget* fmePeriodo1 = nullptr;
-    QDateEdit* dtpInicio = nullptr;
-    QDateEdit* dtpFim = nullptr;
-    QLineEdit* edtNome = nullptr;
-    QComboBox* cboStatus = nullptr;
-    QLineEdit* edtObservacao = nullptr;
-    QPushButton* btnAtualizar = nullptr;
-    QTableView* dbgResultados = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnEditar = nullptr;
-    QPushButton* btnEstornar = nullptr;
-    QPushButton* btnCancelar = nullptr;
-    QPushButton* btnProcessarConferenciasEntrada = nullptr;
-    QPushButton* btnEnviarRendiva = nullptr;
-    QPushButton* btnFechar = nullptr;
-    QLabel* pnlStatus[2] = {};
-    QMenu* mnuGrade = nullptr;
-    QAction* actImprimirRomaneioSeparacaoCompleto = nullptr;
-    QAction* actImprimirRomaneioSeparacaoParcial = nullptr;
-
     TListaRoderad& Regras() { return regras_; }
     const std::vector<TLinhaLista>& Linhas() const { return linhas_; }
     // The current row (none on an empty list).
@@ -118,6 +96,28 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QComboBox* cboCampo = nullptr;
+    QLineEdit* edtPedido_Id = nullptr;
+    QWidget* fmePeriodo1 = nullptr;
+    QDateEdit* dtpInicio = nullptr;
+    QDateEdit* dtpFim = nullptr;
+    QLineEdit* edtNome = nullptr;
+    QComboBox* cboStatus = nullptr;
+    QLineEdit* edtObservacao = nullptr;
+    QPushButton* btnAtualizar = nullptr;
+    QTableView* dbgResultados = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnEditar = nullptr;
+    QPushButton* btnEstornar = nullptr;
+    QPushButton* btnCancelar = nullptr;
+    QPushButton* btnProcessarConferenciasEntrada = nullptr;
+    QPushButton* btnEnviarRendiva = nullptr;
+    QPushButton* btnFechar = nullptr;
+    QLabel* pnlStatus[2] = {};
+    QMenu* mnuGrade = nullptr;
+    QAction* actImprimirRomaneioSeparacaoCompleto = nullptr;
+    QAction* actImprimirRomaneioSeparacaoParcial = nullptr;
+
     void Montar();
     // Enter: searches from the filter boxes, opens the row from the grid,
     // presses a focused button; elsewhere it moves to the next control.

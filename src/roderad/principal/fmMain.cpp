@@ -385,6 +385,13 @@ QMdiSubWindow* TfrmMain::AdicionarJanela(QWidget* janela) {
     return sub;
 }
 
+QList<QWidget*> TfrmMain::JanelasAbertas() const {
+    QList<QWidget*> janelas;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList())
+        if (QWidget* janela = sub->widget()) janelas.append(janela);
+    return janelas;
+}
+
 void TfrmMain::EliminarPendencias() {
     if (!ui::ConfirmarSimNao("Isso eliminará todos os pedidos pendentes (não processados) confirma?",
                              "Eliminar Pendências"))

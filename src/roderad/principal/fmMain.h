@@ -17,6 +17,7 @@
 //
 // User-interface thread only.
 #include <QDialog>
+#include <QList>
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
@@ -88,15 +89,13 @@ public:
     // flag; false for a file without version information or unreadable.
     static bool VersaoDeTestes(const std::string& arquivoPrograma);
 
-    QMdiArea* mdiArea = nullptr;
-    QLabel* lblVersaoTestes = nullptr;
-    QLabel* pnlStatus[6] = {};
-
     QAction* Acao(TEntradaMenu entrada) const;
     // Runs the entry as the menu does (gate, then action; errors to the handler).
     void Executar(TEntradaMenu entrada);
     // Adds a document window to the document area, the redraw frozen meanwhile.
     QMdiSubWindow* AdicionarJanela(QWidget* janela);
+    // The document windows open in the document area, in the order they were opened.
+    QList<QWidget*> JanelasAbertas() const;
     const TRegrasMenuPrincipal& Regras() const { return regras_; }
 
     // The order windows the menu's order entries (AcoesPadrao's) and the
@@ -118,6 +117,10 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* event) override;
 
 private:
+    QMdiArea* mdiArea = nullptr;
+    QLabel* lblVersaoTestes = nullptr;
+    QLabel* pnlStatus[6] = {};
+
     void MontarMenus();
     void MontarStatus(const TDadosStatus& status);
     void AtualizarJanelas(QMenu* menu);
@@ -135,12 +138,14 @@ class TfrmDlgSobreSistema : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmDlgSobreSistema(const std::string& versao, int ano, QWidget* parent = nullptr);
-    QLabel* lblVersao = nullptr;
-    QLabel* lblDireitos = nullptr;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* lblVersao = nullptr;
+    QLabel* lblDireitos = nullptr;
 };
 
 // The order of the type the user chooses in its list (its id; 0 when none was

@@ -11,11 +11,14 @@
 #include "brevanto/uWmsServicosIntf.h"
 #include "forms/CustomEdit.h"
 #include "ov_api/uBundle.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
 namespace {
+
+using ui::test::Controle;
 
 using brevanto::teste::TPedidoTeste;
 
@@ -103,15 +106,15 @@ TEST_F(CancPedidoTest, CancellingADavCommitsAndCancelsItsDeliveryAndGoodsCheckin
     ui::TImageLists::Criar();
     const int id = CriarPedido({.numero = 4101, .status = "P"});
     TfrmCancPedido janela(ambiente);
-    EXPECT_FALSE(janela.btnEstornar->isHidden());
-    janela.edtPedido->SetAsInteger(4101);
+    EXPECT_FALSE(Controle<QPushButton>(janela, "btnEstornar")->isHidden());
+    Controle<forms::TqvEdit>(janela, "edtPedido")->SetAsInteger(4101);
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         janela.grab().save(capturas + "/TfrmCancPedido.png");
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "O Pedido foi cancelado com sucesso!")
         .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
                        "Operação realizada com sucesso. Transação de Cancelamento No.: 77");
-    janela.btnCancelar->click();
+    Controle<QPushButton>(janela, "btnCancelar")->click();
     EXPECT_EQ(Status(id), "C") << "committed: another station sees it";
     EXPECT_EQ(Chamadas(), (std::vector<std::string>{"rendiva " + std::to_string(id),
                                                     "wms " + std::to_string(id) + " http://127.0.0.1:1/wms"}));
@@ -133,10 +136,10 @@ TEST_F(CancPedidoTest, OnlyDavsAreFoundAndRefusalsChangeNothing) {
     TfrmCancPedido janela(ambiente);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        janela.edtPedido->SetAsInteger(c.numero);
+        Controle<forms::TqvEdit>(janela, "edtPedido")->SetAsInteger(c.numero);
         ui::test::ScriptedDialogs dialogs;
         dialogs.ExpectExceptionBox(c.mensagem);
-        janela.btnCancelar->click();
+        Controle<QPushButton>(janela, "btnCancelar")->click();
     }
     EXPECT_EQ(Status(cancelado), "C");
     EXPECT_TRUE(Chamadas().empty());
@@ -145,12 +148,12 @@ TEST_F(CancPedidoTest, OnlyDavsAreFoundAndRefusalsChangeNothing) {
 TEST_F(CancPedidoTest, ReversingAsksFirstAndNeedsTheReversalRight) {
     const int id = CriarPedido({.numero = 4301, .status = "C", .titulos = {{"A", 0}}});
     TfrmCancPedido janela(ambiente);
-    janela.edtPedido->SetAsInteger(4301);
+    Controle<forms::TqvEdit>(janela, "edtPedido")->SetAsInteger(4301);
     {
         SCOPED_TRACE("answered No: nothing asked or changed");
         ui::test::ScriptedDialogs dialogs;
         dialogs.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrNo);
-        janela.btnEstornar->click();
+        Controle<QPushButton>(janela, "btnEstornar")->click();
         EXPECT_TRUE(autorizacoes->pedidas.empty());
     }
     {
@@ -158,7 +161,7 @@ TEST_F(CancPedidoTest, ReversingAsksFirstAndNeedsTheReversalRight) {
         ui::test::ScriptedDialogs dialogs;
         dialogs.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
             .ExpectExceptionBox("Acesso negado!");
-        janela.btnEstornar->click();
+        Controle<QPushButton>(janela, "btnEstornar")->click();
         EXPECT_EQ(autorizacoes->pedidas, (std::vector<std::string>{"P_ESTO_PEDI"}));
     }
     EXPECT_EQ(Status(id), "C");
@@ -172,7 +175,7 @@ TEST_F(CancPedidoTest, ReversingAsksFirstAndNeedsTheReversalRight) {
             .ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "O Pedido foi estornado com sucesso!")
             .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
                            "Operação realizada com sucesso. Transação de Cancelamento No.: 77");
-        janela.btnEstornar->click();
+        Controle<QPushButton>(janela, "btnEstornar")->click();
     }
     EXPECT_EQ(logs, (std::vector<std::string>{"Autorizado estorno do DAV-ORC por 012-MARIA. Nº DAV = 0000004301"}));
     EXPECT_EQ(Status(id), "A");
@@ -186,11 +189,11 @@ TEST_F(CancPedidoTest, AUserWithTheRightIsNotAskedForAnAuthorisation) {
     ambiente.integracaoRendiva = false;
     ambiente.conferenciaWms = false;
     TfrmCancPedido janela(ambiente);
-    janela.edtPedido->SetAsInteger(4401);
+    Controle<forms::TqvEdit>(janela, "edtPedido")->SetAsInteger(4401);
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
         .ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "O Pedido foi estornado com sucesso!");
-    janela.btnEstornar->click();
+    Controle<QPushButton>(janela, "btnEstornar")->click();
     EXPECT_EQ(Status(id), "A");
     EXPECT_TRUE(autorizacoes->pedidas.empty());
     EXPECT_TRUE(logs.empty());
@@ -200,8 +203,8 @@ TEST_F(CancPedidoTest, AUserWithTheRightIsNotAskedForAnAuthorisation) {
 TEST_F(CancPedidoTest, PersonalizationThreeOffersOnlyCancellation) {
     ambiente.codCliente = 3;
     TfrmCancPedido janela(ambiente);
-    EXPECT_TRUE(janela.btnEstornar->isHidden());
-    EXPECT_FALSE(janela.btnCancelar->isHidden());
+    EXPECT_TRUE(Controle<QPushButton>(janela, "btnEstornar")->isHidden());
+    EXPECT_FALSE(Controle<QPushButton>(janela, "btnCancelar")->isHidden());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "src/brevanto/PessoasTeste.h"
 #include "src/roderad/relatorios/SituacaoClienteTeste.h"
 #include "support/roderad/ContextoTeste.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -34,6 +35,13 @@
 
 namespace roderad {
 namespace {
+
+using ui::test::Controle;
+
+// A paged grid's model, by its object name.
+TModeloGradePaginada& ModeloGrade(const QObject& dlg, const char* nome) {
+    return dynamic_cast<TModeloGradePaginada&>(*Controle<QAbstractItemModel>(dlg, nome));
+}
 
 using brevanto::Config;
 using V = std::vector<std::string>;
@@ -153,28 +161,28 @@ TEST_F(ConsultaSituacaoClienteTest, HeaderShowsRegistrationCrtPublicBodyAndAccou
     dlg.resize(1000, 800);
     dlg.show();
     QApplication::processEvents();
-    EXPECT_EQ(dlg.edtApelido->text().toStdString(), "PREF");
-    EXPECT_EQ(dlg.edtRG->text().toStdString(), "1234567");
-    EXPECT_EQ(dlg.edtIE->text().toStdString(), "ISENTO");
-    EXPECT_EQ(dlg.edtTipoCadastro->text().toStdString(), "J");
-    EXPECT_EQ(dlg.edtDataCadastro->text().toStdString(), "04/03/2019");
-    EXPECT_EQ(dlg.edtEmailNFe->text().toStdString(), "nfe@pref.gov");
-    EXPECT_EQ(dlg.edtNascimento->text().toStdString(), "08/07/1980");
-    EXPECT_EQ(dlg.cbxCRT->currentText().toStdString(), "1 - Simples Nacional");
-    EXPECT_TRUE(dlg.chkOrgaoPublico->isChecked());
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtApelido")->text().toStdString(), "PREF");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtRG")->text().toStdString(), "1234567");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtIE")->text().toStdString(), "ISENTO");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtTipoCadastro")->text().toStdString(), "J");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtDataCadastro")->text().toStdString(), "04/03/2019");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtEmailNFe")->text().toStdString(), "nfe@pref.gov");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtNascimento")->text().toStdString(), "08/07/1980");
+    EXPECT_EQ(Controle<QComboBox>(dlg, "cbxCRT")->currentText().toStdString(), "1 - Simples Nacional");
+    EXPECT_TRUE(Controle<QCheckBox>(dlg, "chkOrgaoPublico")->isChecked());
     // The account boxes.
-    EXPECT_EQ(dlg.edtLimite->text().toStdString(), "1.000,00");
-    EXPECT_EQ(dlg.edtSaldoDevedor->text().toStdString(), "250,00");
-    EXPECT_EQ(dlg.edtSaldoDisponivel->text().toStdString(), "750,00");
-    EXPECT_EQ(dlg.edtDataCriacao->text().toStdString(), "03/02/2021");
-    EXPECT_EQ(dlg.edtDataUltMov->text().toStdString(), "15/01/2026");
-    EXPECT_FALSE(dlg.chkChecaLimite->isChecked());
-    EXPECT_TRUE(dlg.chkBloqueada->isChecked());
-    EXPECT_TRUE(dlg.chkPermiteSaldoNegativo->isChecked());
-    EXPECT_EQ(dlg.memMotivoBloqueio->toPlainText().toStdString(), "ATRASOS REPETIDOS");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtLimite")->text().toStdString(), "1.000,00");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtSaldoDevedor")->text().toStdString(), "250,00");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtSaldoDisponivel")->text().toStdString(), "750,00");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtDataCriacao")->text().toStdString(), "03/02/2021");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtDataUltMov")->text().toStdString(), "15/01/2026");
+    EXPECT_FALSE(Controle<QCheckBox>(dlg, "chkChecaLimite")->isChecked());
+    EXPECT_TRUE(Controle<QCheckBox>(dlg, "chkBloqueada")->isChecked());
+    EXPECT_TRUE(Controle<QCheckBox>(dlg, "chkPermiteSaldoNegativo")->isChecked());
+    EXPECT_EQ(Controle<QPlainTextEdit>(dlg, "memMotivoBloqueio")->toPlainText().toStdString(), "ATRASOS REPETIDOS");
     // Shown, not edited: a click leaves the box as it was.
-    QTest::mouseClick(dlg.chkBloqueada, Qt::LeftButton);
-    EXPECT_TRUE(dlg.chkBloqueada->isChecked());
+    QTest::mouseClick(Controle<QCheckBox>(dlg, "chkBloqueada"), Qt::LeftButton);
+    EXPECT_TRUE(Controle<QCheckBox>(dlg, "chkBloqueada")->isChecked());
     Capturar(dlg, "consulta_situacao_cliente_financeiro");
     dlg.close();
 
@@ -183,10 +191,10 @@ TEST_F(ConsultaSituacaoClienteTest, HeaderShowsRegistrationCrtPublicBodyAndAccou
     outro.CodCliente = 601;
     outro.show();
     QApplication::processEvents();
-    EXPECT_EQ(outro.cbxCRT->currentIndex(), -1);
-    EXPECT_FALSE(outro.chkOrgaoPublico->isChecked());
-    EXPECT_FALSE(outro.chkBloqueada->isChecked());
-    EXPECT_EQ(outro.edtLimite->text().toStdString(), "");
+    EXPECT_EQ(Controle<QComboBox>(outro, "cbxCRT")->currentIndex(), -1);
+    EXPECT_FALSE(Controle<QCheckBox>(outro, "chkOrgaoPublico")->isChecked());
+    EXPECT_FALSE(Controle<QCheckBox>(outro, "chkBloqueada")->isChecked());
+    EXPECT_EQ(Controle<QLineEdit>(outro, "edtLimite")->text().toStdString(), "");
     outro.close();
 }
 
@@ -206,8 +214,8 @@ TEST_F(ConsultaSituacaoClienteTest, FitsTheScreenAndLabelsTheOverdueFigures) {
         ASSERT_NE(rotulo, nullptr) << nome;
         EXPECT_FALSE(rotulo->text().isEmpty());
     }
-    EXPECT_FALSE(dlg.edtCreditoDisponivel->toolTip().isEmpty());
-    EXPECT_FALSE(dlg.edtSaldoDisponivel->toolTip().isEmpty());
+    EXPECT_FALSE(Controle<QLineEdit>(dlg, "edtCreditoDisponivel")->toolTip().isEmpty());
+    EXPECT_FALSE(Controle<QLineEdit>(dlg, "edtSaldoDisponivel")->toolTip().isEmpty());
     dlg.close();
 }
 
@@ -215,7 +223,7 @@ TEST_F(ConsultaSituacaoClienteTest, PendingOrdersComeTenAtATimeWithTheirColours)
     auto direitos = Todos();
     TfrmDlgConsultaSituacaoCliente dlg(TAmbienteSituacaoCliente::Padrao(teste::ContextoDoTeste()));
     Mostrar(dlg, direitos.get(), 600);
-    TModeloGradePaginada& m = *dlg.PedidosPendentes;
+    TModeloGradePaginada& m = ModeloGrade(dlg, "PedidosPendentes");
     // Newest first; only the first page read until more is asked for.
     EXPECT_EQ(m.TamanhoPagina(), 10);
     EXPECT_EQ(m.rowCount() % 10, 0);
@@ -254,22 +262,22 @@ TEST_F(ConsultaSituacaoClienteTest, SelectedOrderShowsItsItemsWithDiscountOrSurc
     dlg.show();
     QApplication::processEvents();
     // The first order is selected when the page opens.
-    ASSERT_EQ(dlg.grdItensPendentes->rowCount(), 2);
-    EXPECT_EQ(Coluna(*dlg.grdItensPendentes, 0), (V{"P01", "P01"}));
-    EXPECT_EQ(Coluna(*dlg.grdItensPendentes, 1), (V{"REF-P01", "REF-P01"}));
-    EXPECT_EQ(Coluna(*dlg.grdItensPendentes, 2), (V{"PARAFUSO 3MM", "PARAFUSO 4MM"}));
-    EXPECT_EQ(Coluna(*dlg.grdItensPendentes, 4), (V{"UN", "UN"}));
-    EXPECT_EQ(Coluna(*dlg.grdItensPendentes, 6), (V{"15,00", "10,00"}));
+    ASSERT_EQ(Controle<QTableWidget>(dlg, "grdItensPendentes")->rowCount(), 2);
+    EXPECT_EQ(Coluna(*Controle<QTableWidget>(dlg, "grdItensPendentes"), 0), (V{"P01", "P01"}));
+    EXPECT_EQ(Coluna(*Controle<QTableWidget>(dlg, "grdItensPendentes"), 1), (V{"REF-P01", "REF-P01"}));
+    EXPECT_EQ(Coluna(*Controle<QTableWidget>(dlg, "grdItensPendentes"), 2), (V{"PARAFUSO 3MM", "PARAFUSO 4MM"}));
+    EXPECT_EQ(Coluna(*Controle<QTableWidget>(dlg, "grdItensPendentes"), 4), (V{"UN", "UN"}));
+    EXPECT_EQ(Coluna(*Controle<QTableWidget>(dlg, "grdItensPendentes"), 6), (V{"15,00", "10,00"}));
     // 2 × 10 less 15 %; 9,99 plus 10 % truncated to cents.
-    EXPECT_EQ(Coluna(*dlg.grdItensPendentes, 8), (V{"17,00", "10,98"}));
-    EXPECT_EQ(dlg.grdItensPendentes->item(0, 6)->foreground().color(), QColor(Qt::red));
-    dlg.pgcPaginas->setCurrentWidget(dlg.tsPendentes);
+    EXPECT_EQ(Coluna(*Controle<QTableWidget>(dlg, "grdItensPendentes"), 8), (V{"17,00", "10,98"}));
+    EXPECT_EQ(Controle<QTableWidget>(dlg, "grdItensPendentes")->item(0, 6)->foreground().color(), QColor(Qt::red));
+    Controle<QTabWidget>(dlg, "pgcPaginas")->setCurrentWidget(Controle<QWidget>(dlg, "tsPendentes"));
     Capturar(dlg, "consulta_situacao_cliente_pendentes");
     // Another order: its items.
-    dlg.grdPendentes->setCurrentIndex(dlg.PedidosPendentes->index(1, 0));
-    EXPECT_EQ(Coluna(*dlg.grdItensPendentes, 2), V{"OUTRO PEDIDO"});
-    dlg.grdPendentes->setCurrentIndex(dlg.PedidosPendentes->index(5, 0));
-    EXPECT_EQ(dlg.grdItensPendentes->rowCount(), 0);
+    Controle<QTableView>(dlg, "grdPendentes")->setCurrentIndex(ModeloGrade(dlg, "PedidosPendentes").index(1, 0));
+    EXPECT_EQ(Coluna(*Controle<QTableWidget>(dlg, "grdItensPendentes"), 2), V{"OUTRO PEDIDO"});
+    Controle<QTableView>(dlg, "grdPendentes")->setCurrentIndex(ModeloGrade(dlg, "PedidosPendentes").index(5, 0));
+    EXPECT_EQ(Controle<QTableWidget>(dlg, "grdItensPendentes")->rowCount(), 0);
     dlg.close();
 }
 
@@ -281,7 +289,7 @@ TEST_F(ConsultaSituacaoClienteTest, ProductsBoughtPagedWithTheLast15DocumentsOfT
     dlg.resize(1000, 800);
     dlg.show();
     QApplication::processEvents();
-    TModeloGradePaginada& m = *dlg.ProdutosComprados;
+    TModeloGradePaginada& m = ModeloGrade(dlg, "ProdutosComprados");
     EXPECT_EQ(m.rowCount() % 10, 0);
     while (m.canFetchMore(QModelIndex())) m.fetchMore(QModelIndex());
     ASSERT_EQ(m.rowCount(), 12);
@@ -292,22 +300,22 @@ TEST_F(ConsultaSituacaoClienteTest, ProductsBoughtPagedWithTheLast15DocumentsOfT
     EXPECT_EQ(m.Linha(0).Textos[5], "40");
     // Its documents: 15 at most, newest first; the note without an order is
     // not among them.
-    ASSERT_EQ(dlg.grdDocumentos->rowCount(), 15);
-    EXPECT_EQ(dlg.grdDocumentos->item(0, 0)->text().toStdString(), "19/06/2025 10:00:00");
-    EXPECT_EQ(dlg.grdDocumentos->item(0, 1)->text().toStdString(), "5019");
-    EXPECT_EQ(dlg.grdDocumentos->item(0, 2)->text().toStdString(), "00000000019");
-    EXPECT_EQ(dlg.grdDocumentos->item(0, 3)->text().toStdString(), "Nota Fiscal Eletrônica");
-    EXPECT_EQ(dlg.grdDocumentos->item(14, 1)->text().toStdString(), "5005");
+    ASSERT_EQ(Controle<QTableWidget>(dlg, "grdDocumentos")->rowCount(), 15);
+    EXPECT_EQ(Controle<QTableWidget>(dlg, "grdDocumentos")->item(0, 0)->text().toStdString(), "19/06/2025 10:00:00");
+    EXPECT_EQ(Controle<QTableWidget>(dlg, "grdDocumentos")->item(0, 1)->text().toStdString(), "5019");
+    EXPECT_EQ(Controle<QTableWidget>(dlg, "grdDocumentos")->item(0, 2)->text().toStdString(), "00000000019");
+    EXPECT_EQ(Controle<QTableWidget>(dlg, "grdDocumentos")->item(0, 3)->text().toStdString(), "Nota Fiscal Eletrônica");
+    EXPECT_EQ(Controle<QTableWidget>(dlg, "grdDocumentos")->item(14, 1)->text().toStdString(), "5005");
     // Another product: its one document.
     int outro = -1;
     for (int i = 0; i < m.rowCount(); ++i)
         if (m.Linha(i).Textos[0] == "P07") outro = i;
     ASSERT_GE(outro, 0);
-    dlg.grdProdutos->setCurrentIndex(m.index(outro, 0));
-    ASSERT_EQ(dlg.grdDocumentos->rowCount(), 1);
-    EXPECT_EQ(dlg.grdDocumentos->item(0, 1)->text().toStdString(), "5001");
-    EXPECT_EQ(dlg.grdDocumentos->item(0, 5)->text().toStdString(), "1");
-    dlg.pgcPaginas->setCurrentWidget(dlg.tsProdutos);
+    Controle<QTableView>(dlg, "grdProdutos")->setCurrentIndex(m.index(outro, 0));
+    ASSERT_EQ(Controle<QTableWidget>(dlg, "grdDocumentos")->rowCount(), 1);
+    EXPECT_EQ(Controle<QTableWidget>(dlg, "grdDocumentos")->item(0, 1)->text().toStdString(), "5001");
+    EXPECT_EQ(Controle<QTableWidget>(dlg, "grdDocumentos")->item(0, 5)->text().toStdString(), "1");
+    Controle<QTabWidget>(dlg, "pgcPaginas")->setCurrentWidget(Controle<QWidget>(dlg, "tsProdutos"));
     Capturar(dlg, "consulta_situacao_cliente_produtos");
     dlg.close();
 }
@@ -449,37 +457,41 @@ TEST_F(SituacaoClienteTest, DialogPagesFollowTheRightsAndShowTheFigures) {
         };
         dlg.show();
         QApplication::processEvents();
-        EXPECT_EQ(dlg.pgcPaginas->isTabVisible(dlg.pgcPaginas->indexOf(dlg.tsFinanceiro)), c.financeiro);
-        EXPECT_EQ(dlg.pgcPaginas->isTabVisible(dlg.pgcPaginas->indexOf(dlg.tsComprasPgto)), c.compras);
-        EXPECT_EQ(dlg.pgcPaginas->currentWidget(), c.financeiro && c.compras ? dlg.tsFinanceiro : dlg.tsProdutos);
-        EXPECT_EQ(dlg.edtFone->isVisible(), c.fones);
-        EXPECT_EQ(dlg.edtCelular->isVisible(), c.fones);
-        EXPECT_EQ(dlg.edtNome->text().toStdString(), "JOAO DA SILVA");
+        auto* paginas = Controle<QTabWidget>(dlg, "pgcPaginas");
+        QWidget* financeiro = Controle<QWidget>(dlg, "tsFinanceiro");
+        EXPECT_EQ(paginas->isTabVisible(paginas->indexOf(financeiro)), c.financeiro);
+        EXPECT_EQ(paginas->isTabVisible(paginas->indexOf(Controle<QWidget>(dlg, "tsComprasPgto"))), c.compras);
+        EXPECT_EQ(paginas->currentWidget(),
+                  c.financeiro && c.compras ? financeiro : Controle<QWidget>(dlg, "tsProdutos"));
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtFone")->isVisible(), c.fones);
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtCelular")->isVisible(), c.fones);
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtNome")->text().toStdString(), "JOAO DA SILVA");
         // Overdue: one receivable, due 10 days before the server's today; its
         // days late count to the program's clock (fixed by the fixture).
         rtl::SetClock({});
         const rtl::TDateTime vencto = rtl::Date() - 10;
         rtl::SetClock([] { return rtl::EncodeDateTime(2026, 2, 20, 14, 0, 0, 0); });
-        EXPECT_EQ(dlg.grdAtraso->rowCount(), 1);
-        EXPECT_EQ(dlg.grdAtraso->item(0, 6)->text().toStdString(),
+        EXPECT_EQ(Controle<QTableWidget>(dlg, "grdAtraso")->rowCount(), 1);
+        EXPECT_EQ(Controle<QTableWidget>(dlg, "grdAtraso")->item(0, 6)->text().toStdString(),
                   std::to_string(static_cast<int>(rtl::EncodeDate(2026, 2, 20) - vencto)));
-        EXPECT_EQ(dlg.lblQtdeAtraso->text().toStdString(), "1");
+        EXPECT_EQ(Controle<QLabel>(dlg, "lblQtdeAtraso")->text().toStdString(), "1");
         // Each pending order once.
-        EXPECT_EQ(dlg.PedidosPendentes->rowCount(), 2);
-        EXPECT_EQ(dlg.PedidosPendentes->Linha(1).Textos[6], "---");
-        EXPECT_EQ(dlg.grdHistorico->rowCount(), 4);
-        EXPECT_EQ(dlg.edtMes[0]->text().toStdString(), "50,00");
-        EXPECT_EQ(dlg.edtMes[3]->text().toStdString(), "100,00");
-        EXPECT_EQ(dlg.edtMedia->text().toStdString(), "87,50");
-        EXPECT_EQ(dlg.edtLimite->text().toStdString(), "1.500,50");
+        EXPECT_EQ(ModeloGrade(dlg, "PedidosPendentes").rowCount(), 2);
+        EXPECT_EQ(ModeloGrade(dlg, "PedidosPendentes").Linha(1).Textos[6], "---");
+        EXPECT_EQ(Controle<QTableWidget>(dlg, "grdHistorico")->rowCount(), 4);
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtMes0")->text().toStdString(), "50,00");
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtMes3")->text().toStdString(), "100,00");
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtMedia")->text().toStdString(), "87,50");
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtLimite")->text().toStdString(), "1.500,50");
         EXPECT_EQ(dlg.BarrasComprasPgto.size(), 2u);
-        EXPECT_EQ(dlg.memObservacoes->toPlainText().toStdString(), "BOM PAGADOR");
-        EXPECT_EQ(dlg.edtCreditoDisponivel->text().toStdString(), "R$ 0,00");
+        EXPECT_EQ(Controle<QPlainTextEdit>(dlg, "memObservacoes")->toPlainText().toStdString(), "BOM PAGADOR");
+        EXPECT_EQ(Controle<QLineEdit>(dlg, "edtCreditoDisponivel")->text().toStdString(), "R$ 0,00");
         // F2 does nothing when its page is hidden.
-        dlg.pgcPaginas->setCurrentWidget(dlg.tsResumo);
+        QWidget* resumo = Controle<QWidget>(dlg, "tsResumo");
+        paginas->setCurrentWidget(resumo);
         QWidget* foco = QApplication::focusWidget();
         QTest::keyClick(foco && foco->window() == &dlg ? foco : static_cast<QWidget*>(&dlg), Qt::Key_F2);
-        EXPECT_EQ(dlg.pgcPaginas->currentWidget(), c.financeiro ? dlg.tsFinanceiro : dlg.tsResumo);
+        EXPECT_EQ(paginas->currentWidget(), c.financeiro ? financeiro : resumo);
         QTest::mouseClick(dlg.btnAjuda, Qt::LeftButton);
         EXPECT_EQ(impressos, 1);
         dlg.close();

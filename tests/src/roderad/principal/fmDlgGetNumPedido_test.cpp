@@ -10,11 +10,14 @@
 #include "forms/qvButton.h"
 #include "ov_api/uExceptions.h"
 #include "support/roderad/ContextoTeste.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
 namespace {
+
+using ui::test::Controle;
 
 class GetNumPedidoTest : public teste::PedidosTelaTest {};
 
@@ -22,16 +25,16 @@ TEST_F(GetNumPedidoTest, TheTypeListFollowsTheBitsInItsFixedOrder) {
     TfrmDlgGetNumPedido todos(nullptr, 255, brevanto::Connection->Database(), brevanto::Connection->Transaction(),
                               TAmbientePesquisaOrcamento::Padrao(teste::ContextoDoTeste()));
     std::vector<std::string> itens;
-    for (int i = 0; i < todos.cboTipoPedido->count(); ++i)
-        itens.push_back(todos.cboTipoPedido->itemText(i).toStdString());
+    for (int i = 0; i < Controle<QComboBox>(todos, "cboTipoPedido")->count(); ++i)
+        itens.push_back(Controle<QComboBox>(todos, "cboTipoPedido")->itemText(i).toStdString());
     EXPECT_EQ(itens, (std::vector<std::string>{"PV (Pré-venda)", "DAV (Documento Auxiliar de Venda)",
                                                "DAV-ORC (Orçamento)", "Ordem de serviço (Service)",
                                                "Orçamento (Service)", "DAT (Documento Auxiliar de Transferência)"}));
     TfrmDlgGetNumPedido menu(nullptr, 51, brevanto::Connection->Database(), brevanto::Connection->Transaction(),
                              TAmbientePesquisaOrcamento::Padrao(teste::ContextoDoTeste()));
-    EXPECT_EQ(menu.cboTipoPedido->count(), 4);
+    EXPECT_EQ(Controle<QComboBox>(menu, "cboTipoPedido")->count(), 4);
     EXPECT_EQ(menu.TipoSelecionado(), 'P');
-    menu.cboTipoPedido->setCurrentIndex(3);
+    Controle<QComboBox>(menu, "cboTipoPedido")->setCurrentIndex(3);
     EXPECT_EQ(menu.TipoSelecionado(), 'T');
 }
 
@@ -41,10 +44,10 @@ TEST_F(GetNumPedidoTest, LeavingTheNumberShowsTheCustomerAndOkKeepsTheDialogOpen
     TfrmDlgGetNumPedido dlg(nullptr, 51, brevanto::Connection->Database(), brevanto::Connection->Transaction(),
                             TAmbientePesquisaOrcamento::Padrao(teste::ContextoDoTeste()));
     dlg.show();
-    dlg.cboTipoPedido->setCurrentIndex(1);  // DAV
-    dlg.edtPedido->SetAsInteger(6101);
+    Controle<QComboBox>(dlg, "cboTipoPedido")->setCurrentIndex(1);  // DAV
+    Controle<forms::TqvEdit>(dlg, "edtPedido")->SetAsInteger(6101);
     dlg.edtPedidoExit();
-    EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), "CLIENTE 2");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtNomeCliente")->text().toStdString(), "CLIENTE 2");
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         dlg.grab().save(capturas + "/TfrmDlgGetNumPedido.png");
 
@@ -54,7 +57,7 @@ TEST_F(GetNumPedidoTest, LeavingTheNumberShowsTheCustomerAndOkKeepsTheDialogOpen
     EXPECT_EQ(confirmados, (std::vector<std::pair<char, int>>{{'V', 6101}}));
     EXPECT_TRUE(dlg.isVisible());
 
-    dlg.edtPedido->SetAsInteger(6102);
+    Controle<forms::TqvEdit>(dlg, "edtPedido")->SetAsInteger(6102);
     try {
         dlg.edtPedidoExit();
         FAIL() << "no error";
@@ -63,7 +66,7 @@ TEST_F(GetNumPedidoTest, LeavingTheNumberShowsTheCustomerAndOkKeepsTheDialogOpen
     }
     dlg.Limpar();
     EXPECT_EQ(dlg.Numero(), 0);
-    EXPECT_TRUE(dlg.edtNomeCliente->text().isEmpty());
+    EXPECT_TRUE(Controle<QLineEdit>(dlg, "edtNomeCliente")->text().isEmpty());
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "ov_api/uExceptions.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
 namespace {
+
+using ui::test::Controle;
 
 class LancHistPedTest : public teste::PedidosTelaTest {
 public:
@@ -39,12 +42,14 @@ TEST_F(LancHistPedTest, TwoNotesInARowEachOnTheChosenOrder) {
     TfrmDlgLancHistPed dlg(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     dlg.show();
     dlg.Preparar("V", 5101);
-    EXPECT_EQ(dlg.cboTipoPedido->currentText().toStdString(), "DAV (Documento Auxiliar de Venda)");
-    EXPECT_EQ(dlg.edtNumPedido->GetAsInteger(), 5101);
-    EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), "") << "the name comes when the number box is left";
+    EXPECT_EQ(Controle<QComboBox>(dlg, "cboTipoPedido")->currentText().toStdString(),
+              "DAV (Documento Auxiliar de Venda)");
+    EXPECT_EQ(Controle<forms::TqvEdit>(dlg, "edtNumPedido")->GetAsInteger(), 5101);
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtNomeCliente")->text().toStdString(), "")
+        << "the name comes when the number box is left";
     dlg.edtNumPedidoExit();
-    EXPECT_EQ(dlg.edtNomeCliente->text().toStdString(), "CLIENTE 1");
-    dlg.memObservacoes->setPlainText("Cliente pediu entrega à tarde");
+    EXPECT_EQ(Controle<QLineEdit>(dlg, "edtNomeCliente")->text().toStdString(), "CLIENTE 1");
+    Controle<QPlainTextEdit>(dlg, "memObservacoes")->setPlainText("Cliente pediu entrega à tarde");
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         dlg.grab().save(capturas + "/TfrmDlgLancHistPed.png");
 
@@ -52,13 +57,13 @@ TEST_F(LancHistPedTest, TwoNotesInARowEachOnTheChosenOrder) {
     dialogs.ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "Histórico lançado com sucesso")
         .ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "Histórico lançado com sucesso");
     dlg.btnOk->Click();
-    EXPECT_EQ(dlg.edtNumPedido->GetAsInteger(), 0);
-    EXPECT_TRUE(dlg.memObservacoes->toPlainText().isEmpty());
-    EXPECT_TRUE(dlg.edtNomeCliente->text().isEmpty());
+    EXPECT_EQ(Controle<forms::TqvEdit>(dlg, "edtNumPedido")->GetAsInteger(), 0);
+    EXPECT_TRUE(Controle<QPlainTextEdit>(dlg, "memObservacoes")->toPlainText().isEmpty());
+    EXPECT_TRUE(Controle<QLineEdit>(dlg, "edtNomeCliente")->text().isEmpty());
     EXPECT_EQ(dlg.result(), 0) << "Ok leaves the dialog open for the next note";
 
     dlg.Preparar("T", 5101);
-    dlg.memObservacoes->setPlainText("Transferência conferida");
+    Controle<QPlainTextEdit>(dlg, "memObservacoes")->setPlainText("Transferência conferida");
     dlg.btnOk->Click();
 
     EXPECT_EQ(Texto(rtl::Format("select observacoes from roderad_hist where pedido_id = %d", dav)),
@@ -81,9 +86,9 @@ TEST_F(LancHistPedTest, AnUnknownNumberIsRefusedOnLeavingTheBox) {
     } catch (const core::ERecNotFoundError& e) {
         EXPECT_STREQ(e.what(), "Pedido não encontrado (0000009999)");
     }
-    EXPECT_EQ(dlg.edtNumPedido->GetAsInteger(), 0);
+    EXPECT_EQ(Controle<forms::TqvEdit>(dlg, "edtNumPedido")->GetAsInteger(), 0);
     dlg.edtNumPedidoExit();  // number 0: nothing to look up
-    EXPECT_TRUE(dlg.edtNomeCliente->text().isEmpty());
+    EXPECT_TRUE(Controle<QLineEdit>(dlg, "edtNomeCliente")->text().isEmpty());
 }
 
 TEST_F(LancHistPedTest, AFailedSaveKeepsWhatWasTypedAndWritesNothing) {
@@ -91,14 +96,14 @@ TEST_F(LancHistPedTest, AFailedSaveKeepsWhatWasTypedAndWritesNothing) {
     TfrmDlgLancHistPed dlg(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     dlg.show();
     dlg.Preparar("P", 5301);  // no pre-sale has that number
-    dlg.memObservacoes->setPlainText("nota");
+    Controle<QPlainTextEdit>(dlg, "memObservacoes")->setPlainText("nota");
     {
         ui::test::ScriptedDialogs dialogs;
         dialogs.ExpectExceptionBox("Pedido/OS não encontrado");
         dlg.btnOk->Click();
     }
-    EXPECT_EQ(dlg.memObservacoes->toPlainText().toStdString(), "nota");
-    EXPECT_EQ(dlg.edtNumPedido->GetAsInteger(), 5301);
+    EXPECT_EQ(Controle<QPlainTextEdit>(dlg, "memObservacoes")->toPlainText().toStdString(), "nota");
+    EXPECT_EQ(Controle<forms::TqvEdit>(dlg, "edtNumPedido")->GetAsInteger(), 5301);
     EXPECT_EQ(Notas(dav), 0);
 }
 
@@ -107,8 +112,8 @@ TEST_F(LancHistPedTest, ATypeTheListDoesNotOfferNeverLandsOnAnotherType) {
     TfrmDlgLancHistPed dlg(brevanto::Connection->Database(), brevanto::Connection->Transaction());
     dlg.show();
     dlg.Preparar("S", 5401);
-    EXPECT_EQ(dlg.cboTipoPedido->currentIndex(), -1);
-    dlg.memObservacoes->setPlainText("nota");
+    EXPECT_EQ(Controle<QComboBox>(dlg, "cboTipoPedido")->currentIndex(), -1);
+    Controle<QPlainTextEdit>(dlg, "memObservacoes")->setPlainText("nota");
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectExceptionBox("Escolha o tipo do pedido");
     dlg.btnOk->Click();

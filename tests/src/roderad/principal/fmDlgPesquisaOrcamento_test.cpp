@@ -14,11 +14,14 @@
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "ov_api/uExceptions.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
 namespace {
+
+using ui::test::Controle;
 
 TEST(PesquisaOrcamentoRegras, EachFieldNeedsItsRight) {
     for (int campo = CampoOSPlaca; campo <= CampoOSSituacao; ++campo) {
@@ -106,7 +109,7 @@ public:
         return out;
     }
     static void Buscar(TfrmDlgPesquisaOrcamento& d, int campo, const std::string& texto) {
-        d.rgCampo->button(campo)->setChecked(true);
+        Controle<QButtonGroup>(d, "rgCampo")->button(campo)->setChecked(true);
         d.ConfigurarCampo();
         d.edtWhat->SetText(texto);
         d.btnPesquisar->Click();
@@ -143,7 +146,7 @@ TEST_F(PesquisaOrcamentoTest, FindsServiceOrdersByVehicleAndStatus) {
         EXPECT_EQ(Numeros(d), c.numeros);
     }
     // Status from the radio group: "Ag. Pgto Serviços".
-    d.rgStatus->button(3)->setChecked(true);
+    Controle<QButtonGroup>(d, "rgStatus")->button(3)->setChecked(true);
     Buscar(d, CampoOSPlaca, "");
     EXPECT_EQ(Numeros(d), std::set<std::string>{"14"});
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())

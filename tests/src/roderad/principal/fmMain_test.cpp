@@ -28,11 +28,14 @@
 #include "src/roderad/documentos/RoderadConfigTeste.h"
 #include "src/roderad/relatorios/HistoricoPedidoTeste.h"
 #include "support/roderad/ContextoTeste.h"
+#include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace roderad {
 namespace {
+
+using ui::test::Controle;
 
 using E = TEntradaMenu;
 
@@ -330,12 +333,12 @@ TEST_F(MainWindowTest, PurchaseRequestEntryOpensTheSimplifiedFormWithItsWelcome)
 
 TEST_F(MainWindowTest, StatusBarShowsOperatorCompanyVersionAndStation) {
     auto w = Criar(Com(true, true, 0));
-    EXPECT_EQ(w->pnlStatus[1]->text().toStdString(), "Op: JOAO");
-    EXPECT_EQ(w->pnlStatus[2]->text().toStdString(), "AUTO PECAS LTDA (APL)");
-    EXPECT_EQ(w->pnlStatus[3]->text().toStdString(), "1.0.0.0");
-    EXPECT_EQ(w->pnlStatus[4]->text().toStdString(), "3");
-    EXPECT_TRUE(w->pnlStatus[5]->text().isEmpty());
-    EXPECT_FALSE(w->lblVersaoTestes->isVisible());
+    EXPECT_EQ(Controle<QLabel>(*w, "pnlStatus1")->text().toStdString(), "Op: JOAO");
+    EXPECT_EQ(Controle<QLabel>(*w, "pnlStatus2")->text().toStdString(), "AUTO PECAS LTDA (APL)");
+    EXPECT_EQ(Controle<QLabel>(*w, "pnlStatus3")->text().toStdString(), "1.0.0.0");
+    EXPECT_EQ(Controle<QLabel>(*w, "pnlStatus4")->text().toStdString(), "3");
+    EXPECT_TRUE(Controle<QLabel>(*w, "pnlStatus5")->text().isEmpty());
+    EXPECT_FALSE(Controle<QLabel>(*w, "lblVersaoTestes")->isVisible());
 }
 
 // A document window that refuses to close while `prender` is set.
@@ -361,9 +364,9 @@ TEST_F(MainWindowTest, DocumentWindowsLiveInTheAreaAndCloseBeforeTheMainWindow) 
     b->setWindowTitle("DAV 000002");
     w->AdicionarJanela(a);
     w->AdicionarJanela(b);
-    EXPECT_EQ(w->mdiArea->subWindowList().size(), 2);
+    EXPECT_EQ(Controle<QMdiArea>(*w, "mdiArea")->subWindowList().size(), 2);
     EXPECT_TRUE(w->updatesEnabled());
-    EXPECT_TRUE(w->mdiArea->updatesEnabled());
+    EXPECT_TRUE(Controle<QMdiArea>(*w, "mdiArea")->updatesEnabled());
 
     // The window list names every document window.
     QMenu* janelas = w->findChild<QMenu*>("mnuJanelas");
@@ -375,25 +378,25 @@ TEST_F(MainWindowTest, DocumentWindowsLiveInTheAreaAndCloseBeforeTheMainWindow) 
     EXPECT_EQ(itens, (std::vector<std::string>{"Lado a Lado", "Em Cascata", "Organizar Ícones", "Minimizar Todas",
                                                "DAV 000001", "DAV 000002"}));
     w->Executar(E::MinimizarTodas);
-    for (QMdiSubWindow* s : w->mdiArea->subWindowList()) EXPECT_TRUE(s->isMinimized());
+    for (QMdiSubWindow* s : Controle<QMdiArea>(*w, "mdiArea")->subWindowList()) EXPECT_TRUE(s->isMinimized());
 
     // One window refuses to close: the program stays open.
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(Controle<QMdiArea>(*w, "mdiArea")->subWindowList().size(), 1);
     b->prender = false;
     EXPECT_TRUE(w->close());
-    EXPECT_TRUE(w->mdiArea->subWindowList().isEmpty());
+    EXPECT_TRUE(Controle<QMdiArea>(*w, "mdiArea")->subWindowList().isEmpty());
 }
 
 TEST_F(MainWindowTest, AboutBoxShowsVersionAndYearAndClosesOnAClick) {
     TfrmDlgSobreSistema sobre("1.0.0.0", 2026);
-    EXPECT_EQ(sobre.lblVersao->text().toStdString(), "Versão 1.0.0.0");
-    EXPECT_NE(sobre.lblDireitos->text().toStdString().find("2026"), std::string::npos);
+    EXPECT_EQ(Controle<QLabel>(sobre, "lblVersao")->text().toStdString(), "Versão 1.0.0.0");
+    EXPECT_NE(Controle<QLabel>(sobre, "lblDireitos")->text().toStdString().find("2026"), std::string::npos);
     sobre.show();
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         sobre.grab().save(capturas + "/TfrmDlgSobreSistema.png");
-    QTest::mouseClick(sobre.lblVersao, Qt::LeftButton);
+    QTest::mouseClick(Controle<QLabel>(sobre, "lblVersao"), Qt::LeftButton);
     EXPECT_FALSE(sobre.isVisible());
     EXPECT_EQ(sobre.result(), QDialog::Accepted);
 
@@ -469,12 +472,14 @@ TEST_F(MainWindowTest, TheTestVersionWarningFillsTheDocumentArea) {
     auto w = std::make_unique<TfrmMain>(mundo_.Contexto(Com(true, true, 0)), status, TAcoesMenu{});
     w->resize(900, 600);
     ASSERT_TRUE(ui::test::ShowActive(*w));
-    EXPECT_TRUE(w->lblVersaoTestes->isVisible());
-    EXPECT_EQ(w->lblVersaoTestes->text().toStdString(), "Esta é uma versão de testes, não pode ser usada em produção");
-    EXPECT_EQ(w->lblVersaoTestes->size(), w->mdiArea->viewport()->size());
+    EXPECT_TRUE(Controle<QLabel>(*w, "lblVersaoTestes")->isVisible());
+    EXPECT_EQ(Controle<QLabel>(*w, "lblVersaoTestes")->text().toStdString(),
+              "Esta é uma versão de testes, não pode ser usada em produção");
+    EXPECT_EQ(Controle<QLabel>(*w, "lblVersaoTestes")->size(), Controle<QMdiArea>(*w, "mdiArea")->viewport()->size());
     w->resize(1100, 700);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->lblVersaoTestes->size(), w->mdiArea->viewport()->size()) << "it follows the window's size";
+    EXPECT_EQ(Controle<QLabel>(*w, "lblVersaoTestes")->size(), Controle<QMdiArea>(*w, "mdiArea")->viewport()->size())
+        << "it follows the window's size";
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         w->grab().save(capturas + "/TfrmMain_VersaoTestes.png");
 }
@@ -502,9 +507,9 @@ TEST_F(HistoricoPedidoReportTest, TheMainMenuEntryShowsTheChosenOrdersHistory) {
     ui::test::ScriptedDialogs dialogos;
     dialogos.ExpectDialog("frmDlgGetNumPedido", [](QDialog& d) {
         auto& escolha = static_cast<TfrmDlgGetNumPedido&>(d);
-        escolha.cboTipoPedido->setCurrentIndex(1);  // "DAV (Documento Auxiliar de Venda)"
+        Controle<QComboBox>(escolha, "cboTipoPedido")->setCurrentIndex(1);  // "DAV (Documento Auxiliar de Venda)"
         ASSERT_EQ(escolha.TipoSelecionado(), 'V');
-        escolha.edtPedido->SetAsInteger(8206);
+        Controle<forms::TqvEdit>(escolha, "edtPedido")->SetAsInteger(8206);
         escolha.btnOkClick();
         d.done(QDialog::Rejected);
     });

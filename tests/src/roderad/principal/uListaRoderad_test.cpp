@@ -25,10 +25,13 @@
 #include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
 #include "ov_api/uExceptions.h"
+#include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace roderad {
 namespace {
+
+using ui::test::Controle;
 
 using brevanto::teste::TPedidoTeste;
 
@@ -381,17 +384,17 @@ TEST_F(ListaRoderadTest, TheWindowListsChoosesAndReturnsTheRow) {
     ambiente.codUsuario = 0;
     TfrmListaRoderad w('V', ambiente);
     EXPECT_EQ(w.windowTitle().toStdString(), "Lista de Roderad");
-    w.dtpInicio->setDate(QDate(2024, 3, 5));
-    w.dtpFim->setDate(QDate(2024, 3, 5));
+    Controle<QDateEdit>(w, "dtpInicio")->setDate(QDate(2024, 3, 5));
+    Controle<QDateEdit>(w, "dtpFim")->setDate(QDate(2024, 3, 5));
     w.btnAtualizarClick();
     int linha = -1;
     for (std::size_t i = 0; i < w.Linhas().size(); ++i)
         if (w.Linhas()[i].id == id) linha = static_cast<int>(i);
     ASSERT_GE(linha, 0);
-    EXPECT_FALSE(w.dbgResultados->isColumnHidden(1)) << "the # column is shown to user 0";
+    EXPECT_FALSE(Controle<QTableView>(w, "dbgResultados")->isColumnHidden(1)) << "the # column is shown to user 0";
     w.SelecionarLinha(linha);
-    EXPECT_TRUE(w.btnEditar->isEnabled());
-    EXPECT_FALSE(w.btnEstornar->isEnabled());
+    EXPECT_TRUE(Controle<QPushButton>(w, "btnEditar")->isEnabled());
+    EXPECT_FALSE(Controle<QPushButton>(w, "btnEstornar")->isEnabled());
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty()) {
         w.show();
         w.resize(1180, 600);  // the offscreen screen is smaller than a station's
@@ -410,15 +413,17 @@ TEST_F(ListaRoderadTest, TheInvoicingStatusColumnFitsItsHeadingAndTexts) {
     TfrmListaRoderad w('V', ambiente);
     w.show();
     int coluna = -1;
-    auto* modelo = w.dbgResultados->model();
+    auto* modelo = Controle<QTableView>(w, "dbgResultados")->model();
     for (int i = 0; i < modelo->columnCount(); ++i)
         if (modelo->headerData(i, Qt::Horizontal).toString() == "Status Fat.") coluna = i;
     ASSERT_GE(coluna, 0);
-    QFont negrito = w.dbgResultados->font();
+    QFont negrito = Controle<QTableView>(w, "dbgResultados")->font();
     negrito.setBold(true);
-    const int largura = w.dbgResultados->columnWidth(coluna);
+    const int largura = Controle<QTableView>(w, "dbgResultados")->columnWidth(coluna);
     EXPECT_GT(largura, QFontMetrics(negrito).horizontalAdvance("Ag. Faturamento") + 6);
-    EXPECT_GT(largura, QFontMetrics(w.dbgResultados->horizontalHeader()->font()).horizontalAdvance("Status Fat.") + 6);
+    EXPECT_GT(largura, QFontMetrics(Controle<QTableView>(w, "dbgResultados")->horizontalHeader()->font())
+                               .horizontalAdvance("Status Fat.") +
+                           6);
     w.hide();
 }
 
@@ -593,8 +598,8 @@ TEST_F(ListaRoderadTest, TheRowsCarryEveryFieldAsStored) {
     TfrmListaRoderad w('V', ambiente);
     for (const TLinhaLista& esperada : {a, b}) {
         SCOPED_TRACE(esperada.id);
-        w.cboCampo->setCurrentIndex(static_cast<int>(TCampoFiltro::Numero));
-        w.edtPedido_Id->setText(QString::number(esperada.id));
+        Controle<QComboBox>(w, "cboCampo")->setCurrentIndex(static_cast<int>(TCampoFiltro::Numero));
+        Controle<QLineEdit>(w, "edtPedido_Id")->setText(QString::number(esperada.id));
         w.btnAtualizarClick();
         ASSERT_EQ(w.Linhas().size(), 1u);
         for (const TLinhaLista& l : {Linha(lista, esperada.id), w.Linhas().front()}) {
@@ -618,9 +623,9 @@ TEST_F(ListaRoderadTest, TheRowsCarryEveryFieldAsStored) {
         }
     }
     // The grid's texts of the full row.
-    w.edtPedido_Id->setText(QString::number(cheio));
+    Controle<QLineEdit>(w, "edtPedido_Id")->setText(QString::number(cheio));
     w.btnAtualizarClick();
-    const QAbstractItemModel* m = w.dbgResultados->model();
+    const QAbstractItemModel* m = Controle<QTableView>(w, "dbgResultados")->model();
     std::vector<std::string> textos;
     for (int c = 0; c < m->columnCount(); ++c) textos.push_back(m->index(0, c).data().toString().toStdString());
     const std::vector<std::string> esperados = {"\u2709",
@@ -659,13 +664,13 @@ TEST_F(ListaRoderadTest, TheWindowShowsTheFirstRowsAndReadsTheRestAfterwards) {
         tx.Commit();
     }
     TfrmListaRoderad w('V', ambiente);
-    w.dtpInicio->setDate(QDate(2024, 4, 10));
-    w.dtpFim->setDate(QDate(2024, 4, 10));
+    Controle<QDateEdit>(w, "dtpInicio")->setDate(QDate(2024, 4, 10));
+    Controle<QDateEdit>(w, "dtpFim")->setDate(QDate(2024, 4, 10));
     w.btnAtualizarClick();
     ASSERT_EQ(w.Linhas().size(), 100u);
     EXPECT_TRUE(w.LendoLinhas());
     EXPECT_EQ(w.Linhas().front().numero, 90001);
-    EXPECT_EQ(w.dbgResultados->model()->rowCount(), 100);
+    EXPECT_EQ(Controle<QTableView>(w, "dbgResultados")->model()->rowCount(), 100);
 
     // The program's transaction commits meanwhile; the rest still comes, in
     // order, when the window is idle.
@@ -675,26 +680,26 @@ TEST_F(ListaRoderadTest, TheWindowShowsTheFirstRowsAndReadsTheRestAfterwards) {
     EXPECT_FALSE(w.LendoLinhas());
     ASSERT_EQ(w.Linhas().size(), static_cast<std::size_t>(kTotal));
     for (std::size_t i = 0; i < w.Linhas().size(); ++i) ASSERT_EQ(w.Linhas()[i].numero, 90001 + int(i));
-    EXPECT_EQ(w.pnlStatus[0]->text().toStdString(), "Qtde: 00730");
-    EXPECT_EQ(w.dbgResultados->model()->rowCount(), kTotal);
+    EXPECT_EQ(Controle<QLabel>(w, "pnlStatus0")->text().toStdString(), "Qtde: 00730");
+    EXPECT_EQ(Controle<QTableView>(w, "dbgResultados")->model()->rowCount(), kTotal);
 
     // A row far down stays chosen across a new search: it is chosen again when
     // its batch arrives.
     w.SelecionarLinha(650);
     w.btnAtualizarClick();
     ASSERT_EQ(w.Linhas().size(), 100u);
-    EXPECT_EQ(w.dbgResultados->model()->rowCount(), 100);
+    EXPECT_EQ(Controle<QTableView>(w, "dbgResultados")->model()->rowCount(), 100);
     for (std::size_t i = 0; i < w.Linhas().size(); ++i) ASSERT_EQ(w.Linhas()[i].numero, 90001 + int(i));
     w.BuscarTodas();
     ASSERT_EQ(w.Linhas().size(), static_cast<std::size_t>(kTotal));
-    EXPECT_EQ(w.dbgResultados->model()->rowCount(), kTotal);
+    EXPECT_EQ(Controle<QTableView>(w, "dbgResultados")->model()->rowCount(), kTotal);
     for (std::size_t i = 0; i < w.Linhas().size(); ++i) ASSERT_EQ(w.Linhas()[i].numero, 90001 + int(i));
     ASSERT_NE(w.LinhaAtual(), nullptr);
     EXPECT_EQ(w.LinhaAtual()->id, 90651);
 
     // Scrolling to the end asks for the next batch at once.
     w.btnAtualizarClick();
-    auto* modelo = w.dbgResultados->model();
+    auto* modelo = Controle<QTableView>(w, "dbgResultados")->model();
     ASSERT_TRUE(modelo->canFetchMore(QModelIndex()));
     modelo->fetchMore(QModelIndex());
     EXPECT_EQ(w.Linhas().size(), 600u);
@@ -702,7 +707,7 @@ TEST_F(ListaRoderadTest, TheWindowShowsTheFirstRowsAndReadsTheRestAfterwards) {
     modelo->fetchMore(QModelIndex());
     EXPECT_EQ(w.Linhas().size(), static_cast<std::size_t>(kTotal));
     EXPECT_FALSE(modelo->canFetchMore(QModelIndex()));
-    EXPECT_EQ(w.pnlStatus[0]->text().toStdString(), "Qtde: 00730");
+    EXPECT_EQ(Controle<QLabel>(w, "pnlStatus0")->text().toStdString(), "Qtde: 00730");
 }
 
 }  // namespace
