@@ -15,9 +15,11 @@
 // owns (u*JanelaPedido.h): the header, the payment-method box, the entry bar,
 // the totals and discounts, the instalments, the delivery side, the
 // salesperson password, the tool bar's actions on the whole order and its
-// item actions, the item grid's menu, and the photos and store
-// stock. The window keeps its life cycle (opening, finalising, closing), its
-// key table and the composition.
+// item actions, the item grid's menu, and the photos and store stock; what
+// the window shows of the editor is one more (TExibicaoJanelaPedido), and
+// its own controls are built and given their look by another
+// (TConstrutorJanelaPedido). The window keeps its life cycle (opening,
+// finalising, closing), its key table and the composition.
 //
 // Keys (previewed by the window, and ahead of the main window's shortcuts):
 // F3 searches by the focused field, F4 prints, F6 goes to the customer code,
@@ -56,17 +58,11 @@
 #include "roderad/pedido/uFormulariosPedido.h"
 #include "uAmbienteJanelaPedido.h"
 
-class QBoxLayout;
-class QTabWidget;
-class QToolBar;
-class QGridLayout;
 class QKeyEvent;
 
 namespace roderad {
 
 class TEditorPedido;
-class TfmeItensPedido;
-class TFinalizacaoPedido;
 class TCabecalhoJanelaPedido;
 class TTotaisJanelaPedido;
 class TEntradaJanelaPedido;
@@ -80,11 +76,9 @@ class TFechamentoJanelaPedido;
 class TFinalizacaoJanelaPedido;
 class TBarraJanelaPedido;
 class TSenhaVendedorJanelaPedido;
+class TExibicaoJanelaPedido;
+class TConstrutorJanelaPedido;
 class TCreditoPedido;
-class TfmeLimitesPedido;
-class TfmeEstoquePedido;
-class TBarraStatusPedido;
-class TfmeCondicoesPedido;
 struct TControlesPedido;
 struct TItemFormaPgto;
 
@@ -130,15 +124,8 @@ public:
     // itself when it stands alone.
     void FecharJanela();
     bool TemItensSemRomaneio();
-    // Refreshes every control from the editor.
-    void Mostrar();
     bool PainelParcelasVisivel() const;
-
-    // ---- further buttons and the item grid's menu
-    void ExecutarAprovar();    // "Aprovar" (quotes)
     void AdicionarEndereco();  // "+" of the delivery page
-    // The quote's commercial-conditions panel (F8 on the carrier page, "&OK").
-    void MostrarCondicoes(bool visivel);
     // Refreshes the enabled state of the actions that depend on the order.
     void AtualizarAcoes();
 
@@ -149,32 +136,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Lays out the panels and the controls the builder makes.
     void CriarControles();
-    QToolBar* CriarBarraFerramentas();
-    void CriarGradeItens();
-    QTabWidget* CriarPaginas(bool orcamento);
-    void LigarCaixas();
-    void CriarObservacao();
-    void LimitarCaixas();
-    void IconesDaBarra();
-    void FocarCampoDoEditor();
     // The Ctrl combinations of the discount, cancellation, price-table,
     // delivery and payment actions; true when the key was one of them.
     bool TeclaControle(int tecla, Qt::KeyboardModifiers mods);
-    void AplicarSomenteLeitura();
-    void AplicarAparencia();
-    void SincronizarRotulos();
+    // The defaults of a new order row.
     void NovoRegistro();
     bool TeclaPressionada(QKeyEvent& key);
     void TeclaF3();
-    void MostrarEntrada();
-    void MostrarItens();
-    void MostrarTotais();
-    void MostrarLimites();
-    void MostrarCabecalho();
-    // The header's fields and delivery address, without the actions' state.
-    void PreencherCabecalho();
-    void Focar(const char* campo);
     // The closing steps: false keeps the window open.
     bool PodeFechar();
     void AoFechar();
@@ -203,22 +173,23 @@ private:
     std::unique_ptr<TFormaPgtoJanelaPedido> formaPgto_;
     // The delivery, carrier and intermediary pages.
     std::unique_ptr<TEntregaJanelaPedido> entrega_;
-    // The tool bar's print, label, customer situation, e-mail, information and merging.
+    // The tool bar's new, open, calculator, print, label, customer situation,
+    // information, merging and the quote's approval.
     std::unique_ptr<TBarraJanelaPedido> barra_;
     // The salesperson password and its idle time.
     std::unique_ptr<TSenhaVendedorJanelaPedido> senhaVendedor_;
+    // The customer's credit checks.
     std::shared_ptr<TCreditoPedido> credito_;
     // The finalisation and the document form's steps after it.
     std::unique_ptr<TFinalizacaoJanelaPedido> finalizacao_;
     // The question of closing and whether it was answered.
     std::unique_ptr<TFechamentoJanelaPedido> fechamento_;
+    // What the window shows of the editor, and the focus it gives.
+    std::unique_ptr<TExibicaoJanelaPedido> exibicao_;
+    // The tool bar, the item grid, the pages, the boxes' bindings and the look.
+    std::unique_ptr<TConstrutorJanelaPedido> construtor_;
+    // Raised while the boxes are being filled: their handlers then do nothing.
     bool mostrando_ = false;
-    TfmeItensPedido* fmeItens_ = nullptr;   // the item grid
-    TfmeLimitesPedido* limites_ = nullptr;  // the customer's limits
-    TfmeEstoquePedido* estoque_ = nullptr;  // the stock of the product entered
-    TBarraStatusPedido* barraStatus_ = nullptr;
-    TfmeCondicoesPedido* condicoes_ = nullptr;  // quotes only
-    std::string tituloBase_;
 };
 
 }  // namespace roderad

@@ -8,6 +8,7 @@
 #include "fmPedido.h"
 #include "fmPedidoControles.h"
 #include "uBarraJanelaPedido.h"
+#include "uExibicaoJanelaPedido.h"
 #include "uFechamentoJanelaPedido.h"
 #include "uFinalizacaoJanelaPedido.h"
 
@@ -108,7 +109,7 @@ void TfrmPedido::ExecutarCancelar() {
     if (!ui::ConfirmarSimNao("Quer realmente cancelar?", "Confirme")) return;
     editor_->DescartarPedido();
     fechamento_->Aprovar();  // nothing to finalise on the way out
-    Mostrar();
+    exibicao_->Mostrar();
     FecharJanela();
 }
 
@@ -123,20 +124,6 @@ void TfrmPedido::ExecutarFecha() {
         fechamento_->DefinirPerguntou(false);
         editor_->Estado().FFechando = false;
     }
-}
-
-// A read-only order: every box shows, none takes input.
-void TfrmPedido::AplicarSomenteLeitura() {
-    for (QLineEdit* e : findChildren<QLineEdit*>()) e->setReadOnly(true);
-    for (QComboBox* c : findChildren<QComboBox*>()) c->setEnabled(false);
-    c_->chkDomicilio->setEnabled(false);
-    c_->btnLancar->setEnabled(false);
-    if (c_->memObservacao) c_->memObservacao->setReadOnly(true);
-    if (condicoes_) condicoes_->SomenteLeitura();
-    // The boxes a clerk types into show the read-only colour.
-    QPalette p = palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Window));
-    for (QLineEdit* e : findChildren<QLineEdit*>()) e->setPalette(p);
 }
 
 void TfrmPedido::FecharJanela() {

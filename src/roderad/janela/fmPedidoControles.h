@@ -1,7 +1,7 @@
 #pragma once
 // The order window's own controls: the tool bar with its actions, the header,
-// the entry bar, the photos beside the grid, the footer and the pages below.
-// The panels (fr*Pedido.h) keep their own boxes. Internal to the window's
+// the entry bar, the photos beside the grid, the footer and the pages below,
+// and the panels it composes. The panels (fr*Pedido.h) keep their own boxes. Internal to the window's
 // parts (fmPedido*.cpp); tests reach a control by its object name.
 
 class QAction;
@@ -26,6 +26,12 @@ class TfmeProductThumbnailsView;
 }  // namespace forms
 
 namespace roderad {
+
+class TfmeItensPedido;
+class TfmeLimitesPedido;
+class TfmeEstoquePedido;
+class TBarraStatusPedido;
+class TfmeCondicoesPedido;
 
 struct TControlesPedido {
     QToolBar* ToolBar = nullptr;
@@ -80,6 +86,12 @@ struct TControlesPedido {
     QWidget* tsObservacao = nullptr;
     QPlainTextEdit* memObservacao = nullptr;  // made when its page is first shown
     QTimer* tmrProtecaoSenhaVendedor = nullptr;
+    // The panels.
+    TfmeItensPedido* fmeItens = nullptr;      // the item grid
+    TfmeLimitesPedido* fmeLimites = nullptr;  // the customer's limits
+    TfmeEstoquePedido* fmeEstoque = nullptr;  // the stock of the product entered
+    TBarraStatusPedido* barraStatus = nullptr;
+    TfmeCondicoesPedido* fmeCondicoes = nullptr;  // quotes only
 };
 
 // The header's boxes on their grid: the customer and the salesperson; the

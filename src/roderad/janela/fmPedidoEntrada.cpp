@@ -8,6 +8,7 @@
 
 #include "fmPedido.h"
 #include "fmPedidoControles.h"
+#include "uExibicaoJanelaPedido.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -137,12 +138,12 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
             try {
                 f();
             } catch (...) {
-                Mostrar();
-                FocarCampoDoEditor();
+                exibicao_->Mostrar();
+                exibicao_->FocarCampoDoEditor();
                 throw;
             }
-            Mostrar();
-            FocarCampoDoEditor();
+            exibicao_->Mostrar();
+            exibicao_->FocarCampoDoEditor();
         });
     };
     if (ctrl && k == Qt::Key_D) {
@@ -205,7 +206,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
             ui::CallHandler([this] { entrada_->EnterLancar(); });
             return true;
         }
-        if (!ambiente_.tabEnter || fmeItens_->TemFoco() || c_->btnLancar->isDefault()) return false;
+        if (!ambiente_.tabEnter || c_->fmeItens->TemFoco() || c_->btnLancar->isDefault()) return false;
         // "0" in the product code: on to the instalments' days (or count), when the panel shows.
         if (foco == c_->edtCodigoProduto && c_->edtCodigoProduto->text().trimmed() == "0" && parcelas_->Painel()) {
             if (QWidget* parcelas = parcelas_->Painel()->CaixaDias()) {
@@ -240,8 +241,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
         return true;
     }
     // Ctrl+Enter breaks the line of the commercial conditions, as the panel says.
-    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && condicoes_ &&
-        condicoes_->QuebrarLinha())
+    if (mods == Qt::ControlModifier && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+        c_->fmeCondicoes && c_->fmeCondicoes->QuebrarLinha())
         return true;
     // The product code's own key filter: letters in upper case, only the
     // characters a code may hold.
@@ -268,7 +269,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     // their button can take the focus (the carrier page shows).
     auto condicoes = [this] {
         if (c_->btnCondComerc && c_->btnCondComerc->isVisible() && c_->btnCondComerc->isEnabled())
-            MostrarCondicoes(true);
+            exibicao_->MostrarCondicoes(true);
     };
     if (!PodeAlterar()) {  // every function key is ignored
         if (k == Qt::Key_F8) condicoes();
@@ -308,7 +309,7 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
                 // Assigned as a whole string: GCC 12 sees an overlap in the
                 // copy of a literal chosen here that cannot happen (-Wrestrict).
                 c.DOMICILIO = c.DOMICILIO == "T" ? std::string("F") : std::string("T");
-                MostrarCabecalho();
+                exibicao_->MostrarCabecalho();
             }
             break;
         default:
@@ -323,8 +324,8 @@ void TfrmPedido::TeclaF3() {
     if (entrega_->TeclaF3(foco)) return;
     if (foco == c_->edtCodigoProduto) {
         editor_->Entrada().PesquisarProduto();
-        Mostrar();
-        FocarCampoDoEditor();
+        exibicao_->Mostrar();
+        exibicao_->FocarCampoDoEditor();
     } else if (cabecalho_->CorretorComFoco()) {
         cabecalho_->PesquisarCorretor();
     } else if (foco == c_->dbeVendedor) {

@@ -112,4 +112,10 @@ void TBarraJanelaPedido::ExecutarCalculadora() {
         ui::MostrarAviso("Não foi possível iniciar a calculadora: " + ambiente_.programaCalculadora);
 }
 
+void TBarraJanelaPedido::ExecutarAprovar() {
+    if (!c_.actAprovar->isEnabled()) return;
+    const std::int32_t numero = editor_.Documento().Cabecalho().NUMERO;
+    if (ambiente_.aprovarOrcamento) ambiente_.aprovarOrcamento(numero);
+}
+
 }  // namespace roderad

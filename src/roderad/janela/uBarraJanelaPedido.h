@@ -2,8 +2,8 @@
 // TBarraJanelaPedido: the order window's tool-bar actions: "Novo (F10)" and
 // "Abrir (F11)" (another document), "Calc. (Alt+C)", and about the order as
 // a whole "Imprimir (F4)", "Etiqueta", "Sit. Cliente" (the customer's
-// financial situation), "E-mail", "Informações" and "Mesclar" (the customer's
-// other open orders merged into this one).
+// financial situation), "E-mail", "Informações", "Mesclar" (the customer's
+// other open orders merged into this one) and the quote's "Aprovar".
 //
 // The window makes the actions and runs these on them; it gives its
 // controls, the customer's credit and how to refresh itself and its limits. User-interface thread
@@ -38,6 +38,7 @@ public:
     void ExecutarSitCliente();
     void ExecutarInfoPedido();
     void ExecutarMesclar();
+    void ExecutarAprovar();  // "Aprovar" (quotes)
 
 private:
     QWidget& janela_;
