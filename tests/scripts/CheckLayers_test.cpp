@@ -1,5 +1,6 @@
 // The layering check (scripts/check-layers) on small trees made for each
-// case: which units it finds including each other across the whole tree.
+// case: which units it finds including each other across the whole tree, and
+// which order units read the business layer's process-wide objects.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,6 +94,19 @@ const Caso kCasos[] = {
          {{"src/b/Y.h", "#include <vector>\n#include \"Z.h\"\n"}, {"src/b/Y.cpp", "#include \"Y.h\"\n"}},
          {},
          {"units that include each other"}},
+    Caso{"AnOrderUnitReadingTheProcessWideObjects",
+         {{"src/roderad/documentos/uX.cpp",
+           "int F() { return brevanto::Config ? brevanto::Config->Cod() : brevanto::Usuarios->Cod(); }\n"}},
+         {"src/roderad/documentos/uX.cpp: reads the process-wide brevanto::Config: take it from the context the "
+          "caller hands in (TContextoPrograma)",
+          "src/roderad/documentos/uX.cpp: reads the process-wide brevanto::Usuarios: take it from the context the "
+          "caller hands in (TContextoPrograma)"},
+         {}},
+    Caso{"TheContextsObjectsAndCommentsAreNoRead",
+         {{"src/roderad/documentos/uX.cpp",
+           "// once read from brevanto::Config\nvoid F(brevanto::TConfig* config, brevanto::TConnection& c);\n"}},
+         {},
+         {"reads the process-wide"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, CheckLayersTest, ::testing::ValuesIn(kCasos),
