@@ -1,12 +1,14 @@
 #pragma once
 // The order side's document output in the program, over the business objects
 // of the context it is given: an order's document is printed with the
-// printing model its kind is configured for (company parameters: DAV and DAT "ModeloPedido", pre-sale "ModeloPreVenda",
-// quote "ModeloOrcamento", service order "ModeloOrdemServico"); the picking list goes through the registered
-// picking-list service. For the e-mail, the stored order is read once and gives its PDF and variables (TPedidoUtils),
-// the body comes from the generator of its type (uGeradorEmail) and the
-// simplified send dialog opens with the company's general e-mail account; the
-// PDF is removed when that dialog closes.
+// printing model its kind is configured for (company parameters: DAV and DAT
+// "ModeloPedido", pre-sale "ModeloPreVenda", quote "ModeloOrcamento", service
+// order "ModeloOrdemServico"); the picking list goes through the registered
+// picking-list service. For the e-mail, the stored order is read once and
+// gives its PDF and variables (TPedidoUtils), the body comes from the
+// generator of its type (uGeradorEmail) and the simplified send dialog opens
+// with the company's general e-mail account; the PDF is removed when that
+// dialog closes.
 //
 // User-interface thread only.
 #include <cstdint>

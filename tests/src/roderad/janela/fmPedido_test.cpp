@@ -4,6 +4,7 @@
 // of the DAV and the DAT; the keys; the salesperson-password protection with
 // its idle time; the calculator and the checks of "Novo". Every write is read
 // back from the database by another attachment.
+#include "JanelasPedidoTeste.h"
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uLocalConfig.h"
 #include "compartilhado/uEstoque.h"
@@ -71,10 +72,10 @@ QTableView* Grade(QWidget& janela) { return janela.findChild<QTableView*>("dbgIt
 
 constexpr const char* kCnpjEmpresa = "11222333000181";
 
-class JanelaPedidoTest : public brevanto::teste::ProdutosTest {
+class JanelaPedidoTest : public JanelasPedidoTest {
 protected:
     static void SetUpTestSuite() {
-        ProdutosTest::SetUpTestSuite();
+        JanelasPedidoTest::SetUpTestSuite();
         compartilhado::TEstoqueFactory::Registrar();
         InserirProduto("7890", "1", 10.0);
         InserirEstoque("7890", 1, 500);
@@ -95,37 +96,10 @@ protected:
     }
 
     void SetUp() override {
-        ui::test::EnsureApplication();
+        PrepararEstacao("roderad_janela_pedido_bv_config");
         ui::TImageLists::Criar();
-        rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0); });
-        ini_ = (std::filesystem::temp_directory_path() /
-                ("roderad_janela_pedido_bv_config_" + std::to_string(::getpid()) + ".ini"))
-                   .string();
-        std::ofstream(ini_) << "[Dispositivos]\nUsarCodBarras=0\n";
-        brevanto::ArquivoConfigLocal = ini_;
-        brevanto::LiberarLocalConfig();
         NovoPrograma(Ambiente());
     }
-    void TearDown() override {
-        std::vector<QPointer<TfrmPedido>> janelas;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* j = qobject_cast<TfrmPedido*>(w)) janelas.emplace_back(j);
-        for (auto& j : janelas) delete j.data();  // windows left open: freed without their closing steps
-        programas_.clear();
-        rtl::SetClock({});
-        std::filesystem::remove(ini_);
-        brevanto::LiberarLocalConfig();
-    }
-
-    // The order windows' surroundings of the test: the last made opens the
-    // windows; each lives to the end of the test, as the windows it opened.
-    TJanelasPedidoPrograma& NovoPrograma(TAmbienteJanelaPedido a) {
-        programas_.push_back(std::make_unique<TJanelasPedidoPrograma>(teste::ContextoDoTeste(), std::move(a)));
-        return *programas_.back();
-    }
-    TJanelasPedidoPrograma& Programa() { return *programas_.back(); }
-    std::vector<std::unique_ptr<TJanelasPedidoPrograma>> programas_;
-
     TAmbienteJanelaPedido Ambiente() {
         TAmbienteJanelaPedido a;
         a.conexao = brevanto::Connection.get();
@@ -236,7 +210,6 @@ protected:
     int senhasPedidas = 0;
     int janelasMostradas = 0;
     bool exigirVendedor = false;
-    std::string ini_;
     ui::test::ScriptedDialogs dialogos;
 };
 

@@ -5,6 +5,7 @@
 // without an approved account or with a blocked one, and asks the
 // credit-limit question before an item that goes beyond the limit.
 #include "roderad/janela/uCreditoPedido.h"
+#include "JanelasPedidoTeste.h"
 #include "brevanto/dmEmpresas.h"
 #include "brevanto/uLocalConfig.h"
 #include "compartilhado/uEstoque.h"
@@ -46,10 +47,10 @@ using ui::test::Controle;
 namespace roderad::teste {
 namespace {
 
-class CreditoJanelaPedidoTest : public brevanto::teste::ProdutosTest {
+class CreditoJanelaPedidoTest : public JanelasPedidoTest {
 protected:
     static void SetUpTestSuite() {
-        ProdutosTest::SetUpTestSuite();
+        JanelasPedidoTest::SetUpTestSuite();
         compartilhado::TEstoqueFactory::Registrar();
         InserirProduto("7890", "1", 10.0);
         InserirEstoque("7890", 1, 500);
@@ -85,40 +86,13 @@ protected:
     }
     static void TearDownTestSuite() {
         brevanto::Empresas.reset();
-        ProdutosTest::TearDownTestSuite();
+        JanelasPedidoTest::TearDownTestSuite();
     }
 
     void SetUp() override {
-        ui::test::EnsureApplication();
-        rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0); });
-        ini_ = (std::filesystem::temp_directory_path() /
-                ("roderad_credito_pedido_bv_config_" + std::to_string(::getpid()) + ".ini"))
-                   .string();
-        std::ofstream(ini_) << "[Dispositivos]\nUsarCodBarras=0\n";
-        brevanto::ArquivoConfigLocal = ini_;
-        brevanto::LiberarLocalConfig();
+        PrepararEstacao("roderad_credito_pedido_bv_config");
         NovoPrograma(Ambiente());
     }
-    void TearDown() override {
-        std::vector<QPointer<TfrmPedido>> janelas;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* j = qobject_cast<TfrmPedido*>(w)) janelas.emplace_back(j);
-        for (auto& j : janelas) delete j.data();
-        programas_.clear();
-        rtl::SetClock({});
-        std::filesystem::remove(ini_);
-        brevanto::LiberarLocalConfig();
-    }
-
-    // The order windows' surroundings of the test: the last made opens the
-    // windows; each lives to the end of the test, as the windows it opened.
-    TJanelasPedidoPrograma& NovoPrograma(TAmbienteJanelaPedido a) {
-        programas_.push_back(std::make_unique<TJanelasPedidoPrograma>(teste::ContextoDoTeste(), std::move(a)));
-        return *programas_.back();
-    }
-    TJanelasPedidoPrograma& Programa() { return *programas_.back(); }
-    std::vector<std::unique_ptr<TJanelasPedidoPrograma>> programas_;
-
     // The window's surroundings with credit control on; the credit sources
     // are left for the program to fill.
     TAmbienteJanelaPedido Ambiente() {
@@ -188,7 +162,6 @@ protected:
     }
 
     std::set<std::string> direitos{"DARDESCUNIT", "P_FAZER_DAV", "P_ABRIR_DAV"};
-    std::string ini_;
     ui::test::ScriptedDialogs dialogos;
 };
 
