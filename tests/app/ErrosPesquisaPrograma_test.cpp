@@ -241,6 +241,7 @@ TEST_F(ErrosPesquisaProgramaTest, TheListsDateRefusesAnImpossibleDateAndItsCalen
             QTest::keyClicks(inicio, "31/02/2026");
             dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
             Tecla(inicio, Qt::Key_Tab);
+            Capturar(d, "TfrmListaRoderad_data");
             digitado = inicio->property("text").toString();
             focoNaCaixa = QApplication::focusWidget() == inicio;
             Reativar(lista, principal);
