@@ -314,9 +314,13 @@ void TfrmListaRoderad::Montar() {
     dtpFim = new ui::TCaixaDataCalendario(QDate::currentDate(), fmePeriodo1);
     dtpInicio->setObjectName("dtpInicio");
     dtpFim->setObjectName("dtpFim");
+    // As wide as a date and the calendar's button.
+    for (ui::TCaixaDataCalendario* d : {dtpInicio, dtpFim})
+        d->setMaximumWidth(d->fontMetrics().horizontalAdvance(QString("00/00/00000")) + 40);
     periodo->addWidget(dtpInicio);
     periodo->addWidget(new QLabel("a", fmePeriodo1));
     periodo->addWidget(dtpFim);
+    periodo->addStretch(1);
     edtNome = new QLineEdit(this);
     edtNome->setObjectName("edtNome");
     cboStatus = new QComboBox(this);
