@@ -649,10 +649,10 @@ TEST_F(GradeItensProgramaTest, AProductChangeThatAPostingWouldRefuseLeavesTheRow
             EXPECT_EQ(Celula(g, 0, QString::fromUtf8("Descrição")).trimmed(), "PRODUTO 000023");
             EXPECT_EQ(j->Editor().Documento().LocalizarItem(1)->atual.PRODUTO_ID, "000023");
             EXPECT_EQ(EstadoGravado(id, produtos), antes);
+            Capturar(*j, std::string("Grade-troca-recusada-") + c.produto);
             // A later save writes nothing of the refused product either.
             DigitarCelula(g, 0, "Ped. Compra", "PC1");
             EXPECT_EQ(Item(id, 1, "produto_id || '|' || num_ped_cpr"), "000023|PC1");
-            Capturar(*j, std::string("Grade-troca-recusada-") + c.produto);
         }
     });
     Gravar("update produtos set lbalanco = 'F' where acodproduto = '000034'");
