@@ -330,12 +330,13 @@ void HistoricoItem(TEditorPedido& editor, db::Database& database, db::Transactio
         case TEstadoLinha::Modificada: {
             const TItemPedidoLinha& o = linha.original ? *linha.original : i;
             // Another product in the row: the warehouse drops the old one and
-            // picks the new one, as for a row removed and a row posted.
+            // picks the new one, with the queue rows of a row removed (the
+            // stored values) and of a row posted (the new ones, a regular row).
             const bool outroProduto = o.PRODUTO_ID != i.PRODUTO_ID;
             if (outroProduto) {
                 historico(rtl::Format("ALTERAÇÃO DO ITEM %.3d: PRODUTO ALTERADO DE %s PARA %s", i.ITEM_ID, o.PRODUTO_ID,
                                       i.PRODUTO_ID));
-                if (!orcamento && !Servico(o) && o.STATUS == "E")
+                if (!orcamento && !Servico(o))
                     Fila(database, tx, pedidoId, o.ITEM_ID, o.PRODUTO_ID, o.QTDE, "E", "D", o.STATUS);
                 if (fila && i.STATUS == "E")
                     Fila(database, tx, pedidoId, i.ITEM_ID, i.PRODUTO_ID, i.QTDE, "S", "I", i.STATUS);

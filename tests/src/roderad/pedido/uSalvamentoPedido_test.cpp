@@ -116,8 +116,9 @@ TEST_F(SalvamentoPedidoTest, CaminhoDeUmDAV) {
 // A stored row given another product: one history line names both, and the
 // picking queue drops the old product and picks the new one (a removal with
 // the quantity picked so far, an inclusion with the row's quantity now),
-// never an update naming the old product. A row not regular, a service and a
-// quote send the warehouse nothing of the product they do not pick.
+// never an update naming the old product. As for a row removed and a row
+// posted, a row not regular gets the removal only, and a service and a quote
+// send the warehouse nothing.
 TEST_F(SalvamentoPedidoTest, OutroProdutoNaLinhaVaiParaOHistoricoEParaAFila) {
     struct Caso {
         const char* nome;
@@ -133,7 +134,7 @@ TEST_F(SalvamentoPedidoTest, OutroProdutoNaLinhaVaiParaOHistoricoEParaAFila) {
         {"goods", false, "7890", "7891", "1", "E", 2, "1|7890|2|E|D|E,1|7891|2|S|I|E"},
         {"goods, with the quantity changed in the same save", false, "7890", "7891", "1", "E", 5,
          "1|7890|2|E|D|E,1|7891|5|S|I|E"},
-        {"a cancelled row", false, "7890", "7891", "1", "C", 2, ""},
+        {"a cancelled row", false, "7890", "7891", "1", "C", 2, "1|7890|2|E|D|C"},
         {"a service", false, "S100", "S101", "2", "E", 2, ""},
         {"a quote", true, "7890", "7891", "1", "E", 2, ""},
     };
