@@ -21,7 +21,8 @@ public:
 
     // Writes the picture object (compact, every non-ASCII character as a \u
     // escape) to a temporary file renamed over the picture's file. Does
-    // nothing without a file name or without an object.
+    // nothing without a file name, without an object, or for an object
+    // without the picture's data (a text "data").
     void SaveImage(const std::string& produto, int numero, const std::string& jsonImagem, bool thumbnail);
     // The picture object; nothing when the file is missing, unreadable or not
     // a JSON object.
