@@ -136,6 +136,10 @@ std::optional<nlohmann::json> TImageCacheProvider::LoadImageJson(const std::stri
     if (!texto) return std::nullopt;
     nlohmann::json j = nlohmann::json::parse(*texto, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    // A file without the picture's data (left by an earlier version) is no
+    // picture: the server is asked again.
+    const auto dados = j.find("data");
+    if (dados == j.end() || !dados->is_string()) return std::nullopt;
     return j;
 }
 

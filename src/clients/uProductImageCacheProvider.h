@@ -27,7 +27,8 @@ public:
     // The picture object; nothing when the file is missing, unreadable or not
     // a JSON object.
     std::optional<std::string> LoadImage(const std::string& produto, int numero, bool thumbnail);
-    // The same picture object read once into JSON; nothing in the same cases.
+    // The same picture object read once into JSON; nothing in the same cases
+    // nor for an object without the picture's data (a text "data").
     std::optional<nlohmann::json> LoadImageJson(const std::string& produto, int numero, bool thumbnail);
     // Deletes every file of the product's folder; one that cannot be deleted is skipped.
     void ClearProduct(const std::string& produto);

@@ -292,6 +292,10 @@ TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
         SCOPED_TRACE(sem);
         cache.SaveImage("P9", 1, sem, true);
         EXPECT_FALSE(cache.LoadImage("P9", 1, true).has_value());
+        // Nor is such a file, left in the cache earlier, taken for a picture.
+        std::ofstream(cache.NomeArquivo("P9", 1, true)) << sem;
+        EXPECT_FALSE(cache.LoadImageJson("P9", 1, true).has_value());
+        fs::remove(cache.NomeArquivo("P9", 1, true));
     }
     cache.SaveImage("P9", 1, R"({"data":"x"})", false);
     cache.SaveImage("P9", 2, R"({"data":"y"})", true);
