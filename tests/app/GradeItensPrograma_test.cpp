@@ -607,6 +607,7 @@ TEST_F(GradeItensProgramaTest, AProductChangeThatAPostingWouldRefuseLeavesTheRow
     // The product out of stock in the sales sector (the demo's 000099), and
     // one in stock but under a stock count. The shortage alert's purchase
     // request is off: the refusal is what is looked at here.
+    const rtl::Variant alerta = Valor("select tipo_alerta_falta_estoque from tabparam");
     Gravar("update tabparam set tipo_alerta_falta_estoque = 0");
     Gravar("update produtos set lbalanco = 'T' where acodproduto = '000034'");
     struct Caso {
@@ -656,6 +657,7 @@ TEST_F(GradeItensProgramaTest, AProductChangeThatAPostingWouldRefuseLeavesTheRow
         }
     });
     Gravar("update produtos set lbalanco = 'F' where acodproduto = '000034'");
+    Gravar("update tabparam set tipo_alerta_falta_estoque = :a", {{"a", alerta}});
     EXPECT_TRUE(dialogos.Done());
 }
 
