@@ -239,6 +239,31 @@ protected:
         return Texto("select " + coluna + " from itemspedido where pedido_id = :id and item_id = :item",
                      {{"id", id}, {"item", item}});
     }
+    // What the database holds of a DAV and of the stock of some products: its
+    // rows, its reservations, its history lines, its picking-queue rows, and each
+    // product's stock and reserved stock in the sales sector.
+    static std::string EstadoGravado(std::int32_t id, const std::vector<std::string>& produtos) {
+        auto texto = [](const std::string& sql, db::NamedValues valores) { return Texto(sql, std::move(valores)); };
+        const db::NamedValues p = {{"id", id}};
+        std::string r =
+            "rows " + texto(
+                          "select list(item_id || ':' || produto_id || ':' || qtde || ':' || status, ',') from (select "
+                          "* from itemspedido where pedido_id = :id order by item_id)",
+                          p);
+        r += "\nreservations " + texto(
+                                     "select list(acodproduto || '=' || quant, ',') from (select * from estoq_reserv "
+                                     "where pedido_id = :id order by acodproduto)",
+                                     p);
+        r += "\nhistory " + texto("select count(*) from roderad_hist where pedido_id = :id", p);
+        r += "\nqueue " + texto("select count(*) from tbl_itens_separacao where pedido_id = :id", p);
+        for (const std::string& produto : produtos)
+            r += "\nstock " + produto + " " +
+                 texto(
+                     "select nestoqatual || '/' || nestoqreserv from produtos_estoque where acodproduto = :p and "
+                     "setor_id = 1",
+                     {{"p", produto}});
+        return r;
+    }
     // Opens a stored open DAV from the DAV list (F11): F5, its number, Enter
     // on its row.
     static TfrmPedido* AbrirDAV(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, std::int32_t id) {
@@ -570,6 +595,140 @@ TEST_F(GradeItensProgramaTest, CtrlDeleteOfGoodsWithoutTheRight) {
         EXPECT_EQ(Item(id, 1, "status"), "E");
     });
     EXPECT_TRUE(dialogos.Done());
+}
+
+// ---- a row's product changed in a stored DAV -----------------------------------------------
+
+// A product that a posting would refuse, chosen by a double click on a row's
+// product in a stored DAV, is refused with the posting's own message (the
+// same as the entry bar gives it): the row keeps its product and the
+// database its rows, reservations, history, picking queue and stock.
+TEST_F(GradeItensProgramaTest, AProductChangeThatAPostingWouldRefuseLeavesTheRowAndTheDatabase) {
+    // The product out of stock in the sales sector (the demo's 000099), and
+    // one in stock but under a stock count. The shortage alert's purchase
+    // request is off: the refusal is what is looked at here.
+    const rtl::Variant alerta = Valor("select tipo_alerta_falta_estoque from tabparam");
+    Gravar("update tabparam set tipo_alerta_falta_estoque = 0");
+    Gravar("update produtos set lbalanco = 'T' where acodproduto = '000034'");
+    struct Caso {
+        const char* nome;
+        const char* produto;
+        const char* mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {"out of stock in the sales sector", "000099", "Não há estoque disponível no setor p/ vendas"},
+        {"under a stock count", "000034", "Produto em balanço"},
+    };
+    const std::vector<std::string> produtos = {"000023", "000099", "000034"};
+    ui::test::ScriptedDialogs dialogos;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        ASSERT_NE(j, nullptr);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
+        Lancar(*j, "000023", "2");
+        ASSERT_TRUE(dialogos.Done());
+        const std::int32_t id = Id(*j);
+        ASSERT_NE(id, 0);
+        QTableView& g = *Grade(*j);
+        ASSERT_EQ(g.model()->rowCount(), 1);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            // Posted from the entry bar, the product is refused with this message.
+            dialogos.ExpectExceptionBox(c.mensagem);
+            Lancar(*j, c.produto, "2");
+            ASSERT_TRUE(dialogos.Done());
+            ASSERT_EQ(g.model()->rowCount(), 1);
+            const std::string antes = EstadoGravado(id, produtos);
+            EXPECT_NE(antes.find("reservations 000023=2"), std::string::npos) << antes;
+
+            // Chosen for the row by a double click: the same message.
+            dialogos.ExpectDialog("frmDlgPesquisaProduto", Pesquisa(Qt::Key_F2, QString::fromUtf8(c.produto)))
+                .ExpectExceptionBox(c.mensagem);
+            ClicarCelula(g, 0, "Produto", true);
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_EQ(Celula(g, 0, "Produto"), "000023");
+            EXPECT_EQ(Celula(g, 0, QString::fromUtf8("Descrição")).trimmed(), "PRODUTO 000023");
+            EXPECT_EQ(j->Editor().Documento().LocalizarItem(1)->atual.PRODUTO_ID, "000023");
+            EXPECT_EQ(EstadoGravado(id, produtos), antes);
+            Capturar(*j, std::string("Grade-troca-recusada-") + c.produto);
+            // A later save writes nothing of the refused product either.
+            DigitarCelula(g, 0, "Ped. Compra", "PC1");
+            EXPECT_EQ(Item(id, 1, "produto_id || '|' || num_ped_cpr"), "000023|PC1");
+        }
+    });
+    Gravar("update produtos set lbalanco = 'F' where acodproduto = '000034'");
+    Gravar("update tabparam set tipo_alerta_falta_estoque = :a", {{"a", alerta}});
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// A product chosen by a double click on a row's product in a stored DAV is
+// taken as a cancellation of the old product and a posting of the new one
+// would take it: once saved, the reservation has moved from the old product
+// to the new one (the stock of each with it), the history says what changed,
+// and the picking queue drops the old product and picks the new one.
+TEST_F(GradeItensProgramaTest, AProductChangedByDoubleClickMovesTheReservationTheHistoryAndThePickingQueue) {
+    const std::vector<std::string> produtos = {"000023", "000012", "000034"};
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    std::string antes;
+    std::int32_t filaAntes = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        ASSERT_NE(j, nullptr);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
+        Lancar(*j, "000023", "2");
+        Lancar(*j, "000012", "1");
+        ASSERT_TRUE(dialogos.Done());
+        id = Id(*j);
+        ASSERT_NE(id, 0);
+        antes = EstadoGravado(id, produtos);
+        filaAntes = Valor("select coalesce(max(id), 0) from tbl_itens_separacao where pedido_id = :id", {{"id", id}})
+                        .AsInteger();
+        QTableView& g = *Grade(*j);
+        dialogos.ExpectDialog("frmDlgPesquisaProduto", Pesquisa(Qt::Key_F2, "000034"));
+        ClicarCelula(g, 0, "Produto", true);
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Celula(g, 0, "Produto"), "000034");
+        EXPECT_EQ(Celula(g, 0, QString::fromUtf8("Descrição")).trimmed(), "PRODUTO 000034");
+        Capturar(*j, "Grade-troca-aceita");
+    });
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    const db::NamedValues p = {{"id", id}};
+    EXPECT_EQ(Texto("select list(item_id || ':' || produto_id || ':' || qtde, ',') from (select * from itemspedido "
+                    "where pedido_id = :id order by item_id)",
+                    p),
+              "1:000034:2.0000,2:000012:1.0000");
+    // The reservation moved: the old product's stock is back, the new one's reserved.
+    EXPECT_EQ(Texto("select list(acodproduto || '=' || quant, ',') from (select * from estoq_reserv where pedido_id = "
+                    ":id order by acodproduto)",
+                    p),
+              "000012=1.0000,000034=2.0000");
+    auto estoque = [](const std::string& estado, const std::string& produto) {
+        const std::string marca = "\nstock " + produto + " ";
+        const std::size_t k = estado.find(marca);
+        if (k == std::string::npos) return std::pair<double, double>{-1, -1};
+        const std::string v = estado.substr(k + marca.size(), estado.find('\n', k + 1) - k - marca.size());
+        return std::pair<double, double>{std::stod(v.substr(0, v.find('/'))), std::stod(v.substr(v.find('/') + 1))};
+    };
+    const std::string depois = EstadoGravado(id, produtos);
+    SCOPED_TRACE(antes + "\n--\n" + depois);
+    EXPECT_DOUBLE_EQ(estoque(depois, "000023").first, estoque(antes, "000023").first + 2);
+    EXPECT_DOUBLE_EQ(estoque(depois, "000023").second, estoque(antes, "000023").second - 2);
+    EXPECT_DOUBLE_EQ(estoque(depois, "000034").first, estoque(antes, "000034").first - 2);
+    EXPECT_DOUBLE_EQ(estoque(depois, "000034").second, estoque(antes, "000034").second + 2);
+    EXPECT_EQ(estoque(depois, "000012"), estoque(antes, "000012"));
+    // One history line names both products.
+    EXPECT_EQ(Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'ALTERAÇÃO DO ITEM "
+                    "001: PRODUTO ALTERADO DE 000023 PARA 000034'",
+                    p),
+              "1");
+    // The picking queue: the old product's removal, then the new one's inclusion, for the row.
+    EXPECT_EQ(Texto("select list(item_id || '|' || acodproduto || '|' || qtde || '|' || tipo || '|' || op_type || "
+                    "'|' || status || '|' || processado, ',') from (select * from tbl_itens_separacao where "
+                    "pedido_id = :id and id > :desde order by id)",
+                    {{"id", id}, {"desde", filaAntes}}),
+              "1|000023|2.0000|E|D|E|F,1|000034|2.0000|S|I|E|F");
 }
 
 // ---- a stored order ------------------------------------------------------------------------

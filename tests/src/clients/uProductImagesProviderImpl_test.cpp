@@ -287,6 +287,16 @@ TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
     cache.ClearProduct("SEMPASTA");            // nothing to do, nothing raised
     cache.SaveImage("P9", 1, "[1,2]", false);  // not an object: not written
     EXPECT_FALSE(cache.LoadImage("P9", 1, false).has_value());
+    // An answer without the picture's data is not kept either.
+    for (const char* sem : {"{}", R"({"index":1})", R"({"data":null})", R"({"data":7})"}) {
+        SCOPED_TRACE(sem);
+        cache.SaveImage("P9", 1, sem, true);
+        EXPECT_FALSE(cache.LoadImage("P9", 1, true).has_value());
+        // Nor is such a file, left in the cache earlier, taken for a picture.
+        std::ofstream(cache.NomeArquivo("P9", 1, true)) << sem;
+        EXPECT_FALSE(cache.LoadImageJson("P9", 1, true).has_value());
+        fs::remove(cache.NomeArquivo("P9", 1, true));
+    }
     cache.SaveImage("P9", 1, R"({"data":"x"})", false);
     cache.SaveImage("P9", 2, R"({"data":"y"})", true);
     EXPECT_EQ(cache.LoadImage("P9", 1, false).value(), R"({"data":"x"})");
