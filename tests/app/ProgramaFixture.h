@@ -60,6 +60,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -106,6 +107,11 @@ public:
         // These stations have no printer: a print server that is not there,
         // so the print queues other suites create meanwhile are not seen.
         qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+        // The products' photos are looked up in a cache of the tests' own
+        // (empty, shared with the program's process), never in the user's,
+        // which the demo fills and which other runs may have left anything in.
+        static QTemporaryDir cacheFotos;
+        if (!ProcessoDoPrograma()) qputenv("XDG_CACHE_HOME", cacheFotos.path().toUtf8());
         // The program's own process works on the suite's database as the
         // test's side made it, and reaches no database before the program.
         if (ProcessoDoPrograma()) return;
