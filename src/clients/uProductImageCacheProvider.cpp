@@ -69,7 +69,10 @@ std::string TImageCacheProvider::NomeArquivo(const std::string& produto, int num
 void TImageCacheProvider::SaveImage(const std::string& produto, int numero, const std::string& jsonImagem,
                                     bool thumbnail) {
     const nlohmann::json j = nlohmann::json::parse(jsonImagem, nullptr, false);
+    // An answer without the picture's data (an empty object, an error) is not
+    // kept: read from the cache it would fail every later look-up as well.
     if (j.is_discarded() || !j.is_object()) return;
+    if (const auto dados = j.find("data"); dados == j.end() || !dados->is_string()) return;
     const std::string texto = j.dump(-1, ' ', true);
     std::lock_guard<std::mutex> g(lock_);
     const std::string nome = NomeArquivo(produto, numero, thumbnail);
@@ -132,6 +135,8 @@ std::optional<nlohmann::json> TImageCacheProvider::LoadImageJson(const std::stri
     if (!texto) return std::nullopt;
     nlohmann::json j = nlohmann::json::parse(*texto, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    // A kept answer without the picture's data is asked of the server again.
+    if (const auto dados = j.find("data"); dados == j.end() || !dados->is_string()) return std::nullopt;
     return j;
 }
 

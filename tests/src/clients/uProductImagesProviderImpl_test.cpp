@@ -241,6 +241,13 @@ TEST_F(ProductImages, CorruptCacheFileIsFetchedAgainAndRewritten) {
     EXPECT_EQ(r.imagens[0].jpeg, Jpeg());
     EXPECT_EQ(srv_->Requests().size(), 2u);
     EXPECT_NE(LerArquivo(arquivo).find("\"index\":1"), std::string::npos);
+    // A kept answer without the picture (as a server's "{}" was once kept).
+    { std::ofstream(arquivo, std::ios::trunc) << "{}"; }
+    r = Carregar(true, true, true);
+    ASSERT_EQ(r.imagens.size(), 1u);
+    EXPECT_TRUE(r.erros.empty());
+    EXPECT_EQ(srv_->Requests().size(), 3u);
+    EXPECT_NE(LerArquivo(arquivo).find("\"index\":1"), std::string::npos);
 }
 
 TEST_F(ProductImages, FailuresReachTheErrorHandler) {
@@ -284,9 +291,13 @@ TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
         EXPECT_FALSE(cache.LoadImage(chave, 1, true).has_value());
     }
     EXPECT_FALSE(fs::exists(base_ + "/fora"));
-    cache.ClearProduct("SEMPASTA");            // nothing to do, nothing raised
-    cache.SaveImage("P9", 1, "[1,2]", false);  // not an object: not written
-    EXPECT_FALSE(cache.LoadImage("P9", 1, false).has_value());
+    cache.ClearProduct("SEMPASTA");  // nothing to do, nothing raised
+    // Not a picture: not written (a kept answer would fail every later look-up).
+    for (const char* resposta : {"[1,2]", "{}", R"({"data":5})", R"({"message":"erro"})"}) {
+        SCOPED_TRACE(resposta);
+        cache.SaveImage("P9", 1, resposta, false);
+        EXPECT_FALSE(cache.LoadImage("P9", 1, false).has_value());
+    }
     cache.SaveImage("P9", 1, R"({"data":"x"})", false);
     cache.SaveImage("P9", 2, R"({"data":"y"})", true);
     EXPECT_EQ(cache.LoadImage("P9", 1, false).value(), R"({"data":"x"})");

@@ -305,8 +305,6 @@ std::size_t WrappedLineCount(const TFont& font, const std::string& text, double 
     return lines.size();
 }
 
-double LineHeight(const TFont& font) { return fonts::LineHeight(font); }
-
 class TLayout {
 public:
     explicit TLayout(TQuickRep& r) : r_(r) {}

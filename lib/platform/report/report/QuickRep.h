@@ -432,10 +432,8 @@ std::shared_ptr<TQRPreviewInterface> PreviewInterface();
 double TextWidth(const TFont& font, const std::string& text);
 // The lines a text takes in a box of that width when it is broken as a
 // word-wrapped or stretching text is (each line break of the text starts a
-// line), and the height of one line: hooks that make room for a text that
-// wraps use them.
+// line): hooks that make room for a text that wraps use it.
 std::size_t WrappedLineCount(const TFont& font, const std::string& text, double width);
-double LineHeight(const TFont& font);
 
 // Where the engine's warnings go (a blob that is not a picture...); the
 // program points it at its logger. Default: Qt's warning output.
