@@ -4,10 +4,13 @@
 // product changed by double click and ellipsis, the customer's purchase order
 // typed into its cells and copied to every row, Ctrl+Delete, the item-cancel
 // drop-down, "Sep. Merc." with its picking lists (on a printer whose raw jobs
-// the test keeps), "Process. Conf." and the entry checkings against a fake WMS
+// the test keeps, and on queues of the local print server: a PDF writer that
+// refuses raw text, and the demo station's full-page list), "Process. Conf." and the entry checkings against a fake WMS
 // server, the merged orders' participants, the quote's form (delivery term per
 // row, F8, the send to a fake delivery platform) and the warranty colour.
 // Every prompt is scripted and the database is read after each change.
+#include <cups/cups.h>
+
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
@@ -33,14 +36,19 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +64,8 @@
 #include "roderad/principal/fmMain.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "support/ShellOutput.h"
+#include "support/devices/FakeCupsQueue.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -873,6 +883,152 @@ TEST_F(GradeItensProgramaTest, PickingListsFromSepMerc) {
     });
     devices::SetPrinterSystem(anterior);
     EXPECT_TRUE(dialogos.Done());
+}
+
+// The local print server for one test: the program's stations see none
+// otherwise (ProgramaTest), here they reach the scheduler and the test's
+// queues. The client library keeps the server it found, so it is told again.
+class TServidorImpressao {
+public:
+    TServidorImpressao() : anterior_(qgetenv("CUPS_SERVER")) {
+        qunsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
+    }
+    ~TServidorImpressao() {
+        qputenv("CUPS_SERVER", anterior_);
+        cupsSetServer(nullptr);
+    }
+    TServidorImpressao(const TServidorImpressao&) = delete;
+    TServidorImpressao& operator=(const TServidorImpressao&) = delete;
+
+private:
+    QByteArray anterior_;
+};
+
+// The station settings the demo setup (scripts/demo-config) writes for a
+// station that has none, with documents going to `fila`, as the order tests'
+// further settings: the keys of "Miscelaneas" first (the section those
+// settings begin), then the other sections but the two this suite's station
+// writes itself (the database and the station number).
+std::string ConfiguracaoDemo(const std::string& fila) {
+    QTemporaryDir pasta;
+    const std::string ini = pasta.filePath("bv_config.ini").toStdString();
+    const std::string saida = testsupport::ShellOutput(
+        "env -u RODERAD_DB_USER -u RODERAD_DB_PASSWORD bash '" RODERAD_FONTES "/scripts/demo-config' '" + ini +
+        "' /tmp/demo.fdb '" + fila + "' 2>&1");
+    EXPECT_EQ(saida, "");
+    std::ifstream entrada(ini);
+    std::string linha, secao, miscelaneas, outras;
+    while (std::getline(entrada, linha)) {
+        if (!linha.empty() && linha.front() == '[') {
+            secao = linha;
+            if (secao == "[Data Location]" || secao == "[Estacao]" || secao == "[Miscelaneas]") continue;
+        }
+        if (secao == "[Miscelaneas]")
+            miscelaneas += linha + "\n";
+        else if (secao != "[Data Location]" && secao != "[Estacao]")
+            outras += linha + "\n";
+    }
+    return miscelaneas + outras;
+}
+
+// On a queue that writes PDF files, as the demo's "PDF" queue, the company's
+// picking-list model (1: dot-matrix text sent raw) is refused in words from
+// "Sep. Merc." and from its drop-down: nothing reaches the printer and the
+// order is not stamped, so its items stay on the next list.
+TEST_F(GradeItensProgramaTest, PickingListOnAPdfQueueSaysItCannotPrintRawText) {
+    TServidorImpressao servidor;
+    testsupport::FakeCupsQueue fila(testsupport::FakeCupsQueue::Driver::PdfWriter);
+    const std::vector<std::string> produtos = Produtos(2);
+    ASSERT_EQ(produtos.size(), 2u);
+    Gravar("update tabparam set modelo_romaneio_separacao = 1");
+    const std::string motivo = "A impressora " + fila.Name() +
+                               " grava arquivos PDF e não imprime o texto de impressora matricial ou de bobina "
+                               "enviado a ela. Escolha outra impressora ou um modelo de impressão em página.";
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    Executar(
+        "0", "admin123", dialogos,
+        [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoComItens(principal, E::LancamentoDAV, produtos);
+            ASSERT_NE(j, nullptr);
+            ASSERT_TRUE(dialogos.Done());
+            ASSERT_EQ(Grade(*j)->model()->rowCount(), 2);
+            id = Id(*j);
+            ASSERT_NE(id, 0);
+            dialogos.ExpectQuestion("Romaneio de separação",
+                                    "Não é possível imprimir o romaneio de separação de um pedido em andamento. "
+                                    "Deseja finalizá-lo agora?",
+                                    ui::mrYes);
+            dialogos.ExpectExceptionBox(motivo);
+            ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
+            EXPECT_EQ(Texto("select dh_ult_imp_rom from roderad where id = :id", {{"id", id}}), "<null>");
+
+            dialogos.ExpectExceptionBox(motivo);
+            EscolherNoMenu(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"),
+                           Controle<QAction>(j, "actRomaneioCompleto"));
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_EQ(Texto("select dh_ult_imp_rom from roderad where id = :id", {{"id", id}}), "<null>");
+        },
+        "[ImpressoraRomaneioSep]\nNome_Imp_Padrao=" + fila.Name() + "\n");
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_FALSE(fila.NextJob(std::chrono::seconds(2)).has_value()) << "nothing was sent to the PDF queue";
+}
+
+// The demo station's settings as the demo setup writes them, the company's
+// model being the dot-matrix one: "Sep. Merc." finalises the DAV and prints
+// its complete list in the full-page form on the station's queue, a PDF document (which a PDF queue writes as
+// it is) listing the order's goods, and stamps the order.
+TEST_F(GradeItensProgramaTest, DemoStationPrintsPickingListsAsPdfDocuments) {
+    TServidorImpressao servidor;
+    testsupport::FakeCupsQueue fila;  // the document reaches the device as it was sent
+    const std::vector<std::string> produtos = Produtos(2);
+    ASSERT_EQ(produtos.size(), 2u);
+    Gravar("update tabparam set modelo_romaneio_separacao = 1");
+    const std::string demo = ConfiguracaoDemo(fila.Name());
+    ASSERT_NE(demo.find("[ImpressoraRomaneioSep]\nNome_Imp_Padrao=" + fila.Name() + "\n"), std::string::npos) << demo;
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    Executar(
+        "0", "admin123", dialogos,
+        [&](TfrmMain& principal) {
+            // The demo station reads no bar codes: product codes are typed.
+            TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+            ASSERT_NE(j, nullptr);
+            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
+            for (const std::string& p : produtos) {
+                DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(p));
+                Digitar(Controle<QLineEdit>(j, "edtQtde"), "1");
+                Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+            }
+            ASSERT_TRUE(dialogos.Done());
+            ASSERT_EQ(Grade(*j)->model()->rowCount(), 2);
+            id = Id(*j);
+            ASSERT_NE(id, 0);
+            dialogos.ExpectQuestion("Romaneio de separação",
+                                    "Não é possível imprimir o romaneio de separação de um pedido em andamento. "
+                                    "Deseja finalizá-lo agora?",
+                                    ui::mrYes);
+            ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
+            ASSERT_TRUE(dialogos.Done());
+        },
+        demo);
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_NE(Texto("select dh_ult_imp_rom from roderad where id = :id", {{"id", id}}), "<null>");
+    const std::optional<std::string> trabalho = fila.NextJob();
+    ASSERT_TRUE(trabalho.has_value());
+    EXPECT_EQ(trabalho->rfind("%PDF-", 0), 0u) << "a PDF document, not printer text";
+    QTemporaryDir pasta;
+    const std::string arquivo = pasta.filePath("romaneio.pdf").toStdString();
+    std::ofstream(arquivo, std::ios::binary) << *trabalho;
+    const std::string texto = testsupport::ShellOutput("pdftotext -layout '" + arquivo + "' -");
+    for (const std::string& p : produtos) EXPECT_NE(texto.find(p), std::string::npos) << p << " is listed\n" << texto;
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        std::filesystem::copy_file(arquivo, (capturas + "/RomaneioDemo.pdf").toStdString(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FALSE(fila.NextJob(std::chrono::seconds(1)).has_value()) << "one job";
 }
 
 // ---- the WMS goods checking ----------------------------------------------------------------

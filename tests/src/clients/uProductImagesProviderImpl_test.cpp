@@ -241,6 +241,13 @@ TEST_F(ProductImages, CorruptCacheFileIsFetchedAgainAndRewritten) {
     EXPECT_EQ(r.imagens[0].jpeg, Jpeg());
     EXPECT_EQ(srv_->Requests().size(), 2u);
     EXPECT_NE(LerArquivo(arquivo).find("\"index\":1"), std::string::npos);
+    // A kept answer without the picture (as a server's "{}" was once kept).
+    { std::ofstream(arquivo, std::ios::trunc) << "{}"; }
+    r = Carregar(true, true, true);
+    ASSERT_EQ(r.imagens.size(), 1u);
+    EXPECT_TRUE(r.erros.empty());
+    EXPECT_EQ(srv_->Requests().size(), 3u);
+    EXPECT_NE(LerArquivo(arquivo).find("\"index\":1"), std::string::npos);
 }
 
 TEST_F(ProductImages, FailuresReachTheErrorHandler) {
