@@ -367,6 +367,10 @@ void TfrmPedido::CriarControles() {
     auto* linhaItens = new QHBoxLayout;
     linhaItens->addWidget(c_->fmeItens, 1);
     linhaItens->addWidget(c_->fmeThumbnails, 0, Qt::AlignTop);
+    // The instalment panel, made when a credit method first asks for it, stands
+    // beside the photos: the delivery, carrier and intermediary pages under the
+    // grid keep the width their boxes need with any payment method.
+    parcelas_->DefinirLayout(linhaItens);
     raiz->addLayout(linhaItens, 3);
     // The quote's commercial conditions: a panel opened over the grid (quotes only).
     const bool orcamento = formulario_->Aparencia(ambiente_.config).camposOrcamento;
@@ -383,8 +387,6 @@ void TfrmPedido::CriarControles() {
     // Totals panel and pages.
     auto* baixo = new QHBoxLayout;
     baixo->addWidget(construtor_->CriarPaginas(orcamento), 1);
-    // The instalment panel is made when a credit method first asks for it.
-    parcelas_->DefinirLayout(baixo);
     totais_->Criar(baixo);
     raiz->addLayout(baixo);
 
