@@ -382,6 +382,9 @@ void TfrmPedido::CriarControles() {
         raiz->addWidget(c_->fmeCondicoes);
     }
     QHBoxLayout* rodape = CriarRodape(*c_, this);
+    // The customer's e-mail warning reads whole beside the item count.
+    rodape->insertSpacing(1, 16);
+    rodape->insertWidget(2, cabecalho_->Painel().AvisoEmail());
     raiz->addLayout(rodape);
 
     // Totals panel and pages.

@@ -2,6 +2,7 @@
 // their grids, the footer under the item grid.
 #include "fmPedidoControles.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -48,6 +49,12 @@ QGridLayout* CriarCabecalho(TControlesPedido& c, QWidget* dono) {
     c.lblFormaPgto->setObjectName("lblFormaPgto");
     c.cboFormasPgto = new QComboBox(dono);
     c.cboFormasPgto->setObjectName("cboFormasPgto");
+    // Its width does not follow the methods listed when the window first shows
+    // (an order opened with its list filled would take the presence
+    // indicator's room); the open list shows the whole names.
+    c.cboFormasPgto->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c.cboFormasPgto->setMinimumContentsLength(10);
+    c.cboFormasPgto->view()->setMinimumWidth(c.cboFormasPgto->fontMetrics().averageCharWidth() * 30);
     c.lblIndPres = new QLabel("Ind. Presença:", dono);
     c.lblIndPres->setObjectName("lblIndPres");
     c.cboIndPres = TPainelEntregaPedido::CriarLista(dono, "cboIndPres", IndicadoresPresenca(), 19, 72);
