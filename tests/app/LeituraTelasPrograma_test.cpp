@@ -62,6 +62,8 @@ public:
         Gravar("update tabparam set emite_nfe = 'T', usarsenhaparavendedor = 'F'");
         Gravar("update cliente set corretor_id = 6, email_nfe = null, aapelido = :f where acodcliente = :c",
                {{"c", kCliente}, {"f", std::string(kFantasia)}});
+        // A service the clerk describes.
+        Gravar("update produtos set tipoproduto = '3' where acodproduto = '000021'");
     }
 
 protected:
@@ -397,6 +399,49 @@ TEST_F(LeituraTelasProgramaTest, DialogsStandWholeAndSayWhatTheyAsk) {
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
+}
+
+// A service's description is upper case as typed, and stored so; a consumer's
+// name left blank is told at once.
+TEST_F(LeituraTelasProgramaTest, TheServiceDescriptionIsUpperCaseAndABlankNameIsTold) {
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t id = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras("000021"));
+        auto* servico = Controle<QLineEdit>(j, "edtDescrServ");
+        if (!servico->isVisible()) return falhas.push_back("a service shows its description box");
+        Digitar(servico, "troca de oleo");
+        if (servico->text() != "TROCA DE OLEO")
+            falhas.push_back("the service's description is upper case: " + servico->text().toStdString());
+        Tecla(servico, Qt::Key_Tab);
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+        id = Id(*j);
+        if (id == 0) return falhas.push_back("the service saves the DAV (focus on " + Foco() + ")");
+        j->Encerrar();
+        QApplication::processEvents();
+
+        // A consumer's quote whose name is emptied.
+        Menu(principal, roderad::TEntradaMenu::LancamentoOrcamento);
+        TfrmPedido* o = JanelaAtiva(principal);
+        if (!o) return falhas.push_back("no quote window");
+        auto* nome = Controle<QLineEdit>(o, "dbeNomeCliente");
+        nome->setFocus(Qt::TabFocusReason);
+        nome->selectAll();
+        QTest::keyClick(nome, Qt::Key_Backspace);
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Aviso", "Nome de cliente inválido.");
+        Tecla(nome, Qt::Key_Tab);
+        if (!dialogos.Done()) falhas.push_back("a blank consumer name is told on leaving the box");
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(Texto("select trim(descr_servico) from itemspedido where pedido_id = :id", {{"id", id}}),
+              "TROCA DE OLEO");
 }
 
 }  // namespace

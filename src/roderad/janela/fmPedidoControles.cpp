@@ -106,6 +106,13 @@ QGridLayout* CriarBarraEntrada(TControlesPedido& c, QWidget* dono) {
     c.edtDescricao = Caixa(dono, "edtDescricao");
     c.edtDescricao->setEnabled(false);
     c.edtDescrServ = Caixa(dono, "edtDescrServ");
+    // Upper case, as typed.
+    QObject::connect(c.edtDescrServ, &QLineEdit::textEdited, c.edtDescrServ, [e = c.edtDescrServ](const QString& t) {
+        if (t == t.toUpper()) return;
+        const int pos = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(pos);
+    });
     c.edtQtde = Caixa(dono, "edtQtde", 80);
     c.edtUnidade = Caixa(dono, "edtUnidade", 40);
     c.edtUnidade->setEnabled(false);
