@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include "roderad/janela/fmPedido.h"
 #include "roderad/principal/fmMain.h"
 #include "roderad/principal/uMenuPrincipal.h"
+#include "rtl/StrUtils.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -442,6 +444,43 @@ TEST_F(LeituraTelasProgramaTest, TheServiceDescriptionIsUpperCaseAndABlankNameIs
     ASSERT_NE(id, 0);
     EXPECT_EQ(Texto("select trim(descr_servico) from itemspedido where pedido_id = :id", {{"id", id}}),
               "TROCA DE OLEO");
+}
+
+// The status windows shown while the program works, with their messages.
+class TJanelasStatus : public QObject {
+public:
+    QStringList mensagens;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == "frmDlgStatus")
+            if (auto* l = o->findChild<QLabel*>("Label1")) mensagens << l->text();
+        return false;
+    }
+};
+
+// A consumer's quote with an item gets a registered customer: the prices are
+// worked out again under "Aguarde! Atualizando a política de preços...".
+TEST_F(LeituraTelasProgramaTest, RepricingForANewCustomerShowsItsStatusWindow) {
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    TJanelasStatus status;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        Menu(principal, roderad::TEntradaMenu::LancamentoOrcamento);
+        TfrmPedido* j = JanelaAtiva(principal);
+        if (!j) return falhas.push_back("no quote window");
+        Digitar(Controle<QLineEdit>(j, "dbeNomeCliente"), "CONSUMIDOR DO ORCAMENTO");
+        DigitarETab(Controle<QLineEdit>(j, "dbeVendedor"), "1");
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(Produtos(1).at(0)));
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+        if (!j->Editor().Documento().TemItens())
+            return falhas.push_back("the quote takes its item (focus on " + Foco() + ")");
+        QApplication::instance()->installEventFilter(&status);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+        QApplication::instance()->removeEventFilter(&status);
+        if (j->Editor().Documento().Cabecalho().CLIENTE_ID != 4) falhas.push_back("the quote takes customer 4");
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(status.mensagens.contains(QString::fromUtf8("Aguarde! Atualizando a política de preços...")))
+        << status.mensagens.join(" | ").toStdString() << " / " << rtl::JoinStrings(dialogos.Shown(), " | ");
 }
 
 }  // namespace

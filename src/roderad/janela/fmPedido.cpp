@@ -93,6 +93,7 @@
 #include "ui/KeyPreview.h"
 #include "ui/LayoutAdaptavel.h"
 #include "ui/SelectOnEntry.h"
+#include "ui/StatusWindow.h"
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
@@ -236,6 +237,11 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     // The price-policy refresh when a consumer order gets a customer: the
     // prices of the customer now on the order.
     ac.atualizarPrecos = [this] {
+        // The clerk waits while every item is priced again.
+        struct TStatus {
+            ui::IStatusWindow* janela = ui::ExibirStatus("Aguarde! Atualizando a política de preços...");
+            ~TStatus() { ui::FecharStatus(janela); }
+        } status;
         const auto& c = editor_->Documento().Cabecalho();
         if (c.CLIENTE_ID && ambiente_.localizarCliente)
             if (auto cad = cabecalho_->ClienteCadastrado(*c.CLIENTE_ID)) {
