@@ -54,7 +54,6 @@ QGridLayout* CriarCabecalho(TControlesPedido& c, QWidget* dono) {
     // indicator's room); the open list shows the whole names.
     c.cboFormasPgto->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c.cboFormasPgto->setMinimumContentsLength(10);
-    c.cboFormasPgto->view()->setMinimumWidth(c.cboFormasPgto->fontMetrics().averageCharWidth() * 30);
     c.lblIndPres = new QLabel("Ind. Presença:", dono);
     c.lblIndPres->setObjectName("lblIndPres");
     c.cboIndPres = TPainelEntregaPedido::CriarLista(dono, "cboIndPres", IndicadoresPresenca(), 19, 72);
