@@ -51,7 +51,7 @@ QGridLayout* CriarCabecalho(TControlesPedido& c, QWidget* dono) {
     c.cboFormasPgto->setObjectName("cboFormasPgto");
     // Its width does not follow the methods listed when the window first shows
     // (an order opened with its list filled would take the presence
-    // indicator's room); the open list shows the whole names.
+    // indicator's room).
     c.cboFormasPgto->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c.cboFormasPgto->setMinimumContentsLength(10);
     c.lblIndPres = new QLabel("Ind. Presença:", dono);
