@@ -644,6 +644,9 @@ private:
     friend class TEditorItens;
     friend class TEditorDescontos;
     void RegistrarAutorizacaoLog(const std::string& texto);
+    // The order's number as a log line names it ("%.10d"); "novo" before the
+    // first save gives the order its number.
+    std::string NumeroParaLog() const;
     brevanto::IServicoCompras& Compras();
     std::string Sigla() const;
 

@@ -80,9 +80,9 @@ void TEditorLancamento::LancarItem() {
         std::string autorizador;
         if (autorizacoes.TemPermissao("AUT_DESC_EXTRA")) {
             e_.RegistrarAutorizacaoLog(rtl::Format(
-                "Usuário com permissão para aplicar descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.",
+                "Usuário com permissão para aplicar descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %s.",
                 produto.codigo, Trim(produto.descricao), e_.Sigla(), e_.ambiente_.usuarioCodigo,
-                e_.ambiente_.usuarioNome, e_.documento_.Cabecalho().NUMERO));
+                e_.ambiente_.usuarioNome, e_.NumeroParaLog()));
         } else {
             auto quem = autorizacoes.Autorizar("AUT_DESC_EXTRA",
                                                "Você não tem permissão para dar descontos extras.\r\nPara continuar, "
@@ -92,9 +92,9 @@ void TEditorLancamento::LancarItem() {
                 throw app::EValidationError("Desconto unitário não autorizado");
             }
             autorizador = quem->nome;
-            e_.RegistrarAutorizacaoLog(rtl::Format(
-                "Autorizado descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.", produto.codigo,
-                Trim(produto.descricao), e_.Sigla(), quem->codigo, quem->nome, e_.documento_.Cabecalho().NUMERO));
+            e_.RegistrarAutorizacaoLog(
+                rtl::Format("Autorizado descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %s.", produto.codigo,
+                            Trim(produto.descricao), e_.Sigla(), quem->codigo, quem->nome, e_.NumeroParaLog()));
         }
         e_.logSysTemp_.Adicionar("DescontoUnitario" + produto.codigo,
                                  "Desconto Unitário (" + Trim(e_.entrada_.Campos().codigo) + "-" +
