@@ -17,6 +17,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +37,7 @@ namespace roderad {
 namespace {
 
 QString Margem(double v) { return QString::fromStdString(rtl::FloatToStrF(v, rtl::FloatFormat::Fixed, 15, 2)); }
-double LerMargem(const QLineEdit* e) { return rtl::StrToFloatDef(rtl::Trim(e->text().toStdString()), 0.3); }
+double LerMargem(const QLineEdit* e) { return ui::NumeroDaCaixa(e).value_or(0.3); }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(TAmbienteEtique
     grade->addWidget(new QLabel(QString::fromUtf8("Nº Pedido"), pnlConteudo), 1, 0);
     edtNumPedido = new QLineEdit(pnlConteudo);
     edtNumPedido->setObjectName("edtNumPedido");
-    edtNumPedido->setValidator(new QIntValidator(0, 999999999, edtNumPedido));
+    ui::SomenteNumeros(edtNumPedido, 0);
     edtNumPedido->setToolTip(QString::fromUtf8("Número do pedido de venda"));
     edtNumPedido->installEventFilter(this);
     grade->addWidget(edtNumPedido, 1, 1);
@@ -95,6 +95,7 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(TAmbienteEtique
         grade->addWidget(new QLabel(rotulo, pnlConteudo), linha, coluna);
         e = new QLineEdit(Margem(valor), pnlConteudo);
         e->setObjectName(nome);
+        ui::SomenteNumeros(e, 2);
         grade->addWidget(e, linha, coluna + 1);
     };
     margem(edtTop, "edtTop", "Superior", cfg.EtiquetaCPUTop(), 6, 0);

@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +34,7 @@
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/KeyPreview.h"
+#include "ui/LimiteCaixa.h"
 
 namespace roderad {
 
@@ -295,7 +295,7 @@ void TfrmListaRoderad::Montar() {
 
     edtPedido_Id = new QLineEdit(this);
     edtPedido_Id->setObjectName("edtPedido_Id");
-    edtPedido_Id->setValidator(new QIntValidator(0, 999999999, edtPedido_Id));
+    ui::SomenteNumeros(edtPedido_Id, 0);
     edtPedido_Id->setMaxLength(9);
     fmePeriodo1 = new QWidget(this);
     fmePeriodo1->setObjectName("fmePeriodo1");
