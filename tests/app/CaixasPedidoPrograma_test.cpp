@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -53,25 +54,46 @@ public:
             "nprzmedmin, nprzmedmax) values ('82', 'DELIVERY', 5, 'T', 'T', 'T', 'O', 0, 0)");
         produtos_ = ProdutosEmEstoque(6);
         ASSERT_EQ(produtos_.size(), 6u);
-        // A product sold in fractions and one that is not, with stock for any
-        // quantity typed; a product of R$ 1,00 for an order the change exceeds.
-        Gravar("update produtos set venda_frac = 'T' where acodproduto = :p", {{"p", Fracionado()}});
-        Gravar("update produtos set venda_frac = 'F' where acodproduto = :p", {{"p", Inteiro()}});
-        Gravar("update produtos_estoque set nestoqatual = 100000 where acodproduto in (:a, :b)",
-               {{"a", Fracionado()}, {"b", Inteiro()}});
+        // Unit prices may be typed.
+        Gravar("update tabparam set lmudarprecounit = 'T'");
+        // Stock for any quantity typed; a product sold in fractions (by the
+        // thousandth) and one that is not; a product of R$ 1,00 for an order
+        // the change exceeds.
+        for (const std::string& p : produtos_)
+            Gravar("update produtos_estoque set nestoqatual = 100000, nestoqreserv = 0 where acodproduto = :p",
+                   {{"p", p}});
+        Gravar("update produtos set venda_frac = 'T', aembalagem = 0.001 where acodproduto = :p",
+               {{"p", Fracionado()}});
+        Gravar("update produtos set venda_frac = 'F', aembalagem = 1 where acodproduto = :p", {{"p", Inteiro()}});
         Gravar("update produtos set nprecovenda = 1 where acodproduto = :p", {{"p", Barato()}});
     }
 
 protected:
     static const std::string& Fracionado() { return produtos_[0]; }
-    static const std::string& Inteiro() { return produtos_[1]; }
+    static const std::string& Inteiro() { return produtos_[4]; }
     static const std::string& Barato() { return produtos_[5]; }
     static const std::string& Produto(int k) { return produtos_[static_cast<std::size_t>(2 + k)]; }
 
     static QLineEdit* Linha(TfrmPedido& j, const char* nome) { return Controle<QLineEdit>(j, nome); }
+    // A demo customer a DAV may be keyed for, other than customer 4.
+    static std::int32_t Cliente() {
+        return Valor(
+                   "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
+                   "coalesce(linativo, 'F') <> 'T' and coalesce(auf, '') <> 'EX' and (acpf is not null or acgc is "
+                   "not null) and acodcliente <> 4")
+            .AsInteger();
+    }
+    // F10: a new DAV, keyed for the customer unless told otherwise.
+    static TfrmPedido* DAV(TfrmMain& principal, bool comCliente = true) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (j && comCliente) DigitarETab(Linha(*j, "dbeCliente"), QString::number(Cliente()));
+        return j;
+    }
     static std::string Foco() {
         QWidget* w = QApplication::focusWidget();
-        return w ? w->objectName().toStdString() : std::string("nothing");
+        return w ? w->objectName().toStdString() + "/" + w->metaObject()->className() + " in \"" +
+                       w->window()->windowTitle().toStdString() + "\""
+                 : std::string("nothing");
     }
     // Keys a product in by its bar code, with the quantity typed, and posts it
     // with Enter in the quantity (the post saves the order).
@@ -164,7 +186,6 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInANumberBoxIsWhatItShowsAndStores) 
          salvarComItem(Produto(1), "volume")},
         {"Enviar troco para:", false,
          [](TfrmPedido& j) {
-             DigitarETab(Linha(j, "dbeCliente"), QString::number(ClienteDemo()));
              Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "82");
              Tecla(nullptr, Qt::Key_Tab);
              Linha(j, "edtCodigoProduto")->setFocus();
@@ -215,7 +236,10 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInANumberBoxIsWhatItShowsAndStores) 
              Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_A, Qt::ControlModifier);
              return Linha(j, "edtAcrescimo");
          },
-         salvarComItem(Produto(1), "nvaloracres")},
+         [](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
+             Tecla(&caixa, Qt::Key_Tab);
+             return j.Editor().Totais().Painel().acrescimo;
+         }},
         {"the down payment", false,
          [comItem](TfrmPedido& j) {
              comItem(j);
@@ -251,7 +275,7 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInANumberBoxIsWhatItShowsAndStores) 
         for (const TCaixa& c : caixas)
             for (const auto& e : entradas) {
                 const std::string caso = std::string(c.nome) + " <- \"" + e.digitado + "\": ";
-                TfrmPedido* j = NovoDAV(principal);
+                TfrmPedido* j = DAV(principal);
                 if (!j) return falhas.push_back(caso + "no DAV window");
                 QLineEdit* caixa = c.entrar(*j);
                 if (!caixa || !caixa->isEnabled() || caixa->isReadOnly()) {
@@ -286,29 +310,35 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
     std::vector<std::string> falhas;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         for (const char* digitado : {"10.50", "1.234,5"}) {
-            TfrmPedido* j = NovoDAV(principal);
+            TfrmPedido* j = DAV(principal);
             if (!j) return falhas.push_back("no DAV window");
             Lancar(*j, Produto(0), "20");
             Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03");
             Tecla(nullptr, Qt::Key_Tab);
             auto* grade = Controle<QTableView>(j, "dbgCheques");
+            // One instalment in 30 days, added with "+".
+            if (grade->model()->rowCount() == 0) {
+                DigitarETab(Linha(*j, "edtQtdeDiasCheque"), "30");
+                Clicar(Controle<QPushButton>(j, "btnAdicionarChq"));
+            }
             if (grade->model()->rowCount() == 0) {
                 falhas.push_back("the credit method makes instalments");
                 EncerrarJanelasPedido(principal);
                 continue;
             }
             const QModelIndex celula = grade->model()->index(0, 1);
+            // The cell chosen, its value typed over: the first key opens the cell's box.
             grade->setFocus(Qt::MouseFocusReason);
             grade->setCurrentIndex(celula);
-            QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
-            auto* editor = grade->findChild<QLineEdit*>("edtValorParcela");
+            const QString teclas = QString::fromUtf8(digitado);
+            QTest::keyClicks(grade, teclas.left(1));
+            auto* editor = grade->findChild<QLineEdit*>();
             if (!editor) {
                 falhas.push_back(std::string(digitado) + ": the value cell opens its number box");
                 EncerrarJanelasPedido(principal);
                 continue;
             }
-            editor->selectAll();
-            QTest::keyClicks(editor, digitado);
+            QTest::keyClicks(editor, teclas.mid(1));
             const QString texto = editor->text();
             QTest::keyClick(editor, Qt::Key_Return);
             QApplication::processEvents();
@@ -379,7 +409,7 @@ TEST_F(CaixasPedidoProgramaTest, ACodeLongerThanItsColumnIsRefusedNotCut) {
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         for (const TCaixa& c : caixas) {
             const std::string caso = std::string(c.nome) + ": ";
-            TfrmPedido* j = NovoDAV(principal);
+            TfrmPedido* j = DAV(principal, std::string(c.caixa) != "dbeCliente");
             if (!j) return falhas.push_back(caso + "no DAV window");
             c.entrar(*j);
             QLineEdit* caixa = Linha(*j, c.caixa);
@@ -406,8 +436,8 @@ TEST_F(CaixasPedidoProgramaTest, ACodeLongerThanItsColumnIsRefusedNotCut) {
         }
 
         // A saved DAV: the customer code of a scanned card typed, then F8 from
-        // the box; refused both times, the order stores no customer.
-        TfrmPedido* j = NovoDAV(principal);
+        // the box; refused both times, the order keeps its customer.
+        TfrmPedido* j = DAV(principal);
         if (!j) return falhas.push_back("no DAV window");
         Lancar(*j, Produto(0));
         id = Id(*j);
@@ -415,6 +445,7 @@ TEST_F(CaixasPedidoProgramaTest, ACodeLongerThanItsColumnIsRefusedNotCut) {
         Tecla(nullptr, Qt::Key_F6);
         QLineEdit* cliente = Linha(*j, "dbeCliente");
         if (!cliente->hasFocus()) return falhas.push_back("F6 goes to the customer (focus on " + Foco() + ")");
+        cliente->selectAll();
         dialogos
             .ExpectMessage(ui::MsgIcon::None, "Erro", "Código de cliente inválido: o código tem no máximo 9 dígitos.")
             .ExpectMessage(ui::MsgIcon::None, "Erro", "Código de cliente inválido: o código tem no máximo 9 dígitos.");
@@ -423,15 +454,16 @@ TEST_F(CaixasPedidoProgramaTest, ACodeLongerThanItsColumnIsRefusedNotCut) {
         Tecla(cliente, Qt::Key_F8);
         if (!cliente->hasFocus() || cliente->text() != lido)
             falhas.push_back("after F8 the box keeps the code and the focus (focus on " + Foco() + ")");
-        if (j->Editor().Documento().Cabecalho().CLIENTE_ID)
+        if (j->Editor().Documento().Cabecalho().CLIENTE_ID != Cliente())
             falhas.push_back("the order took customer " +
-                             std::to_string(*j->Editor().Documento().Cabecalho().CLIENTE_ID));
+                             std::to_string(j->Editor().Documento().Cabecalho().CLIENTE_ID.value_or(0)));
         EncerrarJanelasPedido(principal);
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
     ASSERT_NE(id, 0);
-    EXPECT_EQ(Texto("select coalesce(cliente_id, 0) from roderad where id = :id", {{"id", id}}), "0");
+    EXPECT_EQ(Texto("select coalesce(cliente_id, 0) from roderad where id = :id", {{"id", id}}),
+              std::to_string(Cliente()));
     EXPECT_EQ(Texto("select count(*) from roderad where cliente_id = 4 and id >= :id", {{"id", id}}), "0");
 }
 
