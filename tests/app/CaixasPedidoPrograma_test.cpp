@@ -136,14 +136,7 @@ protected:
     }
 
     static inline std::vector<std::string> produtos_;
-};
 
-// Each number box of the order window, and what it stores of "1.5",
-// "10.50", "1.234,5" and "1,5" typed into it: in a decimal box "." is the
-// decimal separator (a second separator goes to the decimals, as in the
-// program's edit control), in a whole-number box "." is not taken. The box
-// shows, when the text is typed, the number the order then stores.
-TEST_F(CaixasPedidoProgramaTest, APointTypedInANumberBoxIsWhatItShowsAndStores) {
     struct TCaixa {
         const char* nome;
         bool inteira;
@@ -152,38 +145,92 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInANumberBoxIsWhatItShowsAndStores) 
         // The box left and the order saved: what it stores (or the editor holds).
         std::function<std::optional<double>(TfrmPedido&, QLineEdit&)> gravar;
     };
+    // Types "1.5", "10.50", "1.234,5" and "1,5" into each box, each in a new
+    // DAV: in a decimal box "." is the decimal separator (a second separator
+    // goes to the decimals, as in the program's edit control), in a
+    // whole-number box "." is not taken; the box shows, when the text is
+    // typed, the number the order then stores.
+    static void ConferirCaixas(const std::vector<TCaixa>& caixas) {
+        const struct {
+            const char* digitado;
+            double decimal, inteiro;
+        } entradas[] = {
+            {"1.5", 1.5, 15},
+            {"10.50", 10.5, 1050},
+            {"1.234,5", 1.5, 12345},
+            {"1,5", 1.5, 15},
+        };
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            for (const TCaixa& c : caixas)
+                for (const auto& e : entradas) {
+                    const std::string caso = std::string(c.nome) + " <- \"" + e.digitado + "\": ";
+                    TfrmPedido* j = DAV(principal);
+                    if (!j) return falhas.push_back(caso + "no DAV window");
+                    QLineEdit* caixa = c.entrar(*j);
+                    if (!caixa || !caixa->isEnabled() || caixa->isReadOnly()) {
+                        falhas.push_back(caso + "the box takes input (focus on " + Foco() + ")");
+                        EncerrarJanelasPedido(principal);
+                        continue;
+                    }
+                    Digitar(caixa, e.digitado);
+                    const QString texto = caixa->text();
+                    const double esperado = c.inteira ? e.inteiro : e.decimal;
+                    if (std::abs(Mostrado(texto) - esperado) > 1e-9)
+                        falhas.push_back(caso + "the box shows \"" + texto.toStdString() + "\"");
+                    const std::optional<double> gravado = c.gravar(*j, *caixa);
+                    if (!gravado)
+                        falhas.push_back(caso + "the order is saved (focus on " + Foco() + ")");
+                    else if (std::abs(*gravado - esperado) > 1e-9)
+                        falhas.push_back(caso + "shown \"" + texto.toStdString() + "\", stored " +
+                                         std::to_string(*gravado));
+                    if (!dialogos.Done()) falhas.push_back(caso + "every prompt came");
+                    EncerrarJanelasPedido(principal);
+                    QApplication::processEvents();
+                }
+        });
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done());
+    }
+
     // Leaves the box with Tab and posts another item, which saves the order.
-    auto salvarComItem = [](const std::string& produto, const char* coluna) {
+    static std::function<std::optional<double>(TfrmPedido&, QLineEdit&)> SalvarComItem(const std::string& produto,
+                                                                                       const char* coluna) {
         return [produto, coluna](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
             Tecla(&caixa, Qt::Key_Tab);
             Lancar(j, produto);
             if (Id(j) == 0) return std::nullopt;
             return Gravado(std::string("select coalesce(") + coluna + ", -1) from roderad where id = :id", Id(j));
         };
-    };
+    }
     // Posts the item with Enter in the box; the stored item's column.
-    auto lancarItem = [](const char* coluna) {
+    static std::function<std::optional<double>(TfrmPedido&, QLineEdit&)> LancarItem(const char* coluna) {
         return [coluna](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
             Tecla(&caixa, Qt::Key_Return);
             if (Id(j) == 0 || !j.Editor().Documento().TemItens()) return std::nullopt;
             return UltimoItem(coluna, Id(j));
         };
-    };
+    }
     // A DAV with one item of 20 units, so a total box has a value to work on.
-    auto comItem = [](TfrmPedido& j) { Lancar(j, Produto(0), "20"); };
-    const std::vector<TCaixa> caixas = {
+    static void ComItem(TfrmPedido& j) { Lancar(j, Produto(0), "20"); }
+};
+
+// The delivery side's number boxes: the freight, the volumes and the change.
+TEST_F(CaixasPedidoProgramaTest, APointTypedInTheDeliveryBoxes) {
+    ConferirCaixas({
         {"Valor Frete:", false,
          [](TfrmPedido& j) {
              Pagina(j, "Transportadora");
              return Linha(j, "edtVrFrete");
          },
-         salvarComItem(Produto(1), "vr_frete")},
+         SalvarComItem(Produto(1), "vr_frete")},
         {"Volumes:", true,
          [](TfrmPedido& j) {
              Pagina(j, "Transportadora");
              return Linha(j, "edtVolume");
          },
-         salvarComItem(Produto(1), "volume")},
+         SalvarComItem(Produto(1), "volume")},
         {"Enviar troco para:", false,
          [](TfrmPedido& j) {
              Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "82");
@@ -194,35 +241,49 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInANumberBoxIsWhatItShowsAndStores) 
              DigitarETab(Linha(j, "edtNumero"), "10");
              return Linha(j, "edtVrTrocoPara");
          },
-         salvarComItem(Barato(), "vr_troco_para")},
+         SalvarComItem(Barato(), "vr_troco_para")},
+    });
+}
+
+// The entry bar's number boxes: the quantity of a product sold in fractions
+// and of one that is not, the unit price and the item discount.
+TEST_F(CaixasPedidoProgramaTest, APointTypedInTheItemBoxes) {
+    ConferirCaixas({
         {"Qtde of a product sold in fractions", false,
          [](TfrmPedido& j) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Fracionado()));
              return Linha(j, "edtQtde");
          },
-         lancarItem("qtde")},
+         LancarItem("qtde")},
         {"Qtde of a product not sold in fractions", true,
          [](TfrmPedido& j) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Inteiro()));
              return Linha(j, "edtQtde");
          },
-         lancarItem("qtde")},
+         LancarItem("qtde")},
         {"Vr Unit", false,
          [](TfrmPedido& j) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Produto(2)));
              return Linha(j, "edtValorUnit");
          },
-         lancarItem("valorunit")},
+         LancarItem("valorunit")},
         {"the item discount", false,
          [](TfrmPedido& j) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Produto(2)));
              Tecla(Linha(j, "edtQtde"), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
              return Linha(j, "edtDesconto");
          },
-         lancarItem("desconto")},
+         LancarItem("desconto")},
+    });
+}
+
+// The totals' and instalments' number boxes: the subtotal discount, the
+// surcharge, the down payment and the instalment value.
+TEST_F(CaixasPedidoProgramaTest, APointTypedInTheTotalBoxes) {
+    ConferirCaixas({
         {"the subtotal discount", false,
-         [comItem](TfrmPedido& j) {
-             comItem(j);
+         [](TfrmPedido& j) {
+             ComItem(j);
              Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_D, Qt::ControlModifier);
              return Linha(j, "edtDescontoSubtotal");
          },
@@ -231,8 +292,8 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInANumberBoxIsWhatItShowsAndStores) 
              return j.Editor().Totais().Painel().descontoSubtotal;
          }},
         {"the surcharge", false,
-         [comItem](TfrmPedido& j) {
-             comItem(j);
+         [](TfrmPedido& j) {
+             ComItem(j);
              Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_A, Qt::ControlModifier);
              return Linha(j, "edtAcrescimo");
          },
@@ -241,15 +302,15 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInANumberBoxIsWhatItShowsAndStores) 
              return j.Editor().Totais().Painel().acrescimo;
          }},
         {"the down payment", false,
-         [comItem](TfrmPedido& j) {
-             comItem(j);
+         [](TfrmPedido& j) {
+             ComItem(j);
              Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
              return Linha(j, "edtValorEntrada");
          },
-         salvarComItem(Produto(1), "nvalor_ent")},
+         SalvarComItem(Produto(1), "nvalor_ent")},
         {"the instalment value", false,
-         [comItem](TfrmPedido& j) {
-             comItem(j);
+         [](TfrmPedido& j) {
+             ComItem(j);
              Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03");
              Tecla(nullptr, Qt::Key_Tab);
              Clicar(Controle<QRadioButton>(j, "radLancar"));
@@ -259,48 +320,7 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInANumberBoxIsWhatItShowsAndStores) 
              Tecla(&caixa, Qt::Key_Tab);
              return j.Editor().Parcelas().Painel().valorCheque;
          }},
-    };
-    const struct {
-        const char* digitado;
-        double decimal, inteiro;
-    } entradas[] = {
-        {"1.5", 1.5, 15},
-        {"10.50", 10.5, 1050},
-        {"1.234,5", 1.5, 12345},
-        {"1,5", 1.5, 15},
-    };
-    ui::test::ScriptedDialogs dialogos;
-    std::vector<std::string> falhas;
-    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-        for (const TCaixa& c : caixas)
-            for (const auto& e : entradas) {
-                const std::string caso = std::string(c.nome) + " <- \"" + e.digitado + "\": ";
-                TfrmPedido* j = DAV(principal);
-                if (!j) return falhas.push_back(caso + "no DAV window");
-                QLineEdit* caixa = c.entrar(*j);
-                if (!caixa || !caixa->isEnabled() || caixa->isReadOnly()) {
-                    falhas.push_back(caso + "the box takes input (focus on " + Foco() + ")");
-                    EncerrarJanelasPedido(principal);
-                    continue;
-                }
-                Digitar(caixa, e.digitado);
-                const QString texto = caixa->text();
-                const double esperado = c.inteira ? e.inteiro : e.decimal;
-                if (std::abs(Mostrado(texto) - esperado) > 1e-9)
-                    falhas.push_back(caso + "the box shows \"" + texto.toStdString() + "\"");
-                const std::optional<double> gravado = c.gravar(*j, *caixa);
-                if (!gravado)
-                    falhas.push_back(caso + "the order is saved (focus on " + Foco() + ")");
-                else if (std::abs(*gravado - esperado) > 1e-9)
-                    falhas.push_back(caso + "shown \"" + texto.toStdString() + "\", stored " +
-                                     std::to_string(*gravado));
-                if (!dialogos.Done()) falhas.push_back(caso + "every prompt came");
-                EncerrarJanelasPedido(principal);
-                QApplication::processEvents();
-            }
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
 }
 
 // An instalment's value edited in its grid takes "." as the decimal
@@ -361,7 +381,7 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
 // of the code reaches the order.
 TEST_F(CaixasPedidoProgramaTest, ACodeLongerThanItsColumnIsRefusedNotCut) {
     const QString lido = "00000000412345";
-    struct TCaixa {
+    struct TCaixaCodigo {
         const char* nome;
         const char* caixa;
         bool colar;  // pasted (a scanner's text arrives the same way), else typed
@@ -373,7 +393,7 @@ TEST_F(CaixasPedidoProgramaTest, ACodeLongerThanItsColumnIsRefusedNotCut) {
     };
     auto opcional = [](const std::optional<std::int32_t>& v) { return v ? std::to_string(*v) : std::string("-"); };
     auto nada = [](TfrmPedido&) {};
-    const std::vector<TCaixa> caixas = {
+    const std::vector<TCaixaCodigo> caixas = {
         {"Cliente (F6), typed", "dbeCliente", false, lido,
          "Código de cliente inválido: o código tem no máximo 9 dígitos.", nada,
          [&](TfrmPedido& j) { return opcional(j.Editor().Documento().Cabecalho().CLIENTE_ID); }},
@@ -407,7 +427,7 @@ TEST_F(CaixasPedidoProgramaTest, ACodeLongerThanItsColumnIsRefusedNotCut) {
     std::vector<std::string> falhas;
     std::int32_t id = 0;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-        for (const TCaixa& c : caixas) {
+        for (const TCaixaCodigo& c : caixas) {
             const std::string caso = std::string(c.nome) + ": ";
             TfrmPedido* j = DAV(principal, std::string(c.caixa) != "dbeCliente");
             if (!j) return falhas.push_back(caso + "no DAV window");
