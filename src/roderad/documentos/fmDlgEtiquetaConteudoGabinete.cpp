@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,7 +69,8 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(TAmbienteEtique
     grade->addWidget(new QLabel(QString::fromUtf8("Nº Pedido"), pnlConteudo), 1, 0);
     edtNumPedido = new QLineEdit(pnlConteudo);
     edtNumPedido->setObjectName("edtNumPedido");
-    ui::SomenteNumeros(edtNumPedido, 0);
+    // Digits only, whatever the locale takes as a thousands separator.
+    edtNumPedido->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtNumPedido));
     edtNumPedido->setToolTip(QString::fromUtf8("Número do pedido de venda"));
     edtNumPedido->installEventFilter(this);
     grade->addWidget(edtNumPedido, 1, 1);
