@@ -23,11 +23,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,12 +46,6 @@ using pedido_teste::TfrmPedido;
 class CaixasPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
 public:
     static void SetUpTestSuite() {
-        // The product photos the program caches while these orders are keyed
-        // go to a folder of the suite's own, not to the user's cache that the
-        // later suites' windows read.
-        cache_ = std::make_unique<QTemporaryDir>();
-        cacheAntes_ = qgetenv("XDG_CACHE_HOME");
-        qputenv("XDG_CACHE_HOME", cache_->path().toUtf8());
         ProgramaTest::SetUpTestSuite();
         Gravar("update tabparam set usarsenhaparavendedor = 'F'");
         // The store's method of own deliveries, paid in cash to its deliverer.
@@ -74,15 +66,6 @@ public:
                {{"p", Fracionado()}});
         Gravar("update produtos set venda_frac = 'F', aembalagem = 1 where acodproduto = :p", {{"p", Inteiro()}});
         Gravar("update produtos set nprecovenda = 1 where acodproduto = :p", {{"p", Barato()}});
-    }
-
-    static void TearDownTestSuite() {
-        if (cacheAntes_.isNull())
-            qunsetenv("XDG_CACHE_HOME");
-        else
-            qputenv("XDG_CACHE_HOME", cacheAntes_);
-        cache_.reset();
-        ProgramaTest::TearDownTestSuite();
     }
 
 protected:
@@ -153,8 +136,6 @@ protected:
     }
 
     static inline std::vector<std::string> produtos_;
-    static inline std::unique_ptr<QTemporaryDir> cache_;
-    static inline QByteArray cacheAntes_;
 
     struct TCaixa {
         const char* nome;
