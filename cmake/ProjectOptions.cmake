@@ -84,8 +84,8 @@ endfunction()
 
 # - RODERAD_UNITY: the libraries' sources compiled the same way, in batches of
 #   RODERAD_UNITY_BATCH (most of a library file's compile is parsing the same
-#   standard, Qt and data-layer headers too). The sanitizer run takes batches
-#   twice as large (scripts/test --sanitize).
+#   standard, Qt and data-layer headers too). scripts/check-alone compiles
+#   the recently changed files each on its own.
 option(RODERAD_UNITY "Compile libraries' sources in batches (unity build)" ON)
 set(RODERAD_UNITY_BATCH 16 CACHE STRING "Library files per batch of a unity build")
 
