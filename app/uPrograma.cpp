@@ -154,7 +154,9 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     // The one argument the program reads (the toolkit took its own out):
     // "Troca" starts it in exchange mode.
     const bool modoTroca = argc > 1 && std::string(argv[1]) == "Troca";
-    // Qt's own texts (file dialogs, standard buttons) in Portuguese.
+    // Qt's own texts (file dialogs, standard buttons) and its widgets'
+    // calendars and numbers in Portuguese.
+    ui::UsarLocalePortugues();
     const bool traduzido = ui::InstalarTraducaoQt(app);
     // A station's shutdown or logout: every event loop ends (a message box's
     // too) and the program closes below as it does after "Sair", without the

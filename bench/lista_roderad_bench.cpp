@@ -26,10 +26,10 @@
 
 #include "roderad/principal/fmListaRoderad.h"
 #include "roderad/principal/uListaRoderad.h"
+#include "ui/CaixaDataCalendario.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QDateEdit>
 #include <QTableView>
 
 #include <cmath>
@@ -259,8 +259,8 @@ int Medir(int argc, char** argv) {
     ambiente.base.autorizacoes = std::make_shared<TDireitos>();
     ambiente.codVendedor = 1;
     roderad::TfrmListaRoderad janela('V', ambiente);
-    janela.findChild<QDateEdit*>("dtpInicio")->setDate(QDate(2024, 3, 5));
-    janela.findChild<QDateEdit*>("dtpFim")->setDate(QDate(2024, 3, 5));
+    janela.findChild<ui::TCaixaDataCalendario*>("dtpInicio")->setDate(QDate(2024, 3, 5));
+    janela.findChild<ui::TCaixaDataCalendario*>("dtpFim")->setDate(QDate(2024, 3, 5));
     janela.show();
     QCoreApplication::processEvents();
 

@@ -69,7 +69,11 @@ std::string TImageCacheProvider::NomeArquivo(const std::string& produto, int num
 void TImageCacheProvider::SaveImage(const std::string& produto, int numero, const std::string& jsonImagem,
                                     bool thumbnail) {
     const nlohmann::json j = nlohmann::json::parse(jsonImagem, nullptr, false);
+    // Only a picture is kept: an answer without its data would come back from
+    // the cache as a broken picture on every later look at the product.
     if (j.is_discarded() || !j.is_object()) return;
+    const auto dados = j.find("data");
+    if (dados == j.end() || !dados->is_string()) return;
     const std::string texto = j.dump(-1, ' ', true);
     std::lock_guard<std::mutex> g(lock_);
     const std::string nome = NomeArquivo(produto, numero, thumbnail);
@@ -132,6 +136,10 @@ std::optional<nlohmann::json> TImageCacheProvider::LoadImageJson(const std::stri
     if (!texto) return std::nullopt;
     nlohmann::json j = nlohmann::json::parse(*texto, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    // A file without the picture's data (left by an earlier version) is no
+    // picture: the server is asked again.
+    const auto dados = j.find("data");
+    if (dados == j.end() || !dados->is_string()) return std::nullopt;
     return j;
 }
 

@@ -21,12 +21,14 @@ public:
 
     // Writes the picture object (compact, every non-ASCII character as a \u
     // escape) to a temporary file renamed over the picture's file. Does
-    // nothing without a file name or without an object.
+    // nothing without a file name, without an object, or for an object
+    // without the picture's data (a text "data").
     void SaveImage(const std::string& produto, int numero, const std::string& jsonImagem, bool thumbnail);
     // The picture object; nothing when the file is missing, unreadable or not
     // a JSON object.
     std::optional<std::string> LoadImage(const std::string& produto, int numero, bool thumbnail);
-    // The same picture object read once into JSON; nothing in the same cases.
+    // The same picture object read once into JSON; nothing in the same cases
+    // nor for an object without the picture's data (a text "data").
     std::optional<nlohmann::json> LoadImageJson(const std::string& produto, int numero, bool thumbnail);
     // Deletes every file of the product's folder; one that cannot be deleted is skipped.
     void ClearProduct(const std::string& produto);

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QTextEdit>
 #include <algorithm>
 #include <mutex>
@@ -83,9 +84,13 @@ void TfrmDlgGeneric::showEvent(QShowEvent* event) {
         if (tela) tamanho = tamanho.boundedTo(livre.size() - QSize(8, 32));
         if (tamanho != size()) resize(tamanho);
         if (tela && isWindow()) {
+            // Its title bar stands on the screen too: the frame's when the
+            // window has one already, else the style's title-bar height.
+            const int barra = std::max(geometry().top() - frameGeometry().top(),
+                                       style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+            const int topo = livre.top() + barra;
             const int x = std::clamp(pos().x(), livre.left(), std::max(livre.left(), livre.right() - tamanho.width()));
-            const int y =
-                std::clamp(pos().y(), livre.top(), std::max(livre.top(), livre.bottom() - tamanho.height() - 28));
+            const int y = std::clamp(pos().y(), topo, std::max(topo, livre.bottom() - tamanho.height() - 28));
             if (x != pos().x() || y != pos().y()) move(x, y);
         }
         if (!redimensionavel_) {

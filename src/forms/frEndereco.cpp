@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <utility>
 
 #include "fmDlgPesquisaCEP.h"
 #include "ov_api/uBundle.h"
@@ -180,6 +181,8 @@ TfmeEndereco::TfmeEndereco(db::Database& banco, db::Transaction& transacao, QWid
     });
     connect(spdFindCEP, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { spdFindCEPClick(); }); });
     ui::SetOnExit(dlcbCidade, [this] { SairCidade(); });
+    // Connected before any binding of the box, so a refused code reaches no record.
+    connect(edtCod_Municipio, &QLineEdit::editingFinished, this, [this] { ChecarMunicipio(); });
     ui::SetOnExit(edtCod_Municipio, [this] { SairMunicipio(); });
 }
 
@@ -267,8 +270,33 @@ void TfmeEndereco::SairCidade() {
     if (l.empty() || l[0][0] == "0") throw rtl::Exception("Cidade não localizada");
 }
 
+namespace {
+
+constexpr const char* kMunicipioInvalido =
+    "O código do município deve ter 7(sete) dígitos. Verifique e tente novamente.";
+
+// Empty, or the 7 digits of a city code (the box takes digits only).
+bool CodigoMunicipioAceito(const std::string& codigo) { return codigo.empty() || codigo.size() == 7; }
+
+}  // namespace
+
+void TfmeEndereco::ChecarMunicipio() {
+    if (CodigoMunicipioAceito(edtCod_Municipio->text().trimmed().toStdString())) return;
+    // The window closing (the box hidden) takes the refused code with it
+    // without a word.
+    if (!edtCod_Municipio->isVisible()) rtl::Abort();
+    municipioRecusado_ = true;
+    throw core::EValidationError(kMunicipioInvalido);
+}
+
 void TfmeEndereco::SairMunicipio() {
     const std::string codigo = edtCod_Municipio->text().trimmed().toStdString();
+    // Refused: once said, the focus stays without a word more.
+    if (!CodigoMunicipioAceito(codigo)) {
+        if (std::exchange(municipioRecusado_, false)) rtl::Abort();
+        throw core::EValidationError(kMunicipioInvalido);
+    }
+    municipioRecusado_ = false;
     if (codigo.empty()) return;
     const auto l = Ler(banco_, transacao_,
                        "select c.cidade_descricao, r.auf from cidade c inner join regioes r on (c.uf_cod_ibge = "

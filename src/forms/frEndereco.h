@@ -81,12 +81,17 @@ private:
     // address are shown one after the other).
     void MostrarCidadesDaUF();
     void SairCidade();
+    // Leaving "Cód. Município": a code of other than 7 digits is refused
+    // once, with the Portuguese message, when the box's editing ends (before
+    // the record or a look-up gets it); the focus stays there with the text.
+    void ChecarMunicipio();
     void SairMunicipio();
     void AtualizarPais();
     db::Database& banco_;
     db::Transaction& transacao_;
     // The state (IBGE code) whose cities the city list holds; -1 when none.
     int ufDasCidades_ = -1;
+    bool municipioRecusado_ = false;  // ChecarMunicipio said it for this leaving
 };
 
 // A digits-only key filter for a line edit (control characters pass).

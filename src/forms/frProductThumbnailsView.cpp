@@ -144,8 +144,13 @@ void TfmeProductThumbnailsView::MostrarAlerta(const std::string& texto) {
     if (!alerta_) {
         // A window of the frame's own window (a search dialog is modal: a
         // window of its own would take no click while the dialog is open).
-        alerta_ = new QFrame(window(), Qt::Tool | Qt::WindowStaysOnTopHint);
+        alerta_ = new QFrame(window(), Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
         alerta_->setObjectName("alertaFotos");
+        // The pictures arrive while the clerk goes on typing: the alert shows
+        // beside the window and leaves the keyboard where it was, so the next
+        // Enter still posts the item instead of closing the alert (the window
+        // system honours this; a click still reaches its "Fechar").
+        alerta_->setAttribute(Qt::WA_ShowWithoutActivating);
         alerta_->setWindowTitle("Fotos do produto");
         alerta_->resize(480, 120);
         auto* l = new QVBoxLayout(alerta_);

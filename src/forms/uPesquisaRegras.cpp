@@ -183,6 +183,12 @@ std::string CondicaoLike(const std::string& expressao, const std::string& texto)
     return expressao + " like " + core::QuotedSqlStr(v);
 }
 
+rtl::TDateTime DataPesquisada(const std::string& texto) {
+    rtl::TDateTime dia = 0;
+    if (!rtl::TryStrToDate(Trim(texto), dia)) throw core::EValidationError("Data inválida");
+    return dia;
+}
+
 std::string MaiusculasAZ(const std::string& texto) {
     std::string out = texto;
     for (char& c : out)
@@ -284,7 +290,7 @@ TClausulasPesquisa SqlPesquisaPedido(char tipo, int filtroStatus, int campo, con
             q.orderBy = "o.nomecliente, o.numero desc";
             break;
         case 2: {
-            rtl::TDateTime dia = rtl::StrToDate(Trim(texto));
+            const rtl::TDateTime dia = DataPesquisada(texto);
             q.where.push_back("o.dataemissao between " +
                               core::QuotedSqlStr(rtl::FormatDateTime("yyyy-mm-dd", dia) + " 00:00:00") + " and " +
                               core::QuotedSqlStr(rtl::FormatDateTime("yyyy-mm-dd", dia) + " 23:59:59.999"));

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "rtl/DateTime.h"
+
 namespace forms {
 
 // ---- last search (section "Pesquisas" of the station file)
@@ -73,6 +75,11 @@ struct TClausulasPesquisa {
 // "Like" of the criteria: the text with "%" appended when it has none, quoted.
 std::string CondicaoLike(const std::string& expressao, const std::string& texto);
 
+// The date typed in a search box ("dd/mm/yyyy", blanks around it ignored); a
+// text that is no date ("31/02/2026", a blank one) raises
+// core::EValidationError "Data inválida", never another date.
+rtl::TDateTime DataPesquisada(const std::string& texto);
+
 // The salesperson search. Fields: 0 "Codigo", 1 "Nome", 2 "Apelido", 3 "Corretor".
 // A field outside them raises core::EOperacaoInvalida "Campo de Pesquisa não implementado";
 // a code that is not a number raises core::EArgumentoInvalido.
@@ -80,7 +87,7 @@ TClausulasPesquisa SqlPesquisaVendedor(int opcoes, int campo, const std::string&
 // The user search. Fields: 0 "Codigo", 1 "Nome".
 TClausulasPesquisa SqlPesquisaUsuario(int opcoes, int campo, const std::string& texto);
 // The order search of one document type. Fields: 0 "Numero", 1 "Nome Cliente",
-// 2 "Data Emissão" (a blank or invalid date raises the date conversion error).
+// 2 "Data Emissão" (a blank or invalid date raises "Data inválida", DataPesquisada).
 // A company code restricts it to that company's orders (numbers are counted
 // per company and type).
 TClausulasPesquisa SqlPesquisaPedido(char tipo, int filtroStatus, int campo, const std::string& texto,

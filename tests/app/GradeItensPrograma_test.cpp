@@ -4,10 +4,13 @@
 // product changed by double click and ellipsis, the customer's purchase order
 // typed into its cells and copied to every row, Ctrl+Delete, the item-cancel
 // drop-down, "Sep. Merc." with its picking lists (on a printer whose raw jobs
-// the test keeps), "Process. Conf." and the entry checkings against a fake WMS
+// the test keeps, and on queues of the local print server: a PDF writer that
+// refuses raw text, and the demo station's full-page list), "Process. Conf." and the entry checkings against a fake WMS
 // server, the merged orders' participants, the quote's form (delivery term per
 // row, F8, the send to a fake delivery platform) and the warranty colour.
 // Every prompt is scripted and the database is read after each change.
+#include <cups/cups.h>
+
 #include "db/ClientDataSet.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
@@ -33,14 +36,19 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +64,8 @@
 #include "roderad/principal/fmMain.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "support/ShellOutput.h"
+#include "support/devices/FakeCupsQueue.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -238,6 +248,31 @@ protected:
     static std::string Item(std::int32_t id, int item, const std::string& coluna) {
         return Texto("select " + coluna + " from itemspedido where pedido_id = :id and item_id = :item",
                      {{"id", id}, {"item", item}});
+    }
+    // What the database holds of a DAV and of the stock of some products: its
+    // rows, its reservations, its history lines, its picking-queue rows, and each
+    // product's stock and reserved stock in the sales sector.
+    static std::string EstadoGravado(std::int32_t id, const std::vector<std::string>& produtos) {
+        auto texto = [](const std::string& sql, db::NamedValues valores) { return Texto(sql, std::move(valores)); };
+        const db::NamedValues p = {{"id", id}};
+        std::string r =
+            "rows " + texto(
+                          "select list(item_id || ':' || produto_id || ':' || qtde || ':' || status, ',') from (select "
+                          "* from itemspedido where pedido_id = :id order by item_id)",
+                          p);
+        r += "\nreservations " + texto(
+                                     "select list(acodproduto || '=' || quant, ',') from (select * from estoq_reserv "
+                                     "where pedido_id = :id order by acodproduto)",
+                                     p);
+        r += "\nhistory " + texto("select count(*) from roderad_hist where pedido_id = :id", p);
+        r += "\nqueue " + texto("select count(*) from tbl_itens_separacao where pedido_id = :id", p);
+        for (const std::string& produto : produtos)
+            r += "\nstock " + produto + " " +
+                 texto(
+                     "select nestoqatual || '/' || nestoqreserv from produtos_estoque where acodproduto = :p and "
+                     "setor_id = 1",
+                     {{"p", produto}});
+        return r;
     }
     // Opens a stored open DAV from the DAV list (F11): F5, its number, Enter
     // on its row.
@@ -572,6 +607,140 @@ TEST_F(GradeItensProgramaTest, CtrlDeleteOfGoodsWithoutTheRight) {
     EXPECT_TRUE(dialogos.Done());
 }
 
+// ---- a row's product changed in a stored DAV -----------------------------------------------
+
+// A product that a posting would refuse, chosen by a double click on a row's
+// product in a stored DAV, is refused with the posting's own message (the
+// same as the entry bar gives it): the row keeps its product and the
+// database its rows, reservations, history, picking queue and stock.
+TEST_F(GradeItensProgramaTest, AProductChangeThatAPostingWouldRefuseLeavesTheRowAndTheDatabase) {
+    // The product out of stock in the sales sector (the demo's 000099), and
+    // one in stock but under a stock count. The shortage alert's purchase
+    // request is off: the refusal is what is looked at here.
+    const rtl::Variant alerta = Valor("select tipo_alerta_falta_estoque from tabparam");
+    Gravar("update tabparam set tipo_alerta_falta_estoque = 0");
+    Gravar("update produtos set lbalanco = 'T' where acodproduto = '000034'");
+    struct Caso {
+        const char* nome;
+        const char* produto;
+        const char* mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {"out of stock in the sales sector", "000099", "Não há estoque disponível no setor p/ vendas"},
+        {"under a stock count", "000034", "Produto em balanço"},
+    };
+    const std::vector<std::string> produtos = {"000023", "000099", "000034"};
+    ui::test::ScriptedDialogs dialogos;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        ASSERT_NE(j, nullptr);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
+        Lancar(*j, "000023", "2");
+        ASSERT_TRUE(dialogos.Done());
+        const std::int32_t id = Id(*j);
+        ASSERT_NE(id, 0);
+        QTableView& g = *Grade(*j);
+        ASSERT_EQ(g.model()->rowCount(), 1);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            // Posted from the entry bar, the product is refused with this message.
+            dialogos.ExpectExceptionBox(c.mensagem);
+            Lancar(*j, c.produto, "2");
+            ASSERT_TRUE(dialogos.Done());
+            ASSERT_EQ(g.model()->rowCount(), 1);
+            const std::string antes = EstadoGravado(id, produtos);
+            EXPECT_NE(antes.find("reservations 000023=2"), std::string::npos) << antes;
+
+            // Chosen for the row by a double click: the same message.
+            dialogos.ExpectDialog("frmDlgPesquisaProduto", Pesquisa(Qt::Key_F2, QString::fromUtf8(c.produto)))
+                .ExpectExceptionBox(c.mensagem);
+            ClicarCelula(g, 0, "Produto", true);
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_EQ(Celula(g, 0, "Produto"), "000023");
+            EXPECT_EQ(Celula(g, 0, QString::fromUtf8("Descrição")).trimmed(), "PRODUTO 000023");
+            EXPECT_EQ(j->Editor().Documento().LocalizarItem(1)->atual.PRODUTO_ID, "000023");
+            EXPECT_EQ(EstadoGravado(id, produtos), antes);
+            Capturar(*j, std::string("Grade-troca-recusada-") + c.produto);
+            // A later save writes nothing of the refused product either.
+            DigitarCelula(g, 0, "Ped. Compra", "PC1");
+            EXPECT_EQ(Item(id, 1, "produto_id || '|' || num_ped_cpr"), "000023|PC1");
+        }
+    });
+    Gravar("update produtos set lbalanco = 'F' where acodproduto = '000034'");
+    Gravar("update tabparam set tipo_alerta_falta_estoque = :a", {{"a", alerta}});
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// A product chosen by a double click on a row's product in a stored DAV is
+// taken as a cancellation of the old product and a posting of the new one
+// would take it: once saved, the reservation has moved from the old product
+// to the new one (the stock of each with it), the history says what changed,
+// and the picking queue drops the old product and picks the new one.
+TEST_F(GradeItensProgramaTest, AProductChangedByDoubleClickMovesTheReservationTheHistoryAndThePickingQueue) {
+    const std::vector<std::string> produtos = {"000023", "000012", "000034"};
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    std::string antes;
+    std::int32_t filaAntes = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        ASSERT_NE(j, nullptr);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
+        Lancar(*j, "000023", "2");
+        Lancar(*j, "000012", "1");
+        ASSERT_TRUE(dialogos.Done());
+        id = Id(*j);
+        ASSERT_NE(id, 0);
+        antes = EstadoGravado(id, produtos);
+        filaAntes = Valor("select coalesce(max(id), 0) from tbl_itens_separacao where pedido_id = :id", {{"id", id}})
+                        .AsInteger();
+        QTableView& g = *Grade(*j);
+        dialogos.ExpectDialog("frmDlgPesquisaProduto", Pesquisa(Qt::Key_F2, "000034"));
+        ClicarCelula(g, 0, "Produto", true);
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_EQ(Celula(g, 0, "Produto"), "000034");
+        EXPECT_EQ(Celula(g, 0, QString::fromUtf8("Descrição")).trimmed(), "PRODUTO 000034");
+        Capturar(*j, "Grade-troca-aceita");
+    });
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    const db::NamedValues p = {{"id", id}};
+    EXPECT_EQ(Texto("select list(item_id || ':' || produto_id || ':' || qtde, ',') from (select * from itemspedido "
+                    "where pedido_id = :id order by item_id)",
+                    p),
+              "1:000034:2.0000,2:000012:1.0000");
+    // The reservation moved: the old product's stock is back, the new one's reserved.
+    EXPECT_EQ(Texto("select list(acodproduto || '=' || quant, ',') from (select * from estoq_reserv where pedido_id = "
+                    ":id order by acodproduto)",
+                    p),
+              "000012=1.0000,000034=2.0000");
+    auto estoque = [](const std::string& estado, const std::string& produto) {
+        const std::string marca = "\nstock " + produto + " ";
+        const std::size_t k = estado.find(marca);
+        if (k == std::string::npos) return std::pair<double, double>{-1, -1};
+        const std::string v = estado.substr(k + marca.size(), estado.find('\n', k + 1) - k - marca.size());
+        return std::pair<double, double>{std::stod(v.substr(0, v.find('/'))), std::stod(v.substr(v.find('/') + 1))};
+    };
+    const std::string depois = EstadoGravado(id, produtos);
+    SCOPED_TRACE(antes + "\n--\n" + depois);
+    EXPECT_DOUBLE_EQ(estoque(depois, "000023").first, estoque(antes, "000023").first + 2);
+    EXPECT_DOUBLE_EQ(estoque(depois, "000023").second, estoque(antes, "000023").second - 2);
+    EXPECT_DOUBLE_EQ(estoque(depois, "000034").first, estoque(antes, "000034").first - 2);
+    EXPECT_DOUBLE_EQ(estoque(depois, "000034").second, estoque(antes, "000034").second + 2);
+    EXPECT_EQ(estoque(depois, "000012"), estoque(antes, "000012"));
+    // One history line names both products.
+    EXPECT_EQ(Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'ALTERAÇÃO DO ITEM "
+                    "001: PRODUTO ALTERADO DE 000023 PARA 000034'",
+                    p),
+              "1");
+    // The picking queue: the old product's removal, then the new one's inclusion, for the row.
+    EXPECT_EQ(Texto("select list(item_id || '|' || acodproduto || '|' || qtde || '|' || tipo || '|' || op_type || "
+                    "'|' || status || '|' || processado, ',') from (select * from tbl_itens_separacao where "
+                    "pedido_id = :id and id > :desde order by id)",
+                    {{"id", id}, {"desde", filaAntes}}),
+              "1|000023|2.0000|E|D|E|F,1|000034|2.0000|S|I|E|F");
+}
+
 // ---- a stored order ------------------------------------------------------------------------
 
 // A stored order with a row merged from another order: the grid shows the
@@ -714,6 +883,152 @@ TEST_F(GradeItensProgramaTest, PickingListsFromSepMerc) {
     });
     devices::SetPrinterSystem(anterior);
     EXPECT_TRUE(dialogos.Done());
+}
+
+// The local print server for one test: the program's stations see none
+// otherwise (ProgramaTest), here they reach the scheduler and the test's
+// queues. The client library keeps the server it found, so it is told again.
+class TServidorImpressao {
+public:
+    TServidorImpressao() : anterior_(qgetenv("CUPS_SERVER")) {
+        qunsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
+    }
+    ~TServidorImpressao() {
+        qputenv("CUPS_SERVER", anterior_);
+        cupsSetServer(nullptr);
+    }
+    TServidorImpressao(const TServidorImpressao&) = delete;
+    TServidorImpressao& operator=(const TServidorImpressao&) = delete;
+
+private:
+    QByteArray anterior_;
+};
+
+// The station settings the demo setup (scripts/demo-config) writes for a
+// station that has none, with documents going to `fila`, as the order tests'
+// further settings: the keys of "Miscelaneas" first (the section those
+// settings begin), then the other sections but the two this suite's station
+// writes itself (the database and the station number).
+std::string ConfiguracaoDemo(const std::string& fila) {
+    QTemporaryDir pasta;
+    const std::string ini = pasta.filePath("bv_config.ini").toStdString();
+    const std::string saida = testsupport::ShellOutput(
+        "env -u RODERAD_DB_USER -u RODERAD_DB_PASSWORD bash '" RODERAD_FONTES "/scripts/demo-config' '" + ini +
+        "' /tmp/demo.fdb '" + fila + "' 2>&1");
+    EXPECT_EQ(saida, "");
+    std::ifstream entrada(ini);
+    std::string linha, secao, miscelaneas, outras;
+    while (std::getline(entrada, linha)) {
+        if (!linha.empty() && linha.front() == '[') {
+            secao = linha;
+            if (secao == "[Data Location]" || secao == "[Estacao]" || secao == "[Miscelaneas]") continue;
+        }
+        if (secao == "[Miscelaneas]")
+            miscelaneas += linha + "\n";
+        else if (secao != "[Data Location]" && secao != "[Estacao]")
+            outras += linha + "\n";
+    }
+    return miscelaneas + outras;
+}
+
+// On a queue that writes PDF files, as the demo's "PDF" queue, the company's
+// picking-list model (1: dot-matrix text sent raw) is refused in words from
+// "Sep. Merc." and from its drop-down: nothing reaches the printer and the
+// order is not stamped, so its items stay on the next list.
+TEST_F(GradeItensProgramaTest, PickingListOnAPdfQueueSaysItCannotPrintRawText) {
+    TServidorImpressao servidor;
+    testsupport::FakeCupsQueue fila(testsupport::FakeCupsQueue::Driver::PdfWriter);
+    const std::vector<std::string> produtos = Produtos(2);
+    ASSERT_EQ(produtos.size(), 2u);
+    Gravar("update tabparam set modelo_romaneio_separacao = 1");
+    const std::string motivo = "A impressora " + fila.Name() +
+                               " grava arquivos PDF e não imprime o texto de impressora matricial ou de bobina "
+                               "enviado a ela. Escolha outra impressora ou um modelo de impressão em página.";
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    Executar(
+        "0", "admin123", dialogos,
+        [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoComItens(principal, E::LancamentoDAV, produtos);
+            ASSERT_NE(j, nullptr);
+            ASSERT_TRUE(dialogos.Done());
+            ASSERT_EQ(Grade(*j)->model()->rowCount(), 2);
+            id = Id(*j);
+            ASSERT_NE(id, 0);
+            dialogos.ExpectQuestion("Romaneio de separação",
+                                    "Não é possível imprimir o romaneio de separação de um pedido em andamento. "
+                                    "Deseja finalizá-lo agora?",
+                                    ui::mrYes);
+            dialogos.ExpectExceptionBox(motivo);
+            ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
+            EXPECT_EQ(Texto("select dh_ult_imp_rom from roderad where id = :id", {{"id", id}}), "<null>");
+
+            dialogos.ExpectExceptionBox(motivo);
+            EscolherNoMenu(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"),
+                           Controle<QAction>(j, "actRomaneioCompleto"));
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_EQ(Texto("select dh_ult_imp_rom from roderad where id = :id", {{"id", id}}), "<null>");
+        },
+        "[ImpressoraRomaneioSep]\nNome_Imp_Padrao=" + fila.Name() + "\n");
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_FALSE(fila.NextJob(std::chrono::seconds(2)).has_value()) << "nothing was sent to the PDF queue";
+}
+
+// The demo station's settings as the demo setup writes them, the company's
+// model being the dot-matrix one: "Sep. Merc." finalises the DAV and prints
+// its complete list in the full-page form on the station's queue, a PDF document (which a PDF queue writes as
+// it is) listing the order's goods, and stamps the order.
+TEST_F(GradeItensProgramaTest, DemoStationPrintsPickingListsAsPdfDocuments) {
+    TServidorImpressao servidor;
+    testsupport::FakeCupsQueue fila;  // the document reaches the device as it was sent
+    const std::vector<std::string> produtos = Produtos(2);
+    ASSERT_EQ(produtos.size(), 2u);
+    Gravar("update tabparam set modelo_romaneio_separacao = 1");
+    const std::string demo = ConfiguracaoDemo(fila.Name());
+    ASSERT_NE(demo.find("[ImpressoraRomaneioSep]\nNome_Imp_Padrao=" + fila.Name() + "\n"), std::string::npos) << demo;
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    Executar(
+        "0", "admin123", dialogos,
+        [&](TfrmMain& principal) {
+            // The demo station reads no bar codes: product codes are typed.
+            TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+            ASSERT_NE(j, nullptr);
+            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
+            for (const std::string& p : produtos) {
+                DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(p));
+                Digitar(Controle<QLineEdit>(j, "edtQtde"), "1");
+                Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+            }
+            ASSERT_TRUE(dialogos.Done());
+            ASSERT_EQ(Grade(*j)->model()->rowCount(), 2);
+            id = Id(*j);
+            ASSERT_NE(id, 0);
+            dialogos.ExpectQuestion("Romaneio de separação",
+                                    "Não é possível imprimir o romaneio de separação de um pedido em andamento. "
+                                    "Deseja finalizá-lo agora?",
+                                    ui::mrYes);
+            ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
+            ASSERT_TRUE(dialogos.Done());
+        },
+        demo);
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_NE(Texto("select dh_ult_imp_rom from roderad where id = :id", {{"id", id}}), "<null>");
+    const std::optional<std::string> trabalho = fila.NextJob();
+    ASSERT_TRUE(trabalho.has_value());
+    EXPECT_EQ(trabalho->rfind("%PDF-", 0), 0u) << "a PDF document, not printer text";
+    QTemporaryDir pasta;
+    const std::string arquivo = pasta.filePath("romaneio.pdf").toStdString();
+    std::ofstream(arquivo, std::ios::binary) << *trabalho;
+    const std::string texto = testsupport::ShellOutput("pdftotext -layout '" + arquivo + "' -");
+    for (const std::string& p : produtos) EXPECT_NE(texto.find(p), std::string::npos) << p << " is listed\n" << texto;
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        std::filesystem::copy_file(arquivo, (capturas + "/RomaneioDemo.pdf").toStdString(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FALSE(fila.NextJob(std::chrono::seconds(1)).has_value()) << "one job";
 }
 
 // ---- the WMS goods checking ----------------------------------------------------------------

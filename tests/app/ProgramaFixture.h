@@ -69,6 +69,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -106,6 +107,7 @@ public:
         // These stations have no printer: a print server that is not there,
         // so the print queues other suites create meanwhile are not seen.
         qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+        FotosDemoNoCache();
         // The program's own process works on the suite's database as the
         // test's side made it, and reaches no database before the program.
         if (ProcessoDoPrograma()) return;
@@ -130,6 +132,36 @@ protected:
         argumentos_.clear();
         std::filesystem::remove(Arquivo());
         brevanto::LiberarLocalConfig();
+        // What a test's fake servers answered for the photos stays with that
+        // test: the next one starts again from the demo's photos.
+        FotosDemoNoCache();
+    }
+
+    // The test program's photo cache (its own folder, never the user's) holds
+    // the demo's photos and nothing else, as the demo station has them
+    // (scripts/run): the windows read them there and ask no photo server,
+    // whatever fake server a test sets as the WMS.
+    static void FotosDemoNoCache() {
+        namespace fs = std::filesystem;
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        if (!cache || std::string(cache).rfind("/tmp/", 0) != 0) return;
+        std::error_code ec;
+        fs::remove_all(fs::path(cache) / "roderad", ec);
+        const fs::path raiz = fs::path(cache) / "roderad" / "bvimages";
+        for (const auto& f : fs::directory_iterator(std::string(RODERAD_FONTES) + "/db/demo/fotos")) {
+            const std::string nome = f.path().stem().string();  // <code>-<n>
+            const std::size_t traco = nome.rfind('-');
+            if (f.path().extension() != ".jpg" || traco == std::string::npos) continue;
+            const fs::path pasta = raiz / ("demo-" + nome.substr(0, traco));
+            fs::create_directories(pasta);
+            std::ifstream in(f.path(), std::ios::binary);
+            const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string n = nome.substr(traco + 1);
+            const std::string json =
+                "{\"data\":\"" + QByteArray::fromStdString(jpeg).toBase64().toStdString() + "\",\"index\":" + n + "}";
+            for (const std::string& arquivo : {n + ".json", n + "_thumbnail.json"})
+                std::ofstream(pasta / arquivo, std::ios::trunc) << json;
+        }
     }
 
     // ---- the program -----------------------------------------------------------------------------

@@ -544,7 +544,8 @@ TEST_F(RegrasPedidoProgramaTest, ArrowKeysThroughThePaymentMethodsAreOneChangeAn
 
 // Log lines name who authorised or did what they record, and quote a
 // product's description without its padding: the unit discount unlocked for
-// the salesperson, the subtotal discount a supervisor gives himself, the lock
+// the salesperson (on the order's first item, before the order has a number,
+// the line says "novo"), the subtotal discount a supervisor gives himself, the lock
 // of an order overridden by a supervisor.
 TEST_F(RegrasPedidoProgramaTest, LogLinesNameWhoDidItAndTrimTheDescriptions) {
     const std::int32_t cliente = ClienteDemo();
@@ -565,7 +566,7 @@ TEST_F(RegrasPedidoProgramaTest, LogLinesNameWhoDidItAndTrimTheDescriptions) {
     });
     EXPECT_EQ(Log("Autorizado acesso ao desconto unit%item " + produto),
               "08|" + rtl::Format("Autorizado acesso ao desconto unitário do item %s-%s do DAV por 000-ADMINISTRADOR. "
-                                  "Nº DAV = 0000000000.",
+                                  "Nº DAV = novo.",
                                   produto, descricao));
     ASSERT_NE(id, 0);
 

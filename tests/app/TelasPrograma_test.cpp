@@ -246,6 +246,9 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
                     if (j.comCliente) {
                         DigitarETab(Controle<QLineEdit>(pedido, "dbeCliente"), QString::number(ClienteDemo()));
                         Tecla(Controle<QLineEdit>(pedido, "dbeNomeCliente"), Qt::Key_F7);
+                    } else {
+                        // A named consumer: a blank name is told on leaving its box.
+                        Digitar(Controle<QLineEdit>(pedido, "dbeNomeCliente"), "CONSUMIDOR DO ORCAMENTO");
                     }
                 });
         }

@@ -24,11 +24,12 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,7 +68,8 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(TAmbienteEtique
     grade->addWidget(new QLabel(QString::fromUtf8("Nº Pedido"), pnlConteudo), 1, 0);
     edtNumPedido = new QLineEdit(pnlConteudo);
     edtNumPedido->setObjectName("edtNumPedido");
-    edtNumPedido->setValidator(new QIntValidator(0, 999999999, edtNumPedido));
+    // Digits only, whatever the locale takes as a thousands separator.
+    edtNumPedido->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtNumPedido));
     edtNumPedido->setToolTip(QString::fromUtf8("Número do pedido de venda"));
     edtNumPedido->installEventFilter(this);
     grade->addWidget(edtNumPedido, 1, 1);

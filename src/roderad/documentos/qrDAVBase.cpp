@@ -2,6 +2,8 @@
 #include "qrDAVBase.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <utility>
 
 #include "brevanto/dmEmpresas.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr report::TColor kCinzaZebra = report::RGB(0xE2, 0xE2, 0xE2);
 constexpr report::TColor kCinzaTitulos = report::RGB(0xD2, 0xD2, 0xD2);
 constexpr double kLinha = 14;  // height of one caption line
+constexpr double kFolga = 4;   // between a header value and the next control of its line
 
 report::TFont Arial(double tamanho = 8, bool negrito = false) {
     report::TFont f;
@@ -186,6 +189,8 @@ void TqrDAVBase::MontarCabecalho() {
         d.Width = tw;
         d.Height = kLinha;
         d.Font = Arial(tamanho, negrito);
+        d.AutoSize = false;
+        valoresCabecalho_.push_back({&d, false});
         return d;
     };
     auto& nome = dbtexto("qrdbRazaoSocial", "ARAZAOSOCIAL", x, 0, 500, true, 10);
@@ -198,6 +203,7 @@ void TqrDAVBase::MontarCabecalho() {
     dbtexto("qrdbFoneEmpresa", "AFONE", x + 374, 17, 110);
     auto& capEnd = Rotulo(b, "qrlCapEnderecoEmpresa", x, 31, "Endereço:", true);
     auto& endereco = Rotulo(b, "qrlEnderecoEmpresa", x + 59, 31, "", false, 300);
+    valoresCabecalho_.push_back({&endereco, false});
     endereco.OnPrint = [this](report::TQRPrintable&, std::string& v) {
         brevanto::TEmpresas* empresas = ambiente_.cabecalho.empresas;
         if (empresas && empresas->DataSet().Active()) v = empresas->EnderecoCompleto();
@@ -240,7 +246,8 @@ void TqrDAVBase::MontarCabecalho() {
     const double passo = w / static_cast<double>(campos.size());
     for (std::size_t i = 0; i < campos.size(); ++i) {
         Rotulo(b, campos[i].first, passo * static_cast<double>(i), 84, campos[i].second, true);
-        Rotulo(b, valores[i], passo * static_cast<double>(i), 98, "", false, passo - 4);
+        valoresCabecalho_.push_back(
+            {&Rotulo(b, valores[i], passo * static_cast<double>(i), 98, "", false, passo - 4), true});
     }
     if (auto* prazo = Rotulo("qrlPrazoPgto")) {
         prazo->OnPrint = [this](report::TQRPrintable&, std::string& v) {
@@ -257,7 +264,7 @@ void TqrDAVBase::MontarCabecalho() {
     const double c1 = 0, c2 = w * 0.45, c3 = w * 0.72;
     auto par = [&](const std::string& cap, const std::string& nomeValor, double l, double t, double lv) {
         Rotulo(b, "qrlCap" + nomeValor.substr(3), l, t, cap, true);
-        Rotulo(b, nomeValor, l + lv, t, "", false, std::max(40.0, w * 0.25));
+        valoresCabecalho_.push_back({&Rotulo(b, nomeValor, l + lv, t, "", false, 40), true});
     };
     par("Cliente:", "qrlCliente", c1, 132, 45);
     par(op_.orcamento ? "Cpf / Cnpj:" : "CPF/CNPJ:", "qrlCpfCnpj", c2, 132, 60);
@@ -279,6 +286,48 @@ void TqrDAVBase::MontarCabecalho() {
     qrmObservacao.WordWrap = false;
     qrmObservacao.Font = Arial();
     b.Height = 206;
+
+    alturaCabecalho_ = b.Height;
+    for (const auto& c : b.Controls()) toposCabecalho_.emplace_back(c.get(), c->Top);
+    b.BeforePrint = [this](report::TQRCustomBand&, bool&) { AjustarCabecalho(); };
+}
+
+void TqrDAVBase::AjustarCabecalho() {
+    auto& b = qrbDadosPedido;
+    for (const auto& [c, topo] : toposCabecalho_) c->Top = topo;
+    b.Height = alturaCabecalho_;
+    // Each value takes its line up to the next control on it (the company's
+    // texts may have moved left for a missing logo), the last one up to the
+    // band's edge.
+    for (const auto& v : valoresCabecalho_) {
+        double fim = largura_;
+        for (const auto& c : b.Controls())
+            if (c.get() != v.controle && c->Enabled && !c->AlignToBand && std::abs(c->Top - v.controle->Top) < 0.5 &&
+                c->Left > v.controle->Left)
+                fim = std::min(fim, c->Left - kFolga);
+        v.controle->Width = std::max(0.0, fim - v.controle->Left);
+    }
+    // A value still wider than its room breaks into lines, and the lines of
+    // the header below it move down to make room for them.
+    std::map<double, double> acrescimos;  // a line's top -> the height its broken values add
+    for (const auto& v : valoresCabecalho_) {
+        auto* l = dynamic_cast<report::TQRLabel*>(v.controle);
+        if (!v.quebra || !l) continue;
+        std::string texto = l->Caption;
+        if (l->OnPrint) l->OnPrint(*l, texto);
+        const std::size_t linhas =
+            texto.empty() ? 1 : std::max<std::size_t>(1, report::WrappedLineCount(l->Font, texto, l->Width));
+        l->WordWrap = linhas > 1;
+        l->Height = kLinha * static_cast<double>(linhas);
+        double& acrescimo = acrescimos[l->Top];
+        acrescimo = std::max(acrescimo, l->Height - kLinha);
+    }
+    for (const auto& [linha, acrescimo] : acrescimos) {
+        if (acrescimo <= 0) continue;
+        for (const auto& [c, topo] : toposCabecalho_)
+            if (topo > linha + 0.5) c->Top += acrescimo;
+        b.Height += acrescimo;
+    }
 }
 
 void TqrDAVBase::MontarColunas() {

@@ -10,6 +10,10 @@
 //
 // Behaviours of the form itself: the company block reads the companies object
 // of the surroundings (logo hidden and texts moved left when there is none);
+// every value of the header block takes the room up to the next control of its
+// line (the band's edge for the last one), and an order or customer value
+// wider than that breaks into lines, the header's lines below moving down (a
+// company value is cut at its room);
 // the payment terms print TRoderad_Cheques::PrazosDosCheques of the order id,
 // read in the surroundings' database and transaction (none: empty);
 // rows 2, 4, ... of every page are painted E2E2E2 (not on the Pelmar quote);
@@ -18,6 +22,7 @@
 // treated as an industry the IPI column and line are left out and the
 // columns and lines after them move into their place.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "roderad/relatorios/qrGenerico.h"
@@ -95,6 +100,10 @@ private:
     void MontarColunas();
     void MontarResumo();
     void AntesDeImprimir();
+    // Before each print of the header: every value takes the room up to the
+    // next control of its line; an order or customer value still too wide
+    // breaks into lines and moves the header's lines below it down.
+    void AjustarCabecalho();
     report::TQRLabel& Rotulo(report::TQRCustomBand& banda, const std::string& nome, double l, double t,
                              const std::string& texto, bool negrito = false, double w = 0);
 
@@ -105,6 +114,14 @@ private:
     double largura_ = 0;
     double deslocamentoLogo_ = 0;
     std::vector<report::TQRPrintable*> movidosSemLogo_;
+    struct TValorCabecalho {
+        report::TQRPrintable* controle;
+        bool quebra;  // breaks into lines (otherwise cut at its room)
+    };
+    std::vector<TValorCabecalho> valoresCabecalho_;
+    // Where the header's controls stand as designed, and its height.
+    std::vector<std::pair<report::TQRPrintable*, double>> toposCabecalho_;
+    double alturaCabecalho_ = 0;
 };
 
 class TqrDAVPedidoPadrao : public TqrDAVBase {

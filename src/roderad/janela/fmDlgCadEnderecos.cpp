@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include "forms/frEndereco.h"
 #include "forms/qvButton.h"
 #include "forms/qvDBVinculo.h"
@@ -77,8 +78,19 @@ TfrmDlgCadEnderecos::TfrmDlgCadEnderecos(db::Database& banco, db::Transaction& t
     fmeEndereco1 = new forms::TfmeEndereco(banco_, tx_, pnlConteudo);
     fmeEndereco1->setObjectName("fmeEndereco1");
     fmeEndereco1->SetTitulos(QString::fromUtf8("ENDEREÇO").toStdString(), "");
+    // No country here (nor its label); the fields the note below marks as
+    // required carry its "*".
     fmeEndereco1->dlcbCodPais->setVisible(false);
     fmeEndereco1->edtPais->setVisible(false);
+    for (QLabel* l : fmeEndereco1->findChildren<QLabel*>()) {
+        const QString texto = l->text();
+        if (l->buddy() == fmeEndereco1->dlcbCodPais) l->setVisible(false);
+        static const std::pair<const char*, const char*> obrigatorios[] = {
+            {"CEP", "CEP*:"},       {"Cidade", "Cidade*:"}, {"UF", "UF*:"}, {"Endereço", "Logradouro*:"},
+            {"Bairro", "Bairro*:"}, {"Número", "Número*:"}};
+        for (const auto& [antes, depois] : obrigatorios)
+            if (texto == QString::fromUtf8(antes)) l->setText(QString::fromUtf8(depois));
+    }
     v->addWidget(fmeEndereco1);
     v->addWidget(new QLabel(QString::fromUtf8("* Preenchimento obrigatório"), pnlConteudo));
     if (ui::TImageLists* imagens = ui::ImageLists()) {

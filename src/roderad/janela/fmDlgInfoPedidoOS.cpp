@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -332,6 +333,12 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
         memObservacoesHist = new QPlainTextEdit(p);
         memObservacoesHist->setObjectName("memObservacoesHist");
         memObservacoesHist->setReadOnly(true);
+        // The note of the chosen row takes a few lines; the grid the rest, and
+        // never less than a handful of rows.
+        memObservacoesHist->setMaximumHeight(memObservacoesHist->fontMetrics().lineSpacing() * 6 + 12);
+        dbgHistorico->setMinimumHeight(dbgHistorico->horizontalHeader()->sizeHint().height() +
+                                       6 * dbgHistorico->verticalHeader()->defaultSectionSize() +
+                                       dbgHistorico->horizontalScrollBar()->sizeHint().height() + 4);
         lay->addWidget(memObservacoesHist);
         connect(dbgHistorico->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this] { MostrarHistorico(); });

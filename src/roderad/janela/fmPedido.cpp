@@ -93,6 +93,7 @@
 #include "ui/KeyPreview.h"
 #include "ui/LayoutAdaptavel.h"
 #include "ui/SelectOnEntry.h"
+#include "ui/StatusWindow.h"
 #include "ui/dmImageLists.h"
 
 #include "fmPedidoAuxiliares.h"
@@ -236,6 +237,11 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     // The price-policy refresh when a consumer order gets a customer: the
     // prices of the customer now on the order.
     ac.atualizarPrecos = [this] {
+        // The clerk waits while every item is priced again.
+        struct TStatus {
+            ui::IStatusWindow* janela = ui::ExibirStatus("Aguarde! Atualizando a política de preços...");
+            ~TStatus() { ui::FecharStatus(janela); }
+        } status;
         const auto& c = editor_->Documento().Cabecalho();
         if (c.CLIENTE_ID && ambiente_.localizarCliente)
             if (auto cad = cabecalho_->ClienteCadastrado(*c.CLIENTE_ID)) {
@@ -367,6 +373,10 @@ void TfrmPedido::CriarControles() {
     auto* linhaItens = new QHBoxLayout;
     linhaItens->addWidget(c_->fmeItens, 1);
     linhaItens->addWidget(c_->fmeThumbnails, 0, Qt::AlignTop);
+    // The instalment panel, made when a credit method first asks for it, stands
+    // beside the photos: the delivery, carrier and intermediary pages under the
+    // grid keep the width their boxes need with any payment method.
+    parcelas_->DefinirLayout(linhaItens);
     raiz->addLayout(linhaItens, 3);
     // The quote's commercial conditions: a panel opened over the grid (quotes only).
     const bool orcamento = formulario_->Aparencia(ambiente_.config).camposOrcamento;
@@ -378,13 +388,14 @@ void TfrmPedido::CriarControles() {
         raiz->addWidget(c_->fmeCondicoes);
     }
     QHBoxLayout* rodape = CriarRodape(*c_, this);
+    // The customer's e-mail warning reads whole beside the item count.
+    rodape->insertSpacing(1, 16);
+    rodape->insertWidget(2, cabecalho_->Painel().AvisoEmail());
     raiz->addLayout(rodape);
 
     // Totals panel and pages.
     auto* baixo = new QHBoxLayout;
     baixo->addWidget(construtor_->CriarPaginas(orcamento), 1);
-    // The instalment panel is made when a credit method first asks for it.
-    parcelas_->DefinirLayout(baixo);
     totais_->Criar(baixo);
     raiz->addLayout(baixo);
 

@@ -2,6 +2,7 @@
 // their grids, the footer under the item grid.
 #include "fmPedidoControles.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -48,6 +49,11 @@ QGridLayout* CriarCabecalho(TControlesPedido& c, QWidget* dono) {
     c.lblFormaPgto->setObjectName("lblFormaPgto");
     c.cboFormasPgto = new QComboBox(dono);
     c.cboFormasPgto->setObjectName("cboFormasPgto");
+    // Its width does not follow the methods listed when the window first shows
+    // (an order opened with its list filled would take the presence
+    // indicator's room).
+    c.cboFormasPgto->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c.cboFormasPgto->setMinimumContentsLength(10);
     c.lblIndPres = new QLabel("Ind. Presença:", dono);
     c.lblIndPres->setObjectName("lblIndPres");
     c.cboIndPres = TPainelEntregaPedido::CriarLista(dono, "cboIndPres", IndicadoresPresenca(), 19, 72);
@@ -99,6 +105,13 @@ QGridLayout* CriarBarraEntrada(TControlesPedido& c, QWidget* dono) {
     c.edtDescricao = Caixa(dono, "edtDescricao");
     c.edtDescricao->setEnabled(false);
     c.edtDescrServ = Caixa(dono, "edtDescrServ");
+    // Upper case, as typed.
+    QObject::connect(c.edtDescrServ, &QLineEdit::textEdited, c.edtDescrServ, [e = c.edtDescrServ](const QString& t) {
+        if (t == t.toUpper()) return;
+        const int pos = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(pos);
+    });
     c.edtQtde = Caixa(dono, "edtQtde", 80);
     c.edtUnidade = Caixa(dono, "edtUnidade", 40);
     c.edtUnidade->setEnabled(false);

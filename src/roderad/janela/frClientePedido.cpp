@@ -70,17 +70,13 @@ TfmeClientePedido::TfmeClientePedido(QWidget* parent) : QWidget(parent) {
         QPalette p = lblAvisoEmail_->palette();
         p.setColor(QPalette::WindowText, Qt::red);
         lblAvisoEmail_->setPalette(p);
-        // Blinking does not move the boxes beside it; in a narrow window it
-        // takes what room is left, never the boxes' room.
+        // Blinking does not move the boxes around it.
         QSizePolicy politica = lblAvisoEmail_->sizePolicy();
         politica.setRetainSizeWhenHidden(true);
-        politica.setHorizontalPolicy(QSizePolicy::Ignored);
-        politica.setHorizontalStretch(1);
         lblAvisoEmail_->setSizePolicy(politica);
     }
+    // The window places it where its whole text has room (AvisoEmail).
     lblAvisoEmail_->hide();
-    linha->addSpacing(8);
-    linha->addWidget(lblAvisoEmail_);
     linha->addStretch();
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName("Timer1");
@@ -133,6 +129,8 @@ void TfmeClientePedido::AvisarEmail(bool ligado) {
 }
 
 bool TfmeClientePedido::AvisoEmailLigado() const { return Timer1_->isActive(); }
+
+QLabel* TfmeClientePedido::AvisoEmail() const { return lblAvisoEmail_; }
 
 void TfmeClientePedido::MostrarCredito(double valor) {
     edtVrCreditoDisponivel_->setText(QString::fromStdString(rtl::FormatFloat("#,##0.00", valor)));

@@ -43,6 +43,9 @@ public:
     // The warning on (blinking: its visibility toggles every second) or off (hidden).
     void AvisarEmail(bool ligado);
     bool AvisoEmailLigado() const;
+    // The warning's label: the panel's row has no room for its whole text, so
+    // the window places it (the panel still shows, hides and blinks it).
+    QLabel* AvisoEmail() const;
 
     void MostrarCredito(double valor);
 

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <algorithm>
 
 #include "forms/qvIconeBusca.h"
 #include "ui/DialogService.h"
@@ -48,7 +49,10 @@ TfmeIntermediadorPedido::TfmeIntermediadorPedido(TEditorPedido& editor, const TA
     edtNomeIntermed_->setObjectName("edtNomeIntermed");
     edtCpfCnpjIntermed_ = new QLineEdit(this);
     edtCpfCnpjIntermed_->setObjectName("edtCpfCnpjIntermed");
-    edtCpfCnpjIntermed_->setMaximumWidth(160);
+    // A CNPJ through its mask shows whole.
+    edtCpfCnpjIntermed_->setMinimumWidth(edtCpfCnpjIntermed_->fontMetrics().horizontalAdvance("00.000.000/0000-000") +
+                                         12);
+    edtCpfCnpjIntermed_->setMaximumWidth(std::max(160, edtCpfCnpjIntermed_->minimumWidth()));
     for (QLineEdit* e : {edtNomeIntermed_, edtCpfCnpjIntermed_}) {
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);

@@ -20,6 +20,7 @@
 #include "roderad/pedido/uFormulariosPedido.h"
 #include "rtl/StrUtils.h"
 #include "uAmbienteJanelaPedido.h"
+#include "ui/DialogService.h"
 #include "ui/FocusExit.h"
 
 namespace roderad {
@@ -64,7 +65,12 @@ void TCabecalhoJanelaPedido::LigarCaixas() {
         }
     });
     ui::SetOnExit(c_.dbeNomeCliente, [this] {
-        if (!mostrando_) editor_.Documento().Cabecalho().NOMECLIENTE = Texto(c_.dbeNomeCliente);
+        if (mostrando_) return;
+        editor_.Documento().Cabecalho().NOMECLIENTE = Texto(c_.dbeNomeCliente);
+        // A blank name is told at once (saving refuses it).
+        if (!editor_.Estado().FCancelandoPedido && PodeAlterar() && editor_.Documento().CabecalhoEmEdicao() &&
+            rtl::Trim(editor_.Documento().Cabecalho().NOMECLIENTE).empty())
+            ui::MostrarAviso("Nome de cliente inválido.");
     });
 }
 

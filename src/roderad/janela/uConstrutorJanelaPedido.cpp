@@ -309,6 +309,14 @@ void TConstrutorJanelaPedido::AplicarAparencia() {
         janela_.setPalette(p);
         for (int i = 0; i < c_.pgcEntrega->count(); ++i) c_.pgcEntrega->widget(i)->setPalette(p);
     }
+    // Boxes that only show a value (none takes the focus) look read-only: the
+    // window's colour, as every box of a read-only order.
+    for (QLineEdit* e : janela_.findChildren<QLineEdit*>())
+        if (e->isReadOnly() && e->focusPolicy() == Qt::NoFocus) {
+            QPalette p = e->palette();
+            p.setColor(QPalette::Base, janela_.palette().color(QPalette::Window));
+            e->setPalette(p);
+        }
     c_.lblProduto->setText(Q(a.rotuloProduto));
     c_.lblCliente->setText(Q(a.rotuloCliente));
     c_.lblDesconto->setText(Q(a.rotuloDesconto));

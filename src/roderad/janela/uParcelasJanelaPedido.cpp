@@ -25,7 +25,7 @@ void TParcelasJanelaPedido::CriarPainel() {
     painel_->OnLimpar = [this] { LimparParcelas(); };
     painel_->OnGerar = [this] { GerarParcelas(); };
     painel_->OnAlterar = [this] { Mostrar(); };
-    layout_->insertWidget(1, painel_);
+    layout_->addWidget(painel_, 0, Qt::AlignTop);
     servicos_.limitarCaixas();
 }
 

@@ -32,7 +32,7 @@ public:
     TParcelasJanelaPedido(QWidget& janela, TEditorPedido& editor, const TAmbienteJanelaPedido& ambiente,
                           TServicos servicos);
 
-    // The layout the panel joins (second) when it is made.
+    // The layout the panel joins (last, at its top) when it is made.
     void DefinirLayout(QBoxLayout* layout) { layout_ = layout; }
     // The panel; none until a credit method shows it.
     TfmeParcelasPedido* Painel() const { return painel_; }

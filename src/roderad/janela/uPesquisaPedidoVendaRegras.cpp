@@ -1,5 +1,6 @@
 #include "uPesquisaPedidoVendaRegras.h"
 
+#include "forms/uPesquisaRegras.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uSqlLiteral.h"
 #include "rtl/DateTime.h"
@@ -94,8 +95,7 @@ TSqlPesquisaPedidoVenda SqlPesquisaPedidoVenda(int tipos, int faturado, int filt
         case CampoDataConclusao: {
             const std::string coluna = campo == CampoDataEmissao ? "dataemissao" : "dataconclusao";
             if (preenchido) {
-                const rtl::TDateTime dia =
-                    static_cast<double>(static_cast<long long>(rtl::StrToDate(rtl::Trim(texto))));
+                const rtl::TDateTime dia = static_cast<double>(static_cast<long long>(forms::DataPesquisada(texto)));
                 q.where.push_back(coluna + " between :data_inicio and :data_fim");
                 q.parametros.emplace_back("data_inicio", rtl::Variant::FromDate(dia));
                 q.parametros.emplace_back("data_fim", rtl::Variant::FromDate(FimDoDia(dia)));

@@ -120,6 +120,11 @@ void TEditorPedido::DefinirFormaPgto(std::optional<TFormaPgtoPedido> forma) {
 
 std::string TEditorPedido::Sigla() const { return brevanto::TBaseRoderad::SiglaDoTipo(formulario_->Tipo()); }
 
+std::string TEditorPedido::NumeroParaLog() const {
+    const std::int32_t numero = documento_.Cabecalho().NUMERO;
+    return numero ? rtl::Format("%.10d", numero) : std::string("novo");
+}
+
 void TEditorPedido::RegistrarAutorizacaoLog(const std::string& texto) {
     if (ambiente_.gravarLogSistema) ambiente_.gravarLogSistema(texto, 8);
 }

@@ -391,7 +391,13 @@ public:
     void CalcularPesos(double& bruto, double& liquido) const;
     // Changes the product of a row (the grid's product search) and reloads
     // what an entry of that product would: price, unit, tax data, weights,
-    // description. The row is then posted.
+    // description. The new product first passes the checks a posting of it
+    // in the row's quantity makes (TEditorLancamento::ValidarProduto and
+    // VerificarVendaEEstoque, with their messages); a refusal leaves the row
+    // as it was. The row is then posted and saved: the save writes the
+    // change's history line and the picking queue's removal of the old
+    // product and inclusion of the new one, and the reservations follow the
+    // stored rows. Choosing the row's own product changes nothing.
     void AlterarProdutoDaLinha(std::int32_t itemId, const std::string& codigo);
     // The grid's title click: alternates ascending and descending per field
     // (any field of the item row); "total" shows "Não é possivel organizar por
@@ -532,6 +538,19 @@ public:
     void Lancar();
     void LancarItem();
     void ValidarItem(const TProdutoPedido& produto);
+    // The checks of the product a row takes, for a posting and for the grid's
+    // product change alike: stock initialised (but in a quote), not under a
+    // count, goods and services never together, a whole number of packages
+    // of `quantidade`. `itemSubstituido` is the row whose product is being
+    // replaced (left out of the goods/services count; the entry's boxes keep
+    // the focus), 0 for a posting from the entry bar.
+    void ValidarProduto(const TProdutoPedido& produto, double quantidade, std::int32_t itemSubstituido);
+    // The form's sale check (stock in the sales sector, credit; a product
+    // refused for want of stock first offers its purchase request), then its
+    // shortage alert, whose failure asks whether to go on: what posting
+    // checks for the product and quantity, and what the grid's product change
+    // checks for the row's quantity.
+    void VerificarVendaEEstoque(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
     void ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
     void VerificarEstoque(const TProdutoPedido& produto, double quantidade);
     void InserirItem(TItemPedido& item);
@@ -625,6 +644,9 @@ private:
     friend class TEditorItens;
     friend class TEditorDescontos;
     void RegistrarAutorizacaoLog(const std::string& texto);
+    // The order's number as a log line names it ("%.10d"); "novo" before the
+    // first save gives the order its number.
+    std::string NumeroParaLog() const;
     brevanto::IServicoCompras& Compras();
     std::string Sigla() const;
 

@@ -140,11 +140,11 @@ void TEditorDescontos::AplicarDescontoSubtotal() {
             extra = std::fabs(x) > kTol && bruto * p / 100.0 > x + kTol;
         }
         if (extra) {
-            const std::int32_t numero = e_.documento_.Cabecalho().NUMERO;
+            const std::string numero = e_.NumeroParaLog();
             if (autorizacoes.TemPermissao("AUT_DESC_EXTRA")) {
-                e_.RegistrarAutorizacaoLog(rtl::Format(
-                    "Usuário com permissão para aplicar descontos extras no %s por %.3d-%s. Nº DAV = %.10d.",
-                    e_.Sigla(), e_.ambiente_.usuarioCodigo, e_.ambiente_.usuarioNome, numero));
+                e_.RegistrarAutorizacaoLog(
+                    rtl::Format("Usuário com permissão para aplicar descontos extras no %s por %.3d-%s. Nº DAV = %s.",
+                                e_.Sigla(), e_.ambiente_.usuarioCodigo, e_.ambiente_.usuarioNome, numero));
             } else {
                 auto quem = autorizacoes.Autorizar("AUT_DESC_EXTRA",
                                                    "Você não tem permissão para dar descontos extras.\r\nPara "
@@ -158,7 +158,7 @@ void TEditorDescontos::AplicarDescontoSubtotal() {
                         "Permitido: %.2f%%",
                         bruto != 0 ? x / bruto * 100.0 : 0.0));
                 }
-                e_.RegistrarAutorizacaoLog(rtl::Format("Autorizado descontos extras no %s por %.3d-%s. Nº DAV = %.10d.",
+                e_.RegistrarAutorizacaoLog(rtl::Format("Autorizado descontos extras no %s por %.3d-%s. Nº DAV = %s.",
                                                        e_.Sigla(), quem->codigo, quem->nome, numero));
             }
         }
@@ -342,11 +342,11 @@ void TEditorDescontos::HabilitarDescontoUnitario() {
             throw app::ERecNotFoundError("Informe um produto/serviço válido e tente novamente");
         auto& autorizacoes = *e_.ambiente_.autorizacoes;
         const TProdutoPedido& p = *e_.entrada_.Campos().produto;
-        const std::int32_t numero = e_.documento_.Cabecalho().NUMERO;
+        const std::string numero = e_.NumeroParaLog();
         if (autorizacoes.TemPermissao("DARDESCUNIT")) {
             e_.RegistrarAutorizacaoLog(rtl::Format(
                 "Usuário com permissão para acessar o desconto unitário para o item %s-%s no %s por %.3d-%s. Nº DAV = "
-                "%.10d.",
+                "%s.",
                 p.codigo, Trim(p.descricao), e_.Sigla(), e_.ambiente_.usuarioCodigo, e_.ambiente_.usuarioNome, numero));
         } else {
             auto quem = autorizacoes.Autorizar("DARDESCUNIT",
@@ -358,7 +358,7 @@ void TEditorDescontos::HabilitarDescontoUnitario() {
                     "Acesso ao desconto unitário não autorizado para o item %s-%s", p.codigo, Trim(p.descricao)));
             }
             e_.RegistrarAutorizacaoLog(
-                rtl::Format("Autorizado acesso ao desconto unitário do item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.",
+                rtl::Format("Autorizado acesso ao desconto unitário do item %s-%s do %s por %.3d-%s. Nº DAV = %s.",
                             p.codigo, Trim(p.descricao), e_.Sigla(), quem->codigo, quem->nome, numero));
         }
     }

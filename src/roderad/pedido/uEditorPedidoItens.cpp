@@ -103,13 +103,19 @@ void TEditorItens::AlterarProdutoDaLinha(std::int32_t itemId, const std::string&
     auto produto = e_.ambiente_.produtos->Abrir(codigo);
     if (!produto) throw app::ERecNotFoundError(rtl::Format("Produto não cadastrado. Código: %s", codigo));
     TItemPedidoLinha& i = linha->atual;
+    if (produto->codigo == i.PRODUTO_ID) return;
     int ordinal = -1;
     long double p = e_.ambiente_.parametros.usaTabelaPrecos
                         ? produto->GetPreco(e_.estado_.FTabelaPreco)
                         : e_.entrada_.PrecoDoProduto(*produto, i.QTDE, true, ordinal);
     if (e_.cliente_ && e_.cliente_->percAcrescimo > 0.001) p = p + p * e_.cliente_->percAcrescimo / 100.0L;
+    const double valorUnit = static_cast<double>(core::RoundHalfEven(e_.ambiente_.parametros.precosDigitos, p));
+    // The row takes the product only as a posting of it would: its stock, sale
+    // and shortage checks for the row's quantity, before anything changes.
+    e_.lancamento_.ValidarProduto(*produto, i.QTDE, itemId);
+    e_.lancamento_.VerificarVendaEEstoque(*produto, i.DESCONTO, valorUnit, i.QTDE);
     i.PRODUTO_ID = produto->codigo;
-    i.VALORUNIT = static_cast<double>(core::RoundHalfEven(e_.ambiente_.parametros.precosDigitos, p));
+    i.VALORUNIT = valorUnit;
     i.ADESCRICAO = produto->descricao;
     i.DESCR_SERVICO = produto->descricao;
     i.AREFERENCIA = produto->referencia;

@@ -80,9 +80,9 @@ void TEditorLancamento::LancarItem() {
         std::string autorizador;
         if (autorizacoes.TemPermissao("AUT_DESC_EXTRA")) {
             e_.RegistrarAutorizacaoLog(rtl::Format(
-                "Usuário com permissão para aplicar descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.",
+                "Usuário com permissão para aplicar descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %s.",
                 produto.codigo, Trim(produto.descricao), e_.Sigla(), e_.ambiente_.usuarioCodigo,
-                e_.ambiente_.usuarioNome, e_.documento_.Cabecalho().NUMERO));
+                e_.ambiente_.usuarioNome, e_.NumeroParaLog()));
         } else {
             auto quem = autorizacoes.Autorizar("AUT_DESC_EXTRA",
                                                "Você não tem permissão para dar descontos extras.\r\nPara continuar, "
@@ -92,9 +92,9 @@ void TEditorLancamento::LancarItem() {
                 throw app::EValidationError("Desconto unitário não autorizado");
             }
             autorizador = quem->nome;
-            e_.RegistrarAutorizacaoLog(rtl::Format(
-                "Autorizado descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %.10d.", produto.codigo,
-                Trim(produto.descricao), e_.Sigla(), quem->codigo, quem->nome, e_.documento_.Cabecalho().NUMERO));
+            e_.RegistrarAutorizacaoLog(
+                rtl::Format("Autorizado descontos extras no item %s-%s do %s por %.3d-%s. Nº DAV = %s.", produto.codigo,
+                            Trim(produto.descricao), e_.Sigla(), quem->codigo, quem->nome, e_.NumeroParaLog()));
         }
         e_.logSysTemp_.Adicionar("DescontoUnitario" + produto.codigo,
                                  "Desconto Unitário (" + Trim(e_.entrada_.Campos().codigo) + "-" +
@@ -136,25 +136,8 @@ void TEditorLancamento::LancarItem() {
         const double lancada = e_.documento_.QtdeLancadaProduto(produto.codigo);
         h = std::max(lancada, r.Qtde) - std::min(lancada, r.Qtde);
     }
-    // 10.
-    try {
-        e_.formulario_->ValidarVendaProduto(*this, produto, d, r.ValorUnit, h);
-    } catch (const ENaoPodeVenderProduto&) {
-        e_.formulario_->VerificarEstoque(*this, produto, 1);
-        throw;
-    }
-    // 11.
-    try {
-        e_.formulario_->VerificarEstoque(*this, produto, h);
-    } catch (const std::exception& e) {
-        const std::string mensagem = dynamic_cast<const rtl::EAbort*>(&e) ? std::string("Operation aborted") : e.what();
-        if (ui::ShowMessageBox(rtl::Format("Ocorreu um erro ao tentar adicionar o item a cotação.\r\nErro: %s\r\n\r\n"
-                                           "Anote o código do item e informe ao responsável para adicionar "
-                                           "manualmente.\r\nDeseja adicionar o item ao pedido mesmo assim?",
-                                           mensagem),
-                               "Cotação", ui::MsgIcon::Error, ui::mbYesNo) != ui::mrYes)
-            rtl::Abort();
-    }
+    // 10. and 11.
+    VerificarVendaEEstoque(produto, d, r.ValorUnit, h);
     // 12.
     r.DescontoMax = m < 0 ? 0 : m;
     r.DescontoAnt = d;
@@ -189,12 +172,22 @@ void TEditorLancamento::ValidarItem(const TProdutoPedido& produto) {
         falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar a unidade de venda");
     if (e_.entrada_.Campos().codigo.empty())
         falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar o código ou a referencia!");
+    ValidarProduto(produto, e_.entrada_.Campos().qtde, 0);
+}
+
+void TEditorLancamento::ValidarProduto(const TProdutoPedido& produto, double quantidade, std::int32_t itemSubstituido) {
+    // Only a posting from the entry bar sends the focus to the entry's boxes.
+    const bool daEntrada = itemSubstituido == 0;
+    auto falha = [this, daEntrada](TCampoPedido campo, const std::string& texto) {
+        if (daEntrada) e_.foco_ = campo;
+        throw app::EValidationError(texto);
+    };
     if (!e_.formulario_->Orcamento() && !produto.estoqueInicializado)
         falha(TCampoPedido::CodigoProduto, "Não é possivel vender um produto com estoque não inicializado");
     if (produto.emBalanco) throw core::EValidationError("Produto em balanço");
     bool mercadorias = false, servicos = false;
     for (const auto& l : e_.documento_.LinhasItens()) {
-        if (l.Excluida()) continue;
+        if (l.Excluida() || (itemSubstituido != 0 && l.atual.ITEM_ID == itemSubstituido)) continue;
         const bool servico = l.atual.TIPOPRODUTO == "2" || l.atual.TIPOPRODUTO == "3";
         (servico ? servicos : mercadorias) = true;
     }
@@ -204,13 +197,37 @@ void TEditorLancamento::ValidarItem(const TProdutoPedido& produto) {
         throw app::EValidationError(
             "Quantidade da embalagem no cadastro do produto é inválida! Verifique e tente novamente");
     // In ten-thousandths, so that 0,3 of a package of 0,1 is a whole number of packages.
-    const long long q = std::llround(static_cast<long double>(e_.entrada_.Campos().qtde) * 10000.0L);
+    const long long q = std::llround(static_cast<long double>(quantidade) * 10000.0L);
     const long long e = std::llround(static_cast<long double>(produto.embalagem) * 10000.0L);
     if (e == 0 || q % e != 0)
         falha(TCampoPedido::Qtde,
               rtl::Format("Quantidade inválida! Informe uma quantidade que seja múltiplo do conteúdo da embalagem. "
                           "Qtde Embalagem: %.2f",
                           produto.embalagem));
+}
+
+void TEditorLancamento::VerificarVendaEEstoque(const TProdutoPedido& produto, double desconto, double valorUnit,
+                                               double quantidade) {
+    // The form's sale check; a product it refuses for want of stock first
+    // offers its purchase request.
+    try {
+        e_.formulario_->ValidarVendaProduto(*this, produto, desconto, valorUnit, quantidade);
+    } catch (const ENaoPodeVenderProduto&) {
+        e_.formulario_->VerificarEstoque(*this, produto, 1);
+        throw;
+    }
+    // The shortage alert; a failure of the purchase request lets the clerk go on.
+    try {
+        e_.formulario_->VerificarEstoque(*this, produto, quantidade);
+    } catch (const std::exception& e) {
+        const std::string mensagem = dynamic_cast<const rtl::EAbort*>(&e) ? std::string("Operation aborted") : e.what();
+        if (ui::ShowMessageBox(rtl::Format("Ocorreu um erro ao tentar adicionar o item a cotação.\r\nErro: %s\r\n\r\n"
+                                           "Anote o código do item e informe ao responsável para adicionar "
+                                           "manualmente.\r\nDeseja adicionar o item ao pedido mesmo assim?",
+                                           mensagem),
+                               "Cotação", ui::MsgIcon::Error, ui::mbYesNo) != ui::mrYes)
+            rtl::Abort();
+    }
 }
 
 void TEditorLancamento::ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit,

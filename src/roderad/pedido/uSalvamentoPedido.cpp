@@ -311,7 +311,8 @@ void HistoricoItem(TEditorPedido& editor, db::Database& database, db::Transactio
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     const std::int32_t usuario = editor.Ambiente().usuarioCodigo;
     const TItemPedidoLinha& i = linha.atual;
-    const bool fila = !Servico(i) && !editor.Formulario().Orcamento();
+    const bool orcamento = editor.Formulario().Orcamento();
+    const bool fila = !Servico(i) && !orcamento;
     auto historico = [&](const std::string& texto) {
         brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, pedidoId, texto, c.STATUS, usuario, database, tx);
     };
@@ -328,12 +329,26 @@ void HistoricoItem(TEditorPedido& editor, db::Database& database, db::Transactio
             break;
         case TEstadoLinha::Modificada: {
             const TItemPedidoLinha& o = linha.original ? *linha.original : i;
+            // Another product in the row: the warehouse drops the old one and
+            // picks the new one, with the queue rows of a row removed (the
+            // stored values) and of a row posted (the new ones, a regular row).
+            const bool outroProduto = o.PRODUTO_ID != i.PRODUTO_ID;
+            if (outroProduto) {
+                historico(rtl::Format("ALTERAÇÃO DO ITEM %.3d: PRODUTO ALTERADO DE %s PARA %s", i.ITEM_ID, o.PRODUTO_ID,
+                                      i.PRODUTO_ID));
+                if (!orcamento && !Servico(o))
+                    Fila(database, tx, pedidoId, o.ITEM_ID, o.PRODUTO_ID, o.QTDE, "E", "D", o.STATUS);
+                if (fila && i.STATUS == "E")
+                    Fila(database, tx, pedidoId, i.ITEM_ID, i.PRODUTO_ID, i.QTDE, "S", "I", i.STATUS);
+            }
             if (fila && o.STATUS == "E" && i.STATUS == "F")
                 Fila(database, tx, pedidoId, o.ITEM_ID, o.PRODUTO_ID, o.QTDE, "E", "U", i.STATUS);
             if (o.QTDE != i.QTDE) {
                 historico(rtl::Format("ALTERAÇÃO DO ITEM %.3d: QTDE ALTERADA DE %s PARA %s", i.ITEM_ID,
                                       rtl::FloatToStr(o.QTDE), rtl::FloatToStr(i.QTDE)));
-                if (fila) Fila(database, tx, pedidoId, o.ITEM_ID, o.PRODUTO_ID, i.QTDE, "E", "U", o.STATUS);
+                // The new product's inclusion carries the new quantity already.
+                if (fila && !outroProduto)
+                    Fila(database, tx, pedidoId, o.ITEM_ID, o.PRODUTO_ID, i.QTDE, "E", "U", o.STATUS);
             }
             if (i.STATUS == "C" && o.STATUS != "C")
                 historico(rtl::Format("CANCELAMENTO DO ITEM %.3d. Motivo: %s", i.ITEM_ID, i.MOTIVO_CANCELAMENTO));

@@ -8,17 +8,17 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -28,13 +28,19 @@
 #include <algorithm>
 #include <iterator>
 
+#include "db/Colunas.h"
+#include "db/Firebird.h"
 #include "fmDlgLancHistPed.h"
 #include "forms/fmDlgStatus.h"
 #include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "ui/CaixaDataCalendario.h"
 #include "ui/DialogService.h"
 #include "ui/KeyPreview.h"
+#include "ui/LimiteCaixa.h"
 
 namespace roderad {
 
@@ -295,23 +301,26 @@ void TfrmListaRoderad::Montar() {
 
     edtPedido_Id = new QLineEdit(this);
     edtPedido_Id->setObjectName("edtPedido_Id");
-    edtPedido_Id->setValidator(new QIntValidator(0, 999999999, edtPedido_Id));
+    // Digits only, whatever the locale takes as a thousands separator.
+    edtPedido_Id->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtPedido_Id));
     edtPedido_Id->setMaxLength(9);
     fmePeriodo1 = new QWidget(this);
     fmePeriodo1->setObjectName("fmePeriodo1");
     auto* periodo = new QHBoxLayout(fmePeriodo1);
     periodo->setContentsMargins(0, 0, 0, 0);
-    dtpInicio = new QDateEdit(QDate::currentDate(), fmePeriodo1);
-    dtpFim = new QDateEdit(QDate::currentDate(), fmePeriodo1);
+    // The dates are typed or picked from a calendar; a text that is no date is
+    // refused when the box is left, never taken for another date.
+    dtpInicio = new ui::TCaixaDataCalendario(QDate::currentDate(), fmePeriodo1);
+    dtpFim = new ui::TCaixaDataCalendario(QDate::currentDate(), fmePeriodo1);
     dtpInicio->setObjectName("dtpInicio");
     dtpFim->setObjectName("dtpFim");
-    for (QDateEdit* d : {dtpInicio, dtpFim}) {
-        d->setDisplayFormat("dd/MM/yyyy");
-        d->setCalendarPopup(true);
-    }
+    // As wide as a date and the calendar's button.
+    for (ui::TCaixaDataCalendario* d : {dtpInicio, dtpFim})
+        d->setMaximumWidth(d->fontMetrics().horizontalAdvance(QString("00/00/00000")) + 40);
     periodo->addWidget(dtpInicio);
     periodo->addWidget(new QLabel("a", fmePeriodo1));
     periodo->addWidget(dtpFim);
+    periodo->addStretch(1);
     edtNome = new QLineEdit(this);
     edtNome->setObjectName("edtNome");
     cboStatus = new QComboBox(this);
@@ -319,6 +328,11 @@ void TfrmListaRoderad::Montar() {
     cboStatus->addItems({"Todos", "Aberto", "Baixado", "Cancelado", "Aguardando Pagamento", Q("Aguardando Análise")});
     edtObservacao = new QLineEdit(this);
     edtObservacao->setObjectName("edtObservacao");
+    // A name or an observation takes at most what its column holds.
+    if (const TAmbienteCancPedido& b = regras_.Ambiente().base; b.database && b.transacao) {
+        ui::LimitarCaixa(edtNome, db::TamanhoColuna(*b.database, *b.transacao, "RODERAD", "NOMECLIENTE"));
+        ui::LimitarCaixa(edtObservacao, db::TamanhoColuna(*b.database, *b.transacao, "RODERAD", "OBSERVACAO"));
+    }
     // Names and observations are typed in upper case.
     for (QLineEdit* e : {edtNome, edtObservacao})
         connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
@@ -518,12 +532,31 @@ TFiltroLista TfrmListaRoderad::Filtro() const {
     TFiltroLista f;
     f.campo = static_cast<TCampoFiltro>(cboCampo->currentIndex());
     f.numero = edtPedido_Id->text().toInt();  // an empty box searches number 0
-    f.inicio = DeQDate(dtpInicio->date());
-    f.fim = DeQDate(dtpFim->date());
+    if (f.campo == TCampoFiltro::Data) {
+        // A date box left with a text that is no date says so itself: the
+        // search stops without a word more, the focus on that box.
+        for (ui::TCaixaDataCalendario* d : {dtpInicio, dtpFim})
+            if (!d->date().isValid()) {
+                d->setFocus();
+                rtl::Abort();
+            }
+        f.inicio = DeQDate(dtpInicio->date());
+        f.fim = DeQDate(dtpFim->date());
+    }
     f.nome = edtNome->text().toStdString();
     f.status = cboStatus->currentIndex();
     f.observacao = edtObservacao->text().toStdString();
     return f;
+}
+
+QStringList TfrmListaRoderad::TextosFiltro() const {
+    return {QString::number(cboCampo->currentIndex()),
+            edtPedido_Id->text(),
+            dtpInicio->text(),
+            dtpFim->text(),
+            edtNome->text(),
+            QString::number(cboStatus->currentIndex()),
+            edtObservacao->text()};
 }
 
 void TfrmListaRoderad::btnAtualizarClick() {
@@ -534,12 +567,27 @@ void TfrmListaRoderad::btnAtualizarClick() {
         ~TCongelado() { g->setUpdatesEnabled(true); }
     } congelado(dbgResultados);
     const std::int32_t idAntes = LinhaAtual() ? LinhaAtual()->id : 0;
+    // The new search runs beside the rows shown, which stay as they are when
+    // it fails.
+    const QStringList textos = TextosFiltro();
+    std::unique_ptr<TCursorLista> cursor;
+    std::vector<TLinhaLista> novas;
+    try {
+        cursor = regras_.Abrir(Filtro());
+        cursor->Buscar(novas, kPrimeiraPaginaLista);
+    } catch (const db::EDatabaseError& e) {
+        pesquisaRecusada_ = textos;
+        core::GetLogger()->Error(std::string("Pesquisa da lista de pedidos: ") + e.what());
+        throw core::EValidationError(
+            "Não foi possível pesquisar os pedidos com o filtro informado. Verifique o filtro e tente novamente.");
+    } catch (...) {
+        pesquisaRecusada_ = textos;
+        throw;
+    }
+    pesquisaRecusada_.reset();
     continuar_->stop();
     cursor_.reset();
     idProcurado_ = 0;
-    std::unique_ptr<TCursorLista> cursor = regras_.Abrir(Filtro());
-    std::vector<TLinhaLista> novas;
-    cursor->Buscar(novas, kPrimeiraPaginaLista);
     // The new rows take the place of the ones before in the same storage: the
     // window searches again on every activation, and a long list before would
     // otherwise hand its memory back to the system here only to take it again
@@ -764,8 +812,11 @@ bool TfrmListaRoderad::event(QEvent* e) {
             return true;
         }
     }
-    // Every activation searches again with the current filter.
-    if (e->type() == QEvent::WindowActivate && !pesquisando_) {
+    // Every activation searches again with the current filter, unless that
+    // filter's search just failed (its message closing activates the window
+    // again).
+    if (e->type() == QEvent::WindowActivate && !pesquisando_ &&
+        !(pesquisaRecusada_ && *pesquisaRecusada_ == TextosFiltro())) {
         pesquisando_ = true;
         ui::CallHandler([this] { btnAtualizarClick(); });
         pesquisando_ = false;

@@ -14,9 +14,11 @@
 // (SetServicos); without one an entry says it is not available. The history entries need the rights the main menu
 // asks for them ("REL_HIST_PED", "LAN_HIST_PED").
 #include <QDialog>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,16 @@
 
 class QAbstractTableModel;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
 class QTimer;
+
+namespace ui {
+class TCaixaDataCalendario;
+}
 
 namespace roderad {
 
@@ -64,7 +69,10 @@ public:
 
     // "Pesq&uisar": the first rows are shown at once; the others are read a
     // batch at a time afterwards (when the window is idle, or at once when the
-    // grid scrolls to the end).
+    // grid scrolls to the end). A search that fails (a refused password, the
+    // server's error) raises one Portuguese message and leaves the list as it
+    // was; the window's activation does not repeat it while the filter boxes
+    // hold what they held.
     void btnAtualizarClick();
     // Whether rows of the last search are still to be read.
     bool LendoLinhas() const { return cursor_ != nullptr; }
@@ -99,8 +107,8 @@ private:
     QComboBox* cboCampo = nullptr;
     QLineEdit* edtPedido_Id = nullptr;
     QWidget* fmePeriodo1 = nullptr;
-    QDateEdit* dtpInicio = nullptr;
-    QDateEdit* dtpFim = nullptr;
+    ui::TCaixaDataCalendario* dtpInicio = nullptr;
+    ui::TCaixaDataCalendario* dtpFim = nullptr;
     QLineEdit* edtNome = nullptr;
     QComboBox* cboStatus = nullptr;
     QLineEdit* edtObservacao = nullptr;
@@ -123,7 +131,12 @@ private:
     // presses a focused button; elsewhere it moves to the next control.
     void TeclaEnter();
     void Abrir(bool somenteLeitura);
+    // The filter the boxes hold; with a date box whose text is no date (its
+    // own check says "Data inválida" when it is left) the focus goes there and
+    // the silent abort is raised.
     TFiltroLista Filtro() const;
+    // What the filter boxes hold, as typed.
+    QStringList TextosFiltro() const;
 
     void BuscarMais(int maximo);
     void MostrarQuantidade();
@@ -137,6 +150,8 @@ private:
     std::unique_ptr<TModeloLista> modelo_;
     QWidget* filtros_[5] = {};
     bool pesquisando_ = false;
+    // The boxes' texts of the last search, when it failed.
+    std::optional<QStringList> pesquisaRecusada_;
 };
 
 class TfrmListaPreVendas : public TfrmListaRoderad {

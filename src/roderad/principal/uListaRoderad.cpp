@@ -2,6 +2,7 @@
 
 #include "brevanto/uAmbientePedidos.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "brevanto/dmBaseRoderad.h"
@@ -49,6 +50,14 @@ std::string Texto(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? st
 std::string Like(const std::string& texto) {
     const std::string t = rtl::AnsiUpperCase(texto);
     return t.find('%') == std::string::npos ? t + "%" : t;
+}
+
+// The parameter of a like pattern as wide as the pattern: the server would
+// size it by the column compared, and a pattern as long as the column, with
+// its "%" after it, would not fit ("string right truncation").
+std::string ParametroLike(const std::string& marcador, const std::string& padrao) {
+    const std::size_t caracteres = std::max<std::size_t>(1, rtl::Utf8Length(padrao));
+    return "cast(" + marcador + " as varchar(" + std::to_string(caracteres) + ") character set ISO8859_1)";
 }
 
 }  // namespace
@@ -116,12 +125,16 @@ TConsultaLista TListaRoderad::MontarConsulta(const TFiltroLista& filtro) {
                 "p.dataemissao between " + param("inicio", rtl::Variant::FromDate(rtl::DateOf(filtro.inicio))) +
                 " and " + param("fim", rtl::Variant::FromDate(rtl::DateOf(filtro.fim) + 1 - 1.0 / rtl::MSecsPerDay)));
             break;
-        case TCampoFiltro::Nome:
-            condicoes.push_back("p.nomecliente like " + param("nome", Like(filtro.nome)));
+        case TCampoFiltro::Nome: {
+            const std::string padrao = Like(filtro.nome);
+            condicoes.push_back("p.nomecliente like " + ParametroLike(param("nome", padrao), padrao));
             break;
-        case TCampoFiltro::Observacao:
-            condicoes.push_back("p.observacao like " + param("observacao", Like(filtro.observacao)));
+        }
+        case TCampoFiltro::Observacao: {
+            const std::string padrao = Like(filtro.observacao);
+            condicoes.push_back("p.observacao like " + ParametroLike(param("observacao", padrao), padrao));
             break;
+        }
         case TCampoFiltro::Status: {
             static const char* const kStatus[] = {"", "A", "B", "C", "P", "I"};
             if (filtro.status < 0 || filtro.status > 5)

@@ -1,5 +1,6 @@
 #include "uPesquisaOrcamentoRegras.h"
 
+#include "forms/uPesquisaRegras.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
@@ -93,7 +94,7 @@ TSqlPesquisaOrcamento SqlPesquisaOrcamento(bool ordemServico, int filtroStatus, 
                 like("p.nomecliente");
                 break;
             case CampoOSDataEmissao: {
-                const rtl::TDateTime dia = rtl::DateOf(rtl::StrToDate(rtl::Trim(texto)));
+                const rtl::TDateTime dia = rtl::DateOf(forms::DataPesquisada(texto));
                 q.where.push_back("p.dataemissao between :inicio and :fim");
                 q.parametros.emplace_back("inicio", rtl::Variant::FromDate(dia));
                 q.parametros.emplace_back("fim", rtl::Variant::FromDate(dia + 1 - 1.0 / rtl::MSecsPerDay));

@@ -241,6 +241,13 @@ TEST_F(ProductImages, CorruptCacheFileIsFetchedAgainAndRewritten) {
     EXPECT_EQ(r.imagens[0].jpeg, Jpeg());
     EXPECT_EQ(srv_->Requests().size(), 2u);
     EXPECT_NE(LerArquivo(arquivo).find("\"index\":1"), std::string::npos);
+    // A kept answer without the picture (as a server's "{}" was once kept).
+    { std::ofstream(arquivo, std::ios::trunc) << "{}"; }
+    r = Carregar(true, true, true);
+    ASSERT_EQ(r.imagens.size(), 1u);
+    EXPECT_TRUE(r.erros.empty());
+    EXPECT_EQ(srv_->Requests().size(), 3u);
+    EXPECT_NE(LerArquivo(arquivo).find("\"index\":1"), std::string::npos);
 }
 
 TEST_F(ProductImages, FailuresReachTheErrorHandler) {
@@ -287,6 +294,16 @@ TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
     cache.ClearProduct("SEMPASTA");            // nothing to do, nothing raised
     cache.SaveImage("P9", 1, "[1,2]", false);  // not an object: not written
     EXPECT_FALSE(cache.LoadImage("P9", 1, false).has_value());
+    // An answer without the picture's data is not kept either.
+    for (const char* sem : {"{}", R"({"index":1})", R"({"data":null})", R"({"data":7})"}) {
+        SCOPED_TRACE(sem);
+        cache.SaveImage("P9", 1, sem, true);
+        EXPECT_FALSE(cache.LoadImage("P9", 1, true).has_value());
+        // Nor is such a file, left in the cache earlier, taken for a picture.
+        std::ofstream(cache.NomeArquivo("P9", 1, true)) << sem;
+        EXPECT_FALSE(cache.LoadImageJson("P9", 1, true).has_value());
+        fs::remove(cache.NomeArquivo("P9", 1, true));
+    }
     cache.SaveImage("P9", 1, R"({"data":"x"})", false);
     cache.SaveImage("P9", 2, R"({"data":"y"})", true);
     EXPECT_EQ(cache.LoadImage("P9", 1, false).value(), R"({"data":"x"})");

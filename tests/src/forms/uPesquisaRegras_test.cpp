@@ -128,6 +128,27 @@ TEST(PesquisaRegras, OrderSearchClauses) {
     EXPECT_ANY_THROW(SqlPesquisaPedido('V', -1, 2, "31/02/2024"));
 }
 
+// A date typed in a search that does not exist is refused in Portuguese, never
+// taken for another date.
+TEST(PesquisaRegras, ASearchedDateThatDoesNotExistIsRefusedInPortuguese) {
+    EXPECT_EQ(DataPesquisada(" 29/02/2024 "), rtl::EncodeDate(2024, 2, 29));
+    for (const char* texto : {"31/02/2026", "29/02/2025", "", "32/01/2026", "abc"}) {
+        SCOPED_TRACE(texto);
+        try {
+            DataPesquisada(texto);
+            ADD_FAILURE() << "taken";
+        } catch (const core::EValidationError& e) {
+            EXPECT_STREQ(e.what(), "Data inválida");
+        }
+        try {
+            SqlPesquisaPedido('V', -1, 2, texto);
+            ADD_FAILURE() << "taken";
+        } catch (const core::EValidationError& e) {
+            EXPECT_STREQ(e.what(), "Data inválida");
+        }
+    }
+}
+
 TEST(PesquisaRegras, CodeAndDescriptionClauses) {
     auto q = SqlPesquisaCodDesc("acodclasse", "adescricao", "classes", 1, "ROSCA");
     EXPECT_EQ(q.selectList, "acodclasse, adescricao");

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -21,6 +22,67 @@ namespace testsupport {
 namespace {
 
 std::atomic<int> g_counter{0};
+
+// The driver of a CUPS-PDF printer as its package describes it (names and a
+// PostScript language level; one A4 page size).
+constexpr const char* kPpdPdfWriter = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "CUPS-PDF.PPD"
+*Manufacturer: "Generic"
+*Product: "(CUPS v1.1)"
+*ModelName: "Generic CUPS-PDF Printer"
+*ShortNickName: "Generic CUPS-PDF Printer"
+*NickName: "Generic CUPS-PDF Printer (w/ options)"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*TTRasterizer: Type42
+*OpenUI *PageSize/Page Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+)ppd";
+
+// The PPD in a file of its own, removed with the object.
+class PpdFile {
+public:
+    explicit PpdFile(const char* text) {
+        char name[] = "/tmp/roderad-test-ppd-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd < 0) throw std::runtime_error("cannot create a PPD file");
+        path_ = name;
+        const std::size_t n = std::strlen(text);
+        const bool ok = ::write(fd, text, n) == static_cast<ssize_t>(n);
+        ::close(fd);
+        if (!ok) {
+            ::unlink(path_.c_str());
+            throw std::runtime_error("cannot write the PPD file");
+        }
+    }
+    ~PpdFile() { ::unlink(path_.c_str()); }
+    PpdFile(const PpdFile&) = delete;
+    PpdFile& operator=(const PpdFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -47,7 +109,7 @@ void FakeCupsQueue::RunCommand(const std::vector<std::string>& argv) {
     }
 }
 
-FakeCupsQueue::FakeCupsQueue() {
+FakeCupsQueue::FakeCupsQueue(Driver driver) {
     name_ = "roderad_test_" + std::to_string(::getpid()) + "_" + std::to_string(++g_counter);
 
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -74,8 +136,16 @@ FakeCupsQueue::FakeCupsQueue() {
     try {
         // A failed job is dropped rather than stopping the queue, so one test's
         // failure does not hold the next one's jobs.
-        RunCommand({"lpadmin", "-p", name_, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_), "-o",
-                    "printer-error-policy=abort-job"});
+        std::vector<std::string> argv = {"lpadmin", "-p",
+                                         name_,     "-E",
+                                         "-v",      "socket://127.0.0.1:" + std::to_string(port_),
+                                         "-o",      "printer-error-policy=abort-job"};
+        std::optional<PpdFile> ppd;
+        if (driver == Driver::PdfWriter) {
+            ppd.emplace(kPpdPdfWriter);
+            argv.insert(argv.end(), {"-P", ppd->Path()});
+        }
+        RunCommand(argv);
     } catch (...) {
         ::write(wakeFd_[1], "x", 1);
         thread_.join();

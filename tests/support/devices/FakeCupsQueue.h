@@ -8,6 +8,11 @@
 // each connection to its end and keeps the bytes as one job. The destructor
 // removes the queue (cancelling what is left in it) and stops listening.
 //
+// A queue made as a PDF writer (PdfWriter) has the driver of a CUPS-PDF
+// printer, as the demo's "PDF" queue: CUPS converts documents for it into
+// PostScript, and raw jobs reach its device unchanged, as they would reach
+// the cups-pdf writer that turns them into an empty page.
+//
 // Needs the scheduler running (scripts/cups-up) and the right to administer it
 // (root, or a member of the lpadmin group). Queue names are unique per process
 // and per fixture, so several test processes can run at once.
@@ -24,8 +29,10 @@ namespace testsupport {
 
 class FakeCupsQueue {
 public:
+    enum class Driver { Raw, PdfWriter };
+
     // Raises std::runtime_error when the port cannot be had or lpadmin fails.
-    FakeCupsQueue();
+    explicit FakeCupsQueue(Driver driver = Driver::Raw);
     ~FakeCupsQueue();
     FakeCupsQueue(const FakeCupsQueue&) = delete;
     FakeCupsQueue& operator=(const FakeCupsQueue&) = delete;

@@ -2,7 +2,9 @@
 
 #include <cups/cups.h>
 
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace devices {
 
@@ -20,6 +22,36 @@ std::string MotivoFilaIndisponivel(const std::string& printer) {
     if (!motivo.empty() && message && *message) motivo += " (" + std::string(message) + ")";
     cupsFreeDests(1, dest);
     return motivo;
+}
+
+namespace {
+
+bool ContemSemCaixa(std::string_view texto, std::string_view parte) {
+    if (parte.size() > texto.size()) return false;
+    for (std::size_t i = 0; i + parte.size() <= texto.size(); ++i) {
+        std::size_t j = 0;
+        while (j < parte.size() && std::tolower(static_cast<unsigned char>(texto[i + j])) ==
+                                       std::tolower(static_cast<unsigned char>(parte[j])))
+            ++j;
+        if (j == parte.size()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string MotivoFilaSemTextoBruto(const std::string& printer) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
+    if (!dest) return {};
+    const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options);
+    const char* modelo = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+    const bool gravaPdf =
+        (uri && std::strncmp(uri, "cups-pdf:", 9) == 0) || (modelo && ContemSemCaixa(modelo, "cups-pdf"));
+    cupsFreeDests(1, dest);
+    if (!gravaPdf) return {};
+    return "A impressora " + printer +
+           " grava arquivos PDF e não imprime o texto de impressora matricial ou de bobina enviado a ela. Escolha "
+           "outra impressora ou um modelo de impressão em página.";
 }
 
 }  // namespace devices

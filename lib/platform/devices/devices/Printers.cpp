@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "devices/PrinterState.h"
+
 namespace devices {
 
 namespace {
@@ -73,6 +75,9 @@ public:
     }
 
     std::unique_ptr<IRawPrintJob> StartRawJob(const std::string& printer, const std::string& title) override {
+        // A queue that writes PDF files would take the job and print an empty
+        // page: refuse it before anything is sent.
+        if (std::string motivo = MotivoFilaSemTextoBruto(printer); !motivo.empty()) throw EPrinter(motivo);
         const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.c_str(), title.c_str(), 0, nullptr);
         if (job <= 0) throw EPrinter(CupsError("Não foi possível iniciar a impressão em " + printer));
         if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) !=

@@ -44,7 +44,8 @@ public:
     // The default printer's name; "" when there is none.
     virtual std::string DefaultPrinter() = 0;
     // Opens a raw job on the printer; a failure raises EPrinter with the
-    // system's message.
+    // system's message. CUPS refuses, with EPrinter, a queue that writes PDF
+    // files (MotivoFilaSemTextoBruto), where raw text would print nothing.
     virtual std::unique_ptr<IRawPrintJob> StartRawJob(const std::string& printer, const std::string& title) = 0;
 };
 

@@ -299,6 +299,12 @@ void FrameLines(std::vector<TDrawItem>& out, const std::string& band, const std:
 
 }  // namespace
 
+std::size_t WrappedLineCount(const TFont& font, const std::string& text, double width) {
+    std::vector<std::string> lines;
+    for (const auto& para : SplitLines(text)) WrapParagraph(font, para, width, lines);
+    return lines.size();
+}
+
 class TLayout {
 public:
     explicit TLayout(TQuickRep& r) : r_(r) {}

@@ -430,6 +430,10 @@ std::shared_ptr<TQRPreviewInterface> PreviewInterface();
 // The width in pixels (1/96 in) a one-line text takes in a font as printed:
 // hooks that place a control beside another's printed text use it.
 double TextWidth(const TFont& font, const std::string& text);
+// The lines a text takes in a box of that width when it is broken as a
+// word-wrapped or stretching text is (each line break of the text starts a
+// line): hooks that make room for a text that wraps use it.
+std::size_t WrappedLineCount(const TFont& font, const std::string& text, double width);
 
 // Where the engine's warnings go (a blob that is not a picture...); the
 // program points it at its logger. Default: Qt's warning output.

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
@@ -36,8 +38,41 @@ QString NaPastaInicial(const QString& arquivo) {
     return QDir(PastaInicialArquivos()).filePath(arquivo);
 }
 
+namespace {
+
+// Qt's file list writes sizes, folder types and dates in the machine's own
+// locale (English on a station without one): here they follow the program's
+// (sizes as "2,5 kB", "Pasta", dates as "dd/mm/yyyy hh:mm").
+class TArquivosNoLocalePrograma final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& indice, int papel) const override {
+        const auto* arquivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (papel != Qt::DisplayRole || !arquivos || !indice.isValid()) return QIdentityProxyModel::data(indice, papel);
+        const QModelIndex origem = mapToSource(indice);
+        const QLocale local;
+        switch (indice.column()) {
+            case 1:
+                if (arquivos->isDir(origem)) return QString();
+                return local.formattedDataSize(arquivos->size(origem), 1, QLocale::DataSizeTraditionalFormat);
+            case 2:
+                if (arquivos->isDir(origem)) return QString::fromUtf8("Pasta");
+                break;
+            case 3:
+                return local.toString(arquivos->lastModified(origem), "dd/MM/yyyy HH:mm");
+            default:
+                break;
+        }
+        return QIdentityProxyModel::data(indice, papel);
+    }
+};
+
+}  // namespace
+
 void PrepararDialogoArquivo(QFileDialog& dlg) {
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setProxyModel(new TArquivosNoLocalePrograma(&dlg));
     dlg.setDirectory(PastaInicialArquivos());
     const bool salvar = dlg.acceptMode() == QFileDialog::AcceptSave;
     dlg.setLabelText(QFileDialog::LookIn, QString::fromUtf8("Examinar:"));
@@ -56,6 +91,12 @@ bool InstalarTraducaoQt(QCoreApplication& app) {
         return false;
     }
     return QCoreApplication::installTranslator(traducao);
+}
+
+void UsarLocalePortugues() {
+    QLocale local(QLocale::Portuguese, QLocale::Brazil);
+    local.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(local);
 }
 
 }  // namespace ui

@@ -27,12 +27,22 @@ QString NaPastaInicial(const QString& arquivo);
 QStringList FiltrosArquivo(const QString& filtro);
 
 // Sets the dialog to Qt's own, its starting folder and its labels ("Examinar:",
-// "Nome do arquivo:", "Tipo de arquivo:", "Salvar"/"Abrir", "Cancelar").
-// Call after setAcceptMode.
+// "Nome do arquivo:", "Tipo de arquivo:", "Salvar"/"Abrir", "Cancelar"); its
+// list shows sizes, folder types and dates in the program's locale
+// (UsarLocalePortugues: "2,5 kB", "Pasta", "16/12/2026 05:06"). Call after
+// setAcceptMode.
 void PrepararDialogoArquivo(QFileDialog& dlg);
 
 // Installs Qt's pt_BR translation in the application (owned by it); false
 // when Qt's translations folder has no such file.
 bool InstalarTraducaoQt(QCoreApplication& app);
+
+// Portuguese (Brazil) as the default locale of the widgets: calendars name
+// months and weekdays in Portuguese, number boxes of Qt take "," as the
+// decimal separator. Whole numbers are shown without thousands separators, as
+// before (codes and ids are not quantities). Only Qt's widgets follow it: the
+// program's own formatting (the run time's) keeps its fixed Brazilian settings
+// and never reads a locale.
+void UsarLocalePortugues();
 
 }  // namespace ui

@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <cstdio>
 
 #include "ui/SenhaForm.h"
@@ -76,6 +79,13 @@ int QtDialogService::ShowMessageBox(const MessageBoxRequest& request) {
     }
     box.setEscapeButton(escape);
     box.setDefaultButton(qobject_cast<QPushButton*>(def ? def : first));
+    // The caption is read whole in the title bar (its buttons and the icon
+    // take about a hundred pixels more): the box is never narrower.
+    const int titulo =
+        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle()) + 110;
+    if (auto* grade = qobject_cast<QGridLayout*>(box.layout()))
+        grade->addItem(new QSpacerItem(titulo, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grade->rowCount(), 0, 1,
+                       grade->columnCount());
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (!clicked) return escapeResult;

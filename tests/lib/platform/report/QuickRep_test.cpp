@@ -634,6 +634,8 @@ TEST(QuickRepLayout, AStretchingMemoBreaksItsLongLinesAndAFixedOneCutsThem) {
             // Every word printed, over as many lines as it takes.
             EXPECT_GT(linhas.size(), 4u);
             EXPECT_EQ(junto, observacao + "fim ");
+            // The count hooks are given for a text that wraps is the lines printed.
+            EXPECT_EQ(WrappedLineCount(memo.Font, observacao + "\nfim", memo.Width), linhas.size());
         } else {
             ASSERT_EQ(linhas.size(), 1u);
             EXPECT_EQ(observacao.substr(0, linhas[0]->Text.size()), linhas[0]->Text);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -115,3 +116,20 @@ TEST_F(QtDialogServiceTest, PasswordPromptShowsTheSenhaForm) {
 }
 
 }  // namespace
+
+// A short message under a long caption: the box is as wide as its caption
+// and the title bar's icon and buttons, so the caption is read whole.
+TEST(QtDialogServiceLargura, TheBoxIsNeverNarrowerThanItsCaption) {
+    ui::test::EnsureApplication();
+    ui::QtDialogService servico;
+    const QString titulo = QString::fromUtf8("Informações gerais sobre o pedido/ordem de serviço");
+    int largura = 0;
+    WhenModal([&](QWidget* w) {
+        largura = w->width();
+        w->close();
+    });
+    ui::MessageBoxRequest request{"Ok", titulo.toStdString(), ui::MsgIcon::Information, ui::mbOk};
+    servico.ShowMessageBox(request);
+    const int precisa = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(titulo) + 100;
+    EXPECT_GE(largura, precisa);
+}

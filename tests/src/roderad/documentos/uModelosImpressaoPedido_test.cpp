@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -490,6 +491,107 @@ TEST_F(ModelosPaginaTest, AShortOrderFitsOneA5Sheet) {
         auto p = pedido("O");
         Modelo<TModeloDAVOrcamentoA5> m(&p, AmbienteTeste());
         verificar(m, "qrDAVOrcamentoA5");
+    }
+}
+
+// A customer whose name has 40 characters and whose other values are long,
+// on an order whose salesperson and payment method have long names: on every
+// full-page and A5 form each value of the header prints whole (one wider than
+// the room up to the next column breaks into lines and the header's lines
+// below move down), nothing of the header prints over anything else, and the
+// PDF's text holds the whole name.
+TEST_F(ModelosPaginaTest, HeaderValuesPrintWholeOnEveryForm) {
+    const std::string nome = "COMERCIAL DE FERRAGENS E AUTO PECAS LTDA";
+    ASSERT_EQ(nome.size(), 40u);
+    ExecutarFora(
+        "update or insert into CLIENTE (ACODCLIENTE, ACODEMPRESA, ANOME, ATIPO, TIPO_CADASTRO, ACGC, ACGF, IND_IE, "
+        "AENDERECO, NNUMERO, ABAIRRO, ACIDADE, AUF, ACEP, AFONE, APONTO_REFERENCIA) values (9, '01', '" +
+        nome +
+        "', 'J', 'C', '11222333000181', '1234567890123456789012', '1', "
+        "'AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA', 12345, 'PARQUE RESIDENCIAL JARDIM DAS OLIVEIRAS', "
+        "'SAO JOSE DO VALE DO RIO PRETO', 'CE', '60100000', '(85) 99999-0000 R12', "
+        "'EM FRENTE AO POSTO DE GASOLINA DA ESQUINA') matching (ACODCLIENTE)");
+    using TCriar = std::function<std::unique_ptr<TCustomModeloImpressaoPagina>(TPedidoMemoria*)>;
+    auto modelo = [this]<class T>(T*) -> TCriar {
+        return [this](TPedidoMemoria* p) { return std::make_unique<Modelo<T>>(p, AmbienteTeste()); };
+    };
+    const struct {
+        std::string nome, tipo;
+        TCriar criar;
+    } casos[] = {
+        {"DAV A4", "V", modelo(static_cast<TModeloImpressaoPedidoPadrao*>(nullptr))},
+        {"pre-sale A4", "P", modelo(static_cast<TModeloPreVendaPadrao*>(nullptr))},
+        {"DAV A5", "V", modelo(static_cast<TModeloDAVPedidoA5*>(nullptr))},
+        {"pre-sale A5", "P", modelo(static_cast<TModeloPreVendaA5*>(nullptr))},
+        {"service order A5", "R", modelo(static_cast<TModeloDAVOSA5*>(nullptr))},
+        {"quote A4", "O", modelo(static_cast<TModeloDAVOrcamentoPadrao*>(nullptr))},
+        {"quote A5", "O", modelo(static_cast<TModeloDAVOrcamentoA5*>(nullptr))},
+        {"quote A4 portrait", "O", modelo(static_cast<TModeloDAVOrcamentoPelmar*>(nullptr))},
+    };
+    const std::vector<std::string> valores = {"qrlNumero",   "qrlDataPedido", "qrlVendedor", "qrlFormaPgto",
+                                              "qrlValidade", "qrlCliente",    "qrlCpfCnpj",  "qrlIECliente",
+                                              "qrlTelefone", "qrlEndereco",   "qrlCidade",   "qrlUF",
+                                              "qrlCep",      "qrlPontoRef",   "qrlBairro",   "qrlContribuinte"};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TPedidoMemoria p;
+        p.tipo = caso.tipo;
+        p.clienteId = 9;
+        p.vendedor = "CARLOS EDUARDO LIMA DOS SANTOS";
+        p.formaPgto = "CARTAO DE CREDITO PARCELADO LOJA";
+        p.Item(1, "1001", "PARAFUSO", 3, 2.5);
+        auto m = caso.criar(&p);
+        auto r = m->MontarRelatorio();
+        auto pg = r->Prepare();
+        Capturar(*pg, "Cabecalho " + caso.nome);
+        for (const std::string& n : valores) {
+            const report::TQRLabel* l = r->Rotulo(n);
+            if (!l) continue;
+            std::string impresso;
+            for (const std::string& linha : Textos(*pg, 1, "qrbDadosPedido", n))
+                impresso += (impresso.empty() ? "" : " ") + linha;
+            EXPECT_EQ(impresso, l->Caption) << n;
+        }
+        // The texts of the header, each where it prints.
+        struct TCaixa {
+            std::string controle, texto;
+            double x, y, w, h;
+        };
+        std::vector<TCaixa> caixas;
+        for (const auto& i : pg->Pages.front().Items) {
+            if (i.Band != "qrbDadosPedido" || i.Kind != report::TDrawKind::Text || i.Text.empty()) continue;
+            const double tw = report::TextWidth(i.Font, i.Text);
+            double x = i.X;
+            if (i.Alignment == report::TAlignment::Right) x = i.X + i.W - tw;
+            if (i.Alignment == report::TAlignment::Center) x = i.X + (i.W - tw) / 2;
+            caixas.push_back({i.Control, i.Text, x, i.Y, tw, i.H});
+        }
+        for (std::size_t a = 0; a < caixas.size(); ++a)
+            for (std::size_t b = a + 1; b < caixas.size(); ++b) {
+                const TCaixa& c1 = caixas[a];
+                const TCaixa& c2 = caixas[b];
+                if (c1.controle == c2.controle) continue;
+                const bool sobre = c1.x < c2.x + c2.w - 0.5 && c2.x < c1.x + c1.w - 0.5 && c1.y < c2.y + c2.h - 0.5 &&
+                                   c2.y < c1.y + c1.h - 0.5;
+                EXPECT_FALSE(sobre) << c1.controle << " \"" << c1.texto << "\" and " << c2.controle << " \"" << c2.texto
+                                    << "\"";
+            }
+        // The PDF's text, its blanks and line breaks read as one blank.
+        const std::string arquivo = dir_.filePath("cabecalho.pdf").toStdString();
+        m->Imprimir(false, true, arquivo);
+        std::string texto;
+        for (const char ch : ShellOutput("pdftotext '" + arquivo + "' -")) {
+            const bool branco = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\f';
+            if (!branco)
+                texto += ch;
+            else if (!texto.empty() && texto.back() != ' ')
+                texto += ' ';
+        }
+        EXPECT_NE(texto.find("000009 - " + nome), std::string::npos) << texto;
+        if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
+            std::filesystem::copy_file(
+                arquivo, (pasta + "/Cabecalho " + QString::fromStdString(caso.nome) + ".pdf").toStdString(),
+                std::filesystem::copy_options::overwrite_existing);
     }
 }
 

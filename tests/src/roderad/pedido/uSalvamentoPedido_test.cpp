@@ -26,6 +26,8 @@ protected:
         ProdutosTest::SetUpTestSuite();
         InserirProduto("7890", "1", 10.0);
         InserirProduto("S100", "2", 50.0);
+        InserirProduto("7891", "1", 12.0);
+        InserirProduto("S101", "2", 60.0);
     }
     void SetUp() override {
         rtl::SetClock([] { return rtl::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0); });
@@ -109,6 +111,58 @@ TEST_F(SalvamentoPedidoTest, CaminhoDeUmDAV) {
     EXPECT_EQ(Contagem("select count(*)" + fila + " and item_id = 1 and op_type = 'D' and qtde = 3"), 1);
     EXPECT_EQ(Contagem("select count(*)" + fila + " and item_id = 2"), 0);
     EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 1);
+}
+
+// A stored row given another product: one history line names both, and the
+// picking queue drops the old product and picks the new one (a removal with
+// the quantity picked so far, an inclusion with the row's quantity now),
+// never an update naming the old product. As for a row removed and a row
+// posted, a row not regular gets the removal only, and a service and a quote
+// send the warehouse nothing.
+TEST_F(SalvamentoPedidoTest, OutroProdutoNaLinhaVaiParaOHistoricoEParaAFila) {
+    struct Caso {
+        const char* nome;
+        bool orcamento;
+        const char* de;
+        const char* para;
+        const char* tipo;  // of both products
+        const char* status;
+        double qtdeNova;
+        std::string fila;  // item|product|qtde|tipo|op_type|status of the rows the change adds
+    };
+    const Caso casos[] = {
+        {"goods", false, "7890", "7891", "1", "E", 2, "1|7890|2|E|D|E,1|7891|2|S|I|E"},
+        {"goods, with the quantity changed in the same save", false, "7890", "7891", "1", "E", 5,
+         "1|7890|2|E|D|E,1|7891|5|S|I|E"},
+        {"a cancelled row", false, "7890", "7891", "1", "C", 2, "1|7890|2|E|D|C"},
+        {"a service", false, "S100", "S101", "2", "E", 2, ""},
+        {"a quote", true, "7890", "7891", "1", "E", 2, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto a = Ambiente(*brevanto::Connection);
+        auto editor = Pedido(c.orcamento ? NovoOrcamento(std::move(a)) : NovoDAV(std::move(a), false));
+        Item(*editor, c.de, 2, c.tipo);
+        editor->Documento().LocalizarItem(1)->atual.STATUS = c.status;
+        editor->Salvar();
+        const std::string id = Id(*editor);
+        const std::int32_t desde =
+            ValorFora("select coalesce(max(id), 0) from tbl_itens_separacao where pedido_id = " + id).AsInteger();
+        auto* linha = editor->Documento().LocalizarItem(1);
+        linha->atual.PRODUTO_ID = c.para;
+        linha->atual.QTDE = c.qtdeNova;
+        linha->MarcarAlterada();
+        editor->Salvar();
+        EXPECT_NE(Historico(id).find(std::string("ALTERAÇÃO DO ITEM 001: PRODUTO ALTERADO DE ") + c.de + " PARA " +
+                                     c.para + "|"),
+                  std::string::npos)
+            << Historico(id);
+        const rtl::Variant fila = ValorFora(
+            "select list(item_id || '|' || acodproduto || '|' || cast(qtde as integer) || '|' || tipo || '|' || "
+            "op_type || '|' || status, ',') from (select * from tbl_itens_separacao where pedido_id = " +
+            id + " and id > " + std::to_string(desde) + " order by id)");
+        EXPECT_EQ(fila.IsNull() ? std::string() : fila.AsString(), c.fila);
+    }
 }
 
 TEST_F(SalvamentoPedidoTest, OrcamentoNaoVaiParaAFila) {

@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +26,7 @@
 #include "ov_api/uExceptions.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/CaixaDataCalendario.h"
 
 namespace roderad {
 namespace {
@@ -384,8 +384,8 @@ TEST_F(ListaRoderadTest, TheWindowListsChoosesAndReturnsTheRow) {
     ambiente.codUsuario = 0;
     TfrmListaRoderad w('V', ambiente);
     EXPECT_EQ(w.windowTitle().toStdString(), "Lista de Roderad");
-    Controle<QDateEdit>(w, "dtpInicio")->setDate(QDate(2024, 3, 5));
-    Controle<QDateEdit>(w, "dtpFim")->setDate(QDate(2024, 3, 5));
+    Controle<ui::TCaixaDataCalendario>(w, "dtpInicio")->setDate(QDate(2024, 3, 5));
+    Controle<ui::TCaixaDataCalendario>(w, "dtpFim")->setDate(QDate(2024, 3, 5));
     w.btnAtualizarClick();
     int linha = -1;
     for (std::size_t i = 0; i < w.Linhas().size(); ++i)
@@ -664,8 +664,8 @@ TEST_F(ListaRoderadTest, TheWindowShowsTheFirstRowsAndReadsTheRestAfterwards) {
         tx.Commit();
     }
     TfrmListaRoderad w('V', ambiente);
-    Controle<QDateEdit>(w, "dtpInicio")->setDate(QDate(2024, 4, 10));
-    Controle<QDateEdit>(w, "dtpFim")->setDate(QDate(2024, 4, 10));
+    Controle<ui::TCaixaDataCalendario>(w, "dtpInicio")->setDate(QDate(2024, 4, 10));
+    Controle<ui::TCaixaDataCalendario>(w, "dtpFim")->setDate(QDate(2024, 4, 10));
     w.btnAtualizarClick();
     ASSERT_EQ(w.Linhas().size(), 100u);
     EXPECT_TRUE(w.LendoLinhas());

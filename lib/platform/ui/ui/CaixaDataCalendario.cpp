@@ -1,0 +1,87 @@
+#include "ui/CaixaDataCalendario.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
+
+#include "rtl/DateTime.h"
+#include "ui/LimiteCaixa.h"
+
+namespace ui {
+
+namespace {
+
+const QDate kDiaZero(1899, 12, 30);
+
+}  // namespace
+
+TCaixaDataCalendario::TCaixaDataCalendario(const QDate& dia, QWidget* parent) : QLineEdit(parent) {
+    CaixaData(this);
+    setDate(dia);
+    QAction* abrir = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    abrir->setObjectName("actCalendario");
+    abrir->setToolTip(QString::fromUtf8("Escolher a data no calendário (F4)"));
+    connect(abrir, &QAction::triggered, this, [this] { AbrirCalendario(); });
+}
+
+QDate TCaixaDataCalendario::date() const {
+    rtl::TDateTime d = 0;
+    if (text().trimmed().isEmpty() || TextoNaoEData(text().toStdString()) ||
+        !rtl::TryStrToDate(text().trimmed().toStdString(), d))
+        return {};
+    return kDiaZero.addDays(static_cast<qint64>(rtl::DateOf(d)));
+}
+
+void TCaixaDataCalendario::setDate(const QDate& dia) {
+    setText(dia.isValid() ? dia.toString("dd/MM/yyyy") : QString());
+}
+
+void TCaixaDataCalendario::AbrirCalendario() {
+    if (!calendario_) {
+        calendario_ = new QCalendarWidget(this);
+        calendario_->setObjectName("calendario");
+        calendario_->setWindowFlags(Qt::Popup);
+        calendario_->setFirstDayOfWeek(Qt::Sunday);
+        calendario_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        // A day clicked or chosen with Enter is the box's date.
+        connect(calendario_, &QCalendarWidget::activated, this, [this](const QDate& dia) {
+            calendario_->hide();
+            setDate(dia);
+            setFocus();
+        });
+        connect(calendario_, &QCalendarWidget::clicked, this, [this](const QDate& dia) {
+            calendario_->hide();
+            setDate(dia);
+            setFocus();
+        });
+    }
+    const QDate atual = date();
+    calendario_->setSelectedDate(atual.isValid() ? atual : QDate::currentDate());
+    calendario_->adjustSize();
+    QPoint onde = mapToGlobal(QPoint(0, height()));
+    // Within the screen: above the box when there is no room below it.
+    if (const QScreen* tela = screen()) {
+        const QRect area = tela->availableGeometry();
+        if (onde.y() + calendario_->height() > area.bottom())
+            onde.setY(mapToGlobal(QPoint(0, 0)).y() - calendario_->height());
+        onde.setX(std::clamp(onde.x(), area.left(), std::max(area.left(), area.right() - calendario_->width())));
+    }
+    calendario_->move(onde);
+    calendario_->show();
+    calendario_->setFocus();
+}
+
+void TCaixaDataCalendario::keyPressEvent(QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if ((e->key() == Qt::Key_F4 && mods == Qt::NoModifier) || (e->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+        AbrirCalendario();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+}  // namespace ui

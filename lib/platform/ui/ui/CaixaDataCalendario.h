@@ -1,0 +1,43 @@
+#pragma once
+// A date box with a calendar: the date is typed as "dd/mm/yyyy" or picked from
+// a calendar that opens under the box (the button at its end, F4 or Alt+Down;
+// Esc closes it without a choice). The box shows what was typed: a text that
+// is no date ("31/02/2026") is never turned into another date; leaving the box
+// with it shows "Data inválida" (caption "Erro") and keeps the focus there with
+// the text as typed (ui::CaixaData's rule).
+//
+//     auto* inicio = new ui::TCaixaDataCalendario(QDate::currentDate(), parent);
+//     if (!inicio->date().isValid()) ...  // the text is no date
+//
+// The calendar speaks the locale of the box (the program's default, set at its
+// start), weeks from Sunday.
+#include <QDate>
+#include <QLineEdit>
+
+class QCalendarWidget;
+
+namespace ui {
+
+class TCaixaDataCalendario : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TCaixaDataCalendario(const QDate& dia, QWidget* parent = nullptr);
+
+    // The date typed; an invalid QDate when the text is no date (or blank).
+    QDate date() const;
+    // Shows the date (a blank box for an invalid one).
+    void setDate(const QDate& dia);
+
+    // Opens the calendar on the date typed (today when there is none).
+    void AbrirCalendario();
+    // The calendar, once it was opened (null before).
+    QCalendarWidget* Calendario() const { return calendario_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QCalendarWidget* calendario_ = nullptr;
+};
+
+}  // namespace ui
