@@ -15,6 +15,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 
 namespace forms {
 
@@ -29,7 +30,10 @@ TfrmDlgJpegPreview::TfrmDlgJpegPreview(const std::string& arquivo, QWidget* pare
     edtPercTamanho->setObjectName("edtPercTamanho");
     edtPercCompressao = new QLineEdit(pnlConteudo);
     edtPercCompressao->setObjectName("edtPercCompressao");
-    for (auto* e : {edtPercTamanho, edtPercCompressao}) e->setMaxLength(3);
+    for (auto* e : {edtPercTamanho, edtPercCompressao}) {
+        e->setMaxLength(3);
+        ui::SomenteNumeros(e, 0);
+    }
     f->addWidget(new QLabel("Tamanho", pnlConteudo));
     f->addWidget(edtPercTamanho);
     f->addWidget(new QLabel("%", pnlConteudo));

@@ -115,8 +115,8 @@ protected:
 
 // A code that names no customer (a scanned card's fourteen digits, a number
 // beyond any code, a code not registered) is refused with a message and stays
-// in the box; the order never becomes the consumer's. A registered code is
-// then taken and stored with the first item.
+// in the box as read; the order never becomes the consumer's. A registered
+// code is then taken and stored with the first item.
 TEST_F(RegrasPedidoProgramaTest, ACustomerCodeThatNamesNoCustomerIsRefusedAndStaysInTheBox) {
     const std::int32_t cliente = ClienteDemo();
     const std::int32_t semCadastro = Valor("select max(acodcliente) + 1 from cliente").AsInteger();
@@ -129,17 +129,21 @@ TEST_F(RegrasPedidoProgramaTest, ACustomerCodeThatNamesNoCustomerIsRefusedAndSta
         struct Caso {
             const char* nome;
             QString codigo;
+            bool longo;  // more digits than the customer's code holds
         };
-        const Caso casos[] = {{"a scanned card's 14 digits", "12345678901234"},
-                              {"a number beyond any code", "99999999999"},
-                              {"a code not registered", QString::number(semCadastro)}};
+        const Caso casos[] = {{"a scanned card's 14 digits", "12345678901234", true},
+                              {"a number beyond any code", "99999999999", true},
+                              {"a code not registered", QString::number(semCadastro), false}};
         for (const Caso& c : casos) {
-            dialogos.ExpectExceptionBox("Cliente não cadastrado");
+            if (c.longo)
+                dialogos.ExpectMessage(ui::MsgIcon::None, "Erro",
+                                       "Código de cliente inválido: o código tem no máximo 9 dígitos.");
+            else
+                dialogos.ExpectExceptionBox("Cliente não cadastrado");
             DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), c.codigo);
             if (!dialogos.Done()) return falhas.push_back(std::string(c.nome) + ": refused with a message");
-            // The box takes as many digits as a code has; what it took stays.
-            if (Controle<QLineEdit>(j, "dbeCliente")->text().isEmpty() ||
-                !c.codigo.startsWith(Controle<QLineEdit>(j, "dbeCliente")->text()))
+            // The box takes the whole code; it stays as read.
+            if (Controle<QLineEdit>(j, "dbeCliente")->text() != c.codigo)
                 falhas.push_back(std::string(c.nome) + ": the box shows " +
                                  Controle<QLineEdit>(j, "dbeCliente")->text().toStdString());
             if (!Controle<QLineEdit>(j, "dbeCliente")->hasFocus())

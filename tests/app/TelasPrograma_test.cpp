@@ -144,10 +144,12 @@ struct TCaso {
     QString fica;
 };
 
-// Each box keeps only what its column stores: 20 characters in the product
-// box are 14 (PRODUTOS.ACODPRODUTO), 115 letters of a consumer's name are 60
-// (RODERAD.NOMECLIENTE), 20 nines in a quantity are 11 (ITEMSPEDIDO.QTDE,
-// NUMERIC(15,4)), a purchase request takes no 999.999.999.999 units.
+// Each box keeps only what its column stores: 115 letters of a consumer's
+// name are 60 (RODERAD.NOMECLIENTE), 20 nines in a quantity are 11
+// (ITEMSPEDIDO.QTDE, NUMERIC(15,4)), a purchase request takes no
+// 999.999.999.999 units. The order window's code boxes (the product, the
+// customer) take the whole code and refuse a longer one when left (a cut code
+// could be another record's).
 TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
     const QString nove = Repetido("9", 20);
     struct TJanela {
@@ -161,7 +163,7 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
         {"DAV",
          E::LancamentoDAV,
          nullptr,
-         {{"edtCodigoProduto", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMN"},
+         {{"edtCodigoProduto", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
           {"edtQtde", nove, Repetido("9", 11)},
           {"edtValorUnit", nove, Repetido("9", 14)},
           {"edtDesconto", "1234", "123"}},
@@ -172,7 +174,7 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
          {{"dbeNomeCliente", Repetido("A", 115), Repetido("A", 60)},
           {"edtPrazoEntrega", nove, Repetido("9", 9)},
           {"edtCodSubst", Repetido("X", 25), Repetido("X", Caracteres("ITEMSPEDIDO", "COD_SUBSTITUIDO"))},
-          {"dbeCliente", nove, Repetido("9", 9)}}},
+          {"dbeCliente", nove, nove}}},
         {"Cadastro Simplificado",
          E::CadastroClientesSimplificado,
          "frmDlgCadClienteSimplificado",

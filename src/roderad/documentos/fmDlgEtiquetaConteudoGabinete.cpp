@@ -17,6 +17,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +39,7 @@ namespace roderad {
 namespace {
 
 QString Margem(double v) { return QString::fromStdString(rtl::FloatToStrF(v, rtl::FloatFormat::Fixed, 15, 2)); }
-double LerMargem(const QLineEdit* e) { return rtl::StrToFloatDef(rtl::Trim(e->text().toStdString()), 0.3); }
+double LerMargem(const QLineEdit* e) { return ui::NumeroDaCaixa(e).value_or(0.3); }
 
 }  // namespace
 
@@ -97,6 +98,7 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(TAmbienteEtique
         grade->addWidget(new QLabel(rotulo, pnlConteudo), linha, coluna);
         e = new QLineEdit(Margem(valor), pnlConteudo);
         e->setObjectName(nome);
+        ui::SomenteNumeros(e, 2);
         grade->addWidget(e, linha, coluna + 1);
     };
     margem(edtTop, "edtTop", "Superior", cfg.EtiquetaCPUTop(), 6, 0);

@@ -21,6 +21,7 @@
 #include "roderad/pedido/uProdutosPedido.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/StatusWindow.h"
 
 #include <QComboBox>
@@ -181,6 +182,8 @@ TfrmDlgAprovarOrcamento::TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento am
     edtNomeCorretor = campo("edtNomeCorretor");
     auto* btnPesqCorretor = botaoBusca("btnPesqCorretor");
     grade->addWidget(edtCorretor, linha, 1);
+    // Numbers and codes: digits only.
+    for (QLineEdit* e : {edtNumOrcamento, edtVendedor, edtCorretor}) ui::SomenteNumeros(e, 0);
     grade->addWidget(btnPesqCorretor, linha, 2);
     grade->addWidget(edtNomeCorretor, linha++, 3);
     rotulo("Preços: *");

@@ -167,12 +167,11 @@ inline void DefinirVisivel(QWidget* w, bool visivel) {
 inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 // A box that takes a number as the edit styles write it: digits with "."
 // between thousands and at most `casas` decimals after ","; a whole-number box
-// takes digits only. Anything else is refused as it is typed.
+// takes digits only. Anything else is refused as it is typed; the "." key
+// types the decimal separator (ui::SomenteNumeros).
 inline void SoNumeros(QLineEdit* e, int casas, bool negativo = false) { ui::SomenteNumeros(e, casas, negativo); }
-// The number a box shows ("." between thousands, "," before the decimals).
-inline double Numero(const QLineEdit* e) {
-    return rtl::StrToFloatDef(e->text().trimmed().remove(QChar('.')).toStdString(), 0);
-}
+// The number a box shows ("." between thousands, "," before the decimals); 0 when none.
+inline double Numero(const QLineEdit* e) { return ui::NumeroDaCaixa(e).value_or(0); }
 inline QString Valor(double v, int casas = 2) {
     std::string figura = "#,##0.";
     figura.append(static_cast<std::size_t>(casas), '0');
@@ -236,8 +235,12 @@ public:
         if (papel != Qt::EditRole || indice.column() != 1) return false;
         auto* linha = Linha(indice.row());
         if (!linha) return false;
+        // A number as the value box gives it, or a text as the grid shows it.
         double v = 0;
-        if (!rtl::TryStrToFloat(valor.toString().trimmed().toStdString(), v)) return false;
+        if (valor.typeId() == QMetaType::Double)
+            v = valor.toDouble();
+        else if (!rtl::TryStrToFloat(valor.toString().trimmed().toStdString(), v))
+            return false;
         linha->atual.VALOR = v;
         linha->MarcarAlterada();
         editor_.Parcelas().AtualizarResumoParcelas();

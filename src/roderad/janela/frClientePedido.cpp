@@ -4,11 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 
 #include "rtl/Format.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/SelectOnEntry.h"
 
 namespace roderad {
@@ -22,8 +22,8 @@ TfmeClientePedido::TfmeClientePedido(QWidget* parent) : QWidget(parent) {
     edtCodCorretor_->setObjectName("edtCodCorretor");
     edtCodCorretor_->setFixedWidth(60);
     edtCodCorretor_->setToolTip("Informe o código do corretor ou pressione F3 para pesquisar.");
-    // A salesperson code: digits only, five at most (as it is shown).
-    edtCodCorretor_->setValidator(new QRegularExpressionValidator(QRegularExpression("^[0-9]{0,5}$"), edtCodCorretor_));
+    // A salesperson's code: digits only (the window bounds it by its column when it is left).
+    ui::SomenteNumeros(edtCodCorretor_, 0);
     ui::SelectAllOnEntry(edtCodCorretor_);
     edtNomeCorretor_ = new QLineEdit(this);
     edtNomeCorretor_->setObjectName("edtNomeCorretor");

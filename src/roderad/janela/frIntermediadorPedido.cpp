@@ -112,6 +112,8 @@ void TfmeIntermediadorPedido::AplicarIntermediadorAtual() {
 
 void TfmeIntermediadorPedido::SairCodigo() {
     if (mostrando_ || !PodeEditar()) return;
+    // Also when a save reads the box still being typed in: a code too long is refused as read.
+    ui::ConferirCodigo(edtCodIntermed_);
     FimDigitacao(edtCodIntermed_);
     const std::optional<std::int32_t> codigo = Codigo(edtCodIntermed_);
     if (codigo != Cabecalho().ACODINTERMED) DefinirIntermediador(codigo);

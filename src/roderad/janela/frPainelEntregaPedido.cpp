@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "rtl/Format.h"
+#include "ui/LimiteCaixa.h"
 
 namespace roderad {
 
@@ -95,13 +96,7 @@ db::Transaction* TPainelEntregaPedido::Transacao() const {
     return ambiente_.conexao ? &ambiente_.conexao->Transaction() : nullptr;
 }
 
-std::optional<double> TPainelEntregaPedido::Numero(const QLineEdit* caixa) {
-    const std::string t = caixa->text().trimmed().remove(QChar('.')).toStdString();
-    if (t.empty()) return std::nullopt;
-    double v = 0;
-    if (!rtl::TryStrToFloat(t, v)) return std::nullopt;
-    return v;
-}
+std::optional<double> TPainelEntregaPedido::Numero(const QLineEdit* caixa) { return ui::NumeroDaCaixa(caixa); }
 
 std::optional<std::int32_t> TPainelEntregaPedido::Codigo(const QLineEdit* caixa) {
     int v = 0;

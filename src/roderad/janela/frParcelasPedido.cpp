@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "roderad/pedido/uEditorPedido.h"
@@ -25,6 +26,31 @@
 namespace roderad {
 
 using namespace tela_pedido;
+
+namespace {
+
+// An instalment's value is edited in a number box of the program's rule: "."
+// typed is the decimal separator, and the value stored is the one shown.
+class TDelegadoValorParcela final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* e = new QLineEdit(pai);
+        e->setObjectName("edtValorParcela");
+        e->setAlignment(Qt::AlignRight);
+        SoNumeros(e, 2);
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& indice) const override {
+        static_cast<QLineEdit*>(editor)->setText(indice.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override {
+        if (const std::optional<double> v = ui::NumeroDaCaixa(static_cast<QLineEdit*>(editor)))
+            modelo->setData(indice, *v, Qt::EditRole);
+    }
+};
+
+}  // namespace
 
 TfmeParcelasPedido::TfmeParcelasPedido(TEditorPedido& editor, const std::vector<TItemLista>& bancos, QWidget* parent)
     : QGroupBox("Parcelas", parent), editor_(editor) {
@@ -96,6 +122,8 @@ TfmeParcelasPedido::TfmeParcelasPedido(TEditorPedido& editor, const std::vector<
     edtDiasAuto_ = campo("edtDiasAuto", 40);
     edtValorCheque_ = campo("edtValorCheque", 90);
     edtValorCheque_->setAlignment(Qt::AlignRight);
+    SoNumeros(edtValorCheque_, 2);
+    for (QLineEdit* dias : {edtQtdeDiasCheque_, edtDiasAuto_}) SoNumeros(dias, 0);
     btnAdicionarChq_ = botao("btnAdicionarChq", "+", &TfmeParcelasPedido::OnAdicionar);
     btnAdicionarChq_->setMaximumWidth(30);
     g->addWidget(lblDiasCheque_, 1, 0);
@@ -112,6 +140,7 @@ TfmeParcelasPedido::TfmeParcelasPedido(TEditorPedido& editor, const std::vector<
     modelo_ = new TModeloParcelas(editor_, this);
     modelo_->aoAlterar = [this] { Alterado(); };
     dbgCheques_->setModel(modelo_);
+    dbgCheques_->setItemDelegateForColumn(1, new TDelegadoValorParcela(dbgCheques_));
     dbgCheques_->verticalHeader()->hide();
     dbgCheques_->verticalHeader()->setDefaultSectionSize(18);
     dbgCheques_->horizontalHeader()->setStretchLastSection(true);

@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -98,8 +96,6 @@ TfmeTotaisPedido::TfmeTotaisPedido(QWidget* parent) : QWidget(parent) {
     edtValorEntrada_->setReadOnly(false);
     edtValorEntrada_->setFocusPolicy(Qt::StrongFocus);
     SoNumeros(edtValorEntrada_, 2);
-    // A thousands separator typed in the down payment is its decimal comma.
-    edtValorEntrada_->installEventFilter(this);
     rotulo("Valor Entra&da (Alt+D):", edtValorEntrada_, 3, 2);
     grade_->addWidget(edtValorEntrada_, 3, 3, 1, 2);
     grade_->setRowStretch(6, 1);
@@ -185,17 +181,6 @@ void TfmeTotaisPedido::Focar(TCampo campo) {
 bool TfmeTotaisPedido::ComFoco(TCampo campo) const {
     const QWidget* w = Widget(campo);
     return w && w->hasFocus();
-}
-
-bool TfmeTotaisPedido::eventFilter(QObject* alvo, QEvent* evento) {
-    if (alvo == edtValorEntrada_ && evento->type() == QEvent::KeyPress) {
-        auto* tecla = static_cast<QKeyEvent*>(evento);
-        if (tecla->text() == "." && !edtValorEntrada_->isReadOnly()) {
-            edtValorEntrada_->insert(",");
-            return true;
-        }
-    }
-    return QWidget::eventFilter(alvo, evento);
 }
 
 }  // namespace roderad

@@ -58,9 +58,6 @@ Q_SIGNALS:
     // The subtotal-discount box took the focus (Tab, a click or the window).
     void entrouDescontoSubtotal();
 
-protected:
-    bool eventFilter(QObject* alvo, QEvent* evento) override;
-
 private:
     QLineEdit* Caixa(const char* nome, int largura);
     QWidget* Widget(TCampo campo) const;

@@ -160,6 +160,8 @@ void TfmeTransportadoraPedido::AplicarTransportadorAtual() {
 
 void TfmeTransportadoraPedido::SairTransportador() {
     if (mostrando_ || !PodeEditar()) return;
+    // Also when a save reads the box still being typed in: a code too long is refused as read.
+    ui::ConferirCodigo(edtCodTransportador_);
     FimDigitacao(edtCodTransportador_);
     const std::optional<std::int32_t> codigo = Codigo(edtCodTransportador_);
     if (codigo != Cabecalho().TRANSP_ID) DefinirTransportador(codigo);

@@ -22,6 +22,7 @@
 #include "uAmbienteJanelaPedido.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 
 namespace roderad {
 
@@ -88,6 +89,8 @@ std::optional<TClienteCadastro> TCabecalhoJanelaPedido::ClienteCadastrado(std::i
 
 void TCabecalhoJanelaPedido::SairCliente() {
     if (mostrando_ || editor_.Estado().FCarregando || editor_.Documento().SomenteLeitura()) return;
+    // A code longer than a customer's (a scanned card) is refused as read.
+    ui::ConferirCodigo(c_.dbeCliente);
     // One read of the customer's record for the whole exit.
     lembrandoCliente_ = true;
     clienteLidoCodigo_.reset();
@@ -163,6 +166,7 @@ void TCabecalhoJanelaPedido::SairCliente() {
 
 void TCabecalhoJanelaPedido::SairVendedor() {
     if (mostrando_ || editor_.Documento().SomenteLeitura()) return;
+    ui::ConferirCodigo(c_.dbeVendedor);
     auto& c = editor_.Documento().Cabecalho();
     std::int32_t n = 0;
     const std::string t = Texto(c_.dbeVendedor);

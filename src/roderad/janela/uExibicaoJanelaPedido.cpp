@@ -102,6 +102,8 @@ void TExibicaoJanelaPedido::MostrarEntrada() {
     c_.edtDescricao->setText(Q(e.descricao));
     c_.edtDescrServ->setText(Q(e.descrServ));
     DefinirVisivel(c_.edtDescrServ, e.descrServVisivel);
+    // A product not sold in fractions takes a whole quantity: no decimal separator.
+    SoNumeros(c_.edtQtde, e.qtdeCasas);
     c_.edtQtde->setText(Valor(e.qtde, e.qtdeCasas));
     c_.edtUnidade->setText(Q(e.unidade));
     c_.edtValorUnit->setText(Valor(e.valorUnit, casasPreco));

@@ -1,5 +1,6 @@
 #include "ui/LimiteCaixa.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -10,6 +11,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/EditStyle.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
@@ -17,14 +19,46 @@
 namespace ui {
 namespace {
 
+// Whether every "." of the text stands between thousands: each run of digits
+// joined by "." starts with one to three digits, and three follow each ".".
+bool MilharesBemFormados(const QString& texto) {
+    int digitos = 0;        // of the run being read
+    bool emCadeia = false;  // the run follows a "."
+    for (int i = 0; i <= texto.size(); ++i) {
+        const QChar c = i < texto.size() ? texto.at(i) : QChar();
+        if (c.isDigit()) {
+            ++digitos;
+            continue;
+        }
+        if (c == QChar('.')) {
+            if (digitos == 0 || digitos > 3 || (emCadeia && digitos != 3)) return false;
+            emCadeia = true;
+        } else {
+            if (emCadeia && digitos != 3) return false;
+            emCadeia = false;
+        }
+        digitos = 0;
+    }
+    return true;
+}
+
 // The digits of a number box. Strict: only digits, "." before the decimal
-// separator, one "," and a leading "-" when negatives are allowed. Otherwise
-// every other character is let through uncounted (the program's number edit
-// filters its keys itself and shows symbols and separators).
+// separator, one "," and a leading "-" when negatives are allowed, with the
+// separator keys of the program's edit control. Otherwise every other
+// character is let through uncounted (the program's number edit filters its
+// keys itself and shows symbols and separators).
 class TValidadorNumero final : public QValidator {
 public:
-    TValidadorNumero(QObject* dono, bool estrito, int casas, bool negativo)
-        : QValidator(dono), estrito_(estrito), casas_(casas), negativo_(negativo) {}
+    TValidadorNumero(QLineEdit* caixa, bool estrito, int casas, bool negativo)
+        : QValidator(caixa),
+          caixa_(caixa),
+          anterior_(caixa->text()),
+          estrito_(estrito),
+          casas_(casas),
+          negativo_(negativo) {
+        connect(caixa, &QLineEdit::textChanged, this, [this](const QString& t) { anterior_ = t; });
+        caixa->installEventFilter(this);
+    }
 
     // A box that feeds several columns takes what each of them can store.
     void AdicionarColuna(const db::TTamanhoColuna& coluna) {
@@ -39,8 +73,15 @@ public:
         casas_ = casas;
         negativo_ = negativo;
     }
+    // No bound of a column: the box's characters only.
+    void SemColunas() {
+        colunas_.clear();
+        regra_ = {};
+        inteiros_ = 0;
+    }
 
     State validate(QString& texto, int&) const override {
+        if (estrito_ && !SeparadoresColados(texto)) return Invalid;
         int inteiros = 0;
         int decimais = 0;
         bool virgula = false;
@@ -65,10 +106,59 @@ public:
         if (excede(regra_)) return Invalid;
         for (const db::TTamanhoColuna& c : colunas_)
             if (excede(c)) return Invalid;
+        anterior_ = texto;
         return Acceptable;
     }
 
+protected:
+    // The separator keys of a strict box: in a box with decimals "." types
+    // the decimal separator, and with one there already either key selects
+    // the decimals; a whole-number box does not take ".".
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (!estrito_ || alvo != caixa_ || evento->type() != QEvent::KeyPress || caixa_->isReadOnly() ||
+            caixa_->validator() != this)
+            return false;
+        const auto* tecla = static_cast<const QKeyEvent*>(evento);
+        if (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        const QString t = tecla->text();
+        if (t != "." && t != ",") return false;
+        if (casas_ == 0) return t == ".";
+        const QString texto = caixa_->text();
+        const int virgula = static_cast<int>(texto.indexOf(QChar(',')));
+        const int inicio = caixa_->selectionStart();
+        const bool sobreVirgula =
+            inicio >= 0 && inicio <= virgula && virgula < inicio + static_cast<int>(caixa_->selectedText().size());
+        if (virgula < 0 || sobreVirgula) {
+            caixa_->insert(",");
+        } else {
+            caixa_->setSelection(virgula + 1, static_cast<int>(texto.size()) - virgula - 1);
+        }
+        return true;
+    }
+
 private:
+    // A text pasted into the box (typed "." never gets here) whose "." do not
+    // stand between thousands: one such "." is the decimal separator in a box
+    // with decimals and no "," yet; anything else is refused.
+    bool SeparadoresColados(QString& texto) const {
+        if (!texto.contains(QChar('.')) || MilharesBemFormados(texto)) return true;
+        const qsizetype n = texto.size();
+        const qsizetype m = anterior_.size();
+        if (n <= m) return true;  // a deletion: nothing new came in
+        qsizetype inicio = 0;
+        while (inicio < m && texto.at(inicio) == anterior_.at(inicio)) ++inicio;
+        qsizetype fim = 0;
+        while (fim < m - inicio && texto.at(n - 1 - fim) == anterior_.at(m - 1 - fim)) ++fim;
+        const QString novo = texto.mid(inicio, n - inicio - fim);
+        if (!novo.contains(QChar('.')) || MilharesBemFormados(novo)) return true;
+        if (casas_ == 0 || novo.count(QChar('.')) != 1 || texto.count(QChar('.')) != 1 || texto.contains(QChar(',')))
+            return false;
+        texto[inicio + novo.indexOf(QChar('.'))] = QChar(',');
+        return true;
+    }
+
+    QLineEdit* caixa_;
+    mutable QString anterior_;  // the text before the change being validated
     bool estrito_;
     int casas_;  // -1: any
     bool negativo_;
@@ -76,6 +166,35 @@ private:
     db::TTamanhoColuna regra_;  // the rule of the kind of number the box holds
     std::vector<db::TTamanhoColuna> colunas_;
 };
+
+// What a code box holds at most, and the record it names.
+class TLimiteCodigo final : public QObject {
+public:
+    explicit TLimiteCodigo(QLineEdit* caixa) : QObject(caixa) {}
+    void Definir(const db::TTamanhoColuna& coluna, const std::string& registro, int limite) {
+        digitos_ = coluna.Numero();
+        maximo_ = digitos_ ? coluna.digitos : coluna.caracteres;
+        if (limite > 0 && (maximo_ <= 0 || limite < maximo_)) maximo_ = limite;
+        registro_ = registro;
+    }
+    // The refusal of a text the code cannot be; empty when it fits.
+    std::string Recusa(const QString& texto) const {
+        if (maximo_ <= 0 || texto.trimmed().size() <= maximo_) return {};
+        return "Código de " + registro_ + " inválido: o código tem no máximo " + std::to_string(maximo_) +
+               (digitos_ ? " dígitos." : " caracteres.");
+    }
+
+private:
+    bool digitos_ = false;
+    int maximo_ = 0;
+    std::string registro_;
+};
+
+TLimiteCodigo* LimiteCodigoDe(const QLineEdit* caixa) {
+    for (QObject* filho : caixa->children())
+        if (auto* l = dynamic_cast<TLimiteCodigo*>(filho)) return l;
+    return nullptr;
+}
 
 TValidadorNumero* ValidadorDe(QLineEdit* caixa) {
     return const_cast<TValidadorNumero*>(dynamic_cast<const TValidadorNumero*>(caixa->validator()));
@@ -158,6 +277,8 @@ void CaixaData(QLineEdit* caixa, bool comHora) {
 
 void LimitarCaixa(QLineEdit* caixa, const db::TTamanhoColuna& coluna) {
     if (!caixa || !coluna.Existe()) return;
+    // A code box is bounded when it is left.
+    if (LimiteCodigoDe(caixa)) return;
     if (ColunaDeData(coluna)) {
         // The program's date edit has its own rule.
         if (!dynamic_cast<IEditStyle*>(caixa)) CaixaData(caixa, coluna.tipo == db::ftDateTime);
@@ -169,6 +290,33 @@ void LimitarCaixa(QLineEdit* caixa, const db::TTamanhoColuna& coluna) {
     }
     if (!coluna.Numero()) return;
     if (TValidadorNumero* v = ValidadorParaDigitos(caixa)) v->AdicionarColuna(coluna);
+}
+
+std::optional<double> NumeroDaCaixa(const QLineEdit* caixa) {
+    if (!caixa) return std::nullopt;
+    const std::string t = caixa->text().trimmed().remove(QChar('.')).toStdString();
+    double v = 0;
+    if (t.empty() || !rtl::TryStrToFloat(t, v)) return std::nullopt;
+    return v;
+}
+
+void CaixaCodigo(QLineEdit* caixa, const db::TTamanhoColuna& coluna, const std::string& registro, int limite) {
+    if (!caixa) return;
+    caixa->setMaxLength(32767);
+    if (TValidadorNumero* v = ValidadorDe(caixa)) v->SemColunas();
+    TLimiteCodigo* l = LimiteCodigoDe(caixa);
+    if (!l) l = new TLimiteCodigo(caixa);
+    l->Definir(coluna, registro, limite);
+    SetExitCheck(caixa, [caixa] { ConferirCodigo(caixa); });
+}
+
+void ConferirCodigo(QLineEdit* caixa) {
+    const TLimiteCodigo* l = caixa ? LimiteCodigoDe(caixa) : nullptr;
+    if (!l) return;
+    const std::string recusa = l->Recusa(caixa->text());
+    if (recusa.empty()) return;
+    ShowMessageBox(recusa, "Erro", MsgIcon::None, mbOk);
+    rtl::Abort();
 }
 
 void SemLimiteDeDigitos(QLineEdit* caixa) {

@@ -10,6 +10,7 @@
 //     ui::LimitarCaixa(edtQtde, db::TamanhoColuna(db, tx, "ITEMSPEDIDO", "QTDE"));  // and 11 digits before it
 //
 // The bounds go with the box; setting them again replaces them.
+#include <optional>
 #include <string>
 
 #include "db/Colunas.h"
@@ -21,8 +22,21 @@ namespace ui {
 
 // The box takes numbers only: digits, "." between thousands and, with
 // decimais above 0, one "," followed by at most that many decimals; a "-" in
-// front when negativo. Replaces the box's validator.
+// front when negativo. Replaces the box's validator (the same rule set again
+// on a box keeps its columns).
+//
+// The separators follow the program's edit control (forms::TqvEdit): in a box
+// with decimals the "." key types the decimal separator, and when the box has
+// one already either key selects its decimals; in a whole-number box the "."
+// key is not taken. A pasted text whose "." stand between thousands keeps them
+// ("1.234,5"); one "." that does not ("10.50") is, in a box with decimals, the
+// decimal separator, and the paste is refused anywhere else. So a number box
+// always shows the number it gives (NumeroDaCaixa), whatever the locale.
 void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo = false);
+
+// The number a number box shows: "." between thousands, "," before the
+// decimals. Empty for a blank box or a text that is no number.
+std::optional<double> NumeroDaCaixa(const QLineEdit* caixa);
 
 // Bounds the box by the column it feeds. A text column: at most its
 // characters (a smaller limit the box already has stays). A number column: at
@@ -42,6 +56,22 @@ void LimitarPelaRegra(QLineEdit* caixa, const db::TTamanhoColuna& regra);
 // A number box's own rule on top of its column's: at most `inteiros` digits
 // before the decimal separator (a percentage: 3).
 void LimitarInteiros(QLineEdit* caixa, int inteiros);
+
+// A box that takes a record's code (a customer's, a salesperson's, a
+// product's...): unlike a text box it takes the whole text typed, pasted or
+// scanned, since a code cut to its column can be another record's code;
+// leaving it with more than the column holds (its digits, or its characters;
+// `limite` above 0 bounds it further, as a product code's configured digits)
+// shows "Código de <registro> inválido: ..." (caption "Erro") and keeps the
+// focus there and the text as read (ui::SetExitCheck), so the box's exit
+// handler, which looks the code up, does not run. The box's own character
+// rule (SomenteNumeros) stays; its column bounds go.
+void CaixaCodigo(QLineEdit* caixa, const db::TTamanhoColuna& coluna, const std::string& registro, int limite = 0);
+// The check leaving a code box runs, for a step that reads the box without
+// leaving it (a key that saves the order from there): shows the refusal and
+// raises the silent abort when the code does not fit. A box that is no code
+// box passes.
+void ConferirCodigo(QLineEdit* caixa);
 
 // "dd/mm/yyyy": the characters a date box takes.
 constexpr int kCaracteresData = 10;

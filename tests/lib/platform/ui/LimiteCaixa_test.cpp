@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -60,7 +62,7 @@ TEST_F(LimiteCaixaTest, TypingStopsAtTheColumnsBounds) {
     } casos[] = {
         {"VARCHAR(14)", Texto(14), -1, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMN"},
         {"NUMERIC(15,4), 3 decimals", Numero(db::ftBCD, 15, 4), 3, "99999999999999999999", "99999999999"},
-        {"NUMERIC(15,4), thousands", Numero(db::ftBCD, 15, 4), 3, "1.234.567.890.123", "1.234.567.890.1"},
+        {"NUMERIC(15,4), a point typed is the decimal separator", Numero(db::ftBCD, 15, 4), 3, "12.34567", "12,345"},
         {"NUMERIC(15,4), decimals", Numero(db::ftBCD, 15, 4), 3, "12,34567", "12,345"},
         {"NUMERIC(15,2) of 4 decimals", Numero(db::ftBCD, 15, 2), 4, "1,2345", "1,23"},
         {"INTEGER", Numero(db::ftInteger, 9, 0), 0, "12345678901", "123456789"},
@@ -76,6 +78,98 @@ TEST_F(LimiteCaixaTest, TypingStopsAtTheColumnsBounds) {
         ui::LimitarCaixa(caixa, c.coluna);
         EXPECT_EQ(Digitado(c.digitado).toStdString(), c.fica.toStdString());
     }
+}
+
+// The separator keys of a number box, as the program's edit control takes
+// them, whatever the locale: "." types the decimal separator, a second
+// separator goes to the decimals; a whole-number box does not take ".". The
+// box shows the number it gives.
+TEST_F(LimiteCaixaTest, ThePointKeyTypesTheDecimalSeparator) {
+    const struct {
+        int casas;
+        QString digitado, fica;
+        double numero;
+    } casos[] = {
+        {2, "1.5", "1,5", 1.5},         {2, "10.50", "10,50", 10.5}, {2, "1.234,5", "1,5", 1.5},
+        {2, "1,5", "1,5", 1.5},         {3, "1.234,5", "1,5", 1.5},  {4, "12.3456", "12,3456", 12.3456},
+        {2, "7,25.9", "7,9", 7.9},      {0, "1.5", "15", 15},        {0, "10.50", "1050", 1050},
+        {0, "1.234,5", "12345", 12345}, {0, "1,5", "15", 15},
+    };
+    const QLocale antes;
+    for (const char* local : {"C", "pt_BR"}) {
+        QLocale::setDefault(QLocale(local));
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(local) + " " + std::to_string(c.casas) + " " + c.digitado.toStdString());
+            caixa->setValidator(nullptr);
+            ui::SomenteNumeros(caixa, c.casas);
+            EXPECT_EQ(Digitado(c.digitado).toStdString(), c.fica.toStdString());
+            EXPECT_EQ(ui::NumeroDaCaixa(caixa).value_or(-1), c.numero);
+        }
+    }
+    QLocale::setDefault(antes);
+    // The thousands the program writes stay thousands; a read-only box is left alone.
+    ui::SomenteNumeros(caixa, 2);
+    caixa->setText("1.050,00");
+    EXPECT_EQ(ui::NumeroDaCaixa(caixa).value_or(-1), 1050);
+    caixa->setReadOnly(true);
+    caixa->setFocus();
+    QTest::keyClick(caixa, Qt::Key_Period);
+    EXPECT_EQ(caixa->text(), "1.050,00");
+    caixa->setReadOnly(false);
+    caixa->clear();
+    EXPECT_FALSE(ui::NumeroDaCaixa(caixa).has_value());
+}
+
+// A text pasted into a number box: "." between thousands stays; one "."
+// that is not (as "10.50") is the decimal separator of a box with decimals;
+// anything else the box cannot show as the number it gives is refused.
+TEST_F(LimiteCaixaTest, APastedPointIsReadAsTheBoxShowsIt) {
+    const struct {
+        int casas;
+        QString colado, fica;
+    } casos[] = {
+        {2, "10.50", "10,50"},           {2, "1.234,50", "1.234,50"},
+        {2, "1.234", "1.234"},           {2, "1.2.3", ""},
+        {0, "1.234", "1.234"},           {0, "10.50", ""},
+        {2, "12.345.678", "12.345.678"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.casas) + " " + c.colado.toStdString());
+        caixa->setValidator(nullptr);
+        caixa->clear();
+        ui::SomenteNumeros(caixa, c.casas);
+        caixa->setFocus();
+        caixa->insert(c.colado);
+        EXPECT_EQ(caixa->text().toStdString(), c.fica.toStdString());
+    }
+}
+
+// A code box takes the whole code, typed or pasted, and refuses on leaving
+// one its column cannot hold: in Portuguese, the focus and the text kept.
+TEST_F(LimiteCaixaTest, ACodeBoxRefusesALongCodeOnLeaving) {
+    ui::SomenteNumeros(caixa, 0);
+    ui::CaixaCodigo(caixa, Numero(db::ftInteger, 9, 0), "cliente");
+    ui::LimitarCaixa(caixa, Numero(db::ftInteger, 9, 0));  // bounding it again changes nothing
+    outra->setFocus();
+    ui::test::ScriptedDialogs dialogos;
+    dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Código de cliente inválido: o código tem no máximo 9 dígitos.");
+    EXPECT_EQ(Digitado("00000000412345"), "00000000412345");
+    outra->setFocus();
+    EXPECT_TRUE(caixa->hasFocus());
+    EXPECT_EQ(caixa->text(), "00000000412345");
+    EXPECT_TRUE(dialogos.Done());
+    // Nine digits pass.
+    Digitado("000000004");
+    outra->setFocus();
+    EXPECT_TRUE(outra->hasFocus());
+    ui::ConferirCodigo(caixa);
+    // A text column counts characters; a limit of its own bounds it further.
+    ui::CaixaCodigo(outra, Texto(14), "produto", 6);
+    outra->setText("ABCDEFG");
+    dialogos.ExpectMessage(ui::MsgIcon::None, "Erro",
+                           "Código de produto inválido: o código tem no máximo 6 caracteres.");
+    EXPECT_THROW(ui::ConferirCodigo(outra), rtl::EAbort);
+    EXPECT_TRUE(dialogos.Done());
 }
 
 // A box of the program's own rule keeps it; a box that feeds two columns

@@ -1,0 +1,490 @@
+// The order window's number and code boxes as a clerk keys them, through the
+// program's own start: "1.5", "10.50", "1.234,5" and "1,5" typed into each
+// number box, and a code longer than its column typed, pasted or scanned into
+// each code box. What a number box shows is what the order stores, read back
+// from the database after the save (or from the editor where the box feeds no
+// column of its own); a code box refuses, when left, a code its column cannot
+// hold, keeps the text as read and stores nothing of it.
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "roderad/pedido/uEditorPedido.h"
+
+#include "app/uPrograma.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PedidoProgramaBase.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmMain.h"
+#include "support/ui/Controle.h"
+#include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
+
+namespace {
+
+using pedido_teste::TfrmMain;
+using pedido_teste::TfrmPedido;
+
+class CaixasPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
+public:
+    static void SetUpTestSuite() {
+        ProgramaTest::SetUpTestSuite();
+        Gravar("update tabparam set usarsenhaparavendedor = 'F'");
+        // The store's method of own deliveries, paid in cash to its deliverer.
+        Gravar(
+            "insert into formas_pgto (codigo, descricao, flags, a_vista, is_cash, permite_troco, tipo_doc, "
+            "nprzmedmin, nprzmedmax) values ('82', 'DELIVERY', 5, 'T', 'T', 'T', 'O', 0, 0)");
+        produtos_ = ProdutosEmEstoque(6);
+        ASSERT_EQ(produtos_.size(), 6u);
+        // Unit prices may be typed.
+        Gravar("update tabparam set lmudarprecounit = 'T'");
+        // Stock for any quantity typed; a product sold in fractions (by the
+        // thousandth) and one that is not; a product of R$ 1,00 for an order
+        // the change exceeds.
+        for (const std::string& p : produtos_)
+            Gravar("update produtos_estoque set nestoqatual = 100000, nestoqreserv = 0 where acodproduto = :p",
+                   {{"p", p}});
+        Gravar("update produtos set venda_frac = 'T', aembalagem = 0.001 where acodproduto = :p",
+               {{"p", Fracionado()}});
+        Gravar("update produtos set venda_frac = 'F', aembalagem = 1 where acodproduto = :p", {{"p", Inteiro()}});
+        Gravar("update produtos set nprecovenda = 1 where acodproduto = :p", {{"p", Barato()}});
+    }
+
+protected:
+    static const std::string& Fracionado() { return produtos_[0]; }
+    static const std::string& Inteiro() { return produtos_[4]; }
+    static const std::string& Barato() { return produtos_[5]; }
+    static const std::string& Produto(int k) { return produtos_[static_cast<std::size_t>(2 + k)]; }
+
+    static QLineEdit* Linha(TfrmPedido& j, const char* nome) { return Controle<QLineEdit>(j, nome); }
+    // A demo customer a DAV may be keyed for, other than customer 4.
+    static std::int32_t Cliente() {
+        return Valor(
+                   "select min(acodcliente) from cliente where coalesce(bloqueado, 'F') <> 'T' and "
+                   "coalesce(linativo, 'F') <> 'T' and coalesce(auf, '') <> 'EX' and (acpf is not null or acgc is "
+                   "not null) and acodcliente <> 4")
+            .AsInteger();
+    }
+    // F10: a new DAV, keyed for the customer unless told otherwise.
+    static TfrmPedido* DAV(TfrmMain& principal, bool comCliente = true) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (j && comCliente) DigitarETab(Linha(*j, "dbeCliente"), QString::number(Cliente()));
+        return j;
+    }
+    static std::string Foco() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName().toStdString() + "/" + w->metaObject()->className() + " in \"" +
+                       w->window()->windowTitle().toStdString() + "\""
+                 : std::string("nothing");
+    }
+    // Keys a product in by its bar code, with the quantity typed, and posts it
+    // with Enter in the quantity (the post saves the order).
+    static void Lancar(TfrmPedido& j, const std::string& produto, const QString& qtde = {}) {
+        DigitarETab(Linha(j, "edtCodigoProduto"), Barras(produto));
+        if (!qtde.isEmpty()) Digitar(Linha(j, "edtQtde"), qtde);
+        Tecla(Linha(j, "edtQtde"), Qt::Key_Return);
+    }
+    // The page of the delivery area with that caption, chosen with a click on its tab.
+    static void Pagina(TfrmPedido& j, const QString& titulo) {
+        auto* paginas = Controle<QTabWidget>(j, "pgcEntrega");
+        QTabBar* abas = paginas->tabBar();
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->tabText(i).remove(QChar('&')) == titulo)
+                QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
+        QApplication::processEvents();
+    }
+    // The entry of a list whose text starts so, reached with the arrow keys.
+    static bool Escolher(QComboBox* lista, const QString& inicio) {
+        const int alvo = lista->findText(inicio, Qt::MatchStartsWith);
+        if (alvo < 0) return false;
+        lista->setFocus(Qt::OtherFocusReason);
+        for (int k = 0; k < 40 && lista->currentIndex() != alvo; ++k)
+            QTest::keyClick(lista, lista->currentIndex() < alvo ? Qt::Key_Down : Qt::Key_Up);
+        QApplication::processEvents();
+        return lista->currentIndex() == alvo;
+    }
+    // The number a box shows, read as Brazilian staff read it.
+    static double Mostrado(const QString& texto) {
+        QString t = texto.trimmed();
+        t.remove(QChar('.'));
+        t.replace(QChar(','), QChar('.'));
+        return t.toDouble();
+    }
+    static double Gravado(const std::string& sql, std::int32_t id) { return Valor(sql, {{"id", id}}).AsDouble(); }
+    static double UltimoItem(const char* coluna, std::int32_t id) {
+        return Gravado(std::string("select first 1 coalesce(") + coluna +
+                           ", -1) from itemspedido where pedido_id = :id order by item_id desc",
+                       id);
+    }
+
+    static inline std::vector<std::string> produtos_;
+
+    struct TCaixa {
+        const char* nome;
+        bool inteira;
+        // A new DAV made ready; the box, with the focus.
+        std::function<QLineEdit*(TfrmPedido&)> entrar;
+        // The box left and the order saved: what it stores (or the editor holds).
+        std::function<std::optional<double>(TfrmPedido&, QLineEdit&)> gravar;
+    };
+    // Types "1.5", "10.50", "1.234,5" and "1,5" into each box, each in a new
+    // DAV: in a decimal box "." is the decimal separator (a second separator
+    // goes to the decimals, as in the program's edit control), in a
+    // whole-number box "." is not taken; the box shows, when the text is
+    // typed, the number the order then stores.
+    static void ConferirCaixas(const std::vector<TCaixa>& caixas) {
+        const struct {
+            const char* digitado;
+            double decimal, inteiro;
+        } entradas[] = {
+            {"1.5", 1.5, 15},
+            {"10.50", 10.5, 1050},
+            {"1.234,5", 1.5, 12345},
+            {"1,5", 1.5, 15},
+        };
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            for (const TCaixa& c : caixas)
+                for (const auto& e : entradas) {
+                    const std::string caso = std::string(c.nome) + " <- \"" + e.digitado + "\": ";
+                    TfrmPedido* j = DAV(principal);
+                    if (!j) return falhas.push_back(caso + "no DAV window");
+                    QLineEdit* caixa = c.entrar(*j);
+                    if (!caixa || !caixa->isEnabled() || caixa->isReadOnly()) {
+                        falhas.push_back(caso + "the box takes input (focus on " + Foco() + ")");
+                        EncerrarJanelasPedido(principal);
+                        continue;
+                    }
+                    Digitar(caixa, e.digitado);
+                    const QString texto = caixa->text();
+                    const double esperado = c.inteira ? e.inteiro : e.decimal;
+                    if (std::abs(Mostrado(texto) - esperado) > 1e-9)
+                        falhas.push_back(caso + "the box shows \"" + texto.toStdString() + "\"");
+                    const std::optional<double> gravado = c.gravar(*j, *caixa);
+                    if (!gravado)
+                        falhas.push_back(caso + "the order is saved (focus on " + Foco() + ")");
+                    else if (std::abs(*gravado - esperado) > 1e-9)
+                        falhas.push_back(caso + "shown \"" + texto.toStdString() + "\", stored " +
+                                         std::to_string(*gravado));
+                    if (!dialogos.Done()) falhas.push_back(caso + "every prompt came");
+                    EncerrarJanelasPedido(principal);
+                    QApplication::processEvents();
+                }
+        });
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done());
+    }
+
+    // Leaves the box with Tab and posts another item, which saves the order.
+    static std::function<std::optional<double>(TfrmPedido&, QLineEdit&)> SalvarComItem(const std::string& produto,
+                                                                                       const char* coluna) {
+        return [produto, coluna](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
+            Tecla(&caixa, Qt::Key_Tab);
+            Lancar(j, produto);
+            if (Id(j) == 0) return std::nullopt;
+            return Gravado(std::string("select coalesce(") + coluna + ", -1) from roderad where id = :id", Id(j));
+        };
+    }
+    // Posts the item with Enter in the box; the stored item's column.
+    static std::function<std::optional<double>(TfrmPedido&, QLineEdit&)> LancarItem(const char* coluna) {
+        return [coluna](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
+            Tecla(&caixa, Qt::Key_Return);
+            if (Id(j) == 0 || !j.Editor().Documento().TemItens()) return std::nullopt;
+            return UltimoItem(coluna, Id(j));
+        };
+    }
+    // A DAV with one item of 20 units, so a total box has a value to work on.
+    static void ComItem(TfrmPedido& j) { Lancar(j, Produto(0), "20"); }
+};
+
+// The delivery side's number boxes: the freight, the volumes and the change.
+TEST_F(CaixasPedidoProgramaTest, APointTypedInTheDeliveryBoxes) {
+    ConferirCaixas({
+        {"Valor Frete:", false,
+         [](TfrmPedido& j) {
+             Pagina(j, "Transportadora");
+             return Linha(j, "edtVrFrete");
+         },
+         SalvarComItem(Produto(1), "vr_frete")},
+        {"Volumes:", true,
+         [](TfrmPedido& j) {
+             Pagina(j, "Transportadora");
+             return Linha(j, "edtVolume");
+         },
+         SalvarComItem(Produto(1), "volume")},
+        {"Enviar troco para:", false,
+         [](TfrmPedido& j) {
+             Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "82");
+             Tecla(nullptr, Qt::Key_Tab);
+             Linha(j, "edtCodigoProduto")->setFocus();
+             Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_E, Qt::ControlModifier);
+             Escolher(Controle<QComboBox>(j, "cboTipoEntrega"), QString::fromUtf8("4"));
+             DigitarETab(Linha(j, "edtNumero"), "10");
+             return Linha(j, "edtVrTrocoPara");
+         },
+         SalvarComItem(Barato(), "vr_troco_para")},
+    });
+}
+
+// The entry bar's number boxes: the quantity of a product sold in fractions
+// and of one that is not, the unit price and the item discount.
+TEST_F(CaixasPedidoProgramaTest, APointTypedInTheItemBoxes) {
+    ConferirCaixas({
+        {"Qtde of a product sold in fractions", false,
+         [](TfrmPedido& j) {
+             DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Fracionado()));
+             return Linha(j, "edtQtde");
+         },
+         LancarItem("qtde")},
+        {"Qtde of a product not sold in fractions", true,
+         [](TfrmPedido& j) {
+             DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Inteiro()));
+             return Linha(j, "edtQtde");
+         },
+         LancarItem("qtde")},
+        {"Vr Unit", false,
+         [](TfrmPedido& j) {
+             DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Produto(2)));
+             return Linha(j, "edtValorUnit");
+         },
+         LancarItem("valorunit")},
+        {"the item discount", false,
+         [](TfrmPedido& j) {
+             DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Produto(2)));
+             Tecla(Linha(j, "edtQtde"), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+             return Linha(j, "edtDesconto");
+         },
+         LancarItem("desconto")},
+    });
+}
+
+// The totals' and instalments' number boxes: the subtotal discount, the
+// surcharge, the down payment and the instalment value.
+TEST_F(CaixasPedidoProgramaTest, APointTypedInTheTotalBoxes) {
+    ConferirCaixas({
+        {"the subtotal discount", false,
+         [](TfrmPedido& j) {
+             ComItem(j);
+             Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_D, Qt::ControlModifier);
+             return Linha(j, "edtDescontoSubtotal");
+         },
+         [](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
+             Tecla(&caixa, Qt::Key_Tab);
+             return j.Editor().Totais().Painel().descontoSubtotal;
+         }},
+        {"the surcharge", false,
+         [](TfrmPedido& j) {
+             ComItem(j);
+             Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_A, Qt::ControlModifier);
+             return Linha(j, "edtAcrescimo");
+         },
+         [](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
+             Tecla(&caixa, Qt::Key_Tab);
+             return j.Editor().Totais().Painel().acrescimo;
+         }},
+        {"the down payment", false,
+         [](TfrmPedido& j) {
+             ComItem(j);
+             Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
+             return Linha(j, "edtValorEntrada");
+         },
+         SalvarComItem(Produto(1), "nvalor_ent")},
+        {"the instalment value", false,
+         [](TfrmPedido& j) {
+             ComItem(j);
+             Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03");
+             Tecla(nullptr, Qt::Key_Tab);
+             Clicar(Controle<QRadioButton>(j, "radLancar"));
+             return Linha(j, "edtValorCheque");
+         },
+         [](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
+             Tecla(&caixa, Qt::Key_Tab);
+             return j.Editor().Parcelas().Painel().valorCheque;
+         }},
+    });
+}
+
+// An instalment's value edited in its grid takes "." as the decimal
+// separator too, and the instalment holds the value the cell showed.
+TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        for (const char* digitado : {"10.50", "1.234,5"}) {
+            TfrmPedido* j = DAV(principal);
+            if (!j) return falhas.push_back("no DAV window");
+            Lancar(*j, Produto(0), "20");
+            Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03");
+            Tecla(nullptr, Qt::Key_Tab);
+            auto* grade = Controle<QTableView>(j, "dbgCheques");
+            // One instalment in 30 days, added with "+".
+            if (grade->model()->rowCount() == 0) {
+                DigitarETab(Linha(*j, "edtQtdeDiasCheque"), "30");
+                Clicar(Controle<QPushButton>(j, "btnAdicionarChq"));
+            }
+            if (grade->model()->rowCount() == 0) {
+                falhas.push_back("the credit method makes instalments");
+                EncerrarJanelasPedido(principal);
+                continue;
+            }
+            const QModelIndex celula = grade->model()->index(0, 1);
+            // The cell chosen, its value typed over: the first key opens the cell's box.
+            grade->setFocus(Qt::MouseFocusReason);
+            grade->setCurrentIndex(celula);
+            const QString teclas = QString::fromUtf8(digitado);
+            QTest::keyClicks(grade, teclas.left(1));
+            auto* editor = grade->findChild<QLineEdit*>();
+            if (!editor) {
+                falhas.push_back(std::string(digitado) + ": the value cell opens its number box");
+                EncerrarJanelasPedido(principal);
+                continue;
+            }
+            QTest::keyClicks(editor, teclas.mid(1));
+            const QString texto = editor->text();
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            const double valor = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
+            if (texto != "10,50" && texto != "1,5")
+                falhas.push_back(std::string(digitado) + ": the cell shows \"" + texto.toStdString() + "\"");
+            if (std::abs(valor - Mostrado(texto)) > 1e-9)
+                falhas.push_back(std::string(digitado) + ": shown \"" + texto.toStdString() +
+                                 "\", the instalment holds " + std::to_string(valor));
+            EncerrarJanelasPedido(principal);
+        }
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// Each code box of the order window takes the whole code typed or pasted, and
+// leaving it with a code longer than its column holds is refused in
+// Portuguese: the text stays as read, the focus stays in the box, and nothing
+// of the code reaches the order.
+TEST_F(CaixasPedidoProgramaTest, ACodeLongerThanItsColumnIsRefusedNotCut) {
+    const QString lido = "00000000412345";
+    struct TCaixaCodigo {
+        const char* nome;
+        const char* caixa;
+        bool colar;  // pasted (a scanner's text arrives the same way), else typed
+        QString texto;
+        const char* mensagem;
+        std::function<void(TfrmPedido&)> entrar;  // the box made reachable
+        // What the order holds of the box's field (nothing, or what it had).
+        std::function<std::string(TfrmPedido&)> campo;
+    };
+    auto opcional = [](const std::optional<std::int32_t>& v) { return v ? std::to_string(*v) : std::string("-"); };
+    auto nada = [](TfrmPedido&) {};
+    const std::vector<TCaixaCodigo> caixas = {
+        {"Cliente (F6), typed", "dbeCliente", false, lido,
+         "Código de cliente inválido: o código tem no máximo 9 dígitos.", nada,
+         [&](TfrmPedido& j) { return opcional(j.Editor().Documento().Cabecalho().CLIENTE_ID); }},
+        {"Cliente (F6), pasted", "dbeCliente", true, lido,
+         "Código de cliente inválido: o código tem no máximo 9 dígitos.", nada,
+         [&](TfrmPedido& j) { return opcional(j.Editor().Documento().Cabecalho().CLIENTE_ID); }},
+        {"the salesperson", "dbeVendedor", false, lido,
+         "Código de vendedor inválido: o código tem no máximo 9 dígitos.", nada,
+         [&](TfrmPedido& j) { return opcional(j.Editor().Documento().Cabecalho().VENDEDOR_ID); }},
+        {"the broker", "edtCodCorretor", true, lido, "Código de corretor inválido: o código tem no máximo 9 dígitos.",
+         nada, [&](TfrmPedido& j) { return opcional(j.Editor().Documento().Cabecalho().CORRETOR_ID); }},
+        {"the carrier", "edtTransportador", false, lido,
+         "Código de transportador inválido: o código tem no máximo 9 dígitos.",
+         [](TfrmPedido& j) { Pagina(j, "Transportadora"); },
+         [&](TfrmPedido& j) { return opcional(j.Editor().Documento().Cabecalho().TRANSP_ID); }},
+        {"the intermediary", "edtCodIntermed", false, lido,
+         "Código de intermediador inválido: o código tem no máximo 9 dígitos.",
+         [](TfrmPedido& j) {
+             Escolher(Controle<QComboBox>(j, "cboIndPres"), "2");
+             Pagina(j, "Intermediador");
+         },
+         [&](TfrmPedido& j) { return opcional(j.Editor().Documento().Cabecalho().ACODINTERMED); }},
+        {"the product (a bar code of 14 characters at most)", "edtCodigoProduto", true, lido + lido,
+         "Código de produto inválido: o código tem no máximo 14 caracteres.", nada,
+         [](TfrmPedido& j) {
+             const auto& p = j.Editor().Entrada().Campos().produto;
+             return p ? p->codigo : std::string("-");
+         }},
+    };
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t id = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        for (const TCaixaCodigo& c : caixas) {
+            const std::string caso = std::string(c.nome) + ": ";
+            TfrmPedido* j = DAV(principal, std::string(c.caixa) != "dbeCliente");
+            if (!j) return falhas.push_back(caso + "no DAV window");
+            c.entrar(*j);
+            QLineEdit* caixa = Linha(*j, c.caixa);
+            const std::string antes = c.campo(*j);
+            caixa->setFocus(Qt::MouseFocusReason);
+            caixa->selectAll();
+            if (c.colar) {
+                QApplication::clipboard()->setText(c.texto);
+                QTest::keyClick(caixa, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(caixa, c.texto);
+            }
+            if (caixa->text() != c.texto)
+                falhas.push_back(caso + "the box takes the whole code: \"" + caixa->text().toStdString() + "\"");
+            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", c.mensagem);
+            Tecla(caixa, Qt::Key_Tab);
+            if (!dialogos.Done()) falhas.push_back(caso + "leaving the box refuses the code");
+            if (!caixa->hasFocus()) falhas.push_back(caso + "the focus stays in the box (on " + Foco() + ")");
+            if (caixa->text() != c.texto)
+                falhas.push_back(caso + "the box keeps the code as read: \"" + caixa->text().toStdString() + "\"");
+            if (c.campo(*j) != antes) falhas.push_back(caso + "the order took " + c.campo(*j));
+            Capturar(*j, std::string("DAV-codigo-") + c.caixa);
+            EncerrarJanelasPedido(principal);
+        }
+
+        // A saved DAV: the customer code of a scanned card typed, then F8 from
+        // the box; refused both times, the order keeps its customer.
+        TfrmPedido* j = DAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        Lancar(*j, Produto(0));
+        id = Id(*j);
+        if (id == 0) return falhas.push_back("the item saves the DAV");
+        Tecla(nullptr, Qt::Key_F6);
+        QLineEdit* cliente = Linha(*j, "dbeCliente");
+        if (!cliente->hasFocus()) return falhas.push_back("F6 goes to the customer (focus on " + Foco() + ")");
+        cliente->selectAll();
+        dialogos
+            .ExpectMessage(ui::MsgIcon::None, "Erro", "Código de cliente inválido: o código tem no máximo 9 dígitos.")
+            .ExpectMessage(ui::MsgIcon::None, "Erro", "Código de cliente inválido: o código tem no máximo 9 dígitos.");
+        QTest::keyClicks(cliente, lido);
+        Tecla(cliente, Qt::Key_Tab);
+        Tecla(cliente, Qt::Key_F8);
+        if (!cliente->hasFocus() || cliente->text() != lido)
+            falhas.push_back("after F8 the box keeps the code and the focus (focus on " + Foco() + ")");
+        if (j->Editor().Documento().Cabecalho().CLIENTE_ID != Cliente())
+            falhas.push_back("the order took customer " +
+                             std::to_string(j->Editor().Documento().Cabecalho().CLIENTE_ID.value_or(0)));
+        EncerrarJanelasPedido(principal);
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(Texto("select coalesce(cliente_id, 0) from roderad where id = :id", {{"id", id}}),
+              std::to_string(Cliente()));
+    EXPECT_EQ(Texto("select count(*) from roderad where cliente_id = 4 and id >= :id", {{"id", id}}), "0");
+}
+
+}  // namespace
