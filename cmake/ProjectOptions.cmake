@@ -14,14 +14,21 @@ option(RODERAD_WERROR "Treat warnings as errors" OFF)
 #   RODERAD_FULL_DEBUG_INFO asks for everything a debugger shows (locals,
 #   types); full debug information costs about a third of the libraries'
 #   compile time.
+# - RODERAD_DEBUG_INFO=OFF: no debug information at all (-g0), for a build
+#   that is only compiled and tested once, like the landing check's (.ci/run):
+#   what it checks is the same, its failures name functions rather than lines,
+#   and its compile costs about a fifth less (a quarter under the sanitizers).
+option(RODERAD_DEBUG_INFO "Debug information (see the options below)" ON)
 option(RODERAD_SPLIT_DWARF "Split debug information into .dwo files" ON)
 option(RODERAD_FULL_DEBUG_INFO "Full debug information for the program and its libraries" OFF)
-if(NOT RODERAD_FULL_DEBUG_INFO AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+if(NOT RODERAD_DEBUG_INFO)
+  add_compile_options(-g0)
+elseif(NOT RODERAD_FULL_DEBUG_INFO AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   add_compile_options(-g1)
 endif()
 option(RODERAD_TEST_LINE_TABLES "Line tables only as debug information of tests and benchmarks" ON)
 option(RODERAD_LLD "Link with lld when the compiler can use it" ON)
-if(RODERAD_SPLIT_DWARF AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+if(RODERAD_DEBUG_INFO AND RODERAD_SPLIT_DWARF AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
   add_compile_options(-gsplit-dwarf)
 endif()
 if(RODERAD_LLD)
@@ -52,7 +59,7 @@ endfunction()
 # ov_test_debug_info(<target>): the lighter debug information of a test program
 # or benchmark (RODERAD_TEST_LINE_TABLES, in a build with debug information).
 function(ov_test_debug_info target)
-  if(RODERAD_TEST_LINE_TABLES AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  if(RODERAD_DEBUG_INFO AND RODERAD_TEST_LINE_TABLES AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     target_compile_options(${target} PRIVATE -g1)
   endif()
 endfunction()
@@ -73,7 +80,10 @@ option(RODERAD_TEST_OG "Compile test programs' own sources with -Og" ON)
 option(RODERAD_TEST_UNITY "Compile test programs' sources in batches (unity build)" ON)
 set(RODERAD_TEST_UNITY_BATCH 32 CACHE STRING "Test files per batch of a unity build")
 function(ov_test_compile_cost target)
-  if(RODERAD_TEST_OG AND NOT RODERAD_SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+  if(RODERAD_SANITIZE)
+    # Instrumented, gtest's expansions compile fastest unoptimised.
+    target_compile_options(${target} PRIVATE -O0)
+  elseif(RODERAD_TEST_OG AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(${target} PRIVATE -Og)
   endif()
   if(RODERAD_TEST_UNITY)
