@@ -483,4 +483,57 @@ TEST_F(LeituraTelasProgramaTest, RepricingForANewCustomerShowsItsStatusWindow) {
         << status.mensagens.join(" | ").toStdString() << " / " << rtl::JoinStrings(dialogos.Shown(), " | ");
 }
 
+// Saving a consumer's quote or pre-sale whose name was left blank (by
+// posting an item, or by finalising with F8) refuses it with the save's words
+// and sends the clerk to the payment list; nothing is stored.
+TEST_F(LeituraTelasProgramaTest, SavingWithABlankNameGoesBackToThePaymentList) {
+    struct TCaso {
+        const char* nome;
+        roderad::TEntradaMenu menu;
+        bool lancando;  // posting an item, else F8
+    };
+    for (const TCaso& caso : {TCaso{"quote, posting an item", roderad::TEntradaMenu::LancamentoOrcamento, true},
+                              TCaso{"pre-sale, posting an item", roderad::TEntradaMenu::LancamentoPV, true},
+                              TCaso{"pre-sale, F8", roderad::TEntradaMenu::LancamentoPV, false}}) {
+        SCOPED_TRACE(caso.nome);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = -1;
+        std::string foco;
+        const std::int64_t antes = Valor("select count(*) from roderad").AsInt64();
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            Menu(principal, caso.menu);
+            TfrmPedido* j = JanelaAtiva(principal);
+            if (!j) return falhas.push_back("no order window");
+            DigitarETab(Controle<QLineEdit>(j, "dbeVendedor"), "1");
+            auto* nome = Controle<QLineEdit>(j, "dbeNomeCliente");
+            nome->setFocus(Qt::TabFocusReason);
+            nome->selectAll();
+            QTest::keyClick(nome, Qt::Key_Backspace);
+            dialogos.ExpectMessage(ui::MsgIcon::Warning, "Aviso", "Nome de cliente inválido.");
+            Tecla(nome, Qt::Key_Tab);
+            auto* codigo = Controle<QLineEdit>(j, "edtCodigoProduto");
+            codigo->setFocus();
+            DigitarETab(codigo, Barras(Produtos(1).at(0)));
+            if (!caso.lancando)
+                dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                                        ui::mrYes);
+            dialogos.ExpectExceptionBox("Nome de cliente inválido.");
+            if (caso.lancando)
+                Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+            else
+                Tecla(QApplication::focusWidget(), Qt::Key_F8);
+            QApplication::processEvents();
+            Capturar(*j, std::string("Leitura-nome-vazio-") + caso.nome);
+            foco = Foco();
+            id = Id(*j);
+        });
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done()) << rtl::JoinStrings(dialogos.Shown(), " | ");
+        EXPECT_EQ(foco, "cboFormasPgto");
+        EXPECT_EQ(id, 0);
+        EXPECT_EQ(Valor("select count(*) from roderad").AsInt64(), antes);
+    }
+}
+
 }  // namespace
