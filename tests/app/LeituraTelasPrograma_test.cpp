@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +31,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -533,6 +536,91 @@ TEST_F(LeituraTelasProgramaTest, SavingWithABlankNameGoesBackToThePaymentList) {
         EXPECT_EQ(foco, "cboFormasPgto");
         EXPECT_EQ(id, 0);
         EXPECT_EQ(Valor("select count(*) from roderad").AsInt64(), antes);
+    }
+}
+
+// The product search's similar-products grid keeps the column layout the
+// user leaves (widths and order, by mouse on its titles) in its own file,
+// PesquisaProdutoSemelhantes.col, as the result grid keeps its own, and
+// shows it so the next time the search opens.
+TEST_F(LeituraTelasProgramaTest, TheSimilarProductsGridKeepsItsColumnLayout) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString antes = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(pasta.path()));
+    // The titles in the order shown, and each one's width.
+    auto colunas = [](QTableView& g) {
+        std::vector<std::pair<std::string, int>> r;
+        const QHeaderView* h = g.horizontalHeader();
+        for (int v = 0; v < h->count(); ++v) {
+            const int l = h->logicalIndex(v);
+            r.emplace_back(g.model()->headerData(l, Qt::Horizontal).toString().toStdString(), h->sectionSize(l));
+        }
+        return r;
+    };
+    auto secao = [](QTableView& g, const QString& titulo) {
+        for (int l = 0; l < g.model()->columnCount(); ++l)
+            if (g.model()->headerData(l, Qt::Horizontal).toString() == titulo) return l;
+        return -1;
+    };
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::pair<std::string, int>> deixadas, lidas;
+    int porCaractere = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        dialogos.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& d) {
+            auto* grade = d.findChild<QTableView*>("dbgSemelhantes");
+            if (!grade || !grade->isVisible()) return falhas.push_back("no similar-products grid"), d.reject();
+            QHeaderView* h = grade->horizontalHeader();
+            porCaractere = grade->fontMetrics().horizontalAdvance(QChar('0'));
+            // "Descrição" made wider by dragging its right edge.
+            const int descricao = secao(*grade, QString::fromUtf8("Descrição"));
+            const int largura = h->sectionSize(descricao);
+            QPoint borda(h->sectionViewportPosition(descricao) + largura - 1, h->height() / 2);
+            QTest::mousePress(h->viewport(), Qt::LeftButton, {}, borda);
+            QTest::mouseMove(h->viewport(), borda + QPoint(60, 0));
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, borda + QPoint(60, 0));
+            if (h->sectionSize(descricao) <= largura) falhas.push_back("the drag widens Descrição");
+            // "Código" dragged after "Descrição".
+            const int codigo = secao(*grade, QString::fromUtf8("Código"));
+            QPoint de(h->sectionViewportPosition(codigo) + h->sectionSize(codigo) / 2, h->height() / 2);
+            QPoint para(h->sectionViewportPosition(descricao) + h->sectionSize(descricao) - 5, h->height() / 2);
+            QTest::mousePress(h->viewport(), Qt::LeftButton, {}, de);
+            for (int k = 1; k <= 10; ++k) QTest::mouseMove(h->viewport(), de + (para - de) * k / 10);
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, para);
+            deixadas = colunas(*grade);
+            Capturar(d, "Leitura-Semelhantes-alterada");
+            d.reject();
+        });
+        Menu(principal, roderad::TEntradaMenu::ConsultaProdutos);
+        QApplication::processEvents();
+        dialogos.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& d) {
+            if (auto* grade = d.findChild<QTableView*>("dbgSemelhantes")) lidas = colunas(*grade);
+            Capturar(d, "Leitura-Semelhantes-reaberta");
+            d.reject();
+        });
+        Menu(principal, roderad::TEntradaMenu::ConsultaProdutos);
+    });
+    QFile arquivo(pasta.filePath("PesquisaProdutoSemelhantes.col"));
+    const bool gravado = arquivo.open(QIODevice::ReadOnly);
+    const QString texto = gravado ? QString::fromLatin1(arquivo.readAll()) : QString();
+    QDir::setCurrent(antes);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_GE(deixadas.size(), 3u);
+    // What the user left: Código now after Descrição.
+    EXPECT_EQ(deixadas[0].first, "Referência");
+    EXPECT_EQ(deixadas[1].first, "Descrição");
+    EXPECT_EQ(deixadas[2].first, "Código");
+    EXPECT_TRUE(gravado) << "PesquisaProdutoSemelhantes.col is written";
+    EXPECT_TRUE(texto.startsWith("[Colunas]")) << texto.toStdString();
+    EXPECT_LT(texto.indexOf("ADESCRICAO="), texto.indexOf("FILHO=")) << texto.toStdString();
+    // Opened again, the grid shows that order and those widths (kept in characters).
+    ASSERT_EQ(lidas.size(), deixadas.size());
+    for (std::size_t i = 0; i < lidas.size(); ++i) {
+        SCOPED_TRACE(deixadas[i].first);
+        EXPECT_EQ(lidas[i].first, deixadas[i].first);
+        EXPECT_NEAR(lidas[i].second, deixadas[i].second, porCaractere);
     }
 }
 
