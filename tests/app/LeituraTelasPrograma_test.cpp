@@ -624,4 +624,53 @@ TEST_F(LeituraTelasProgramaTest, TheSimilarProductsGridKeepsItsColumnLayout) {
     }
 }
 
+// "Cadastro de Clientes" fits the main window's document area, as it opens
+// and maximized: nothing of it lies behind a scroll bar, and every box of
+// each page is whole.
+TEST_F(LeituraTelasProgramaTest, CadastroDeClientesFitsTheDocumentArea) {
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        Menu(principal, roderad::TEntradaMenu::CadastroClientes);
+        auto* area = Controle<QMdiArea>(principal, "mdiArea");
+        QMdiSubWindow* sub = area->activeSubWindow();
+        if (!sub || sub->widget()->objectName() != "frmCadClientes") return falhas.push_back("no Cadastro de Clientes");
+        DigitarETab(sub->widget()->findChild<QLineEdit*>("edtCodigo"), QString::number(kCliente));
+        for (const char* estado : {"as opened", "maximized"}) {
+            if (std::string(estado) == "maximized") {
+                // A double click on its title bar.
+                const QPoint titulo(sub->width() / 2, sub->widget()->y() / 2);
+                QTest::mouseMove(sub, titulo);
+                QTest::mouseDClick(sub, Qt::LeftButton, {}, titulo);
+                QApplication::processEvents();
+                if (!sub->isMaximized()) falhas.push_back("a double click on the title bar maximizes it");
+            }
+            QApplication::processEvents();
+            const QRect r = sub->geometry();
+            if (!QRect(QPoint(0, 0), area->viewport()->size()).contains(r))
+                falhas.push_back(std::string(estado) + ": the window, " + std::to_string(r.width()) + "x" +
+                                 std::to_string(r.height()) + ", is not whole in the document area of " +
+                                 std::to_string(area->viewport()->width()) + "x" +
+                                 std::to_string(area->viewport()->height()));
+            for (QScrollBar* barra : {area->horizontalScrollBar(), area->verticalScrollBar()})
+                if (barra->isVisible()) falhas.push_back(std::string(estado) + ": the document area scrolls");
+            auto* paginas = sub->widget()->findChild<QTabWidget*>("PageControl1");
+            if (!paginas) return falhas.push_back("no pages");
+            for (int i = 0; i < paginas->count(); ++i) {
+                if (!paginas->isTabEnabled(i) || !paginas->isTabVisible(i)) continue;
+                paginas->setCurrentIndex(i);
+                QApplication::processEvents();
+                const std::string titulo = paginas->tabText(i).remove(QChar('&')).toStdString();
+                Capturar(principal, "Leitura-CadClientes-" + std::string(estado) + "-" + titulo);
+                for (const std::string& c : CaixasCortadas(*paginas->currentWidget()))
+                    falhas.push_back(std::string(estado) + " " + titulo + ": " + c);
+            }
+            paginas->setCurrentIndex(0);
+        }
+        sub->close();
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+}
+
 }  // namespace
