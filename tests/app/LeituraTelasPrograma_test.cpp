@@ -69,6 +69,10 @@ public:
                {{"c", kCliente}, {"f", std::string(kFantasia)}});
         // A service the clerk describes.
         Gravar("update produtos set tipoproduto = '3' where acodproduto = '000021'");
+        // The store's method of own deliveries, paid in cash to its deliverer.
+        Gravar(
+            "insert into formas_pgto (codigo, descricao, flags, a_vista, is_cash, permite_troco, tipo_doc, "
+            "nprzmedmin, nprzmedmax) values ('82', 'DELIVERY', 5, 'T', 'T', 'T', 'O', 0, 0)");
     }
 
 protected:
@@ -671,6 +675,70 @@ TEST_F(LeituraTelasProgramaTest, CadastroDeClientesFitsTheDocumentArea) {
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
+}
+
+// Own delivery for the demo customers with the longest street and with the
+// longest registered-address entry: the entry chosen in "Endereços
+// cadastrados" reads whole, and so does the street of "Endereço de Entrega";
+// the saved DAV holds that street.
+TEST_F(LeituraTelasProgramaTest, TheDeliveryPageShowsTheRegisteredAddressAndItsStreetWhole) {
+    const std::string clienteComum =
+        "coalesce(bloqueado, 'F') <> 'T' and coalesce(linativo, 'F') <> 'T' and coalesce(auf, '') <> 'EX' and "
+        "(acpf is not null or acgc is not null) and abairro is not null and acidade is not null";
+    struct TCaso {
+        const char* nome;
+        std::string ordem;
+    };
+    const std::vector<TCaso> casos = {
+        {"the longest street", "char_length(aendereco) desc, acodcliente desc"},
+        {"the longest entry",
+         "char_length(aendereco) + char_length(abairro) + char_length(nnumero) desc, "
+         "acodcliente desc"},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::int32_t cliente =
+            Valor("select first 1 acodcliente from cliente where " + clienteComum + " order by " + caso.ordem)
+                .AsInteger();
+        const std::string rua = Texto("select aendereco from cliente where acodcliente = :c", {{"c", cliente}});
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoDAV(principal);
+            if (!j) return falhas.push_back("no DAV window");
+            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
+            auto* formas = Controle<QComboBox>(j, "cboFormasPgto");
+            if (!Escolher(formas, "82")) return falhas.push_back("the delivery payment is offered");
+            Tecla(formas, Qt::Key_Tab);
+            Pagina(*j, "Entrega (Ctrl+E)");
+            auto* tipo = Controle<QComboBox>(j, "cboTipoEntrega");
+            if (!Escolher(tipo, "Entrega")) return falhas.push_back("own delivery is offered");
+            Tecla(tipo, Qt::Key_Tab);
+            auto* lista = Controle<QComboBox>(j, "dlcbEnderecos");
+            if (!Escolher(lista, "Principal")) return falhas.push_back("the registered address is listed");
+            Tecla(lista, Qt::Key_Tab);
+            QApplication::processEvents();
+            Capturar(*j, std::string("Leitura-DAV-endereco-") + caso.nome);
+            for (auto [onde, caixa] : {std::pair<const char*, QWidget*>{"the registered address", lista},
+                                       {"the delivery street", j->findChild<QLineEdit*>("edtEndereco")}})
+                if (const std::string c = Cortado(caixa); !c.empty()) falhas.push_back(std::string(onde) + ": " + c);
+            auto* codigo = Controle<QLineEdit>(j, "edtCodigoProduto");
+            codigo->setFocus();
+            DigitarETab(codigo, Barras(Produtos(1).at(0)));
+            Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+            id = Id(*j);
+            if (id == 0) falhas.push_back("the item saves the DAV (focus on " + Foco() + ")");
+            j->Encerrar();
+        });
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done()) << rtl::JoinStrings(dialogos.Shown(), " | ");
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(Texto("select r.tipo_entrega || '|' || e.aendereco from roderad r join enderecos e on e.id = "
+                        "r.end_entrega_id where r.id = :id",
+                        {{"id", id}}),
+                  "E|" + rua);
+    }
 }
 
 }  // namespace
