@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -491,17 +492,22 @@ TEST_F(LeituraTelasProgramaTest, RepricingForANewCustomerShowsItsStatusWindow) {
 }
 
 // Saving a consumer's quote or pre-sale whose name was left blank (by
-// posting an item, or by finalising with F8) refuses it with the save's words
-// and sends the clerk to the payment list; nothing is stored.
+// posting an item, by finalising with F8, or by closing a saved pre-sale and
+// saving its changes) refuses it with the save's words and sends the clerk to
+// the payment list; nothing of the blank name is stored.
 TEST_F(LeituraTelasProgramaTest, SavingWithABlankNameGoesBackToThePaymentList) {
+    enum class TComo { Lancando, F8, Fechando };
     struct TCaso {
         const char* nome;
         roderad::TEntradaMenu menu;
-        bool lancando;  // posting an item, else F8
+        TComo como;
     };
-    for (const TCaso& caso : {TCaso{"quote, posting an item", roderad::TEntradaMenu::LancamentoOrcamento, true},
-                              TCaso{"pre-sale, posting an item", roderad::TEntradaMenu::LancamentoPV, true},
-                              TCaso{"pre-sale, F8", roderad::TEntradaMenu::LancamentoPV, false}}) {
+    for (const TCaso& caso :
+         {TCaso{"quote, posting an item", roderad::TEntradaMenu::LancamentoOrcamento, TComo::Lancando},
+          TCaso{"pre-sale, posting an item", roderad::TEntradaMenu::LancamentoPV, TComo::Lancando},
+          TCaso{"pre-sale, F8", roderad::TEntradaMenu::LancamentoPV, TComo::F8},
+          TCaso{"saved pre-sale, closed with its changes saved", roderad::TEntradaMenu::LancamentoPV,
+                TComo::Fechando}}) {
         SCOPED_TRACE(caso.nome);
         ui::test::ScriptedDialogs dialogos;
         std::vector<std::string> falhas;
@@ -510,27 +516,46 @@ TEST_F(LeituraTelasProgramaTest, SavingWithABlankNameGoesBackToThePaymentList) {
         const std::int64_t antes = Valor("select count(*) from roderad").AsInt64();
         Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
             Menu(principal, caso.menu);
-            TfrmPedido* j = JanelaAtiva(principal);
+            QPointer<TfrmPedido> j = JanelaAtiva(principal);
             if (!j) return falhas.push_back("no order window");
             DigitarETab(Controle<QLineEdit>(j, "dbeVendedor"), "1");
             auto* nome = Controle<QLineEdit>(j, "dbeNomeCliente");
+            auto* codigo = Controle<QLineEdit>(j, "edtCodigoProduto");
+            auto lancar = [&] {
+                codigo->setFocus();
+                DigitarETab(codigo, Barras(Produtos(1).at(0)));
+                Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+            };
+            if (caso.como == TComo::Fechando) {
+                // Saved first under the name the box offers.
+                nome->setFocus(Qt::TabFocusReason);
+                Tecla(nome, Qt::Key_Tab);
+                lancar();
+                if (Id(*j) == 0) return falhas.push_back("the pre-sale is saved with its item");
+            }
             nome->setFocus(Qt::TabFocusReason);
             nome->selectAll();
             QTest::keyClick(nome, Qt::Key_Backspace);
             dialogos.ExpectMessage(ui::MsgIcon::Warning, "Aviso", "Nome de cliente inválido.");
             Tecla(nome, Qt::Key_Tab);
-            auto* codigo = Controle<QLineEdit>(j, "edtCodigoProduto");
-            codigo->setFocus();
-            DigitarETab(codigo, Barras(Produtos(1).at(0)));
-            if (!caso.lancando)
+            if (caso.como == TComo::F8)
                 dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
                                         ui::mrYes);
+            if (caso.como == TComo::Fechando)
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar",
+                                                 "Deseja salvar as alterações realizadas?", ui::mrYes);
             dialogos.ExpectExceptionBox("Nome de cliente inválido.");
-            if (caso.lancando)
-                Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
-            else
+            if (caso.como == TComo::Lancando) {
+                lancar();
+            } else if (caso.como == TComo::F8) {
+                codigo->setFocus();
+                DigitarETab(codigo, Barras(Produtos(1).at(0)));
                 Tecla(QApplication::focusWidget(), Qt::Key_F8);
+            } else {
+                Clicar(Controle<QToolBar>(j, "ToolBar")->widgetForAction(Controle<QAction>(j, "actFecha")));
+            }
             QApplication::processEvents();
+            if (!j) return falhas.push_back("the window stays open");
             Capturar(*j, std::string("Leitura-nome-vazio-") + caso.nome);
             foco = Foco();
             id = Id(*j);
@@ -538,8 +563,13 @@ TEST_F(LeituraTelasProgramaTest, SavingWithABlankNameGoesBackToThePaymentList) {
         for (const std::string& f : falhas) ADD_FAILURE() << f;
         EXPECT_TRUE(dialogos.Done()) << rtl::JoinStrings(dialogos.Shown(), " | ");
         EXPECT_EQ(foco, "cboFormasPgto");
-        EXPECT_EQ(id, 0);
-        EXPECT_EQ(Valor("select count(*) from roderad").AsInt64(), antes);
+        if (caso.como == TComo::Fechando) {
+            ASSERT_GT(id, 0);
+            EXPECT_EQ(Texto("select trim(nomecliente) from roderad where id = :id", {{"id", id}}), "CONSUMIDOR");
+        } else {
+            EXPECT_EQ(id, 0);
+            EXPECT_EQ(Valor("select count(*) from roderad").AsInt64(), antes);
+        }
     }
 }
 
@@ -679,8 +709,8 @@ TEST_F(LeituraTelasProgramaTest, CadastroDeClientesFitsTheDocumentArea) {
 
 // Own delivery for the demo customers with the longest street and with the
 // longest registered-address entry: the entry chosen in "Endereços
-// cadastrados" reads whole, and so does the street of "Endereço de Entrega";
-// the saved DAV holds that street.
+// cadastrados" reads whole, and so do the street of "Endereço de Entrega" and
+// the delivery type; the saved DAV holds that street.
 TEST_F(LeituraTelasProgramaTest, TheDeliveryPageShowsTheRegisteredAddressAndItsStreetWhole) {
     const std::string clienteComum =
         "coalesce(bloqueado, 'F') <> 'T' and coalesce(linativo, 'F') <> 'T' and coalesce(auf, '') <> 'EX' and "
@@ -713,6 +743,10 @@ TEST_F(LeituraTelasProgramaTest, TheDeliveryPageShowsTheRegisteredAddressAndItsS
             Tecla(formas, Qt::Key_Tab);
             Pagina(*j, "Entrega (Ctrl+E)");
             auto* tipo = Controle<QComboBox>(j, "cboTipoEntrega");
+            if (!Escolher(tipo, QString::fromUtf8("Balcão (Entrega imediata)")))
+                falhas.push_back("the counter is offered");
+            else if (const std::string c = Cortado(tipo); !c.empty())
+                falhas.push_back("the delivery type: " + c);
             if (!Escolher(tipo, "Entrega")) return falhas.push_back("own delivery is offered");
             Tecla(tipo, Qt::Key_Tab);
             auto* lista = Controle<QComboBox>(j, "dlcbEnderecos");

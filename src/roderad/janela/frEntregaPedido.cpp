@@ -55,6 +55,8 @@ TfmeEntregaPedido::TfmeEntregaPedido(TEditorPedido& editor, const TAmbienteEntre
     };
 
     cboTipoEntrega_ = CriarLista(this, "cboTipoEntrega", TiposEntrega(), 16);
+    // As wide as its longest type ("Balcão (Entrega imediata)").
+    cboTipoEntrega_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     g->addWidget(Rotulo("Tipo de Entrega:", cboTipoEntrega_), 0, 0, 1, 3);
     g->addWidget(cboTipoEntrega_, 1, 0, 1, 3);
 
