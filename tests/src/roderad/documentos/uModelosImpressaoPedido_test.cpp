@@ -595,6 +595,59 @@ TEST_F(ModelosPaginaTest, HeaderValuesPrintWholeOnEveryForm) {
     }
 }
 
+// The items' columns on every full-page and A5 form: each column title prints
+// whole, and so do an item's code, reference (the demo's are ten characters,
+// "REF-000012"), unit price and total.
+TEST_F(ModelosPaginaTest, ItemColumnTitlesAndValuesPrintWholeOnEveryForm) {
+    using TCriar = std::function<std::unique_ptr<TCustomModeloImpressaoPagina>(TPedidoMemoria*)>;
+    auto modelo = [this]<class T>(T*) -> TCriar {
+        return [this](TPedidoMemoria* p) { return std::make_unique<Modelo<T>>(p, AmbienteTeste()); };
+    };
+    const struct {
+        std::string nome, tipo;
+        TCriar criar;
+    } casos[] = {
+        {"DAV A4", "V", modelo(static_cast<TModeloImpressaoPedidoPadrao*>(nullptr))},
+        {"pre-sale A4", "P", modelo(static_cast<TModeloPreVendaPadrao*>(nullptr))},
+        {"DAV A5", "V", modelo(static_cast<TModeloDAVPedidoA5*>(nullptr))},
+        {"pre-sale A5", "P", modelo(static_cast<TModeloPreVendaA5*>(nullptr))},
+        {"service order A5", "R", modelo(static_cast<TModeloDAVOSA5*>(nullptr))},
+        {"quote A4", "O", modelo(static_cast<TModeloDAVOrcamentoPadrao*>(nullptr))},
+        {"quote A5", "O", modelo(static_cast<TModeloDAVOrcamentoA5*>(nullptr))},
+        {"quote A4 portrait", "O", modelo(static_cast<TModeloDAVOrcamentoPelmar*>(nullptr))},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TPedidoMemoria p;
+        p.tipo = caso.tipo;
+        p.clienteId = 7;
+        p.Item(1, "000012", "PRODUTO 000012", 10, 1234.56).AREFERENCIA = "REF-000012";
+        auto m = caso.criar(&p);
+        auto r = m->MontarRelatorio();
+        auto pg = r->Prepare();
+        Capturar(*pg, "Colunas " + caso.nome);
+        int titulos = 0;
+        for (const auto& i : pg->Pages.front().Items) {
+            if (i.Band != "qrbTitulosColunas" || i.Kind != report::TDrawKind::Text) continue;
+            const auto* l = r->Rotulo(i.Control);
+            ASSERT_NE(l, nullptr) << i.Control;
+            EXPECT_EQ(i.Text, l->Caption) << i.Control;
+            ++titulos;
+        }
+        EXPECT_GE(titulos, 8);
+        const std::vector<std::pair<std::string, std::string>> valores = {
+            {"qrdbCodigo", "000012"}, {"qrdbPrUnit", "1.234,56"}, {"qrdbSubTotal", "12.345,60"}};
+        for (const auto& [controle, valor] : valores)
+            EXPECT_EQ(Textos(*pg, 1, "qrbItens", controle), std::vector<std::string>{valor}) << controle;
+        // Forms without the reference column leave it out.
+        const auto referencia = Textos(*pg, 1, "qrbItens", "qrdbReferencia");
+        if (caso.nome != "quote A4 portrait")
+            EXPECT_EQ(referencia, std::vector<std::string>{"REF-000012"});
+        else
+            EXPECT_TRUE(referencia.empty());
+    }
+}
+
 TEST_F(ModelosPaginaTest, AStoredBlobThatIsNoPicturePrintsWithout) {
     ExecutarFora(
         "update or insert into RODERAD_CONFIG (ACODEMP, IMAGEM_RODAPE_DAV) values ('01', 'lixo') "
