@@ -337,16 +337,22 @@ void TqrDAVBase::MontarColunas() {
     qrbItens.Height = 15;
 
     const double gap = 5;
+    const report::TFont fonteTitulo = Arial(8, true);
+    // A column is never narrower than its title, which would print cut
+    // ("esc%" for "Desc%"); the description takes what is left.
+    auto larguraColuna = [&](const TColuna& c) {
+        return std::max(c.largura, std::ceil(report::TextWidth(fonteTitulo, c.titulo)));
+    };
     double fixo = 0;
     for (const auto& c : op_.colunas)
-        if (c.habilitada && c.nome != "Descricao") fixo += c.largura + gap;
+        if (c.habilitada && c.nome != "Descricao") fixo += larguraColuna(c) + gap;
     const double larguraDescricao = std::max(60.0, largura_ - fixo - gap);
     double x = 0;
     for (const auto& c : op_.colunas) {
-        const double cw = c.nome == "Descricao" ? larguraDescricao : c.largura;
+        const double cw = c.nome == "Descricao" ? larguraDescricao : larguraColuna(c);
         auto& t = qrbTitulosColunas.Add<report::TQRLabel>("qrlTit" + c.nome);
         t.Caption = c.titulo;
-        t.Font = Arial(8, true);
+        t.Font = fonteTitulo;
         t.Left = x;
         t.Top = 1;
         t.Width = cw;

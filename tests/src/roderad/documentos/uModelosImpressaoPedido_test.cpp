@@ -51,6 +51,19 @@ std::vector<std::string> Textos(const report::TPageModel& m, int pagina, const s
     return r;
 }
 
+// The text of a PDF file, its blanks and line breaks read as one blank.
+std::string TextoCorridoDoPdf(const std::string& arquivo) {
+    std::string texto;
+    for (const char ch : ShellOutput("pdftotext '" + arquivo + "' -")) {
+        const bool branco = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\f';
+        if (!branco)
+            texto += ch;
+        else if (!texto.empty() && texto.back() != ' ')
+            texto += ' ';
+    }
+    return texto;
+}
+
 std::string Texto(const report::TPageModel& m, const std::string& controle,
                   const std::string& banda = "qrbDadosPedido") {
     const auto t = Textos(m, 1, banda, controle);
@@ -579,19 +592,61 @@ TEST_F(ModelosPaginaTest, HeaderValuesPrintWholeOnEveryForm) {
         // The PDF's text, its blanks and line breaks read as one blank.
         const std::string arquivo = dir_.filePath("cabecalho.pdf").toStdString();
         m->Imprimir(false, true, arquivo);
-        std::string texto;
-        for (const char ch : ShellOutput("pdftotext '" + arquivo + "' -")) {
-            const bool branco = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\f';
-            if (!branco)
-                texto += ch;
-            else if (!texto.empty() && texto.back() != ' ')
-                texto += ' ';
-        }
+        const std::string texto = TextoCorridoDoPdf(arquivo);
         EXPECT_NE(texto.find("000009 - " + nome), std::string::npos) << texto;
         if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
             std::filesystem::copy_file(
                 arquivo, (pasta + "/Cabecalho " + QString::fromStdString(caso.nome) + ".pdf").toStdString(),
                 std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+// The item columns' titles print whole ("Desc%", not "esc%") and inside the
+// page on every full-page and A5 form: the page model's text is the title,
+// its box ends within the printable width, and the PDF's text holds it.
+TEST_F(ModelosPaginaTest, ColumnTitlesPrintWholeInsideThePageOnEveryForm) {
+    using TCriar = std::function<std::unique_ptr<TCustomModeloImpressaoPagina>(TPedidoMemoria*)>;
+    auto modelo = [this]<class T>(T*) -> TCriar {
+        return [this](TPedidoMemoria* p) { return std::make_unique<Modelo<T>>(p, AmbienteTeste()); };
+    };
+    const struct {
+        std::string nome, tipo;
+        TCriar criar;
+    } casos[] = {
+        {"DAV A4", "V", modelo(static_cast<TModeloImpressaoPedidoPadrao*>(nullptr))},
+        {"pre-sale A4", "P", modelo(static_cast<TModeloPreVendaPadrao*>(nullptr))},
+        {"DAV A5", "V", modelo(static_cast<TModeloDAVPedidoA5*>(nullptr))},
+        {"pre-sale A5", "P", modelo(static_cast<TModeloPreVendaA5*>(nullptr))},
+        {"service order A5", "R", modelo(static_cast<TModeloDAVOSA5*>(nullptr))},
+        {"quote A4", "O", modelo(static_cast<TModeloDAVOrcamentoPadrao*>(nullptr))},
+        {"quote A5", "O", modelo(static_cast<TModeloDAVOrcamentoA5*>(nullptr))},
+        {"quote A4 portrait", "O", modelo(static_cast<TModeloDAVOrcamentoPelmar*>(nullptr))},
+        {"quote A4 with NCM", "O", modelo(static_cast<TModeloDAVOrcamentoMarevista*>(nullptr))},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto p = Pedido();
+        p.tipo = caso.tipo;
+        auto m = caso.criar(&p);
+        auto r = m->MontarRelatorio();
+        auto pg = r->Prepare();
+        Capturar(*pg, "Colunas " + caso.nome);
+        const double direita = pg->Paper.WidthPx() - r->UnitToPx(r->Page.RightMargin);
+        std::vector<std::string> titulos;
+        for (const auto* i : pg->ItemsOf(1, "qrbTitulosColunas")) {
+            if (i->Kind != report::TDrawKind::Text || i->Control.rfind("qrlTit", 0) != 0) continue;
+            const report::TQRLabel* l = r->Rotulo(i->Control);
+            ASSERT_NE(l, nullptr) << i->Control;
+            EXPECT_EQ(i->Text, l->Caption) << i->Control;
+            EXPECT_LE(i->X + i->W, direita + 0.5) << i->Control;
+            titulos.push_back(l->Caption);
+        }
+        EXPECT_GE(titulos.size(), 8u);
+        const std::string arquivo = dir_.filePath("colunas.pdf").toStdString();
+        m->Imprimir(false, true, arquivo);
+        const std::string texto = TextoCorridoDoPdf(arquivo);
+        for (const std::string& t : titulos)
+            EXPECT_NE(texto.find(" " + t + " "), std::string::npos) << t << "\n" << texto;
     }
 }
 
