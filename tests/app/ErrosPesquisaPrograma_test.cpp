@@ -21,7 +21,6 @@
 #include "forms/frEndereco.h"
 #include "forms/qvButton.h"
 #include "roderad/documentos/fmDlgEtiquetaConteudoGabinete.h"
-#include "roderad/janela/fmDlgAprovarOrcamento.h"
 #include "roderad/principal/fmCancPedido.h"
 #include "rtl/CodePage.h"
 #include "support/ui/Controle.h"
@@ -140,35 +139,19 @@ TEST_F(ErrosPesquisaProgramaTest, TheQuoteSearchFindsAWholeNameAsLongAsItsColumn
         QString naCaixa;
         std::set<int> numeros;
         Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
-            dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
-                auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-                ASSERT_TRUE(EscolherLinha(lista, orc));
-                dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
-                    dialogos.ExpectDialog("frmDlgPesquisaPedidoVenda", [&](QDialog& p) {
-                        auto& pesquisa = static_cast<forms::TfrmDlgPesquisa&>(p);
-                        Tecla(pesquisa.edtWhat, Qt::Key_F3);  // "Nome Cliente"
-                        Digitar(pesquisa.edtWhat, caso.digitado);
-                        naCaixa = pesquisa.edtWhat->text();
-                        Tecla(pesquisa.edtWhat, Qt::Key_Return);
-                        const QAbstractItemModel* m = pesquisa.DBGrid1->model();
-                        for (int r = 0; r < m->rowCount(); ++r)
-                            for (int c = 0; c < m->columnCount(); ++c)
-                                if (m->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8("Número"))
-                                    numeros.insert(m->index(r, c).data().toString().toInt());
-                        Capturar(p, "frmDlgPesquisaPedidoVenda_nome");
-                        p.reject();
-                    });
-                    Clicar(Controle<QToolButton>(a, "btnPesqOrcamento"));
-                    a.reject();
-                });
-                for (QAction* acao : lista.findChildren<QAction*>())
-                    if (acao->text() == QString::fromUtf8("Aprovar orçamento")) {
-                        acao->trigger();
-                        break;
-                    }
-                d.reject();
+            PesquisaDaAprovacao(dialogos, principal, orc, [&](forms::TfrmDlgPesquisa& pesquisa) {
+                Tecla(pesquisa.edtWhat, Qt::Key_F3);  // "Nome Cliente"
+                Digitar(pesquisa.edtWhat, caso.digitado);
+                naCaixa = pesquisa.edtWhat->text();
+                Tecla(pesquisa.edtWhat, Qt::Key_Return);
+                const QAbstractItemModel* m = pesquisa.DBGrid1->model();
+                for (int r = 0; r < m->rowCount(); ++r)
+                    for (int c = 0; c < m->columnCount(); ++c)
+                        if (m->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8("Número"))
+                            numeros.insert(m->index(r, c).data().toString().toInt());
+                Capturar(pesquisa, "frmDlgPesquisaPedidoVenda_nome");
+                pesquisa.reject();
             });
-            principal.Acao(E::AbrirOrcamento)->trigger();
         });
         EXPECT_TRUE(dialogos.Done());
         EXPECT_EQ(Avisos(dialogos), std::vector<std::string>{}) << "no error box";

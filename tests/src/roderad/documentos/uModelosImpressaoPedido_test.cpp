@@ -110,6 +110,28 @@ protected:
         p.Item(3, "1003", "ARRUELA", 0.5, 4);
         return p;
     }
+    // Every full-page and A5 form of the orders, with the type of the order it prints.
+    using TCriar = std::function<std::unique_ptr<TCustomModeloImpressaoPagina>(TPedidoMemoria*)>;
+    struct TFormulario {
+        std::string nome, tipo;
+        TCriar criar;
+    };
+    std::vector<TFormulario> Formularios() {
+        auto modelo = [this]<class T>(T*) -> TCriar {
+            return [this](TPedidoMemoria* p) { return std::make_unique<Modelo<T>>(p, AmbienteTeste()); };
+        };
+        return {
+            {"DAV A4", "V", modelo(static_cast<TModeloImpressaoPedidoPadrao*>(nullptr))},
+            {"pre-sale A4", "P", modelo(static_cast<TModeloPreVendaPadrao*>(nullptr))},
+            {"DAV A5", "V", modelo(static_cast<TModeloDAVPedidoA5*>(nullptr))},
+            {"pre-sale A5", "P", modelo(static_cast<TModeloPreVendaA5*>(nullptr))},
+            {"service order A5", "R", modelo(static_cast<TModeloDAVOSA5*>(nullptr))},
+            {"quote A4", "O", modelo(static_cast<TModeloDAVOrcamentoPadrao*>(nullptr))},
+            {"quote A5", "O", modelo(static_cast<TModeloDAVOrcamentoA5*>(nullptr))},
+            {"quote A4 portrait", "O", modelo(static_cast<TModeloDAVOrcamentoPelmar*>(nullptr))},
+            {"quote A4 with NCM", "O", modelo(static_cast<TModeloDAVOrcamentoMarevista*>(nullptr))},
+        };
+    }
     // A picture of the first page when RODERAD_CAPTURAS names a folder.
     static void Capturar(const report::TPageModel& m, const std::string& nome) {
         const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS");
@@ -524,23 +546,7 @@ TEST_F(ModelosPaginaTest, HeaderValuesPrintWholeOnEveryForm) {
         "'AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA', 12345, 'PARQUE RESIDENCIAL JARDIM DAS OLIVEIRAS', "
         "'SAO JOSE DO VALE DO RIO PRETO', 'CE', '60100000', '(85) 99999-0000 R12', "
         "'EM FRENTE AO POSTO DE GASOLINA DA ESQUINA') matching (ACODCLIENTE)");
-    using TCriar = std::function<std::unique_ptr<TCustomModeloImpressaoPagina>(TPedidoMemoria*)>;
-    auto modelo = [this]<class T>(T*) -> TCriar {
-        return [this](TPedidoMemoria* p) { return std::make_unique<Modelo<T>>(p, AmbienteTeste()); };
-    };
-    const struct {
-        std::string nome, tipo;
-        TCriar criar;
-    } casos[] = {
-        {"DAV A4", "V", modelo(static_cast<TModeloImpressaoPedidoPadrao*>(nullptr))},
-        {"pre-sale A4", "P", modelo(static_cast<TModeloPreVendaPadrao*>(nullptr))},
-        {"DAV A5", "V", modelo(static_cast<TModeloDAVPedidoA5*>(nullptr))},
-        {"pre-sale A5", "P", modelo(static_cast<TModeloPreVendaA5*>(nullptr))},
-        {"service order A5", "R", modelo(static_cast<TModeloDAVOSA5*>(nullptr))},
-        {"quote A4", "O", modelo(static_cast<TModeloDAVOrcamentoPadrao*>(nullptr))},
-        {"quote A5", "O", modelo(static_cast<TModeloDAVOrcamentoA5*>(nullptr))},
-        {"quote A4 portrait", "O", modelo(static_cast<TModeloDAVOrcamentoPelmar*>(nullptr))},
-    };
+    const std::vector<TFormulario> casos = Formularios();
     const std::vector<std::string> valores = {"qrlNumero",   "qrlDataPedido", "qrlVendedor", "qrlFormaPgto",
                                               "qrlValidade", "qrlCliente",    "qrlCpfCnpj",  "qrlIECliente",
                                               "qrlTelefone", "qrlEndereco",   "qrlCidade",   "qrlUF",
@@ -605,24 +611,7 @@ TEST_F(ModelosPaginaTest, HeaderValuesPrintWholeOnEveryForm) {
 // page on every full-page and A5 form: the page model's text is the title,
 // its box ends within the printable width, and the PDF's text holds it.
 TEST_F(ModelosPaginaTest, ColumnTitlesPrintWholeInsideThePageOnEveryForm) {
-    using TCriar = std::function<std::unique_ptr<TCustomModeloImpressaoPagina>(TPedidoMemoria*)>;
-    auto modelo = [this]<class T>(T*) -> TCriar {
-        return [this](TPedidoMemoria* p) { return std::make_unique<Modelo<T>>(p, AmbienteTeste()); };
-    };
-    const struct {
-        std::string nome, tipo;
-        TCriar criar;
-    } casos[] = {
-        {"DAV A4", "V", modelo(static_cast<TModeloImpressaoPedidoPadrao*>(nullptr))},
-        {"pre-sale A4", "P", modelo(static_cast<TModeloPreVendaPadrao*>(nullptr))},
-        {"DAV A5", "V", modelo(static_cast<TModeloDAVPedidoA5*>(nullptr))},
-        {"pre-sale A5", "P", modelo(static_cast<TModeloPreVendaA5*>(nullptr))},
-        {"service order A5", "R", modelo(static_cast<TModeloDAVOSA5*>(nullptr))},
-        {"quote A4", "O", modelo(static_cast<TModeloDAVOrcamentoPadrao*>(nullptr))},
-        {"quote A5", "O", modelo(static_cast<TModeloDAVOrcamentoA5*>(nullptr))},
-        {"quote A4 portrait", "O", modelo(static_cast<TModeloDAVOrcamentoPelmar*>(nullptr))},
-        {"quote A4 with NCM", "O", modelo(static_cast<TModeloDAVOrcamentoMarevista*>(nullptr))},
-    };
+    const std::vector<TFormulario> casos = Formularios();
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         auto p = Pedido();
