@@ -324,6 +324,10 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     // 2. "&Endereços"
     QWidget* enderecos = pagina("&Endereços");
     auto* ve = new QVBoxLayout(enderecos);
+    // The page of the window's highest content: its blocks close together, so
+    // that the window fits the main window's document area at 1366x768.
+    ve->setContentsMargins(4, 4, 4, 4);
+    ve->setSpacing(2);
     fmeEndereco1 = new TfmeEndereco(amb_.Conexao().Database(), amb_.Conexao().Transaction(), enderecos);
     fmeEndereco1->setObjectName("fmeEndereco1");
     fmeEndereco1->setProperty("Tag", 1);

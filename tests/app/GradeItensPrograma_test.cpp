@@ -1025,6 +1025,65 @@ TEST_F(GradeItensProgramaTest, DemoStationPrintsPickingListsAsPdfDocuments) {
     EXPECT_FALSE(fila.NextJob(std::chrono::seconds(1)).has_value()) << "one job";
 }
 
+// The demo station printing its DAVs in the A5 model: a DAV for the demo's
+// branch customer with product 000012, finalised, opened and printed with
+// "Imprimir (F4)", reaches the station's queue as a PDF whose text holds the
+// customer's whole name, the column titles and the product's whole reference.
+TEST_F(GradeItensProgramaTest, DemoStationPrintsAnA5DavWithItsColumnsWhole) {
+    TServidorImpressao servidor;
+    testsupport::FakeCupsQueue fila;  // the document reaches the device as it was sent
+    const std::string nome = Texto("select anome from cliente where acodcliente = 2501");
+    ASSERT_EQ(nome, "BREVANTO AUTO PECAS LTDA");
+    ASSERT_EQ(Texto("select areferencia from produtos where acodproduto = '000012'"), "REF-000012");
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    Executar(
+        "0", "admin123", dialogos,
+        [&](TfrmMain& principal) {
+            TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+            ASSERT_NE(j, nullptr);
+            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "2501");
+            DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), "000012");
+            Digitar(Controle<QLineEdit>(j, "edtQtde"), "1");
+            Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+            ASSERT_EQ(Grade(*j)->model()->rowCount(), 1);
+            id = Id(*j);
+            ASSERT_NE(id, 0);
+            dialogos
+                .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                                ui::mrYes)
+                .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido",
+                                         "Operação realizada com sucesso, anote o Nº do Pedido");
+            Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
+            ASSERT_TRUE(dialogos.Done());
+            ASSERT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
+            principal.AbrirPedidoNaJanela('V', id, true);
+            QApplication::processEvents();
+            TfrmPedido* aberto = JanelaAtiva(principal);
+            ASSERT_NE(aberto, nullptr);
+            ASSERT_EQ(Id(*aberto), id);
+            ClicarBotao(*Controle<QToolBar>(aberto, "ToolBar"), Controle<QAction>(aberto, "actImprimir"));
+            EXPECT_TRUE(dialogos.Done());
+        },
+        "UsarModeloPedidoLocal=1\nModeloPedido=1\n" + ConfiguracaoDemo(fila.Name()));
+    EXPECT_TRUE(dialogos.Done());
+    const std::optional<std::string> trabalho = fila.NextJob();
+    ASSERT_TRUE(trabalho.has_value());
+    ASSERT_EQ(trabalho->rfind("%PDF-", 0), 0u) << "a PDF document";
+    QTemporaryDir pasta;
+    const std::string arquivo = pasta.filePath("dav.pdf").toStdString();
+    std::ofstream(arquivo, std::ios::binary) << *trabalho;
+    const std::string texto = testsupport::ShellOutput("pdftotext -layout '" + arquivo + "' -");
+    EXPECT_NE(texto.find("Nº DAV - PEDIDO"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("002501 - " + nome), std::string::npos) << texto;
+    for (const char* t : {"Referência", "Desc%", "SubTotal", "REF-000012"})
+        EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        std::filesystem::copy_file(arquivo, (capturas + "/DavA5Demo.pdf").toStdString(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FALSE(fila.NextJob(std::chrono::seconds(1)).has_value()) << "one job";
+}
+
 // ---- the WMS goods checking ----------------------------------------------------------------
 
 // A small WMS: every request answered, the inbound checkings it opens

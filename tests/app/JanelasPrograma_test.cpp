@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <memory>
@@ -352,6 +353,39 @@ TEST_F(JanelasProgramaTest, ACustomerWithOrdersIsKept) {
         for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) s->close();
     });
     EXPECT_EQ(Valor("select count(*) from cliente where acodcliente = :c", {{"c", cliente}}).AsInteger(), 1);
+}
+
+// "Cadastro de Clientes" on a 1366x768 screen fits the main window's document
+// area on each of its pages: the area shows no scroll bar and the window's
+// bottom (the addresses' grid on "Endereços") is on the screen.
+TEST_F(JanelasProgramaTest, TheCustomerRegistrationFitsTheDocumentArea) {
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        principal.Acao(E::CadastroClientes)->trigger();
+        QApplication::processEvents();
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        auto* area = Controle<QMdiArea>(principal, "mdiArea");
+        auto* moldura = qobject_cast<QMdiSubWindow*>(c->parentWidget());
+        ASSERT_NE(moldura, nullptr);
+        auto* paginas = c->findChild<QTabWidget*>();
+        ASSERT_NE(paginas, nullptr);
+        for (int i = 0; i < paginas->count(); ++i) {
+            paginas->setCurrentIndex(i);
+            QApplication::processEvents();
+            const std::string pagina = paginas->tabText(i).remove('&').toStdString();
+            if (i == 1) Capturar(principal, "TfrmCadClientes_enderecos");
+            const QRect visivel = area->viewport()->rect();
+            const QRect janela(moldura->mapTo(area->viewport(), QPoint(0, 0)), moldura->size());
+            if (area->verticalScrollBar()->isVisible() || !visivel.contains(janela))
+                falhas.push_back(pagina + ": the window " + std::to_string(janela.height()) +
+                                 " px high in an area of " + std::to_string(visivel.height()) + " px");
+        }
+        for (QMdiSubWindow* s : area->subWindowList()) s->close();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_TRUE(falhas.empty()) << rtl::JoinStrings(falhas, "\n");
 }
 
 // "Fechar" of the customer registration takes its frame with it: nothing is

@@ -337,19 +337,18 @@ void TqrDAVBase::MontarColunas() {
     qrbItens.Height = 15;
 
     const double gap = 5;
+    // A column is at least as wide as its title, which prints whole.
     const report::TFont fonteTitulo = Arial(8, true);
-    // A column is never narrower than its title, which would print cut
-    // ("esc%" for "Desc%"); the description takes what is left.
-    auto larguraColuna = [&](const TColuna& c) {
+    auto largura = [&](const TColuna& c) {
         return std::max(c.largura, std::ceil(report::TextWidth(fonteTitulo, c.titulo)));
     };
     double fixo = 0;
     for (const auto& c : op_.colunas)
-        if (c.habilitada && c.nome != "Descricao") fixo += larguraColuna(c) + gap;
+        if (c.habilitada && c.nome != "Descricao") fixo += largura(c) + gap;
     const double larguraDescricao = std::max(60.0, largura_ - fixo - gap);
     double x = 0;
     for (const auto& c : op_.colunas) {
-        const double cw = c.nome == "Descricao" ? larguraDescricao : larguraColuna(c);
+        const double cw = c.nome == "Descricao" ? larguraDescricao : largura(c);
         auto& t = qrbTitulosColunas.Add<report::TQRLabel>("qrlTit" + c.nome);
         t.Caption = c.titulo;
         t.Font = fonteTitulo;
@@ -713,7 +712,9 @@ TqrDAVOrcamentoA5::TqrDAVOrcamentoA5(TAmbienteRelatorio ambiente, int pedidoId)
               if (c.nome == "Desc") c.titulo = "Dsc%";
               if (c.nome == "PrzEntrega") c.titulo = "Prz Entr";
           }
-          for (auto& c : o.colunas) c.largura = c.largura * 0.8;
+          // Narrower columns, but the reference keeps room for a reference
+          // of ten characters.
+          for (auto& c : o.colunas) c.largura = c.nome == "Referencia" ? 70 : c.largura * 0.8;
           return o;
       }()) {
     Name = "qrDAVOrcamentoA5";
@@ -754,7 +755,7 @@ TqrDAVPedidoA5Pelmar::TqrDAVPedidoA5Pelmar(TAmbienteRelatorio ambiente, int pedi
           o.titulo = "Documento Auxiliar de Venda - Pedido de Venda";
           o.colunas = {{"Item", "Item", "ITEM_ID", "", 25},
                        {"Codigo", "Código", "PRODUTO_ID", "", 50},
-                       {"Referencia", "Referência", "AREFERENCIA", "", 60},
+                       {"Referencia", "Referência", "AREFERENCIA", "", 70},
                        {"Descricao", "Descrição", "DESCR_SERVICO", "", 0, true, false, true},
                        {"Marca", "Marca", "MARCA", "", 55},
                        {"Localizacao", "Localiz.", "ALOCALIZACAO", "", 55, false},
@@ -778,7 +779,7 @@ TqrDavOS::TqrDavOS(TAmbienteRelatorio ambiente, int pedidoId)
           o.titulo = "Documento Auxiliar de Venda - Ordem de Serviço";
           o.colunas = {{"Item", "Item", "ITEM_ID", "", 25},
                        {"Codigo", "Código", "PRODUTO_ID", "", 50},
-                       {"Referencia", "Referência", "AREFERENCIA", "", 60},
+                       {"Referencia", "Referência", "AREFERENCIA", "", 70},
                        {"Descricao", "Descrição", "DESCR_SERVICO", "", 0, true, false, true},
                        {"Marca", "Marca", "MARCA", "", 55},
                        {"Localizacao", "Localiz.", "ALOCALIZACAO", "", 55, false},

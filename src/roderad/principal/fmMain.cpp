@@ -382,6 +382,10 @@ QMdiSubWindow* TfrmMain::AdicionarJanela(QWidget* janela) {
     sub->setWindowIcon(icone);
     janela->show();
     sub->show();
+    // A window taller or wider than the document area opens maximised, its
+    // frame's title and bottom on the screen.
+    const QSize area = mdiArea->viewport()->size();
+    if (!sub->isMaximized() && (sub->height() > area.height() || sub->width() > area.width())) sub->showMaximized();
     return sub;
 }
 

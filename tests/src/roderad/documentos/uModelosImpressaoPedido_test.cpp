@@ -607,15 +607,18 @@ TEST_F(ModelosPaginaTest, HeaderValuesPrintWholeOnEveryForm) {
     }
 }
 
-// The item columns' titles print whole ("Desc%", not "esc%") and inside the
-// page on every full-page and A5 form: the page model's text is the title,
-// its box ends within the printable width, and the PDF's text holds it.
-TEST_F(ModelosPaginaTest, ColumnTitlesPrintWholeInsideThePageOnEveryForm) {
+// The items' columns on every full-page and A5 form: each column title prints
+// whole ("Desc%", not "esc%") and inside the page, and the PDF's text holds
+// it; so do an item's code, reference (the demo's are ten characters,
+// "REF-000012"), unit price and total.
+TEST_F(ModelosPaginaTest, ItemColumnTitlesAndValuesPrintWholeOnEveryForm) {
     const std::vector<TFormulario> casos = Formularios();
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        auto p = Pedido();
+        TPedidoMemoria p;
         p.tipo = caso.tipo;
+        p.clienteId = 7;
+        p.Item(1, "000012", "PRODUTO 000012", 10, 1234.56).AREFERENCIA = "REF-000012";
         auto m = caso.criar(&p);
         auto r = m->MontarRelatorio();
         auto pg = r->Prepare();
@@ -623,7 +626,7 @@ TEST_F(ModelosPaginaTest, ColumnTitlesPrintWholeInsideThePageOnEveryForm) {
         const double direita = pg->Paper.WidthPx() - r->UnitToPx(r->Page.RightMargin);
         std::vector<std::string> titulos;
         for (const auto* i : pg->ItemsOf(1, "qrbTitulosColunas")) {
-            if (i->Kind != report::TDrawKind::Text || i->Control.rfind("qrlTit", 0) != 0) continue;
+            if (i->Kind != report::TDrawKind::Text) continue;
             const report::TQRLabel* l = r->Rotulo(i->Control);
             ASSERT_NE(l, nullptr) << i->Control;
             EXPECT_EQ(i->Text, l->Caption) << i->Control;
@@ -631,6 +634,16 @@ TEST_F(ModelosPaginaTest, ColumnTitlesPrintWholeInsideThePageOnEveryForm) {
             titulos.push_back(l->Caption);
         }
         EXPECT_GE(titulos.size(), 8u);
+        const std::vector<std::pair<std::string, std::string>> valores = {
+            {"qrdbCodigo", "000012"}, {"qrdbPrUnit", "1.234,56"}, {"qrdbSubTotal", "12.345,60"}};
+        for (const auto& [controle, valor] : valores)
+            EXPECT_EQ(Textos(*pg, 1, "qrbItens", controle), std::vector<std::string>{valor}) << controle;
+        // Forms without the reference column leave it out.
+        const auto referencia = Textos(*pg, 1, "qrbItens", "qrdbReferencia");
+        if (caso.nome != "quote A4 portrait")
+            EXPECT_EQ(referencia, std::vector<std::string>{"REF-000012"});
+        else
+            EXPECT_TRUE(referencia.empty());
         const std::string arquivo = dir_.filePath("colunas.pdf").toStdString();
         m->Imprimir(false, true, arquivo);
         const std::string texto = TextoCorridoDoPdf(arquivo);
