@@ -14,14 +14,21 @@ option(RODERAD_WERROR "Treat warnings as errors" OFF)
 #   RODERAD_FULL_DEBUG_INFO asks for everything a debugger shows (locals,
 #   types); full debug information costs about a third of the libraries'
 #   compile time.
+# - RODERAD_DEBUG_INFO=OFF: no debug information at all (-g0), for a build
+#   that is only compiled and tested once, like the landing check's (.ci/run):
+#   what it checks is the same, its failures name functions rather than lines,
+#   and its compile costs about a fifth less (a quarter under the sanitizers).
+option(RODERAD_DEBUG_INFO "Debug information (see the options below)" ON)
 option(RODERAD_SPLIT_DWARF "Split debug information into .dwo files" ON)
 option(RODERAD_FULL_DEBUG_INFO "Full debug information for the program and its libraries" OFF)
-if(NOT RODERAD_FULL_DEBUG_INFO AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+if(NOT RODERAD_DEBUG_INFO)
+  add_compile_options(-g0)
+elseif(NOT RODERAD_FULL_DEBUG_INFO AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   add_compile_options(-g1)
 endif()
 option(RODERAD_TEST_LINE_TABLES "Line tables only as debug information of tests and benchmarks" ON)
 option(RODERAD_LLD "Link with lld when the compiler can use it" ON)
-if(RODERAD_SPLIT_DWARF AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+if(RODERAD_DEBUG_INFO AND RODERAD_SPLIT_DWARF AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
   add_compile_options(-gsplit-dwarf)
 endif()
 if(RODERAD_LLD)
@@ -52,7 +59,7 @@ endfunction()
 # ov_test_debug_info(<target>): the lighter debug information of a test program
 # or benchmark (RODERAD_TEST_LINE_TABLES, in a build with debug information).
 function(ov_test_debug_info target)
-  if(RODERAD_TEST_LINE_TABLES AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  if(RODERAD_DEBUG_INFO AND RODERAD_TEST_LINE_TABLES AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     target_compile_options(${target} PRIVATE -g1)
   endif()
 endfunction()
@@ -67,13 +74,16 @@ endfunction()
 #   RODERAD_TEST_UNITY_BATCH, one compiler run per batch (each run parses the
 #   same standard, Qt and gtest headers, which is most of a test file's cost).
 #   -Wsubobject-linkage is off there: in a batch each test file counts as a
-#   header, and that warning is about headers. The sanitizer run of the test
-#   command builds without batches, so each test file still compiles alone.
+#   header, and that warning is about headers. scripts/check-alone compiles
+#   the recently changed files each on its own.
 option(RODERAD_TEST_OG "Compile test programs' own sources with -Og" ON)
 option(RODERAD_TEST_UNITY "Compile test programs' sources in batches (unity build)" ON)
 set(RODERAD_TEST_UNITY_BATCH 32 CACHE STRING "Test files per batch of a unity build")
 function(ov_test_compile_cost target)
-  if(RODERAD_TEST_OG AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+  if(RODERAD_SANITIZE)
+    # Instrumented, gtest's expansions compile fastest unoptimised.
+    target_compile_options(${target} PRIVATE -O0)
+  elseif(RODERAD_TEST_OG AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(${target} PRIVATE -Og)
   endif()
   if(RODERAD_TEST_UNITY)
@@ -84,8 +94,8 @@ endfunction()
 
 # - RODERAD_UNITY: the libraries' sources compiled the same way, in batches of
 #   RODERAD_UNITY_BATCH (most of a library file's compile is parsing the same
-#   standard, Qt and data-layer headers too). The sanitizer run builds without
-#   batches, so each file is still checked to compile on its own.
+#   standard, Qt and data-layer headers too). scripts/check-alone compiles
+#   the recently changed files each on its own.
 option(RODERAD_UNITY "Compile libraries' sources in batches (unity build)" ON)
 set(RODERAD_UNITY_BATCH 16 CACHE STRING "Library files per batch of a unity build")
 
@@ -182,14 +192,16 @@ function(ov_check_sources_listed)
   endif()
 endfunction()
 
-# ov_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [ALONE ...])
+# ov_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [ALONE ...] [BY_SUITE])
 # One GoogleTest executable run by CTest as one test (suites inside share a
 # process, so a database fixture is made once per suite, not per case).
 # ALONE: test files (names in the calling folder) compiled on their own, outside
 # the batches of RODERAD_TEST_UNITY (their file-local helpers share names with
 # another file's).
+# BY_SUITE: CTest runs each suite as a test of its own (<name>/<suite>), so
+# `ctest -j` runs the suites side by side (see ov_add_test_by_suite).
 function(ov_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;ALONE" ${ARGN})
+  cmake_parse_arguments(A "BY_SUITE" "" "SOURCES;LIBS;LABELS;ALONE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   foreach(f ${A_ALONE})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -203,9 +215,58 @@ function(ov_add_test name)
   ov_project_target(${name})
   ov_test_debug_info(${name})
   ov_test_compile_cost(${name})
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${A_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(A_BY_SUITE)
+    ov_add_test_by_suite(${name} "${A_LABELS}" ${A_SOURCES})
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${A_LABELS}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()
+
+# ov_add_test_by_suite(<name> <labels> <sources>...)
+# A test program whose suites mostly wait (on child processes, on the
+# database server) run as one CTest test per suite, `<name>/<suite>`, with
+# --gtest_filter, so `ctest -j` runs them side by side. The suites are the
+# first names of TEST, TEST_F, TEST_P, TYPED_TEST and TYPED_TEST_P in the
+# sources, read when the build is configured; `<name>/others` runs every case
+# no listed suite has (a suite added since, or spelt in a way not read here),
+# so no case goes unrun. Each suite runs the program from a folder of its own
+# (a hard link of the executable in <build>/<name>.suites/<suite>/), with that
+# folder as its TMPDIR: what a test writes beside the executable or in the
+# temporary folder under a fixed name is not seen by the suites beside it.
+function(ov_add_test_by_suite name labels)
+  set(suites "")
+  foreach(source ${ARGN})
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(STRINGS "${source}" lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*[A-Z_]+[ \t]*\\([ \t]*([A-Za-z_][A-Za-z0-9_]*)")
+        list(APPEND suites ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(folders ${CMAKE_CURRENT_BINARY_DIR}/${name}.suites)
+  set(all "")
+  foreach(suite ${suites} others)
+    if(suite STREQUAL "others")
+      list(JOIN all ":" filter)
+      set(filter "-${filter}")
+    else()
+      # The suite itself, its instantiations (Prefix/Suite) and its typed
+      # forms (Suite/0).
+      set(filter "${suite}.*:*/${suite}.*:${suite}/*.*:*/${suite}/*.*")
+      list(APPEND all ${filter})
+    endif()
+    set(folder ${folders}/${suite})
+    add_test(NAME ${name}/${suite}
+      COMMAND sh -c "mkdir -p \"$1\" && { ln -f \"$2\" \"$1/$3\" 2>/dev/null || cp -f \"$2\" \"$1/$3\"; } && exec \"$1/$3\" \"--gtest_filter=$4\" --gtest_brief=1"
+        sh ${folder} $<TARGET_FILE:${name}> ${name} ${filter})
+    # Started before the whole programs (on a first run CTest knows no times).
+    set_tests_properties(${name}/${suite} PROPERTIES TIMEOUT 900 LABELS "${labels}" COST 1000
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${folder}")
+  endforeach()
 endfunction()
 
 # ov_sem_widgets(<target>): stops the configuration when the target, or a

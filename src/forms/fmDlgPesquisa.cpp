@@ -246,8 +246,10 @@ std::string TfrmDlgPesquisa::ChaveUltimaPesquisa() const {
     return forms::ChaveUltimaPesquisa(objectName().toStdString());
 }
 
-std::string TfrmDlgPesquisa::ArquivoLayout() const {
-    std::string nome = ArquivoLayoutGrade(objectName().toStdString());
+std::string TfrmDlgPesquisa::ArquivoLayout() const { return ArquivoLayoutNaPasta(objectName().toStdString()); }
+
+std::string TfrmDlgPesquisa::ArquivoLayoutNaPasta(const std::string& nomeGrade) {
+    std::string nome = ArquivoLayoutGrade(nomeGrade);
     if (pastaLayout.empty()) return nome;
     return (std::filesystem::path(pastaLayout) / nome).string();
 }
@@ -372,18 +374,20 @@ void TfrmDlgPesquisa::SalvarUltimaPesquisa() {
                                         CodificarUltimaPesquisa(cboCampo->currentIndex(), edtWhat->Text()));
 }
 
-void TfrmDlgPesquisa::CarregarLayout() {
-    std::ifstream in(ArquivoLayout(), std::ios::binary);
+void TfrmDlgPesquisa::CarregarLayout() { CarregarLayoutGrade(model_, ArquivoLayout()); }
+
+void TfrmDlgPesquisa::CarregarLayoutGrade(ui::TDBGridModel& modelo, const std::string& arquivo) {
+    std::ifstream in(arquivo, std::ios::binary);
     if (!in) return;
     std::stringstream s;
     s << in.rdbuf();
     std::vector<std::string> conhecidas;
-    for (const auto& c : model_.Columns()) conhecidas.push_back(c.fieldName);
-    auto lidas = LerLayoutGrade(s.str(), conhecidas);
+    for (const auto& c : modelo.Columns()) conhecidas.push_back(c.fieldName);
+    auto lidas = forms::LerLayoutGrade(s.str(), conhecidas);
     if (lidas.empty()) return;
     std::vector<ui::TDBGridColumn> novas;
     for (const auto& l : lidas)
-        for (const auto& c : model_.Columns())
+        for (const auto& c : modelo.Columns())
             if (rtl::AnsiUpperCase(c.fieldName) == rtl::AnsiUpperCase(l.fieldName)) {
                 ui::TDBGridColumn n = c;
                 n.title = l.title;
@@ -391,12 +395,12 @@ void TfrmDlgPesquisa::CarregarLayout() {
                 n.visible = l.visible;
                 novas.push_back(n);
             }
-    for (const auto& c : model_.Columns()) {  // declared columns the file does not name stay at the end
+    for (const auto& c : modelo.Columns()) {  // declared columns the file does not name stay at the end
         bool listed = false;
         for (const auto& n : novas) listed = listed || n.fieldName == c.fieldName;
         if (!listed) novas.push_back(c);
     }
-    model_.SetColumns(std::move(novas));
+    modelo.SetColumns(std::move(novas));
 }
 
 namespace {
@@ -419,20 +423,38 @@ int CaracteresDaColuna(const QFontMetrics& fm, int pixels) {
 }  // namespace
 
 void TfrmDlgPesquisa::SalvarLayout() {
-    if (!layoutCarregado_ || model_.Columns().empty()) return;
+    if (!layoutCarregado_) return;
+    SalvarLayoutGrade(model_, *DBGrid1, ArquivoLayout());
+}
+
+void TfrmDlgPesquisa::SalvarLayoutGrade(const ui::TDBGridModel& modelo, const QTableView& grade,
+                                        const std::string& arquivo) {
+    if (modelo.Columns().empty()) return;
     std::vector<TColunaLayout> cols;
-    const QHeaderView* h = DBGrid1->horizontalHeader();
+    const QHeaderView* h = grade.horizontalHeader();
     // Visible columns in the order the user left them, then the hidden ones.
     for (int v = 0; v < h->count(); ++v) {
         int logical = h->logicalIndex(v);
-        const ui::TDBGridColumn& c = model_.VisibleColumn(logical);
-        int width = CaracteresDaColuna(DBGrid1->fontMetrics(), h->sectionSize(logical));
-        cols.push_back({c.fieldName, model_.ColumnTitle(logical), width, true});
+        const ui::TDBGridColumn& c = modelo.VisibleColumn(logical);
+        int width = CaracteresDaColuna(grade.fontMetrics(), h->sectionSize(logical));
+        cols.push_back({c.fieldName, modelo.ColumnTitle(logical), width, true});
     }
-    for (const auto& c : model_.Columns())
+    for (const auto& c : modelo.Columns())
         if (!c.visible) cols.push_back({c.fieldName, c.title, c.width, false});
-    std::ofstream out(ArquivoLayout(), std::ios::binary | std::ios::trunc);
+    std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
     out << TextoLayoutGrade(cols);
+}
+
+void TfrmDlgPesquisa::AplicarLargurasGrade(const ui::TDBGridModel& modelo, QTableView& grade) {
+    // A width in characters, never narrower than the column's title.
+    const QFontMetrics fm = grade.fontMetrics();
+    const QFontMetrics titulos = grade.horizontalHeader()->fontMetrics();
+    for (int i = 0; i < modelo.VisibleColumnCount(); ++i)
+        if (const int caracteres = modelo.VisibleColumn(i).width; caracteres > 0) {
+            const int titulo =
+                titulos.horizontalAdvance(QString::fromStdString(modelo.ColumnTitle(i))) + 2 * fm.averageCharWidth();
+            grade.setColumnWidth(i, std::max(PixelsDaColuna(fm, caracteres), titulo));
+        }
 }
 
 QLabel* TfrmDlgPesquisa::AdicionarCampoDetalhe(const std::string& rotulo, const std::string& campo) {
@@ -466,15 +488,7 @@ void TfrmDlgPesquisa::showEvent(QShowEvent* event) {
     if (!layoutCarregado_) {
         CarregarLayout();
         layoutCarregado_ = true;
-        // A width in characters, never narrower than the column's title.
-        const QFontMetrics fm = DBGrid1->fontMetrics();
-        const QFontMetrics titulos = DBGrid1->horizontalHeader()->fontMetrics();
-        for (int i = 0; i < model_.VisibleColumnCount(); ++i)
-            if (const int caracteres = model_.VisibleColumn(i).width; caracteres > 0) {
-                const int titulo = titulos.horizontalAdvance(QString::fromStdString(model_.ColumnTitle(i))) +
-                                   2 * fm.averageCharWidth();
-                DBGrid1->setColumnWidth(i, std::max(PixelsDaColuna(fm, caracteres), titulo));
-            }
+        AplicarLargurasGrade(model_, *DBGrid1);
         // The dialog widens, as far as the screen lets it, to show every column.
         int colunas = DBGrid1->verticalScrollBar()->sizeHint().width() + 2 * DBGrid1->frameWidth() + 4;
         for (int i = 0; i < model_.VisibleColumnCount(); ++i) colunas += DBGrid1->columnWidth(i);

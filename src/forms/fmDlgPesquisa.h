@@ -103,6 +103,9 @@ public:
     // The folder of the layout files (default: the working folder).
     static void SetPastaLayout(const std::string& pasta);
     std::string ArquivoLayout() const;
+    // The layout file of a grid named like a form ("frmDlgPesquisaProdutoSemelhantes"
+    // -> "PesquisaProdutoSemelhantes.col"), in the folder of the layout files.
+    static std::string ArquivoLayoutNaPasta(const std::string& nomeGrade);
 
     // A grey read-only box under the search row showing the current row's field.
     QLabel* AdicionarCampoDetalhe(const std::string& rotulo, const std::string& campo);
@@ -117,6 +120,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+
+    // A grid's layout file, as the result grid keeps its own: read, the
+    // model's columns take the file's order, titles, widths (in characters)
+    // and visibility (nothing when there is no file); written, the columns in
+    // the order the user left them with their widths; applied, each visible
+    // column gets its width in characters, never narrower than its title.
+    static void CarregarLayoutGrade(ui::TDBGridModel& modelo, const std::string& arquivo);
+    static void SalvarLayoutGrade(const ui::TDBGridModel& modelo, const QTableView& grade, const std::string& arquivo);
+    static void AplicarLargurasGrade(const ui::TDBGridModel& modelo, QTableView& grade);
 
 private:
     void AbrirQuery1();

@@ -431,7 +431,10 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     dbgSemelhantes->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgSemelhantes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgSemelhantes->verticalHeader()->setDefaultSectionSize(20);
+    dbgSemelhantes->horizontalHeader()->setSectionsMovable(true);
     dbgSemelhantes->setMaximumHeight(80);
+    // The similar products keep their column layout in a file of their own.
+    CarregarLayoutGrade(*gridSemelhantes_, ArquivoLayoutSemelhantes());
     dbgSemelhantes->installEventFilter(this);
     sl->addWidget(dbgSemelhantes);
     {
@@ -503,6 +506,13 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
 }
 
 TfrmDlgPesquisaProduto::~TfrmDlgPesquisaProduto() {
+    // The similar products' layout as the user left it (the base keeps the result grid's).
+    if (larguraSemelhantes_) {
+        try {
+            SalvarLayoutGrade(*gridSemelhantes_, *dbgSemelhantes, ArquivoLayoutSemelhantes());
+        } catch (...) {
+        }
+    }
     // The base closes the result after this part of the dialog is gone.
     tmrCarregarSemelhantes->stop();
     tmrLoadImages->stop();
@@ -515,6 +525,10 @@ TfrmDlgPesquisaProduto::~TfrmDlgPesquisaProduto() {
         db::Transaction* t = static_cast<db::TIBQuery&>(ds).GetTransaction();
         if (t && t->InTransaction()) t->Rollback();
     };
+}
+
+std::string TfrmDlgPesquisaProduto::ArquivoLayoutSemelhantes() const {
+    return ArquivoLayoutNaPasta(objectName().toStdString() + "Semelhantes");
 }
 
 void TfrmDlgPesquisaProduto::MontarSQL() {
@@ -917,6 +931,8 @@ void TfrmDlgPesquisaProduto::showEvent(QShowEvent* event) {
     TfrmDlgPesquisa::showEvent(event);
     if (!primeiraExibicao_) return;
     primeiraExibicao_ = false;
+    AplicarLargurasGrade(*gridSemelhantes_, *dbgSemelhantes);
+    larguraSemelhantes_ = true;
     ExibirTotaisEstoque(Opcoes);
     cboCampo->setToolTip(QString::fromStdString(LegendaTeclasPesquisaProduto()));
     QToolTip::showText(cboCampo->mapToGlobal(QPoint(2, 2)), cboCampo->toolTip(), cboCampo);

@@ -201,6 +201,8 @@ private:
     // when that grid is active and not empty, else the result's current row.
     db::TDataSet* DataSetSelecionado();
     brevanto::TProductImageData DadosImagem();
+    // The similar-products grid's layout file ("PesquisaProdutoSemelhantes.col").
+    std::string ArquivoLayoutSemelhantes() const;
 
     std::unique_ptr<db::TClientDataSet> semelhantes_;
     std::unique_ptr<ui::TDBGridModel> gridSemelhantes_;
@@ -210,6 +212,7 @@ private:
     std::vector<TLinhaProduto> linhas_;                      // per grid row, for the colours
     int colunaBloqueado_ = -1;
     bool primeiraExibicao_ = true;
+    bool larguraSemelhantes_ = false;  // the similar products' widths applied (their layout is kept then)
 };
 
 }  // namespace forms

@@ -13,13 +13,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,6 +32,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -66,6 +70,10 @@ public:
                {{"c", kCliente}, {"f", std::string(kFantasia)}});
         // A service the clerk describes.
         Gravar("update produtos set tipoproduto = '3' where acodproduto = '000021'");
+        // The store's method of own deliveries, paid in cash to its deliverer.
+        Gravar(
+            "insert into formas_pgto (codigo, descricao, flags, a_vista, is_cash, permite_troco, tipo_doc, "
+            "nprzmedmin, nprzmedmax) values ('82', 'DELIVERY', 5, 'T', 'T', 'T', 'O', 0, 0)");
     }
 
 protected:
@@ -454,6 +462,290 @@ TEST_F(LeituraTelasProgramaTest, RepricingForANewCustomerShowsItsStatusWindow) {
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(status.mensagens.contains(QString::fromUtf8("Aguarde! Atualizando a política de preços...")))
         << status.mensagens.join(" | ").toStdString() << " / " << rtl::JoinStrings(dialogos.Shown(), " | ");
+}
+
+// Saving a consumer's quote or pre-sale whose name was left blank (by
+// posting an item, by finalising with F8, or by closing a saved pre-sale and
+// saving its changes) refuses it with the save's words and sends the clerk to
+// the payment list; nothing of the blank name is stored.
+TEST_F(LeituraTelasProgramaTest, SavingWithABlankNameGoesBackToThePaymentList) {
+    enum class TComo { Lancando, F8, Fechando };
+    struct TCaso {
+        const char* nome;
+        roderad::TEntradaMenu menu;
+        TComo como;
+    };
+    for (const TCaso& caso :
+         {TCaso{"quote, posting an item", roderad::TEntradaMenu::LancamentoOrcamento, TComo::Lancando},
+          TCaso{"pre-sale, posting an item", roderad::TEntradaMenu::LancamentoPV, TComo::Lancando},
+          TCaso{"pre-sale, F8", roderad::TEntradaMenu::LancamentoPV, TComo::F8},
+          TCaso{"saved pre-sale, closed with its changes saved", roderad::TEntradaMenu::LancamentoPV,
+                TComo::Fechando}}) {
+        SCOPED_TRACE(caso.nome);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = -1;
+        std::string foco;
+        const std::int64_t antes = Valor("select count(*) from roderad").AsInt64();
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            Menu(principal, caso.menu);
+            QPointer<TfrmPedido> j = JanelaAtiva(principal);
+            if (!j) return falhas.push_back("no order window");
+            DigitarETab(Controle<QLineEdit>(j, "dbeVendedor"), "1");
+            auto* nome = Controle<QLineEdit>(j, "dbeNomeCliente");
+            auto* codigo = Controle<QLineEdit>(j, "edtCodigoProduto");
+            auto lancar = [&] {
+                codigo->setFocus();
+                DigitarETab(codigo, Barras(Produtos(1).at(0)));
+                Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+            };
+            if (caso.como == TComo::Fechando) {
+                // Saved first under the name the box offers.
+                nome->setFocus(Qt::TabFocusReason);
+                Tecla(nome, Qt::Key_Tab);
+                lancar();
+                if (Id(*j) == 0) return falhas.push_back("the pre-sale is saved with its item");
+            }
+            nome->setFocus(Qt::TabFocusReason);
+            nome->selectAll();
+            QTest::keyClick(nome, Qt::Key_Backspace);
+            dialogos.ExpectMessage(ui::MsgIcon::Warning, "Aviso", "Nome de cliente inválido.");
+            Tecla(nome, Qt::Key_Tab);
+            if (caso.como == TComo::F8)
+                dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                                        ui::mrYes);
+            if (caso.como == TComo::Fechando)
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar",
+                                                 "Deseja salvar as alterações realizadas?", ui::mrYes);
+            dialogos.ExpectExceptionBox("Nome de cliente inválido.");
+            if (caso.como == TComo::Lancando) {
+                lancar();
+            } else if (caso.como == TComo::F8) {
+                codigo->setFocus();
+                DigitarETab(codigo, Barras(Produtos(1).at(0)));
+                Tecla(QApplication::focusWidget(), Qt::Key_F8);
+            } else {
+                Clicar(Controle<QToolBar>(j, "ToolBar")->widgetForAction(Controle<QAction>(j, "actFecha")));
+            }
+            QApplication::processEvents();
+            if (!j) return falhas.push_back("the window stays open");
+            Capturar(*j, std::string("Leitura-nome-vazio-") + caso.nome);
+            foco = Foco();
+            id = Id(*j);
+        });
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done()) << rtl::JoinStrings(dialogos.Shown(), " | ");
+        EXPECT_EQ(foco, "cboFormasPgto");
+        if (caso.como == TComo::Fechando) {
+            ASSERT_GT(id, 0);
+            EXPECT_EQ(Texto("select trim(nomecliente) from roderad where id = :id", {{"id", id}}), "CONSUMIDOR");
+        } else {
+            EXPECT_EQ(id, 0);
+            EXPECT_EQ(Valor("select count(*) from roderad").AsInt64(), antes);
+        }
+    }
+}
+
+// The product search's similar-products grid keeps the column layout the
+// user leaves (widths and order, by mouse on its titles) in its own file,
+// PesquisaProdutoSemelhantes.col, as the result grid keeps its own, and
+// shows it so the next time the search opens.
+TEST_F(LeituraTelasProgramaTest, TheSimilarProductsGridKeepsItsColumnLayout) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString antes = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(pasta.path()));
+    // The titles in the order shown, and each one's width.
+    auto colunas = [](QTableView& g) {
+        std::vector<std::pair<std::string, int>> r;
+        const QHeaderView* h = g.horizontalHeader();
+        for (int v = 0; v < h->count(); ++v) {
+            const int l = h->logicalIndex(v);
+            r.emplace_back(g.model()->headerData(l, Qt::Horizontal).toString().toStdString(), h->sectionSize(l));
+        }
+        return r;
+    };
+    auto secao = [](QTableView& g, const QString& titulo) {
+        for (int l = 0; l < g.model()->columnCount(); ++l)
+            if (g.model()->headerData(l, Qt::Horizontal).toString() == titulo) return l;
+        return -1;
+    };
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::pair<std::string, int>> deixadas, lidas;
+    int porCaractere = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        dialogos.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& d) {
+            auto* grade = d.findChild<QTableView*>("dbgSemelhantes");
+            if (!grade || !grade->isVisible()) return falhas.push_back("no similar-products grid"), d.reject();
+            QHeaderView* h = grade->horizontalHeader();
+            porCaractere = grade->fontMetrics().horizontalAdvance(QChar('0'));
+            // "Descrição" made wider by dragging its right edge.
+            const int descricao = secao(*grade, QString::fromUtf8("Descrição"));
+            const int largura = h->sectionSize(descricao);
+            QPoint borda(h->sectionViewportPosition(descricao) + largura - 1, h->height() / 2);
+            QTest::mousePress(h->viewport(), Qt::LeftButton, {}, borda);
+            QTest::mouseMove(h->viewport(), borda + QPoint(60, 0));
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, borda + QPoint(60, 0));
+            if (h->sectionSize(descricao) <= largura) falhas.push_back("the drag widens Descrição");
+            // "Código" dragged after "Descrição".
+            const int codigo = secao(*grade, QString::fromUtf8("Código"));
+            QPoint de(h->sectionViewportPosition(codigo) + h->sectionSize(codigo) / 2, h->height() / 2);
+            QPoint para(h->sectionViewportPosition(descricao) + h->sectionSize(descricao) - 5, h->height() / 2);
+            QTest::mousePress(h->viewport(), Qt::LeftButton, {}, de);
+            for (int k = 1; k <= 10; ++k) QTest::mouseMove(h->viewport(), de + (para - de) * k / 10);
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, para);
+            deixadas = colunas(*grade);
+            Capturar(d, "Leitura-Semelhantes-alterada");
+            d.reject();
+        });
+        Menu(principal, roderad::TEntradaMenu::ConsultaProdutos);
+        QApplication::processEvents();
+        dialogos.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& d) {
+            if (auto* grade = d.findChild<QTableView*>("dbgSemelhantes")) lidas = colunas(*grade);
+            Capturar(d, "Leitura-Semelhantes-reaberta");
+            d.reject();
+        });
+        Menu(principal, roderad::TEntradaMenu::ConsultaProdutos);
+    });
+    QFile arquivo(pasta.filePath("PesquisaProdutoSemelhantes.col"));
+    const bool gravado = arquivo.open(QIODevice::ReadOnly);
+    const QString texto = gravado ? QString::fromLatin1(arquivo.readAll()) : QString();
+    QDir::setCurrent(antes);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_GE(deixadas.size(), 3u);
+    // What the user left: Código now after Descrição.
+    EXPECT_EQ(deixadas[0].first, "Referência");
+    EXPECT_EQ(deixadas[1].first, "Descrição");
+    EXPECT_EQ(deixadas[2].first, "Código");
+    EXPECT_TRUE(gravado) << "PesquisaProdutoSemelhantes.col is written";
+    EXPECT_TRUE(texto.startsWith("[Colunas]")) << texto.toStdString();
+    EXPECT_LT(texto.indexOf("ADESCRICAO="), texto.indexOf("FILHO=")) << texto.toStdString();
+    // Opened again, the grid shows that order and those widths (kept in characters).
+    ASSERT_EQ(lidas.size(), deixadas.size());
+    for (std::size_t i = 0; i < lidas.size(); ++i) {
+        SCOPED_TRACE(deixadas[i].first);
+        EXPECT_EQ(lidas[i].first, deixadas[i].first);
+        EXPECT_NEAR(lidas[i].second, deixadas[i].second, porCaractere);
+    }
+}
+
+// "Cadastro de Clientes" fits the main window's document area, as it opens
+// and maximized: nothing of it lies behind a scroll bar, and every box of
+// each page is whole.
+TEST_F(LeituraTelasProgramaTest, CadastroDeClientesFitsTheDocumentArea) {
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        Menu(principal, roderad::TEntradaMenu::CadastroClientes);
+        auto* area = Controle<QMdiArea>(principal, "mdiArea");
+        QMdiSubWindow* sub = area->activeSubWindow();
+        if (!sub || sub->widget()->objectName() != "frmCadClientes") return falhas.push_back("no Cadastro de Clientes");
+        DigitarETab(sub->widget()->findChild<QLineEdit*>("edtCodigo"), QString::number(kCliente));
+        for (const char* estado : {"as opened", "maximized"}) {
+            if (std::string(estado) == "maximized") {
+                // A double click on its title bar.
+                const QPoint titulo(sub->width() / 2, sub->widget()->y() / 2);
+                QTest::mouseMove(sub, titulo);
+                QTest::mouseDClick(sub, Qt::LeftButton, {}, titulo);
+                QApplication::processEvents();
+                if (!sub->isMaximized()) falhas.push_back("a double click on the title bar maximizes it");
+            }
+            QApplication::processEvents();
+            const QRect r = sub->geometry();
+            if (!QRect(QPoint(0, 0), area->viewport()->size()).contains(r))
+                falhas.push_back(std::string(estado) + ": the window, " + std::to_string(r.width()) + "x" +
+                                 std::to_string(r.height()) + ", is not whole in the document area of " +
+                                 std::to_string(area->viewport()->width()) + "x" +
+                                 std::to_string(area->viewport()->height()));
+            for (QScrollBar* barra : {area->horizontalScrollBar(), area->verticalScrollBar()})
+                if (barra->isVisible()) falhas.push_back(std::string(estado) + ": the document area scrolls");
+            auto* paginas = sub->widget()->findChild<QTabWidget*>("PageControl1");
+            if (!paginas) return falhas.push_back("no pages");
+            for (int i = 0; i < paginas->count(); ++i) {
+                if (!paginas->isTabEnabled(i) || !paginas->isTabVisible(i)) continue;
+                paginas->setCurrentIndex(i);
+                QApplication::processEvents();
+                const std::string titulo = paginas->tabText(i).remove(QChar('&')).toStdString();
+                Capturar(principal, "Leitura-CadClientes-" + std::string(estado) + "-" + titulo);
+                for (const std::string& c : CaixasCortadas(*paginas->currentWidget()))
+                    falhas.push_back(std::string(estado) + " " + titulo + ": " + c);
+            }
+            paginas->setCurrentIndex(0);
+        }
+        sub->close();
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// Own delivery for the demo customers with the longest street and with the
+// longest registered-address entry: the entry chosen in "Endereços
+// cadastrados" reads whole, and so do the street of "Endereço de Entrega" and
+// the delivery type; the saved DAV holds that street.
+TEST_F(LeituraTelasProgramaTest, TheDeliveryPageShowsTheRegisteredAddressAndItsStreetWhole) {
+    const std::string clienteComum =
+        "coalesce(bloqueado, 'F') <> 'T' and coalesce(linativo, 'F') <> 'T' and coalesce(auf, '') <> 'EX' and "
+        "(acpf is not null or acgc is not null) and abairro is not null and acidade is not null";
+    struct TCaso {
+        const char* nome;
+        std::string ordem;
+    };
+    const std::vector<TCaso> casos = {
+        {"the longest street", "char_length(aendereco) desc, acodcliente desc"},
+        {"the longest entry",
+         "char_length(aendereco) + char_length(abairro) + char_length(nnumero) desc, "
+         "acodcliente desc"},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::int32_t cliente =
+            Valor("select first 1 acodcliente from cliente where " + clienteComum + " order by " + caso.ordem)
+                .AsInteger();
+        const std::string rua = Texto("select aendereco from cliente where acodcliente = :c", {{"c", cliente}});
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoDAV(principal);
+            if (!j) return falhas.push_back("no DAV window");
+            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
+            auto* formas = Controle<QComboBox>(j, "cboFormasPgto");
+            if (!Escolher(formas, "82")) return falhas.push_back("the delivery payment is offered");
+            Tecla(formas, Qt::Key_Tab);
+            Pagina(*j, "Entrega (Ctrl+E)");
+            auto* tipo = Controle<QComboBox>(j, "cboTipoEntrega");
+            if (!Escolher(tipo, QString::fromUtf8("Balcão (Entrega imediata)")))
+                falhas.push_back("the counter is offered");
+            else if (const std::string c = Cortado(tipo); !c.empty())
+                falhas.push_back("the delivery type: " + c);
+            if (!Escolher(tipo, "Entrega")) return falhas.push_back("own delivery is offered");
+            Tecla(tipo, Qt::Key_Tab);
+            auto* lista = Controle<QComboBox>(j, "dlcbEnderecos");
+            if (!Escolher(lista, "Principal")) return falhas.push_back("the registered address is listed");
+            Tecla(lista, Qt::Key_Tab);
+            QApplication::processEvents();
+            Capturar(*j, std::string("Leitura-DAV-endereco-") + caso.nome);
+            for (auto [onde, caixa] : {std::pair<const char*, QWidget*>{"the registered address", lista},
+                                       {"the delivery street", j->findChild<QLineEdit*>("edtEndereco")}})
+                if (const std::string c = Cortado(caixa); !c.empty()) falhas.push_back(std::string(onde) + ": " + c);
+            auto* codigo = Controle<QLineEdit>(j, "edtCodigoProduto");
+            codigo->setFocus();
+            DigitarETab(codigo, Barras(Produtos(1).at(0)));
+            Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+            id = Id(*j);
+            if (id == 0) falhas.push_back("the item saves the DAV (focus on " + Foco() + ")");
+            j->Encerrar();
+        });
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done()) << rtl::JoinStrings(dialogos.Shown(), " | ");
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(Texto("select r.tipo_entrega || '|' || e.aendereco from roderad r join enderecos e on e.id = "
+                        "r.end_entrega_id where r.id = :id",
+                        {{"id", id}}),
+                  "E|" + rua);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "forms/frEndereco.h"
 #include "forms/qvIconeBusca.h"
@@ -33,8 +34,14 @@ namespace roderad {
 TfmeEntregaPedido::TfmeEntregaPedido(TEditorPedido& editor, const TAmbienteEntregaPedido& ambiente, QWidget* parent)
     : TPainelEntregaPedido(editor, ambiente, parent) {
     setObjectName("fmeEntregaPedido");
-    auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(4, 2, 4, 2);
+    // The delivery type and the change beside the address frame; under both,
+    // across the page, the registered addresses, so an entry reads whole.
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->setSpacing(2);
+    auto* h = new QHBoxLayout;
+    h->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(h);
     auto* g = new QGridLayout;
     g->setVerticalSpacing(2);
     h->addLayout(g);
@@ -48,6 +55,8 @@ TfmeEntregaPedido::TfmeEntregaPedido(TEditorPedido& editor, const TAmbienteEntre
     };
 
     cboTipoEntrega_ = CriarLista(this, "cboTipoEntrega", TiposEntrega(), 16);
+    // As wide as its longest type ("Balcão (Entrega imediata)").
+    cboTipoEntrega_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     g->addWidget(Rotulo("Tipo de Entrega:", cboTipoEntrega_), 0, 0, 1, 3);
     g->addWidget(cboTipoEntrega_, 1, 0, 1, 3);
 
@@ -66,22 +75,25 @@ TfmeEntregaPedido::TfmeEntregaPedido(TEditorPedido& editor, const TAmbienteEntre
     actAdicionarEndereco_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
     actAdicionarEndereco_->setShortcutContext(Qt::WidgetShortcut);
     dlcbEnderecos_->addAction(actAdicionarEndereco_);
-    g->addWidget(Rotulo("Endereços cadastrados:", dlcbEnderecos_), 2, 0, 1, 3);
-    g->addWidget(dlcbEnderecos_, 3, 0);
-    g->addWidget(spdMostrarEndereco_, 3, 1);
-    g->addWidget(spdAdicionarEndereco_, 3, 2);
+    auto* enderecos = new QHBoxLayout;
+    enderecos->setContentsMargins(0, 0, 0, 0);
+    enderecos->addWidget(Rotulo("Endereços cadastrados:", dlcbEnderecos_));
+    enderecos->addWidget(dlcbEnderecos_, 1);
+    enderecos->addWidget(spdMostrarEndereco_);
+    enderecos->addWidget(spdAdicionarEndereco_);
 
     edtVrTrocoPara_ = new QLineEdit(this);
     edtVrTrocoPara_->setObjectName("edtVrTrocoPara");
     edtVrTrocoPara_->setMaximumWidth(110);
     edtVrTrocoPara_->setAlignment(Qt::AlignRight);
     ui::SomenteNumeros(edtVrTrocoPara_, 2);
-    g->addWidget(Rotulo("Enviar troco para:", edtVrTrocoPara_), 4, 0, 1, 3);
-    g->addWidget(edtVrTrocoPara_, 5, 0, 1, 3, Qt::AlignLeft);
-    g->setRowStretch(6, 1);
+    g->addWidget(Rotulo("Enviar troco para:", edtVrTrocoPara_), 2, 0, 1, 3);
+    g->addWidget(edtVrTrocoPara_, 3, 0, 1, 3, Qt::AlignLeft);
+    g->setRowStretch(4, 1);
 
     CriarEndereco();
     if (fmeEndereco1_) h->addWidget(fmeEndereco1_, 1);
+    v->addLayout(enderecos);
 
     connect(cboTipoEntrega_, &QComboBox::activated, this,
             [this](int i) { ui::CallHandler([this, i] { SelecionarTipoEntrega(i); }); });

@@ -177,7 +177,9 @@ QTabWidget* TConstrutorJanelaPedido::CriarPaginas(bool orcamento) {
     auto* estoqueLojas = new QVBoxLayout(c_.tsEstoqueLojas);
     estoqueLojas->setContentsMargins(0, 0, 0, 0);
     c_.pgcEntrega->addTab(c_.tsEstoqueLojas, "&Estoque Lojas (Alt+E)");
-    c_.pgcEntrega->setMaximumHeight(170);
+    // Room for the delivery page: the address frame and, under it, the
+    // registered addresses across the page.
+    c_.pgcEntrega->setMaximumHeight(192);
     return c_.pgcEntrega;
 }
 

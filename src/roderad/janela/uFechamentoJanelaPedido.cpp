@@ -82,6 +82,7 @@ bool TFechamentoJanelaPedido::Confirmar() {
                 } catch (...) {
                     editor_.Estado().FFechando = false;
                     servicos_.mostrar();
+                    if (servicos_.focarRecusa) servicos_.focarRecusa();
                     throw;
                 }
             } else {

@@ -23,6 +23,7 @@ public:
         std::function<void()> mostrar;            // refreshes every control
         std::function<void()> sairCodigoProduto;  // looks up the product code typed
         std::function<void()> lancar;             // "Lançar"
+        std::function<void()> focarRecusa;        // the box a refused save names (payment list, delivery boxes)
     };
     TFechamentoJanelaPedido(TControlesPedido& controles, TEditorPedido& editor, const TAmbienteJanelaPedido& ambiente,
                             TServicos servicos);

@@ -373,7 +373,11 @@ void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool
     if (status == "B" && !editor.Estado().FFechando)
         throw core::EValidationError("Este Pedido já foi faturado no caixa!");
     if (!finalizando && status == "C") throw core::EValidationError("Não é possível salvar um pedido cancelado!");
-    if (Trim(c.NOMECLIENTE).empty()) throw core::EValidationError("Nome de cliente inválido.");
+    // A blank name sends the clerk on to the payment list, as leaving the name box does.
+    if (Trim(c.NOMECLIENTE).empty()) {
+        editor.Foco() = TCampoPedido::FormaPgto;
+        throw core::EValidationError("Nome de cliente inválido.");
+    }
     // The salesperson (none for a DAT) and the broker are registered and active.
     if (editor.Ambiente().validarVendedorCorretor)
         editor.Ambiente().validarVendedorCorretor(c, editor.Formulario().ExigeVendedor());
