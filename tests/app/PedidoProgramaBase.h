@@ -111,12 +111,10 @@ protected:
         QApplication::processEvents();
         return lista->currentIndex() == alvo;
     }
-    // The widget that has the focus, for a failure's message.
+    // The name of the widget that has the focus ("nothing" when none has it).
     static std::string Foco() {
         QWidget* w = QApplication::focusWidget();
-        return w ? w->objectName().toStdString() + "/" + w->metaObject()->className() + " in \"" +
-                       w->window()->windowTitle().toStdString() + "\""
-                 : std::string("nothing");
+        return w ? w->objectName().toStdString() : std::string("nothing");
     }
     // Salespeople keep no password, and the store has its method of own
     // deliveries ("82", "DELIVERY"), paid in cash to its deliverer.
