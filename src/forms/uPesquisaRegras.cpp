@@ -1,5 +1,6 @@
 #include "uPesquisaRegras.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -181,6 +182,11 @@ std::string HintCampos(const std::vector<std::string>& itens) {
 std::string CondicaoLike(const std::string& expressao, const std::string& texto) {
     std::string v = texto.find('%') == std::string::npos ? texto + "%" : texto;
     return expressao + " like " + core::QuotedSqlStr(v);
+}
+
+std::string ParametroLike(const std::string& marcador, const std::string& padrao) {
+    const std::size_t caracteres = std::max<std::size_t>(1, rtl::Utf8Length(padrao));
+    return "cast(" + marcador + " as varchar(" + std::to_string(caracteres) + ") character set ISO8859_1)";
 }
 
 rtl::TDateTime DataPesquisada(const std::string& texto) {

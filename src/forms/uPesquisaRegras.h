@@ -75,6 +75,12 @@ struct TClausulasPesquisa {
 // "Like" of the criteria: the text with "%" appended when it has none, quoted.
 std::string CondicaoLike(const std::string& expressao, const std::string& texto);
 
+// The parameter of a "like" pattern bound as `marcador` (":nome"), as wide as
+// the pattern: the server would size it by the column compared, and a
+// pattern as long as the column, with its "%" after it, would not fit
+// ("string right truncation").
+std::string ParametroLike(const std::string& marcador, const std::string& padrao);
+
 // The date typed in a search box ("dd/mm/yyyy", blanks around it ignored); a
 // text that is no date ("31/02/2026", a blank one) raises
 // core::EValidationError "Data inválida", never another date.

@@ -100,15 +100,6 @@ protected:
         QApplication::processEvents();
         return JanelaAtiva(principal);
     }
-    // Keys an item in by its bar code; Enter in the quantity box posts it.
-    static void Item(TfrmPedido& j, const std::string& produto) {
-        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
-        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
-    }
-    static std::string Foco() {
-        QWidget* w = QApplication::focusWidget();
-        return w ? w->objectName().toStdString() : std::string("nothing");
-    }
     template <class T>
     static T* Caixa(TfrmPedido& j, const char* nome) {
         return j.findChild<T*>(nome);
@@ -119,20 +110,6 @@ protected:
         for (QLabel* l : j.findChildren<QLabel*>())
             if (l->text() == texto) return l;
         return nullptr;
-    }
-    // Walks a list with the arrow keys to the entry that starts with the text.
-    static bool Escolher(QComboBox* lista, const QString& inicio) {
-        const int alvo = lista->findText(inicio, Qt::MatchStartsWith);
-        if (alvo < 0) return false;
-        lista->setFocus();
-        for (int k = 0; k < 40 && lista->currentIndex() != alvo; ++k)
-            QTest::keyClick(lista, lista->currentIndex() < alvo ? Qt::Key_Down : Qt::Key_Up);
-        return lista->currentIndex() == alvo;
-    }
-    // Every failure noted, and every prompt the script expected came.
-    static void Conferir(const std::vector<std::string>& falhas, const ui::test::ScriptedDialogs& dialogos) {
-        for (const std::string& f : falhas) ADD_FAILURE() << f;
-        EXPECT_TRUE(dialogos.Done());
     }
     // A company parameter set for one test and put back after it.
     struct TParametro {
@@ -203,7 +180,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheCustomerBringsItsBrokerNoteKindCreditAndE
         if (TextoDe(*j, "edtNomeCorretor") != "ROBERTO SILVA CORRETOR") falha("a typed broker shows its name");
 
         Tecla(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F7);
-        Item(*j, "000012");
+        Lancar(*j, "000012");
         id = Id(*j);
         if (id == 0) return falha("the first item saves the DAV (focus on " + Foco() + ")");
 
@@ -305,7 +282,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
         if (!j) return falha("no DAV window");
         DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
         Tecla(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F7);
-        Item(*j, "000012");
+        Lancar(*j, "000012");
         QLabel* rotulo = Rotulo(*j, "Valor IPI:");
         const double valorIpi = j->Editor().Totais().Painel().vrIPI;
         if (!rotulo || !rotulo->isVisible() || valorIpi <= 0 ||
@@ -348,7 +325,7 @@ TEST_F(CabecalhoPedidoProgramaTest, AltVUnlocksTheSalespersonWithTheSupervisorsP
         if (Controle<QLineEdit>(j, "dbeVendedor")->text().toInt() != 2)
             falha("the list's choice shows its code: " + Controle<QLineEdit>(j, "dbeVendedor")->text().toStdString());
         Tecla(nullptr, Qt::Key_F7);
-        Item(*j, "000012");
+        Lancar(*j, "000012");
         id = Id(*j);
     });
     Conferir(falhas, dialogos);
@@ -417,7 +394,7 @@ TEST_F(CabecalhoPedidoProgramaTest, TheEntryBarAndTheBankOfTheInstalments) {
             falha("an empty product code goes on to the bank (focus on " + Foco() + ")");
         apptest::ProgramaTest::Capturar(*j, "DAV-parcelas-banco");
         Tecla(nullptr, Qt::Key_F7);
-        Item(*j, "000012");
+        Lancar(*j, "000012");
         TfrmPedido* r = Reabrir(principal, *j);
         if (!r || !Controle<QComboBox>(r, "dlcbBanco") ||
             Controle<QComboBox>(r, "dlcbBanco")->currentText() != "BRADESCO")
@@ -508,7 +485,7 @@ TEST_F(CabecalhoPedidoProgramaTest, AConsumerOrderGetsACustomerAndItsPrices) {
             falhas.push_back("the administrator chooses the salesperson");
         DigitarETab(Controle<QLineEdit>(j, "dbeVendedor"), "2");
         Tecla(nullptr, Qt::Key_F7);
-        Item(*j, "000012");
+        Lancar(*j, "000012");
         id = Id(*j);
         if (id == 0) return falhas.push_back("the consumer's item saves the quote (focus on " + Foco() + ")");
         if (std::abs(j->Editor().Documento().LinhasItens().front().atual.VALORUNIT - preco) > 0.005)
@@ -546,13 +523,13 @@ TEST_F(CabecalhoPedidoProgramaTest, TheRequiredBrokerAndThePricePolicy) {
         DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
         Tecla(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_F7);
         dialogos.ExpectExceptionBox("Escolha o corretor e tente novamente");
-        Item(*j, "000012");
+        Lancar(*j, "000012");
         QLineEdit* caixa = Caixa<QLineEdit>(*j, "edtCodCorretor");
         if (j->Editor().Documento().TemItens()) falhas.push_back("an order without a broker takes no item");
         if (!caixa->hasFocus()) falhas.push_back("the refusal goes to the broker (focus on " + Foco() + ")");
         DigitarETab(caixa, "7");
         Tecla(nullptr, Qt::Key_F7);
-        Item(*j, "000012");
+        Lancar(*j, "000012");
         id = Id(*j);
         if (id == 0) return falhas.push_back("with a broker the item is posted");
         dialogos.ExpectExceptionBox(

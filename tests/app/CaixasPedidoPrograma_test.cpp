@@ -47,11 +47,7 @@ class CaixasPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
 public:
     static void SetUpTestSuite() {
         ProgramaTest::SetUpTestSuite();
-        Gravar("update tabparam set usarsenhaparavendedor = 'F'");
-        // The store's method of own deliveries, paid in cash to its deliverer.
-        Gravar(
-            "insert into formas_pgto (codigo, descricao, flags, a_vista, is_cash, permite_troco, tipo_doc, "
-            "nprzmedmin, nprzmedmax) values ('82', 'DELIVERY', 5, 'T', 'T', 'T', 'O', 0, 0)");
+        VendedoresSemSenhaEEntregaPropria();
         produtos_ = ProdutosEmEstoque(6);
         ASSERT_EQ(produtos_.size(), 6u);
         // Unit prices may be typed.
@@ -88,38 +84,6 @@ protected:
         TfrmPedido* j = NovoDAV(principal);
         if (j && comCliente) DigitarETab(Linha(*j, "dbeCliente"), QString::number(Cliente()));
         return j;
-    }
-    static std::string Foco() {
-        QWidget* w = QApplication::focusWidget();
-        return w ? w->objectName().toStdString() + "/" + w->metaObject()->className() + " in \"" +
-                       w->window()->windowTitle().toStdString() + "\""
-                 : std::string("nothing");
-    }
-    // Keys a product in by its bar code, with the quantity typed, and posts it
-    // with Enter in the quantity (the post saves the order).
-    static void Lancar(TfrmPedido& j, const std::string& produto, const QString& qtde = {}) {
-        DigitarETab(Linha(j, "edtCodigoProduto"), Barras(produto));
-        if (!qtde.isEmpty()) Digitar(Linha(j, "edtQtde"), qtde);
-        Tecla(Linha(j, "edtQtde"), Qt::Key_Return);
-    }
-    // The page of the delivery area with that caption, chosen with a click on its tab.
-    static void Pagina(TfrmPedido& j, const QString& titulo) {
-        auto* paginas = Controle<QTabWidget>(j, "pgcEntrega");
-        QTabBar* abas = paginas->tabBar();
-        for (int i = 0; i < paginas->count(); ++i)
-            if (paginas->tabText(i).remove(QChar('&')) == titulo)
-                QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
-        QApplication::processEvents();
-    }
-    // The entry of a list whose text starts so, reached with the arrow keys.
-    static bool Escolher(QComboBox* lista, const QString& inicio) {
-        const int alvo = lista->findText(inicio, Qt::MatchStartsWith);
-        if (alvo < 0) return false;
-        lista->setFocus(Qt::OtherFocusReason);
-        for (int k = 0; k < 40 && lista->currentIndex() != alvo; ++k)
-            QTest::keyClick(lista, lista->currentIndex() < alvo ? Qt::Key_Down : Qt::Key_Up);
-        QApplication::processEvents();
-        return lista->currentIndex() == alvo;
     }
     // The number a box shows, read as Brazilian staff read it.
     static double Mostrado(const QString& texto) {
@@ -371,8 +335,7 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
             EncerrarJanelasPedido(principal);
         }
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
 }
 
 // Each code box of the order window takes the whole code typed or pasted, and
@@ -479,8 +442,7 @@ TEST_F(CaixasPedidoProgramaTest, ACodeLongerThanItsColumnIsRefusedNotCut) {
                              std::to_string(j->Editor().Documento().Cabecalho().CLIENTE_ID.value_or(0)));
         EncerrarJanelasPedido(principal);
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
     EXPECT_EQ(Texto("select coalesce(cliente_id, 0) from roderad where id = :id", {{"id", id}}),
               std::to_string(Cliente()));

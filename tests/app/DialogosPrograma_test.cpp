@@ -447,58 +447,31 @@ TEST_F(DialogosProgramaTest, QuoteSearchOfTheApprovalDialog) {
     int vistas = -1;
     ui::test::ScriptedDialogs dialogos;
     Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
-        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
-            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-            Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
-            Controle<QLineEdit>(lista, "edtPedido_Id")->setFocus();
-            Controle<QLineEdit>(lista, "edtPedido_Id")->clear();
-            QTest::keyClicks(Controle<QLineEdit>(lista, "edtPedido_Id"), QString::number(numero));
-            lista.btnAtualizarClick();
-            lista.BuscarTodas();
-            ASSERT_FALSE(lista.Linhas().empty());
-            lista.SelecionarLinha(0);
-            dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
-                auto& aprovar = static_cast<roderad::TfrmDlgAprovarOrcamento&>(a);
-                dialogos.ExpectDialog("frmDlgPesquisaPedidoVenda", [&](QDialog& p) {
-                    auto& pesquisa = static_cast<forms::TfrmDlgPesquisa&>(p);
-                    pesquisa.edtWhat->setFocus();
-                    QTest::keyClick(pesquisa.edtWhat, Qt::Key_Return);
-                    QApplication::processEvents();
-                    QTableView* grade = pesquisa.DBGrid1;
-                    vistas = LinhasVisiveis(*grade);
-                    const QAbstractItemModel* m = grade->model();
-                    int colStatus = -1, colValor = -1, colNumero = -1;
-                    for (int c = 0; c < m->columnCount(); ++c) {
-                        if (grade->isColumnHidden(c)) continue;
-                        const QString t = m->headerData(c, Qt::Horizontal).toString();
-                        titulos.push_back(t.toStdString());
-                        if (t.contains("Status", Qt::CaseInsensitive) || t.contains(QString::fromUtf8("Situação")))
-                            colStatus = c;
-                        if (t.contains("Valor", Qt::CaseInsensitive) || t.contains("Total", Qt::CaseInsensitive))
-                            colValor = c;
-                        if (t.startsWith(QString::fromUtf8("Número")) || t.startsWith("Numero") || t == "Nro")
-                            colNumero = c;
-                    }
-                    for (int r = 0; r < m->rowCount(); ++r) {
-                        if (colValor >= 0) valores.push_back(m->index(r, colValor).data().toString().toStdString());
-                        if (colNumero >= 0 && colStatus >= 0 &&
-                            m->index(r, colNumero).data().toString().toInt() == numero)
-                            statusDaLinha = m->index(r, colStatus).data().toString().toStdString();
-                    }
-                    Capturar(p, "frmDlgPesquisaPedidoVenda_orcamentos");
-                    p.reject();
-                });
-                Clicar(Controle<QToolButton>(aprovar, "btnPesqOrcamento"));
-                a.reject();
-            });
-            for (QAction* acao : lista.findChildren<QAction*>())
-                if (acao->text() == QString::fromUtf8("Aprovar orçamento")) {
-                    acao->trigger();
-                    break;
-                }
-            d.reject();
+        PesquisaDaAprovacao(dialogos, principal, orc, [&](forms::TfrmDlgPesquisa& pesquisa) {
+            pesquisa.edtWhat->setFocus();
+            QTest::keyClick(pesquisa.edtWhat, Qt::Key_Return);
+            QApplication::processEvents();
+            QTableView* grade = pesquisa.DBGrid1;
+            vistas = LinhasVisiveis(*grade);
+            const QAbstractItemModel* m = grade->model();
+            int colStatus = -1, colValor = -1, colNumero = -1;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                if (grade->isColumnHidden(c)) continue;
+                const QString t = m->headerData(c, Qt::Horizontal).toString();
+                titulos.push_back(t.toStdString());
+                if (t.contains("Status", Qt::CaseInsensitive) || t.contains(QString::fromUtf8("Situação")))
+                    colStatus = c;
+                if (t.contains("Valor", Qt::CaseInsensitive) || t.contains("Total", Qt::CaseInsensitive)) colValor = c;
+                if (t.startsWith(QString::fromUtf8("Número")) || t.startsWith("Numero") || t == "Nro") colNumero = c;
+            }
+            for (int r = 0; r < m->rowCount(); ++r) {
+                if (colValor >= 0) valores.push_back(m->index(r, colValor).data().toString().toStdString());
+                if (colNumero >= 0 && colStatus >= 0 && m->index(r, colNumero).data().toString().toInt() == numero)
+                    statusDaLinha = m->index(r, colStatus).data().toString().toStdString();
+            }
+            Capturar(pesquisa, "frmDlgPesquisaPedidoVenda_orcamentos");
+            pesquisa.reject();
         });
-        principal.Acao(E::AbrirOrcamento)->trigger();
     });
     EXPECT_TRUE(dialogos.Done());
     EXPECT_GE(vistas, 10);

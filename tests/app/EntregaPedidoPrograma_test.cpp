@@ -106,11 +106,7 @@ class EntregaPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
 public:
     static void SetUpTestSuite() {
         ProgramaTest::SetUpTestSuite();
-        Gravar("update tabparam set usarsenhaparavendedor = 'F'");
-        // The store's method of own deliveries, paid in cash to its deliverer.
-        Gravar(
-            "insert into formas_pgto (codigo, descricao, flags, a_vista, is_cash, permite_troco, tipo_doc, "
-            "nprzmedmin, nprzmedmax) values ('82', 'DELIVERY', 5, 'T', 'T', 'T', 'O', 0, 0)");
+        VendedoresSemSenhaEEntregaPropria();
     }
 
 protected:
@@ -134,20 +130,8 @@ protected:
     }
     static QLineEdit* Linha(QWidget& janela, const char* nome) { return Caixa<QLineEdit>(janela, nome); }
     static QComboBox* Lista(QWidget& janela, const char* nome) { return Caixa<QComboBox>(janela, nome); }
-    static std::string Foco() {
-        QWidget* w = QApplication::focusWidget();
-        return w ? w->objectName().toStdString() : std::string("nothing");
-    }
-    // The page of the delivery area with that caption, chosen with a click on its tab.
-    static void Pagina(TfrmPedido& j, const QString& titulo) {
-        QTabBar* abas = Controle<QTabWidget>(j, "pgcEntrega")->tabBar();
-        for (int i = 0; i < Controle<QTabWidget>(j, "pgcEntrega")->count(); ++i)
-            if (Controle<QTabWidget>(j, "pgcEntrega")->tabText(i).remove(QChar('&')) == titulo)
-                QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
-        QApplication::processEvents();
-    }
     // The current entry of a list moved with the arrow keys to the one whose code is `codigo`.
-    static void Escolher(QComboBox* lista, const QString& codigo) {
+    static void EscolherCodigo(QComboBox* lista, const QString& codigo) {
         lista->setFocus(Qt::OtherFocusReason);
         const int alvo = lista->findData(codigo);
         ASSERT_GE(alvo, 0) << codigo.toStdString();
@@ -223,7 +207,7 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
             QComboBox* tipo = Lista(*j, "cboTipoEntrega");
             if (!tipo) return;
             if (!tipo->hasFocus()) falha("Ctrl+E puts the focus on the delivery type (focus on " + Foco() + ")");
-            Escolher(tipo, "E");
+            EscolherCodigo(tipo, "E");
             if (j->Editor().Documento().Cabecalho().TIPO_ENTREGA != "E") falha("the delivery type is own delivery");
             // The customer's registered address came with it.
             if (j->Editor().Documento().Cabecalho().AENDERECO.empty())
@@ -261,7 +245,7 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
                 falha("the carrier's name shows: " + Linha(*j, "edtNomeTransportador")->text().toStdString());
             const double liquidoAntes = j->Editor().Totais().Painel().valorLiquido;
             // "Sem Ocorrência de Transporte" becomes paid by the addressee once there is freight.
-            Escolher(Lista(*j, "cboTipoFrete"), "9");
+            EscolherCodigo(Lista(*j, "cboTipoFrete"), "9");
             DigitarETab(Linha(*j, "edtVrFrete"), "15,50");
             if (Lista(*j, "cboTipoFrete")->currentData() != "1") falha("a freight makes the freight type 1");
             DigitarETab(Linha(*j, "edtVolume"), "3");
@@ -321,8 +305,7 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
                 falha("reopened, the gross weight shows the stored one");
             Capturar(*r, "DAV-entrega-reaberto");
         });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
 
     // What the save and the finalisation stored.
@@ -448,8 +431,7 @@ TEST_F(EntregaPedidoProgramaTest, CtrlEWalksTheCustomersAddresses) {
         LancarItem(*j);
         if (const auto v = j->Editor().Documento().Cabecalho().ID) id = *v;
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0) << "the item saves the DAV";
     const db::NamedValues p{{"id", id}};
     EXPECT_EQ(Aparado("select r.tipo_entrega || '|' || r.domicilio || '|' || e.aendereco from roderad r join enderecos "
@@ -486,14 +468,14 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
         DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
         FormaPgto(dialogos, *j, "82");
         // Sold over the Internet.
-        Escolher(Controle<QComboBox>(j, "cboIndPres"), "2");
+        EscolherCodigo(Controle<QComboBox>(j, "cboIndPres"), "2");
         QComboBox* indicador = Lista(*j, "cboIndIntermed");
         if (!indicador) return;
         if (indicador->currentData() != "1") falha("an Internet sale is made on a marketplace");
         // Own delivery to the customer's address, with the number typed.
         Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
         Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_E, Qt::ControlModifier);
-        Escolher(Lista(*j, "cboTipoEntrega"), "E");
+        EscolherCodigo(Lista(*j, "cboTipoEntrega"), "E");
         DigitarETab(Linha(*j, "edtNumero"), "10");
         LancarItem(*j);
         if (const auto v = j->Editor().Documento().Cabecalho().ID) id = *v;
@@ -544,8 +526,7 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
             falha("reopened, the presence and intermediary boxes show what was stored");
     });
     Gravar("update tabparam set tem_integracao_rendiva = 'F'");
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
     const db::NamedValues p{{"id", id}};
     EXPECT_EQ(Aparado("select status || '|' || ind_pres || '|' || ind_intermed || '|' || acodintermed || '|' || "

@@ -3,8 +3,9 @@
 // long as its column; a search that fails leaves the list as it was and is not
 // repeated when the list becomes active again; an 8-digit "Cód. Município" in
 // the customer registration is refused once and stays in its box; a date that
-// does not exist is refused in words, never turned into another date; the
-// list's calendar names months and weekdays in Portuguese.
+// does not exist is refused in words, never turned into another date (the
+// order list's and the label dialog's); the calendars name months and weekdays
+// in Portuguese.
 #include "JanelasProgramaBase.h"
 
 #include <QCalendarWidget>
@@ -19,6 +20,7 @@
 #include "forms/fmDlgPesquisa.h"
 #include "forms/frEndereco.h"
 #include "forms/qvButton.h"
+#include "roderad/documentos/fmDlgEtiquetaConteudoGabinete.h"
 #include "roderad/principal/fmCancPedido.h"
 #include "rtl/CodePage.h"
 #include "support/ui/Controle.h"
@@ -104,6 +106,57 @@ TEST_F(ErrosPesquisaProgramaTest, TheOrderListSearchesByANameOrObservationAsLong
         EXPECT_EQ(Avisos(dialogos), std::vector<std::string>{}) << "no error box";
         EXPECT_EQ(naCaixa, caso.caracteresNaCaixa);
         EXPECT_EQ(achados.count(dav), caso.achaOPedido ? 1u : 0u);
+    }
+}
+
+// The quote search of the approval dialog ("Pesquisa Roderad") by "Nome
+// Cliente": a customer's whole name (as long as the name column: 60
+// characters) finds the quote without an error; a longer text stops at the
+// column's length and finds it too.
+TEST_F(ErrosPesquisaProgramaTest, TheQuoteSearchFindsAWholeNameAsLongAsItsColumn) {
+    const std::string nome = "DISTRIBUIDORA DOS MATERIAIS ELÉTRICOS E HIDRÁULICOS SÃO JOÃO";
+    ASSERT_EQ(rtl::Utf8Length(nome), 60u);
+    const std::int32_t orc =
+        Valor(
+            "select first 1 id from roderad where tipo = 'O' and status = 'P' and acodempresa = '01' and "
+            "lfaturado = 'F' order by id")
+            .AsInteger();
+    ASSERT_NE(orc, 0) << "the demo has a quote awaiting approval";
+    Executar("update roderad set nomecliente = :n where id = :id", {{"n", nome}, {"id", orc}});
+    const std::int32_t numero = Numero(orc);
+
+    struct TCaso {
+        const char* nome;
+        QString digitado;
+    };
+    const TCaso casos[] = {
+        {"the whole 60-character name", QString::fromStdString(nome)},
+        {"a name longer than the column", QString::fromStdString(nome) + "XYZ"},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ui::test::ScriptedDialogs dialogos;
+        QString naCaixa;
+        std::set<int> numeros;
+        Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+            PesquisaDaAprovacao(dialogos, principal, orc, [&](forms::TfrmDlgPesquisa& pesquisa) {
+                Tecla(pesquisa.edtWhat, Qt::Key_F3);  // "Nome Cliente"
+                Digitar(pesquisa.edtWhat, caso.digitado);
+                naCaixa = pesquisa.edtWhat->text();
+                Tecla(pesquisa.edtWhat, Qt::Key_Return);
+                const QAbstractItemModel* m = pesquisa.DBGrid1->model();
+                for (int r = 0; r < m->rowCount(); ++r)
+                    for (int c = 0; c < m->columnCount(); ++c)
+                        if (m->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8("Número"))
+                            numeros.insert(m->index(r, c).data().toString().toInt());
+                Capturar(pesquisa, "frmDlgPesquisaPedidoVenda_nome");
+                pesquisa.reject();
+            });
+        });
+        EXPECT_TRUE(dialogos.Done());
+        EXPECT_EQ(Avisos(dialogos), std::vector<std::string>{}) << "no error box";
+        EXPECT_EQ(naCaixa.toStdString(), nome);
+        EXPECT_EQ(numeros.count(numero), 1u) << "the quote is found";
     }
 }
 
@@ -272,6 +325,70 @@ TEST_F(ErrosPesquisaProgramaTest, TheListsDateRefusesAnImpossibleDateAndItsCalen
     EXPECT_EQ(mes.toStdString(), "fevereiro");
     EXPECT_EQ(dias.join(" ").toStdString(), "dom. seg. ter. qua. qui. sex. sáb.");
     EXPECT_EQ(depoisDoCalendario.toStdString(), "20/02/2026");
+}
+
+// The label dialog's date ("Etiquetas"): 31/02/2026 typed stays as typed and
+// is refused in words when the box is left, by a click on OK (nothing is
+// printed) or by Ctrl+Enter from the box; the calendar speaks Portuguese; a
+// date that exists is the one the label prints.
+TEST_F(ErrosPesquisaProgramaTest, TheLabelDialogsDateRefusesAnImpossibleDateAndPrintsTheDateTyped) {
+    class TPreviewEtiqueta : public report::TQRPreviewInterface {
+    public:
+        std::vector<std::string> textos;
+        void Show(report::TQRPrinter& p) override { ShowModal(p); }
+        void ShowModal(report::TQRPrinter& p) override {
+            for (const auto* item : p.Pages()->ItemsOf(1, "QRStringsBand1", "qrlData_Numero1"))
+                textos.push_back(item->Text);
+        }
+    };
+    auto preview = std::make_shared<TPreviewEtiqueta>();
+    ui::test::ScriptedDialogs dialogos;
+    QString digitado, mes;
+    bool focoNaCaixa = false, focoAposClique = false, focoAposCtrlEnter = false;
+    std::size_t impressasAntes = 99;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        auto anterior = report::SetPreviewInterface(preview);
+        dialogos.ExpectDialog("frmDlgEtiquetaConteudoGabinete", [&](QDialog& d) {
+            auto& etiquetas = static_cast<roderad::TfrmDlgEtiquetaConteudoGabinete&>(d);
+            QWidget* data = Controle<QWidget>(d, "edtData");
+            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            DigitarETab(data, "31/02/2026");
+            Capturar(d, "TfrmDlgEtiquetaConteudoGabinete_data");
+            digitado = data->property("text").toString();
+            focoNaCaixa = QApplication::focusWidget() == data;
+            // OK clicked: the box is not left, nothing prints.
+            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            Clicar(etiquetas.btnOk);
+            focoAposClique = QApplication::focusWidget() == data;
+            // Ctrl+Enter from the box presses OK without leaving it.
+            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            Tecla(data, Qt::Key_Return, Qt::ControlModifier);
+            focoAposCtrlEnter = QApplication::focusWidget() == data;
+            impressasAntes = preview->textos.size();
+            // The calendar, on a date that exists.
+            Digitar(data, "10/02/2026");
+            Tecla(data, Qt::Key_F4);
+            if (auto* calendario = d.findChild<QCalendarWidget*>()) {
+                mes = Controle<QToolButton>(*calendario, "qt_calendar_monthbutton")->text();
+                Tecla(calendario, Qt::Key_Escape);
+                calendario->hide();
+            }
+            data->setFocus();
+            Clicar(etiquetas.btnOk);
+            d.reject();
+        });
+        principal.Acao(E::Etiquetas)->trigger();
+        report::SetPreviewInterface(anterior);
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>(3, "message box [none] \"Erro\": \"Data inválida\""));
+    EXPECT_EQ(digitado.toStdString(), "31/02/2026") << "the text stays as typed";
+    EXPECT_TRUE(focoNaCaixa);
+    EXPECT_TRUE(focoAposClique);
+    EXPECT_TRUE(focoAposCtrlEnter);
+    EXPECT_EQ(impressasAntes, 0u) << "no label printed with a date that does not exist";
+    EXPECT_EQ(mes.toStdString(), "fevereiro");
+    EXPECT_EQ(preview->textos, std::vector<std::string>{"N\u00B0 Pedido: 000000 - Data: 10/02/2026"});
 }
 
 }  // namespace

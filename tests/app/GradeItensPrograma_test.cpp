@@ -232,10 +232,12 @@ protected:
         Menu(principal, entrada);
         return Ativa<TfrmPedido>(principal);
     }
-    static void Lancar(TfrmPedido& j, const std::string& produto, const QString& qtde) {
-        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
-        Digitar(Controle<QLineEdit>(j, "edtQtde"), qtde);
-        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+    // "Sep. Merc." on an order being keyed in asks to finalise it first: the answer.
+    static void PerguntaFinalizarParaRomaneio(ui::test::ScriptedDialogs& dialogos, int resposta) {
+        dialogos.ExpectQuestion(
+            "Romaneio de separação",
+            "Não é possível imprimir o romaneio de separação de um pedido em andamento. Deseja finalizá-lo agora?",
+            resposta);
     }
     // A new document of the demo customer with one of each product posted.
     static TfrmPedido* NovoComItens(TfrmMain& principal, E entrada, const std::vector<std::string>& produtos) {
@@ -848,15 +850,13 @@ TEST_F(GradeItensProgramaTest, PickingListsFromSepMerc) {
         id = Id(*j);
         ASSERT_NE(id, 0);
         ASSERT_TRUE(Controle<QAction>(j, "actSepMerc")->isVisible());
-        const QString pergunta = QString::fromUtf8(
-            "Não é possível imprimir o romaneio de separação de um pedido em andamento. Deseja finalizá-lo agora?");
-        dialogos.ExpectQuestion("Romaneio de separação", pergunta.toStdString(), ui::mrNo);
+        PerguntaFinalizarParaRomaneio(dialogos, ui::mrNo);
         ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "A");
         EXPECT_TRUE(impressoras->Trabalhos().empty());
 
-        dialogos.ExpectQuestion("Romaneio de separação", pergunta.toStdString(), ui::mrYes);
+        PerguntaFinalizarParaRomaneio(dialogos, ui::mrYes);
         ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
         ASSERT_TRUE(dialogos.Done());
         EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
@@ -956,10 +956,7 @@ TEST_F(GradeItensProgramaTest, PickingListOnAPdfQueueSaysItCannotPrintRawText) {
             ASSERT_EQ(Grade(*j)->model()->rowCount(), 2);
             id = Id(*j);
             ASSERT_NE(id, 0);
-            dialogos.ExpectQuestion("Romaneio de separação",
-                                    "Não é possível imprimir o romaneio de separação de um pedido em andamento. "
-                                    "Deseja finalizá-lo agora?",
-                                    ui::mrYes);
+            PerguntaFinalizarParaRomaneio(dialogos, ui::mrYes);
             dialogos.ExpectExceptionBox(motivo);
             ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
             ASSERT_TRUE(dialogos.Done());
@@ -1007,10 +1004,7 @@ TEST_F(GradeItensProgramaTest, DemoStationPrintsPickingListsAsPdfDocuments) {
             ASSERT_EQ(Grade(*j)->model()->rowCount(), 2);
             id = Id(*j);
             ASSERT_NE(id, 0);
-            dialogos.ExpectQuestion("Romaneio de separação",
-                                    "Não é possível imprimir o romaneio de separação de um pedido em andamento. "
-                                    "Deseja finalizá-lo agora?",
-                                    ui::mrYes);
+            PerguntaFinalizarParaRomaneio(dialogos, ui::mrYes);
             ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
             ASSERT_TRUE(dialogos.Done());
         },

@@ -341,8 +341,7 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
             }
         }
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
 }
 
 // The number boxes of the entry bar select their value however they are
@@ -394,8 +393,7 @@ TEST_F(JanelaPedidoProgramaTest, NumberBoxesOfTheEntryBarSelectTheirValueOnEntry
         Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
         id = Id(*j);
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0) << "the item saves the DAV";
     EXPECT_EQ(Valor("select qtde from itemspedido where pedido_id = :id and item_id = 1", {{"id", id}}).AsDouble(), 2);
 }
@@ -429,8 +427,7 @@ TEST_F(JanelaPedidoProgramaTest, ALongCustomerNameShowsWhole) {
                              " px, the box gives " + std::to_string(espaco));
         Capturar(*j, "DAV-nome-longo");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
 }
 
 // An empty new DAV closes with "Fechar", and with the document window's own
@@ -463,8 +460,7 @@ TEST_F(JanelaPedidoProgramaTest, AnEmptyNewDAVClosesWithoutQuestionsAndLeavesNoF
         for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) s->showMinimized();
         QApplication::processEvents();
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
 }
 
 // A whole DAV of the demo salesperson: the customer by search, items by code
@@ -750,8 +746,7 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         if (std::abs(Valor("select valorpedido from roderad where id = :id", pa).AsDouble() - valorAntes) > 0.001)
             falha("the reopened DAV keeps its net value");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
 }
 
 // The order's keys that a save follows, each in a DAV of its own: what the
@@ -765,12 +760,6 @@ protected:
         DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(Cliente()));
         Tecla(Controle<QLineEdit>(j, "dbeNomeCliente"), Qt::Key_F7);
         return Controle<QLineEdit>(j, "dbeCliente")->text() == QString::number(Cliente()) ? j : nullptr;
-    }
-    // Keys an item in by its code; Enter in the quantity box posts it.
-    static void Item(TfrmPedido& j, const std::string& produto, const QString& qtde = "1") {
-        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
-        QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), qtde);
-        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
     }
     // A product of the demo with stock, its price holding cents.
     static std::string ProdutoComCentavos(double minimo) {
@@ -825,15 +814,14 @@ TEST_F(TeclasPedidoProgramaTest, CtrlTChoosesThePriceTableBeforeTheFirstItem) {
         if (Controle<QLabel>(j, "pnlTabelaPreco")->text() != "Preço de venda atacado AV")
             falhas.push_back("the status bar names the table: " +
                              Controle<QLabel>(j, "pnlTabelaPreco")->text().toStdString());
-        Item(*j, produto);
+        Lancar(*j, produto, "1");
         id = Id(*j);
         // With an item the table stays.
         dialogos.ExpectExceptionBox("Não é possível selecionar uma tabela de preços se a venda estiver em andamento.");
         Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_T, Qt::ControlModifier);
-        Item(*j, produto);
+        Lancar(*j, produto, "1");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0) << "the first item saves the DAV";
     EXPECT_EQ(Texto("select cod_tabela_preco from roderad where id = :id", {{"id", id}}), "AV");
     EXPECT_EQ(Valor("select count(*) from itemspedido where pedido_id = :id", {{"id", id}}).AsInteger(), 2);
@@ -867,7 +855,7 @@ TEST_F(TeclasPedidoProgramaTest, CtrlShiftCTakesTheCentsOff) {
         Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
             TfrmPedido* j = DAVComCliente(principal);
             if (!j) return falhas.push_back("a DAV with the demo customer");
-            Item(*j, produto);
+            Lancar(*j, produto, "1");
             id = Id(*j);
             if (c.qtdeAtacado)
                 dialogos.ExpectQuestion("Atenção",
@@ -1105,8 +1093,7 @@ TEST_F(TeclasPedidoProgramaTest, EveryDiscountIsRemovedOnEnteringTheSubtotalDisc
         for (const auto& l : r->Editor().Documento().LinhasItens())
             if (std::abs(l.atual.DESCONTO - 3) > 0.0001) falhas.push_back("every item keeps its 3 %");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
 }
 
 // Ctrl+F unlocks the payment method: the salesperson gives the supervisor's
@@ -1120,7 +1107,7 @@ TEST_F(TeclasPedidoProgramaTest, CtrlFUnlocksThePaymentMethod) {
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = DAVComCliente(principal);
         if (!j) return falhas.push_back("a DAV with the demo customer");
-        Item(*j, produto);
+        Lancar(*j, produto, "1");
         id = Id(*j);
         const std::string antes = j->Editor().Documento().Cabecalho().FORMAPGTO;
         // Refused: nothing changes.
@@ -1159,13 +1146,12 @@ TEST_F(TeclasPedidoProgramaTest, CtrlFUnlocksThePaymentMethod) {
         Tecla(nullptr, Qt::Key_F7);
         if (!Controle<QLineEdit>(j, "edtCodigoProduto")->hasFocus())
             falhas.push_back("F7 goes to the product box (focus on " + Foco() + ")");
-        Item(*j, produto);
+        Lancar(*j, produto, "1");
         if (Grade(*j)->model()->rowCount() != 2)
             falhas.push_back("the second item is posted (focus on " + Foco() + ", code " +
                              Controle<QLineEdit>(j, "edtCodigoProduto")->text().toStdString() + ")");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
     EXPECT_EQ(Texto("select formapgto from roderad where id = :id", {{"id", id}}), "06");
     EXPECT_EQ(Valor("select count(*) from itemspedido where pedido_id = :id", {{"id", id}}).AsInteger(), 2);
@@ -1217,7 +1203,7 @@ TEST_F(TeclasPedidoProgramaTest, OneChangeOfThePaymentMethodIsOneAuthorisation) 
             TfrmPedido* j = c.consumidor ? NovoDAV(principal) : DAVComCliente(principal);
             if (!j) return falha("a DAV");
             if (!c.consumidor) {
-                Item(*j, produto);
+                Lancar(*j, produto, "1");
                 pedidos.emplace_back(c.nome, Id(*j));
             }
             QComboBox* lista = Controle<QComboBox>(j, "cboFormasPgto");
@@ -1277,12 +1263,11 @@ TEST_F(TeclasPedidoProgramaTest, OneChangeOfThePaymentMethodIsOneAuthorisation) 
             if (c.consumidor) continue;
             // The next item saves the order.
             Tecla(nullptr, Qt::Key_F7);
-            Item(*j, produto);
+            Lancar(*j, produto, "1");
             if (Grade(*j)->model()->rowCount() != 2) falha("the second item is posted (focus on " + Foco() + ")");
         }
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_EQ(pedidos.size(), 6u);
     for (const auto& [nome, id] : pedidos) {
         SCOPED_TRACE(nome);
@@ -1377,8 +1362,7 @@ TEST_F(TeclasPedidoProgramaTest, ChangingThePaymentMethodRedoesTheNegotiationWhe
     });
     Gravar("update formas_pgto set ndesconto_max = 0 where codigo = '06'");
     Gravar("update tabparam set recalcdescaomudarformapgto_ped = 'F'");
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_EQ(pedidos.size(), std::size(casos));
     for (const auto& [c, id] : pedidos) {
         SCOPED_TRACE(c->nome);
@@ -1445,7 +1429,7 @@ TEST_F(TeclasPedidoProgramaTest, FinalisingInExchangeModeWritesTheExchangeCredit
         Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
             TfrmPedido* j = DAVComCliente(principal);
             if (!j) return falhas.push_back("a DAV with the demo customer");
-            Item(*j, produto);
+            Lancar(*j, produto, "1");
             id = Id(*j);
             if (id == 0) return falhas.push_back("the item saves the DAV");
             // The order uses 20,00 of exchange credit.

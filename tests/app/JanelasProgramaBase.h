@@ -15,11 +15,13 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QToolButton>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "forms/fmDlgPesquisa.h"
 #include "report/QuickRep.h"
 #include "report/Render.h"
 #include "roderad/principal/fmListaRoderad.h"
@@ -157,6 +159,31 @@ protected:
                 return true;
             }
         return false;
+    }
+    // The quote search of the approval dialog, reached as a clerk reaches it:
+    // the quotes' list ("Abrir Orçamento"), the quote's row, "Aprovar
+    // orçamento" on it and the approval dialog's search button; `pesquisa`
+    // runs with the search dialog and closes it.
+    static void PesquisaDaAprovacao(ui::test::ScriptedDialogs& dialogos, roderad::TfrmMain& principal,
+                                    std::int32_t orcamento, std::function<void(forms::TfrmDlgPesquisa&)> pesquisa) {
+        dialogos.ExpectDialog("frmListaRoderad", [&dialogos, orcamento, pesquisa](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!EscolherLinha(lista, orcamento)) {
+                ADD_FAILURE() << "the quote " << orcamento << " is not in the list";
+                d.reject();
+                return;
+            }
+            dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&dialogos, pesquisa](QDialog& a) {
+                dialogos.ExpectDialog("frmDlgPesquisaPedidoVenda",
+                                      [pesquisa](QDialog& p) { pesquisa(static_cast<forms::TfrmDlgPesquisa&>(p)); });
+                QTest::mouseClick(ui::test::Controle<QToolButton>(a, "btnPesqOrcamento"), Qt::LeftButton);
+                QApplication::processEvents();
+                a.reject();
+            });
+            if (QAction* aprovar = AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))) aprovar->trigger();
+            d.reject();
+        });
+        principal.Acao(roderad::TEntradaMenu::AbrirOrcamento)->trigger();
     }
     static QAction* AcaoDoMenu(QWidget& w, const QString& texto) {
         for (QAction* a : w.findChildren<QAction*>())

@@ -77,31 +77,14 @@ public:
     }
 
 protected:
-    static std::string Foco() {
-        QWidget* w = QApplication::focusWidget();
-        return w ? w->objectName().toStdString() : std::string("nothing");
-    }
-    // Walks a list with the arrow keys to the entry that starts with the text.
-    static bool Escolher(QComboBox* lista, const QString& inicio) {
-        const int alvo = lista->findText(inicio, Qt::MatchStartsWith);
-        if (alvo < 0) return false;
-        lista->setFocus();
-        for (int k = 0; k < 40 && lista->currentIndex() != alvo; ++k)
-            QTest::keyClick(lista, lista->currentIndex() < alvo ? Qt::Key_Down : Qt::Key_Up);
-        QApplication::processEvents();
-        return lista->currentIndex() == alvo;
-    }
-    // The page of the delivery area with that caption, chosen with a click on its tab.
-    static bool Pagina(TfrmPedido& j, const QString& titulo) {
-        auto* paginas = Controle<QTabWidget>(j, "pgcEntrega");
-        QTabBar* abas = paginas->tabBar();
-        for (int i = 0; i < paginas->count(); ++i)
-            if (paginas->tabText(i).remove(QChar('&')) == titulo) {
-                QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
-                QApplication::processEvents();
-                return paginas->currentIndex() == i;
-            }
-        return false;
+    // A new quote for a consumer typed by name, salesperson 1.
+    static TfrmPedido* OrcamentoDeConsumidor(TfrmMain& principal) {
+        Menu(principal, roderad::TEntradaMenu::LancamentoOrcamento);
+        TfrmPedido* j = JanelaAtiva(principal);
+        if (!j) return nullptr;
+        Digitar(Controle<QLineEdit>(j, "dbeNomeCliente"), "CONSUMIDOR DO ORCAMENTO");
+        DigitarETab(Controle<QLineEdit>(j, "dbeVendedor"), "1");
+        return j;
     }
     // Why the text a box shows does not fit its room ("" when it does): a
     // line box's text area, a list's text field, a label's width.
@@ -233,8 +216,7 @@ TEST_F(LeituraTelasProgramaTest, DeliveryPagesShowEveryBoxBesideTheInstalments) 
             QApplication::processEvents();
         }
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
 }
 
 // What a clerk reads in the order window is whole in its box: the e-mail
@@ -324,8 +306,7 @@ TEST_F(LeituraTelasProgramaTest, TheOrderWindowShowsItsTextsWhole) {
         conferir("the read-only broker's name", leitura->findChild<QLineEdit*>("edtNomeCorretor"));
         leitura->Encerrar();
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
 }
 
 // The dialogs and windows around the order: "Cadastro de endereços" shows no
@@ -337,11 +318,8 @@ TEST_F(LeituraTelasProgramaTest, DialogsStandWholeAndSayWhatTheyAsk) {
     std::vector<std::string> falhas;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         // A consumer's quote: "+" of the delivery page registers an address.
-        Menu(principal, roderad::TEntradaMenu::LancamentoOrcamento);
-        TfrmPedido* j = JanelaAtiva(principal);
+        TfrmPedido* j = OrcamentoDeConsumidor(principal);
         if (!j) return falhas.push_back("no quote window");
-        Digitar(Controle<QLineEdit>(j, "dbeNomeCliente"), "CONSUMIDOR DO ORCAMENTO");
-        DigitarETab(Controle<QLineEdit>(j, "dbeVendedor"), "1");
         Controle<QTabWidget>(j, "pgcEntrega")->setCurrentIndex(0);
         dialogos.ExpectDialog("frmDlgCadEnderecos", [&](QDialog& d) {
             Capturar(d, "Leitura-CadEnderecos");
@@ -407,8 +385,7 @@ TEST_F(LeituraTelasProgramaTest, DialogsStandWholeAndSayWhatTheyAsk) {
         });
         Menu(principal, roderad::TEntradaMenu::ConsultaProdutos);
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
 }
 
 // A service's description is upper case as typed, and stored so; a consumer's
@@ -447,8 +424,7 @@ TEST_F(LeituraTelasProgramaTest, TheServiceDescriptionIsUpperCaseAndABlankNameIs
         Tecla(nome, Qt::Key_Tab);
         if (!dialogos.Done()) falhas.push_back("a blank consumer name is told on leaving the box");
     });
-    for (const std::string& f : falhas) ADD_FAILURE() << f;
-    EXPECT_TRUE(dialogos.Done());
+    Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
     EXPECT_EQ(Texto("select trim(descr_servico) from itemspedido where pedido_id = :id", {{"id", id}}),
               "TROCA DE OLEO");
@@ -472,11 +448,8 @@ TEST_F(LeituraTelasProgramaTest, RepricingForANewCustomerShowsItsStatusWindow) {
     std::vector<std::string> falhas;
     TJanelasStatus status;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-        Menu(principal, roderad::TEntradaMenu::LancamentoOrcamento);
-        TfrmPedido* j = JanelaAtiva(principal);
+        TfrmPedido* j = OrcamentoDeConsumidor(principal);
         if (!j) return falhas.push_back("no quote window");
-        Digitar(Controle<QLineEdit>(j, "dbeNomeCliente"), "CONSUMIDOR DO ORCAMENTO");
-        DigitarETab(Controle<QLineEdit>(j, "dbeVendedor"), "1");
         DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(Produtos(1).at(0)));
         Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
         if (!j->Editor().Documento().TemItens())

@@ -2,8 +2,10 @@
 // What the program-level tests of the order window share beyond the program
 // fixture: a run as a user that lets the order windows go without their
 // closing steps, the order window in front and its item grid, a new DAV by
-// F10, an order's id, goods in stock and a product's bar code, a search
-// dialog answered, a text read back from the database.
+// F10, an item keyed in, a page of the delivery area, an entry of a list, the
+// widget that has the focus, an order's id, goods in stock and a product's bar
+// code, a search dialog answered, a text read back from the database, the
+// store's own-delivery payment method, a script's failures checked.
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "roderad/pedido/uEditorPedido.h"
@@ -13,10 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <cstdint>
@@ -71,6 +77,58 @@ protected:
         QTest::keyClick(&principal, Qt::Key_F10);
         QApplication::processEvents();
         return JanelaAtiva(principal);
+    }
+
+    // Keys a product in by its bar code, with the quantity typed (none: the
+    // box's own), and posts it with Enter in the quantity (the post saves the
+    // order).
+    static void Lancar(TfrmPedido& j, const std::string& produto, const QString& qtde = {}) {
+        DigitarETab(ui::test::Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
+        if (!qtde.isEmpty()) Digitar(ui::test::Controle<QLineEdit>(j, "edtQtde"), qtde);
+        Tecla(ui::test::Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+    }
+    // The page of the delivery area with that caption, chosen with a click on
+    // its tab; whether it is the current page then.
+    static bool Pagina(TfrmPedido& j, const QString& titulo) {
+        auto* paginas = ui::test::Controle<QTabWidget>(j, "pgcEntrega");
+        QTabBar* abas = paginas->tabBar();
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->tabText(i).remove(QChar('&')) == titulo) {
+                QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
+                QApplication::processEvents();
+                return paginas->currentIndex() == i;
+            }
+        return false;
+    }
+    // Walks a list with the arrow keys to the entry that starts with the
+    // text; whether it got there.
+    static bool Escolher(QComboBox* lista, const QString& inicio) {
+        const int alvo = lista->findText(inicio, Qt::MatchStartsWith);
+        if (alvo < 0) return false;
+        lista->setFocus(Qt::OtherFocusReason);
+        for (int k = 0; k < 40 && lista->currentIndex() != alvo; ++k)
+            QTest::keyClick(lista, lista->currentIndex() < alvo ? Qt::Key_Down : Qt::Key_Up);
+        QApplication::processEvents();
+        return lista->currentIndex() == alvo;
+    }
+    // The name of the widget that has the focus ("nothing" when none has it).
+    static std::string Foco() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName().toStdString() : std::string("nothing");
+    }
+    // Salespeople keep no password, and the store has its method of own
+    // deliveries ("82", "DELIVERY"), paid in cash to its deliverer.
+    static void VendedoresSemSenhaEEntregaPropria() {
+        Gravar("update tabparam set usarsenhaparavendedor = 'F'");
+        Gravar(
+            "insert into formas_pgto (codigo, descricao, flags, a_vista, is_cash, permite_troco, tipo_doc, "
+            "nprzmedmin, nprzmedmax) values ('82', 'DELIVERY', 5, 'T', 'T', 'T', 'O', 0, 0)");
+    }
+
+    // Every failure a script noted, and every prompt it expected came.
+    static void Conferir(const std::vector<std::string>& falhas, const ui::test::ScriptedDialogs& dialogos) {
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done());
     }
 
     static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }

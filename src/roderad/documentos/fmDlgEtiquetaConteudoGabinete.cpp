@@ -14,15 +14,16 @@
 #include "ov_api/uString.h"
 #include "qrEtiquetaConteudoGabinete.h"
 #include "roderad/pedido/uContextoPrograma.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "ui/CaixaDataCalendario.h"
 #include "ui/DialogService.h"
 #include "ui/LimiteCaixa.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -80,9 +81,10 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(TAmbienteEtique
     connect(spdFindPedido, &QToolButton::clicked, this, [this] { PesquisarPedido(); });
     grade->addWidget(spdFindPedido, 1, 2);
 
-    edtData = new QDateEdit(QDate::currentDate(), pnlConteudo);
+    // Typed or picked from the calendar; a text that is no date is refused
+    // when the box is left, never taken for another date.
+    edtData = new ui::TCaixaDataCalendario(QDate::currentDate(), pnlConteudo);
     edtData->setObjectName("edtData");
-    edtData->setDisplayFormat("dd/MM/yyyy");
     edtData->setToolTip(
         QString::fromUtf8("Data que irá constar na etiqueta. Normalmente é a data do início da garantia"));
     grade->addWidget(edtData, 2, 1);
@@ -187,6 +189,14 @@ void TfrmDlgEtiquetaConteudoGabinete::PrepararRelatorio(TqrEtiquetaConteudoGabin
 }
 
 void TfrmDlgEtiquetaConteudoGabinete::Imprimir() {
+    // A mouse click cannot leave a date box holding a text that is no date
+    // (its own check refuses); Enter or the button's key from the box, or a
+    // blank box, reach here.
+    if (!edtData->date().isValid()) {
+        edtData->setFocus();
+        ui::ShowMessageBox("Data inválida", "Erro", ui::MsgIcon::None, ui::mbOk);
+        rtl::Abort();
+    }
     TAmbienteRelatorio ambienteRelatorio;
     ambienteRelatorio.database = a_.database;
     ambienteRelatorio.transacao = a_.transacao;

@@ -9,13 +9,15 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 
 namespace brevanto {
 class TLocalConfig;
+}
+namespace ui {
+class TCaixaDataCalendario;
 }
 namespace db {
 class Database;
@@ -53,7 +55,7 @@ private:
     QComboBox* cboTipoPedido = nullptr;
     QLineEdit* edtNumPedido = nullptr;
     QToolButton* spdFindPedido = nullptr;
-    QDateEdit* edtData = nullptr;
+    ui::TCaixaDataCalendario* edtData = nullptr;
     QPlainTextEdit* memConfiguracao = nullptr;
     QLineEdit* edtTop = nullptr;
     QLineEdit* edtBotton = nullptr;
@@ -67,7 +69,8 @@ public:
     // Looks the typed number up among the chosen type's orders.
     void edtNumPedidoExit();
     void PesquisarPedido();
-    // Prints one sheet.
+    // Prints one sheet. A date box holding no date ("31/02/2026", or blank)
+    // prints nothing: "Data inválida" (caption "Erro") and the focus on it.
     void Imprimir();
     // Fills the report as a print would (for the caller that prints it).
     void PrepararRelatorio(TqrEtiquetaConteudoGabinete& relatorio) const;

@@ -1,5 +1,6 @@
 #include "qrRomaneioSeparacao.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -156,9 +157,17 @@ void TqrRomaneioSeparacao::Montar(TVariante variante) {
     ColumnHeaderBand1.Color = report::RGB(0xC0, 0xC0, 0xC0);
     ColumnHeaderBand1.Frame.DrawBottom = true;
     qrbDetail.Height = a5 ? 12 : 16;
-    double x = 2;
-    for (const TColuna& c : Colunas(variante == TVariante::Marevista)) {
-        const double w = c.largura * escala;
+    // The columns fill the line inside the frame: the description takes
+    // what the others leave (the last column would run past the frame).
+    const std::vector<TColuna>& colunas = Colunas(variante == TVariante::Marevista);
+    const double inicio = 2, entre = 2;
+    double outras = 0;
+    for (const TColuna& c : colunas)
+        if (std::string(c.controle) != "qrdbDescricao") outras += c.largura * escala;
+    const double larguraDescricao = largura - inicio - outras - entre * static_cast<double>(colunas.size() - 1);
+    double x = inicio;
+    for (const TColuna& c : colunas) {
+        const double w = std::string(c.controle) == "qrdbDescricao" ? larguraDescricao : c.largura * escala;
         auto& rotulo = ColumnHeaderBand1.Add<report::TQRLabel>(c.rotulo);
         rotulo.Caption = c.titulo;
         if (a5 && std::string(c.rotulo) == "qrlLocalizacao") rotulo.Caption = "Localiz.";
@@ -192,7 +201,7 @@ void TqrRomaneioSeparacao::Montar(TVariante variante) {
                 v = PesoUnitario(Numero(qryDados, campo), Numero(qryDados, "sum_qtde"));
             };
         }
-        x += w + 2;
+        x += w + entre;
     }
 
     qrbDetail.BeforePrint = [this](report::TQRCustomBand& banda, bool&) {

@@ -7,8 +7,12 @@
 #include <QKeyEvent>
 #include <QTableView>
 
+#include "db/Colunas.h"
+#include "db/DatabaseError.h"
 #include "db/Field.h"
 #include "forms/CustomEdit.h"
+#include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "rtl/StrUtils.h"
 #include "uPesquisaPedidoVendaRegras.h"
 #include "ui/DialogService.h"
@@ -61,6 +65,14 @@ void TfrmDlgPesquisaPedidoVenda::ConfigurarCampo() {
             edtWhat->SetOptions(ui::foNumeric);
             edtWhat->SetMaxLength(6);
             break;
+        case CampoNomeCliente:
+            // A name takes at most what its column holds.
+            if (db::Database* banco = Query1().GetDatabase(); banco && Query1().GetTransaction())
+                if (const db::TTamanhoColuna coluna =
+                        db::TamanhoColuna(*banco, *Query1().GetTransaction(), "RODERAD", "NOMECLIENTE");
+                    coluna.Texto())
+                    edtWhat->SetMaxLength(coluna.caracteres);
+            break;
         case CampoDataEmissao:
         case CampoDataConclusao:
             edtWhat->SetOptions(ui::foNumeric | ui::foChar);
@@ -69,6 +81,17 @@ void TfrmDlgPesquisaPedidoVenda::ConfigurarCampo() {
             break;
         default:
             break;
+    }
+}
+
+void TfrmDlgPesquisaPedidoVenda::ExecutarPesquisa() {
+    try {
+        forms::TfrmDlgPesquisaPedido::ExecutarPesquisa();
+    } catch (const db::EDatabaseError& e) {
+        // The server's own words go to the log; the clerk reads one message.
+        core::GetLogger()->Error(std::string("Pesquisa de pedidos: ") + e.what());
+        throw core::EValidationError(
+            "Não foi possível pesquisar os pedidos com o filtro informado. Verifique o filtro e tente novamente.");
     }
 }
 

@@ -23,7 +23,11 @@ public:
     int FiltroFaturado = 0;
 
     void MontarSQL() override;
+    // The name field takes at most what the orders' name column holds.
     void ConfigurarCampo() override;
+    // A search the server refuses says so in one Portuguese message (the
+    // server's words go to the log).
+    void ExecutarPesquisa() override;
     void AlternarOrdenacao(int coluna) override;
     std::string CampoOrdenacao(int coluna) override;
 

@@ -84,8 +84,9 @@ TSqlPesquisaPedidoVenda SqlPesquisaPedidoVenda(int tipos, int faturado, int filt
             break;
         case CampoNomeCliente:
             if (preenchido) {
-                q.where.push_back("nomecliente like :nomecliente");
-                q.parametros.emplace_back("nomecliente", rtl::Variant(texto + "%"));
+                const std::string padrao = texto + "%";
+                q.where.push_back("nomecliente like " + forms::ParametroLike(":nomecliente", padrao));
+                q.parametros.emplace_back("nomecliente", rtl::Variant(padrao));
                 q.orderBy = "nomecliente, numero desc";
             } else {
                 q.definirOrdem = false;

@@ -2,7 +2,6 @@
 
 #include "brevanto/uAmbientePedidos.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "brevanto/dmBaseRoderad.h"
@@ -10,6 +9,7 @@
 #include "brevanto/dmUsuarios.h"
 #include "db/Firebird.h"
 #include "db/TransactionScope.h"
+#include "forms/uPesquisaRegras.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/pedido/uBloqueioPedido.h"
 #include "rtl/CodePage.h"
@@ -50,14 +50,6 @@ std::string Texto(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ? st
 std::string Like(const std::string& texto) {
     const std::string t = rtl::AnsiUpperCase(texto);
     return t.find('%') == std::string::npos ? t + "%" : t;
-}
-
-// The parameter of a like pattern as wide as the pattern: the server would
-// size it by the column compared, and a pattern as long as the column, with
-// its "%" after it, would not fit ("string right truncation").
-std::string ParametroLike(const std::string& marcador, const std::string& padrao) {
-    const std::size_t caracteres = std::max<std::size_t>(1, rtl::Utf8Length(padrao));
-    return "cast(" + marcador + " as varchar(" + std::to_string(caracteres) + ") character set ISO8859_1)";
 }
 
 }  // namespace
@@ -127,12 +119,12 @@ TConsultaLista TListaRoderad::MontarConsulta(const TFiltroLista& filtro) {
             break;
         case TCampoFiltro::Nome: {
             const std::string padrao = Like(filtro.nome);
-            condicoes.push_back("p.nomecliente like " + ParametroLike(param("nome", padrao), padrao));
+            condicoes.push_back("p.nomecliente like " + forms::ParametroLike(param("nome", padrao), padrao));
             break;
         }
         case TCampoFiltro::Observacao: {
             const std::string padrao = Like(filtro.observacao);
-            condicoes.push_back("p.observacao like " + ParametroLike(param("observacao", padrao), padrao));
+            condicoes.push_back("p.observacao like " + forms::ParametroLike(param("observacao", padrao), padrao));
             break;
         }
         case TCampoFiltro::Status: {

@@ -82,7 +82,7 @@ TSqlPesquisaOrcamento SqlPesquisaOrcamento(bool ordemServico, int filtroStatus, 
     auto like = [&q, &texto](const std::string& coluna) {
         std::string t = rtl::AnsiUpperCase(texto);
         if (t.find('%') == std::string::npos) t += "%";
-        q.where.push_back(coluna + " like :texto");
+        q.where.push_back(coluna + " like " + forms::ParametroLike(":texto", t));
         q.parametros.emplace_back("texto", t);
     };
     if (!rtl::Trim(texto).empty()) {

@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +20,7 @@
 #include "support/ui/Controle.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/CaixaDataCalendario.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -83,7 +83,7 @@ TEST_F(ContentLabelDialogTest, LeavingTheNumberLooksTheOrderUpAmongTheChosenType
         Controle<QLineEdit>(dlg, "edtNumPedido")->setText("55");
         QFocusEvent saida(QEvent::FocusOut);
         QCoreApplication::sendEvent(Controle<QLineEdit>(dlg, "edtNumPedido"), &saida);
-        EXPECT_EQ(Controle<QDateEdit>(dlg, "edtData")->date(), c.data);
+        EXPECT_EQ(Controle<ui::TCaixaDataCalendario>(dlg, "edtData")->date(), c.data);
         EXPECT_TRUE(Controle<QPlainTextEdit>(dlg, "memConfiguracao")->toPlainText().isEmpty());
         if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
             dlg.grab().save(capturas + "/TfrmDlgEtiquetaConteudoGabinete.png");
@@ -108,7 +108,7 @@ TEST_F(ContentLabelDialogTest, OkTwicePrintsTwiceAndTheMarginsAreStoredOnClose) 
         TfrmDlgEtiquetaConteudoGabinete dlg(TAmbienteEtiquetaConteudoGabinete::Padrao(teste::ContextoDoTeste()));
         EXPECT_EQ(Controle<QLineEdit>(dlg, "edtTop")->text(), "0,30");
         Controle<QLineEdit>(dlg, "edtNumPedido")->setText("1234");
-        Controle<QDateEdit>(dlg, "edtData")->setDate(QDate(2024, 3, 5));
+        Controle<ui::TCaixaDataCalendario>(dlg, "edtData")->setDate(QDate(2024, 3, 5));
         Controle<QLineEdit>(dlg, "edtTop")->setText("1,50");
         dlg.btnOk->click();
         dlg.btnOk->click();
@@ -130,7 +130,7 @@ TEST_F(ContentLabelDialogTest, LabelPrinterNotInstalledKeepsTheDialogAndWhatWasT
         ASSERT_TRUE(ui::test::ShowActive(dlg));
         Controle<QComboBox>(dlg, "cboTipoPedido")->setCurrentIndex(1);
         Controle<QLineEdit>(dlg, "edtNumPedido")->setText("1234");
-        Controle<QDateEdit>(dlg, "edtData")->setDate(QDate(2024, 3, 5));
+        Controle<ui::TCaixaDataCalendario>(dlg, "edtData")->setDate(QDate(2024, 3, 5));
         Controle<QPlainTextEdit>(dlg, "memConfiguracao")->setPlainText("PLACA MAE\nMEMORIA 8GB");
         Controle<QLineEdit>(dlg, "edtLeft")->setText("2,00");
         Controle<QCheckBox>(dlg, "chkEtiqueta3")->setChecked(false);
@@ -144,7 +144,7 @@ TEST_F(ContentLabelDialogTest, LabelPrinterNotInstalledKeepsTheDialogAndWhatWasT
         EXPECT_EQ(dlg.result(), ui::mrNone);
         EXPECT_EQ(Controle<QComboBox>(dlg, "cboTipoPedido")->currentIndex(), 1);
         EXPECT_EQ(Controle<QLineEdit>(dlg, "edtNumPedido")->text(), "1234");
-        EXPECT_EQ(Controle<QDateEdit>(dlg, "edtData")->date(), QDate(2024, 3, 5));
+        EXPECT_EQ(Controle<ui::TCaixaDataCalendario>(dlg, "edtData")->date(), QDate(2024, 3, 5));
         EXPECT_EQ(Controle<QPlainTextEdit>(dlg, "memConfiguracao")->toPlainText(), "PLACA MAE\nMEMORIA 8GB");
         EXPECT_EQ(Controle<QLineEdit>(dlg, "edtLeft")->text(), "2,00");
         EXPECT_FALSE(Controle<QCheckBox>(dlg, "chkEtiqueta3")->isChecked());

@@ -51,6 +51,19 @@ std::vector<std::string> Textos(const report::TPageModel& m, int pagina, const s
     return r;
 }
 
+// The text of a PDF file, its blanks and line breaks read as one blank.
+std::string TextoCorridoDoPdf(const std::string& arquivo) {
+    std::string texto;
+    for (const char ch : ShellOutput("pdftotext '" + arquivo + "' -")) {
+        const bool branco = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\f';
+        if (!branco)
+            texto += ch;
+        else if (!texto.empty() && texto.back() != ' ')
+            texto += ' ';
+    }
+    return texto;
+}
+
 std::string Texto(const report::TPageModel& m, const std::string& controle,
                   const std::string& banda = "qrbDadosPedido") {
     const auto t = Textos(m, 1, banda, controle);
@@ -96,6 +109,28 @@ protected:
         p.Item(2, "1002", "PORCA CANCELADA", 7, 1, "C");
         p.Item(3, "1003", "ARRUELA", 0.5, 4);
         return p;
+    }
+    // Every full-page and A5 form of the orders, with the type of the order it prints.
+    using TCriar = std::function<std::unique_ptr<TCustomModeloImpressaoPagina>(TPedidoMemoria*)>;
+    struct TFormulario {
+        std::string nome, tipo;
+        TCriar criar;
+    };
+    std::vector<TFormulario> Formularios() {
+        auto modelo = [this]<class T>(T*) -> TCriar {
+            return [this](TPedidoMemoria* p) { return std::make_unique<Modelo<T>>(p, AmbienteTeste()); };
+        };
+        return {
+            {"DAV A4", "V", modelo(static_cast<TModeloImpressaoPedidoPadrao*>(nullptr))},
+            {"pre-sale A4", "P", modelo(static_cast<TModeloPreVendaPadrao*>(nullptr))},
+            {"DAV A5", "V", modelo(static_cast<TModeloDAVPedidoA5*>(nullptr))},
+            {"pre-sale A5", "P", modelo(static_cast<TModeloPreVendaA5*>(nullptr))},
+            {"service order A5", "R", modelo(static_cast<TModeloDAVOSA5*>(nullptr))},
+            {"quote A4", "O", modelo(static_cast<TModeloDAVOrcamentoPadrao*>(nullptr))},
+            {"quote A5", "O", modelo(static_cast<TModeloDAVOrcamentoA5*>(nullptr))},
+            {"quote A4 portrait", "O", modelo(static_cast<TModeloDAVOrcamentoPelmar*>(nullptr))},
+            {"quote A4 with NCM", "O", modelo(static_cast<TModeloDAVOrcamentoMarevista*>(nullptr))},
+        };
     }
     // A picture of the first page when RODERAD_CAPTURAS names a folder.
     static void Capturar(const report::TPageModel& m, const std::string& nome) {
@@ -511,23 +546,7 @@ TEST_F(ModelosPaginaTest, HeaderValuesPrintWholeOnEveryForm) {
         "'AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA', 12345, 'PARQUE RESIDENCIAL JARDIM DAS OLIVEIRAS', "
         "'SAO JOSE DO VALE DO RIO PRETO', 'CE', '60100000', '(85) 99999-0000 R12', "
         "'EM FRENTE AO POSTO DE GASOLINA DA ESQUINA') matching (ACODCLIENTE)");
-    using TCriar = std::function<std::unique_ptr<TCustomModeloImpressaoPagina>(TPedidoMemoria*)>;
-    auto modelo = [this]<class T>(T*) -> TCriar {
-        return [this](TPedidoMemoria* p) { return std::make_unique<Modelo<T>>(p, AmbienteTeste()); };
-    };
-    const struct {
-        std::string nome, tipo;
-        TCriar criar;
-    } casos[] = {
-        {"DAV A4", "V", modelo(static_cast<TModeloImpressaoPedidoPadrao*>(nullptr))},
-        {"pre-sale A4", "P", modelo(static_cast<TModeloPreVendaPadrao*>(nullptr))},
-        {"DAV A5", "V", modelo(static_cast<TModeloDAVPedidoA5*>(nullptr))},
-        {"pre-sale A5", "P", modelo(static_cast<TModeloPreVendaA5*>(nullptr))},
-        {"service order A5", "R", modelo(static_cast<TModeloDAVOSA5*>(nullptr))},
-        {"quote A4", "O", modelo(static_cast<TModeloDAVOrcamentoPadrao*>(nullptr))},
-        {"quote A5", "O", modelo(static_cast<TModeloDAVOrcamentoA5*>(nullptr))},
-        {"quote A4 portrait", "O", modelo(static_cast<TModeloDAVOrcamentoPelmar*>(nullptr))},
-    };
+    const std::vector<TFormulario> casos = Formularios();
     const std::vector<std::string> valores = {"qrlNumero",   "qrlDataPedido", "qrlVendedor", "qrlFormaPgto",
                                               "qrlValidade", "qrlCliente",    "qrlCpfCnpj",  "qrlIECliente",
                                               "qrlTelefone", "qrlEndereco",   "qrlCidade",   "qrlUF",
@@ -579,14 +598,7 @@ TEST_F(ModelosPaginaTest, HeaderValuesPrintWholeOnEveryForm) {
         // The PDF's text, its blanks and line breaks read as one blank.
         const std::string arquivo = dir_.filePath("cabecalho.pdf").toStdString();
         m->Imprimir(false, true, arquivo);
-        std::string texto;
-        for (const char ch : ShellOutput("pdftotext '" + arquivo + "' -")) {
-            const bool branco = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\f';
-            if (!branco)
-                texto += ch;
-            else if (!texto.empty() && texto.back() != ' ')
-                texto += ' ';
-        }
+        const std::string texto = TextoCorridoDoPdf(arquivo);
         EXPECT_NE(texto.find("000009 - " + nome), std::string::npos) << texto;
         if (const QString pasta = qEnvironmentVariable("RODERAD_CAPTURAS"); !pasta.isEmpty())
             std::filesystem::copy_file(
@@ -596,26 +608,11 @@ TEST_F(ModelosPaginaTest, HeaderValuesPrintWholeOnEveryForm) {
 }
 
 // The items' columns on every full-page and A5 form: each column title prints
-// whole, and so do an item's code, reference (the demo's are ten characters,
+// whole ("Desc%", not "esc%") and inside the page, and the PDF's text holds
+// it; so do an item's code, reference (the demo's are ten characters,
 // "REF-000012"), unit price and total.
 TEST_F(ModelosPaginaTest, ItemColumnTitlesAndValuesPrintWholeOnEveryForm) {
-    using TCriar = std::function<std::unique_ptr<TCustomModeloImpressaoPagina>(TPedidoMemoria*)>;
-    auto modelo = [this]<class T>(T*) -> TCriar {
-        return [this](TPedidoMemoria* p) { return std::make_unique<Modelo<T>>(p, AmbienteTeste()); };
-    };
-    const struct {
-        std::string nome, tipo;
-        TCriar criar;
-    } casos[] = {
-        {"DAV A4", "V", modelo(static_cast<TModeloImpressaoPedidoPadrao*>(nullptr))},
-        {"pre-sale A4", "P", modelo(static_cast<TModeloPreVendaPadrao*>(nullptr))},
-        {"DAV A5", "V", modelo(static_cast<TModeloDAVPedidoA5*>(nullptr))},
-        {"pre-sale A5", "P", modelo(static_cast<TModeloPreVendaA5*>(nullptr))},
-        {"service order A5", "R", modelo(static_cast<TModeloDAVOSA5*>(nullptr))},
-        {"quote A4", "O", modelo(static_cast<TModeloDAVOrcamentoPadrao*>(nullptr))},
-        {"quote A5", "O", modelo(static_cast<TModeloDAVOrcamentoA5*>(nullptr))},
-        {"quote A4 portrait", "O", modelo(static_cast<TModeloDAVOrcamentoPelmar*>(nullptr))},
-    };
+    const std::vector<TFormulario> casos = Formularios();
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         TPedidoMemoria p;
@@ -626,15 +623,17 @@ TEST_F(ModelosPaginaTest, ItemColumnTitlesAndValuesPrintWholeOnEveryForm) {
         auto r = m->MontarRelatorio();
         auto pg = r->Prepare();
         Capturar(*pg, "Colunas " + caso.nome);
-        int titulos = 0;
-        for (const auto& i : pg->Pages.front().Items) {
-            if (i.Band != "qrbTitulosColunas" || i.Kind != report::TDrawKind::Text) continue;
-            const auto* l = r->Rotulo(i.Control);
-            ASSERT_NE(l, nullptr) << i.Control;
-            EXPECT_EQ(i.Text, l->Caption) << i.Control;
-            ++titulos;
+        const double direita = pg->Paper.WidthPx() - r->UnitToPx(r->Page.RightMargin);
+        std::vector<std::string> titulos;
+        for (const auto* i : pg->ItemsOf(1, "qrbTitulosColunas")) {
+            if (i->Kind != report::TDrawKind::Text) continue;
+            const report::TQRLabel* l = r->Rotulo(i->Control);
+            ASSERT_NE(l, nullptr) << i->Control;
+            EXPECT_EQ(i->Text, l->Caption) << i->Control;
+            EXPECT_LE(i->X + i->W, direita + 0.5) << i->Control;
+            titulos.push_back(l->Caption);
         }
-        EXPECT_GE(titulos, 8);
+        EXPECT_GE(titulos.size(), 8u);
         const std::vector<std::pair<std::string, std::string>> valores = {
             {"qrdbCodigo", "000012"}, {"qrdbPrUnit", "1.234,56"}, {"qrdbSubTotal", "12.345,60"}};
         for (const auto& [controle, valor] : valores)
@@ -645,6 +644,11 @@ TEST_F(ModelosPaginaTest, ItemColumnTitlesAndValuesPrintWholeOnEveryForm) {
             EXPECT_EQ(referencia, std::vector<std::string>{"REF-000012"});
         else
             EXPECT_TRUE(referencia.empty());
+        const std::string arquivo = dir_.filePath("colunas.pdf").toStdString();
+        m->Imprimir(false, true, arquivo);
+        const std::string texto = TextoCorridoDoPdf(arquivo);
+        for (const std::string& t : titulos)
+            EXPECT_NE(texto.find(" " + t + " "), std::string::npos) << t << "\n" << texto;
     }
 }
 

@@ -513,6 +513,22 @@ protected:
         }
         return "<nada>";
     }
+    // The report as a PDF read back as text (its layout kept), the file removed.
+    static std::string TextoDoPdf(TqrRomaneioSeparacao& r) {
+        const std::string pdf =
+            (std::filesystem::temp_directory_path() / ("romaneio_" + std::to_string(::getpid()) + ".pdf")).string();
+        r.ExportToPdf(pdf);
+        const std::string cmd = "pdftotext -layout '" + pdf + "' -";
+        std::string texto;
+        if (FILE* f = ::popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) texto.append(buf, n);
+            ::pclose(f);
+        }
+        std::filesystem::remove(pdf);
+        return texto;
+    }
 };
 
 TEST_F(FormularioRomaneio, PageSizesAndFormVariants) {
@@ -636,24 +652,49 @@ TEST_F(FormularioRomaneio, OrderMemoAndSignatureBlock) {
 TEST_F(FormularioRomaneio, A5ListThroughPdfText) {
     const int id = PedidoPadrao();
     auto r = Montar(true, id);
-    const std::string pdf =
-        (std::filesystem::temp_directory_path() / ("romaneio_a5_" + std::to_string(::getpid()) + ".pdf")).string();
-    r->ExportToPdf(pdf);
+    const std::string texto = TextoDoPdf(*r);
     r->FinalizarTransacaoRO();
-    const std::string cmd = "pdftotext -layout '" + pdf + "' -";
-    std::string texto;
-    if (FILE* f = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) texto.append(buf, n);
-        ::pclose(f);
-    }
-    std::filesystem::remove(pdf);
     for (const char* esperado : {"ROMANEIO DE SEPARAÇÃO DE MERCADORIAS", "Localiz.", "Dt/Hr Ini Sep:", "Ass. Conf",
                                  "Qtde itens: 6", "******* FIM *******", "REF5"}) {
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
     }
     EXPECT_EQ(texto.find("Qt Ant"), std::string::npos);
+}
+
+// Every column of the list, its title and its data, stands inside the frame
+// on every form (the last one, "PL UN", ran past it), and its title prints
+// whole: the page model's text is the title and the PDF's text holds it.
+TEST_F(FormularioRomaneio, EveryColumnPrintsWholeInsideTheFrame) {
+    const int id = PedidoPadrao();
+    struct TCaso {
+        const char* nome;
+        bool a5;
+        int personalizacao;
+    };
+    for (const TCaso& c : {TCaso{"full page", false, 0}, TCaso{"A5", true, 0}, TCaso{"full page 33", false, 33}}) {
+        SCOPED_TRACE(c.nome);
+        if (c.personalizacao) Definir(0, false, 0, c.personalizacao);
+        auto r = Montar(c.a5, id);
+        auto m = r->Prepare();
+        const double direita = m->Paper.WidthPx() - r->UnitToPx(r->Page.RightMargin);
+        int titulos = 0;
+        for (const char* banda : {"ColumnHeaderBand1", "qrbDetail"})
+            for (const auto* i : m->ItemsOf(1, banda)) {
+                if (i->Control.empty()) continue;
+                EXPECT_LE(i->X + i->W, direita + 0.5) << banda << " " << i->Control;
+                if (i->Kind != report::TDrawKind::Text || std::string(banda) != "ColumnHeaderBand1") continue;
+                const auto* l = dynamic_cast<const report::TQRLabel*>(r->ColumnHeaderBand1.FindControl(i->Control));
+                ASSERT_NE(l, nullptr) << i->Control;
+                EXPECT_EQ(i->Text, l->Caption) << i->Control;
+                ++titulos;
+            }
+        EXPECT_GE(titulos, 11);
+        EXPECT_EQ(Texto(*m, "ColumnHeaderBand1", "qrlPesoLiqUn"), "PL UN");
+        const std::string texto = TextoDoPdf(*r);
+        for (const char* t : {"PB UN", "PL UN", "PL (Kg)"})
+            EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+        r->FinalizarTransacaoRO();
+    }
 }
 
 }  // namespace

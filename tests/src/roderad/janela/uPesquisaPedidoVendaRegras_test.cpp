@@ -64,7 +64,7 @@ TEST(SqlPesquisaPedidoVenda, FiltersAndFieldsBuildTheConditionsAndOrdering) {
          -1,
          CampoNomeCliente,
          "D'AVILA --",
-         {"tipo in ('V')", "nomecliente like :nomecliente"},
+         {"tipo in ('V')", "nomecliente like cast(:nomecliente as varchar(11) character set ISO8859_1)"},
          true,
          "nomecliente, numero desc"},
         {"an empty name keeps the ordering", TipoBitDAV, 0, -1, CampoNomeCliente, "", {"tipo in ('V')"}, false, ""},

@@ -153,6 +153,28 @@ TEST_F(PesquisaOrcamentoTest, FindsServiceOrdersByVehicleAndStatus) {
         d.grab().save(capturas + "/TfrmDlgPesquisaOrcamento.png");
 }
 
+// A text as long as its column (a plate of 8 characters, "ABC-1D23"; a
+// customer's whole name of 60, which the box takes up to its 55) finds its
+// order without an error from the server.
+TEST_F(PesquisaOrcamentoTest, ATextAsLongAsItsColumnIsSearchedWithoutAnError) {
+    const std::string nome = "OFICINA MECANICA E AUTO CENTER IRMAOS ALBUQUERQUE DE SOUZA L";
+    ASSERT_EQ(nome.size(), 60u);
+    ExecutarFora("update roderad set nomecliente = '" + nome + "', placa = 'ABC-1D23' where id = 601");
+    direitos = {"S_PESQ_NOME_CLI"};
+    TfrmDlgPesquisaOrcamento d(nullptr, ambiente);
+    d.OrdemServico = true;
+    d.show();
+    for (const auto& [campo, texto] : {std::pair{static_cast<int>(CampoOSPlaca), std::string("ABC-1D23")},
+                                       std::pair{static_cast<int>(CampoOSCliente), nome}}) {
+        SCOPED_TRACE(texto);
+        ui::test::ScriptedDialogs dialogos;  // no error box
+        Buscar(d, campo, texto);
+        EXPECT_EQ(Numeros(d), std::set<std::string>{"11"});
+        EXPECT_TRUE(dialogos.Done());
+    }
+    ExecutarFora("update roderad set nomecliente = 'OFICINA 601', placa = 'ABC1D23' where id = 601");
+}
+
 TEST_F(PesquisaOrcamentoTest, AFieldWithoutItsRightIsRefused) {
     TfrmDlgPesquisaOrcamento d(nullptr, ambiente);
     d.show();
