@@ -646,6 +646,57 @@ TEST_F(DialogosProgramaTest, PurchaseRequestShowsThePickedProduct) {
     }
 }
 
+// The request's dates stay as typed: a date that does not exist is refused in
+// words, with the focus and the text kept, and is never sent; dates that
+// exist are stored as typed, to the minute.
+TEST_F(DialogosProgramaTest, PurchaseRequestDatesAreStoredAsTypedAndAnImpossibleOneIsRefused) {
+    const QDate dia = QDate::currentDate().addDays(45);
+    const QString necessidade = dia.toString("dd/MM/yyyy") + " 10:15";
+    const QString limite = dia.addDays(3).toString("dd/MM/yyyy") + " 18:30";
+    const std::int64_t ultima = std::stoll("0" + Texto("select max(id) from solicitacoes_compras"));
+    QString digitado;
+    bool focoNaCaixa = false, focoAposSim = false;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        dialogos.ExpectDialog("frmCadSolicitacoesComprasSimplificado", [&](QDialog& d) {
+            auto& s = static_cast<purchasing_telas::TfrmCadSolicitacoesComprasSimplificado&>(d);
+            s.cboTipo->setFocus();
+            s.cboTipo->setCurrentIndex(s.cboTipo->findText("Rotineira"));
+            DigitarETab(s.edtCodProduto, "000012");
+            if (s.edtNomeSolicitador->isEnabled()) Digitar(s.edtNomeSolicitador, "PEDRO");
+            auto* caixaNecessidade = ui::test::Controle<QWidget>(d, "edtDhNecessidade");
+            auto* caixaLimite = ui::test::Controle<QWidget>(d, "edtDhLimite");
+            // 31 February: refused on leaving the box.
+            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            DigitarETab(caixaNecessidade, "31/02/2026 10:00");
+            digitado = caixaNecessidade->property("text").toString();
+            focoNaCaixa = QApplication::focusWidget() == caixaNecessidade;
+            Capturar(d, "TfrmCadSolicitacoesComprasSimplificado_data");
+            // "Sim" sends nothing while the box holds no date.
+            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            Clicar(s.btnOk);
+            focoAposSim = QApplication::focusWidget() == caixaNecessidade;
+            Digitar(caixaNecessidade, necessidade);
+            Digitar(caixaLimite, limite);
+            dialogos.ExpectQuestion("Solicitação de Compra", "Confirma o envio da solicitação de compra?", ui::mrYes);
+            Clicar(s.btnOk);
+            if (d.isVisible()) d.reject();
+        });
+        principal.Acao(E::SolicitacaoCompra)->trigger();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(digitado.toStdString(), "31/02/2026 10:00") << "the text stays as typed";
+    EXPECT_TRUE(focoNaCaixa);
+    EXPECT_TRUE(focoAposSim);
+    const std::string gravado = Texto(
+        "select cast(dh_necessidade as varchar(24)) || ' ' || cast(dh_limite as varchar(24)) from solicitacoes_compras "
+        "where id > :u",
+        {{"u", ultima}});
+    const QString esperado =
+        dia.toString("yyyy-MM-dd") + " 10:15:00.0000 " + dia.addDays(3).toString("yyyy-MM-dd") + " 18:30:00.0000";
+    EXPECT_EQ(gravado, esperado.toStdString()) << "one request, with the dates typed";
+}
+
 // ---- quote window --------------------------------------------------------------------------------
 
 // The quote's pages: only the delivery page names Ctrl+E, the carrier page is

@@ -1,7 +1,6 @@
 #include "fmCadSolicitacoesComprasSimplificado.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,6 +24,7 @@
 #include "purchasing/uEnvioSolicitacaoCompra.h"
 #include "rtl/DateTime.h"
 #include "rtl/StrUtils.h"
+#include "ui/CaixaDataCalendario.h"
 #include "ui/DialogService.h"
 #include "ui/LimiteCaixa.h"
 #include "ui/dmImageLists.h"
@@ -85,10 +85,11 @@ TfrmCadSolicitacoesComprasSimplificado::TfrmCadSolicitacoesComprasSimplificado(b
             });
         return e;
     };
+    // What is typed stays as typed: an impossible date is refused in words,
+    // never turned into another one.
     auto dataHora = [](QWidget* pai, const char* nome) {
-        auto* e = new QDateTimeEdit(pai);
+        auto* e = new ui::TCaixaDataCalendario(QDateTime(), pai);
         e->setObjectName(nome);
-        e->setDisplayFormat("dd/MM/yyyy hh:mm");
         e->setFocusPolicy(Qt::ClickFocus);
         return e;
     };
@@ -186,7 +187,7 @@ TfrmCadSolicitacoesComprasSimplificado::TfrmCadSolicitacoesComprasSimplificado(b
         }
     };
     connect(spdFindProduto, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { PesquisarProduto(); }); });
-    connect(edtDhNecessidade, &QDateTimeEdit::editingFinished, this, [this] { DhNecessidadeExit(); });
+    connect(edtDhNecessidade, &QLineEdit::editingFinished, this, [this] { DhNecessidadeExit(); });
     btnOk->SetModalResult(ui::mrNone);
     btnOk->OnClick = [this](forms::TqvButton&) { ui::CallHandler([this] { Enviar(); }); };
     edtDescricao->setFocus();
@@ -292,6 +293,7 @@ void TfrmCadSolicitacoesComprasSimplificado::CodProdutoExit() {
 }
 
 void TfrmCadSolicitacoesComprasSimplificado::DhNecessidadeExit() {
+    if (!edtDhNecessidade->dateTime().isValid() || !edtDhLimite->dateTime().isValid()) return;
     if (edtDhNecessidade->dateTime() > edtDhLimite->dateTime()) edtDhLimite->setDateTime(edtDhNecessidade->dateTime());
 }
 
@@ -314,6 +316,13 @@ void TfrmCadSolicitacoesComprasSimplificado::PesquisarProduto() {
 
 void TfrmCadSolicitacoesComprasSimplificado::Enviar() {
     ExigirBanco(ambiente_);
+    // A date box that holds no date sends nothing.
+    for (ui::TCaixaDataCalendario* caixa : {edtDhNecessidade, edtDhLimite}) {
+        if (caixa->dateTime().isValid()) continue;
+        caixa->setFocus();
+        ui::ShowMessageBox("Data inválida", "Erro", ui::MsgIcon::None, ui::mbOk);
+        return;
+    }
     brevanto::TDadosSolicitacaoCompra d;
     d.descricao = edtDescricao->Text();
     d.dhNecessidade = DeQt(edtDhNecessidade->dateTime());

@@ -15,7 +15,6 @@
 #include "purchasing/uAmbienteCompras.h"
 
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QPlainTextEdit;
 class QTimer;
@@ -33,6 +32,10 @@ namespace forms {
 class TqvEdit;
 }
 
+namespace ui {
+class TCaixaDataCalendario;
+}
+
 namespace purchasing_telas {
 
 class TfrmCadSolicitacoesComprasSimplificado : public forms::TfrmDlgOkCancelHelpApp {
@@ -47,8 +50,8 @@ public:
 
     QLabel* lblInfo = nullptr;
     forms::TqvEdit* edtDescricao = nullptr;
-    QDateTimeEdit* edtDhNecessidade = nullptr;
-    QDateTimeEdit* edtDhLimite = nullptr;
+    ui::TCaixaDataCalendario* edtDhNecessidade = nullptr;
+    ui::TCaixaDataCalendario* edtDhLimite = nullptr;
     QComboBox* cboTipo = nullptr;
     forms::TqvEdit* edtNomeSolicitador = nullptr;
     forms::TqvEdit* edtCodProduto = nullptr;

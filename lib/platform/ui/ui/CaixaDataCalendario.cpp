@@ -16,12 +16,24 @@ namespace ui {
 namespace {
 
 const QDate kDiaZero(1899, 12, 30);
+const char* const kFormatoData = "dd/MM/yyyy";
+const char* const kFormatoDataHora = "dd/MM/yyyy hh:mm";
 
 }  // namespace
 
 TCaixaDataCalendario::TCaixaDataCalendario(const QDate& dia, QWidget* parent) : QLineEdit(parent) {
-    CaixaData(this);
+    Iniciar();
     setDate(dia);
+}
+
+TCaixaDataCalendario::TCaixaDataCalendario(const QDateTime& momento, QWidget* parent)
+    : QLineEdit(parent), comHora_(true) {
+    Iniciar();
+    setDateTime(momento);
+}
+
+void TCaixaDataCalendario::Iniciar() {
+    CaixaData(this, comHora_);
     QAction* abrir = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     abrir->setObjectName("actCalendario");
     abrir->setToolTip(QString::fromUtf8("Escolher a data no calendário (F4)"));
@@ -29,6 +41,7 @@ TCaixaDataCalendario::TCaixaDataCalendario(const QDate& dia, QWidget* parent) : 
 }
 
 QDate TCaixaDataCalendario::date() const {
+    if (comHora_) return dateTime().date();
     rtl::TDateTime d = 0;
     if (text().trimmed().isEmpty() || TextoNaoEData(text().toStdString()) ||
         !rtl::TryStrToDate(text().trimmed().toStdString(), d))
@@ -37,7 +50,34 @@ QDate TCaixaDataCalendario::date() const {
 }
 
 void TCaixaDataCalendario::setDate(const QDate& dia) {
-    setText(dia.isValid() ? dia.toString("dd/MM/yyyy") : QString());
+    if (comHora_) {
+        setDateTime(dia.isValid() ? QDateTime(dia, QTime(0, 0)) : QDateTime());
+        return;
+    }
+    setText(dia.isValid() ? dia.toString(kFormatoData) : QString());
+}
+
+QDateTime TCaixaDataCalendario::dateTime() const {
+    if (!comHora_) {
+        const QDate dia = date();
+        return dia.isValid() ? QDateTime(dia, QTime(0, 0)) : QDateTime();
+    }
+    if (definido_.isValid() && text() == textoDefinido_) return definido_;
+    rtl::TDateTime d = 0;
+    if (text().trimmed().isEmpty() || !rtl::TryStrToDateTime(text().trimmed().toStdString(), d)) return {};
+    int a = 0, m = 0, di = 0, h = 0, n = 0, s = 0, z = 0;
+    rtl::DecodeDateTime(d, a, m, di, h, n, s, z);
+    return QDateTime(QDate(a, m, di), QTime(h, n, s, z));
+}
+
+void TCaixaDataCalendario::setDateTime(const QDateTime& momento) {
+    if (!comHora_) {
+        setDate(momento.date());
+        return;
+    }
+    definido_ = momento.isValid() ? momento : QDateTime();
+    textoDefinido_ = momento.isValid() ? momento.toString(kFormatoDataHora) : QString();
+    setText(textoDefinido_);
 }
 
 void TCaixaDataCalendario::AbrirCalendario() {
@@ -48,16 +88,8 @@ void TCaixaDataCalendario::AbrirCalendario() {
         calendario_->setFirstDayOfWeek(Qt::Sunday);
         calendario_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         // A day clicked or chosen with Enter is the box's date.
-        connect(calendario_, &QCalendarWidget::activated, this, [this](const QDate& dia) {
-            calendario_->hide();
-            setDate(dia);
-            setFocus();
-        });
-        connect(calendario_, &QCalendarWidget::clicked, this, [this](const QDate& dia) {
-            calendario_->hide();
-            setDate(dia);
-            setFocus();
-        });
+        connect(calendario_, &QCalendarWidget::activated, this, [this](const QDate& dia) { Escolher(dia); });
+        connect(calendario_, &QCalendarWidget::clicked, this, [this](const QDate& dia) { Escolher(dia); });
     }
     const QDate atual = date();
     calendario_->setSelectedDate(atual.isValid() ? atual : QDate::currentDate());
@@ -73,6 +105,18 @@ void TCaixaDataCalendario::AbrirCalendario() {
     calendario_->move(onde);
     calendario_->show();
     calendario_->setFocus();
+}
+
+void TCaixaDataCalendario::Escolher(const QDate& dia) {
+    calendario_->hide();
+    if (comHora_) {
+        // The time typed stays; a box without one takes midnight.
+        const QDateTime atual = dateTime();
+        setDateTime(QDateTime(dia, atual.isValid() ? atual.time() : QTime(0, 0)));
+    } else {
+        setDate(dia);
+    }
+    setFocus();
 }
 
 void TCaixaDataCalendario::keyPressEvent(QKeyEvent* e) {

@@ -11,7 +11,12 @@
 //
 // The calendar speaks the locale of the box (the program's default, set at its
 // start), weeks from Sunday.
+//
+// Made with a date and time, the box holds "dd/mm/yyyy hh:mm": a day picked in
+// the calendar keeps the time typed, and a moment set and not retyped keeps
+// its seconds and milliseconds (the end of a day stays 23:59:59.999).
 #include <QDate>
+#include <QDateTime>
 #include <QLineEdit>
 
 class QCalendarWidget;
@@ -22,11 +27,19 @@ class TCaixaDataCalendario : public QLineEdit {
     Q_OBJECT
 public:
     explicit TCaixaDataCalendario(const QDate& dia, QWidget* parent = nullptr);
+    // A date-and-time box.
+    explicit TCaixaDataCalendario(const QDateTime& momento, QWidget* parent = nullptr);
 
     // The date typed; an invalid QDate when the text is no date (or blank).
     QDate date() const;
     // Shows the date (a blank box for an invalid one).
     void setDate(const QDate& dia);
+    // The date and time typed; an invalid QDateTime when the text is no date
+    // (a date without a time is its midnight).
+    QDateTime dateTime() const;
+    // Shows the moment (a blank box for an invalid one).
+    void setDateTime(const QDateTime& momento);
+    bool ComHora() const { return comHora_; }
 
     // Opens the calendar on the date typed (today when there is none).
     void AbrirCalendario();
@@ -37,7 +50,16 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void Iniciar();
+    // A day picked in the calendar.
+    void Escolher(const QDate& dia);
+
     QCalendarWidget* calendario_ = nullptr;
+    bool comHora_ = false;
+    // The moment last set and the text it showed: while the text is not
+    // retyped, that moment is the box's, to the millisecond.
+    QDateTime definido_;
+    QString textoDefinido_;
 };
 
 }  // namespace ui

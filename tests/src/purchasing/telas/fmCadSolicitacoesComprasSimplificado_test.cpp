@@ -1,7 +1,7 @@
 #include "purchasing_telas/fmCadSolicitacoesComprasSimplificado.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -11,6 +11,7 @@
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "ov_api/uExceptions.h"
+#include "ui/CaixaDataCalendario.h"
 
 namespace purchasing_telas {
 namespace {
@@ -84,6 +85,42 @@ TEST_F(SolicitacaoSimplificadaTest, DataLimiteAcompanhaANecessidadeEChecagensMan
     frm.btnOk->click();
     EXPECT_EQ(frm.result(), 0);
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras"), 0);
+}
+
+// The boxes show the minute; a moment not retyped keeps its milliseconds (the
+// end of the day), a day picked in the calendar keeps the time, and a text
+// retyped is read as it stands.
+TEST_F(SolicitacaoSimplificadaTest, DataEHoraComoDefinidasEscolhidasOuDigitadas) {
+    ui::test::ScriptedDialogs dialogs;
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
+    frm.Preparar(Parametros());
+    const QDate hoje = QDate::currentDate();
+    EXPECT_EQ(frm.edtDhNecessidade->text(), hoje.toString("dd/MM/yyyy") + " 23:59");
+    EXPECT_EQ(frm.edtDhNecessidade->dateTime(), QDateTime(hoje, QTime(23, 59, 59, 999)));
+    EXPECT_EQ(frm.edtDhLimite->dateTime(), QDateTime(hoje.addDays(1), QTime(23, 59, 59, 999)));
+
+    frm.edtDhNecessidade->AbrirCalendario();
+    ASSERT_NE(frm.edtDhNecessidade->Calendario(), nullptr);
+    Q_EMIT frm.edtDhNecessidade->Calendario()->clicked(hoje.addDays(10));
+    EXPECT_EQ(frm.edtDhNecessidade->dateTime(), QDateTime(hoje.addDays(10), QTime(23, 59, 59, 999)));
+    EXPECT_FALSE(frm.edtDhNecessidade->Calendario()->isVisible());
+
+    struct {
+        const char* texto;
+        QDateTime esperado;
+    } const casos[] = {
+        {"05/03/2027 08:05", QDateTime(QDate(2027, 3, 5), QTime(8, 5))},
+        {"29/02/2028 00:00", QDateTime(QDate(2028, 2, 29), QTime(0, 0))},
+        {"29/02/2027 10:00", QDateTime()},
+        {"05/03/2027 24:10", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        frm.edtDhNecessidade->setText(QString::fromUtf8(c.texto));
+        EXPECT_EQ(frm.edtDhNecessidade->dateTime(), c.esperado);
+        EXPECT_EQ(frm.edtDhNecessidade->text(), QString::fromUtf8(c.texto)) << "the text stays as typed";
+    }
 }
 
 TEST_F(SolicitacaoSimplificadaTest, SimGravaAprovaEEnviaACotacao) {
