@@ -7,6 +7,7 @@
 // the order window's store-stock page against a fake store server.
 #include "JanelasProgramaBase.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -652,9 +653,10 @@ TEST_F(DialogosProgramaTest, PurchaseRequestShowsThePickedProduct) {
 TEST_F(DialogosProgramaTest, PurchaseRequestDatesAreStoredAsTypedAndAnImpossibleOneIsRefused) {
     const QDate dia = QDate::currentDate().addDays(45);
     const QString necessidade = dia.toString("dd/MM/yyyy") + " 10:15";
+    const QString seguinte = dia.addDays(1).toString("dd/MM/yyyy") + " 10:15";
     const QString limite = dia.addDays(3).toString("dd/MM/yyyy") + " 18:30";
     const std::int64_t ultima = std::stoll("0" + Texto("select max(id) from solicitacoes_compras"));
-    QString digitado;
+    QString digitado, limiteSeguiu, escolhido, limiteSeguiuEscolha;
     bool focoNaCaixa = false, focoAposSim = false;
     ui::test::ScriptedDialogs dialogos;
     Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
@@ -676,7 +678,23 @@ TEST_F(DialogosProgramaTest, PurchaseRequestDatesAreStoredAsTypedAndAnImpossible
             dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
             Clicar(s.btnOk);
             focoAposSim = QApplication::focusWidget() == caixaNecessidade;
+            // A need later than the limit: leaving the box, the limit takes it.
             Digitar(caixaNecessidade, necessidade);
+            Clicar(s.edtNomeSolicitador);
+            limiteSeguiu = caixaLimite->property("text").toString();
+            // Retyped, then the next day picked in the box's calendar (F4,
+            // Right, Enter): the time stays, and leaving the box the limit
+            // takes it too.
+            Digitar(caixaNecessidade, necessidade);
+            Tecla(caixaNecessidade, Qt::Key_F4);
+            if (auto* calendario = d.findChild<QCalendarWidget*>()) {
+                auto* dias = calendario->findChild<QWidget*>("qt_calendar_calendarview");
+                Tecla(dias ? dias : calendario, Qt::Key_Right);
+                Tecla(dias ? dias : calendario, Qt::Key_Return);
+            }
+            escolhido = caixaNecessidade->property("text").toString();
+            Clicar(s.edtNomeSolicitador);
+            limiteSeguiuEscolha = caixaLimite->property("text").toString();
             Digitar(caixaLimite, limite);
             dialogos.ExpectQuestion("Solicitação de Compra", "Confirma o envio da solicitação de compra?", ui::mrYes);
             Clicar(s.btnOk);
@@ -688,12 +706,15 @@ TEST_F(DialogosProgramaTest, PurchaseRequestDatesAreStoredAsTypedAndAnImpossible
     EXPECT_EQ(digitado.toStdString(), "31/02/2026 10:00") << "the text stays as typed";
     EXPECT_TRUE(focoNaCaixa);
     EXPECT_TRUE(focoAposSim);
+    EXPECT_EQ(limiteSeguiu, necessidade);
+    EXPECT_EQ(escolhido, seguinte);
+    EXPECT_EQ(limiteSeguiuEscolha, seguinte);
     const std::string gravado = Texto(
         "select cast(dh_necessidade as varchar(24)) || ' ' || cast(dh_limite as varchar(24)) from solicitacoes_compras "
         "where id > :u",
         {{"u", ultima}});
-    const QString esperado =
-        dia.toString("yyyy-MM-dd") + " 10:15:00.0000 " + dia.addDays(3).toString("yyyy-MM-dd") + " 18:30:00.0000";
+    const QString esperado = dia.addDays(1).toString("yyyy-MM-dd") + " 10:15:00.0000 " +
+                             dia.addDays(3).toString("yyyy-MM-dd") + " 18:30:00.0000";
     EXPECT_EQ(gravado, esperado.toStdString()) << "one request, with the dates typed";
 }
 

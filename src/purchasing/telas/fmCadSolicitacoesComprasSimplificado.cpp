@@ -26,6 +26,7 @@
 #include "rtl/StrUtils.h"
 #include "ui/CaixaDataCalendario.h"
 #include "ui/DialogService.h"
+#include "ui/FocusExit.h"
 #include "ui/LimiteCaixa.h"
 #include "ui/dmImageLists.h"
 
@@ -187,7 +188,8 @@ TfrmCadSolicitacoesComprasSimplificado::TfrmCadSolicitacoesComprasSimplificado(b
         }
     };
     connect(spdFindProduto, &QToolButton::clicked, this, [this] { ui::CallHandler([this] { PesquisarProduto(); }); });
-    connect(edtDhNecessidade, &QLineEdit::editingFinished, this, [this] { DhNecessidadeExit(); });
+    // Leaving the box, once its date is taken (a day picked in its calendar too).
+    ui::SetOnExit(edtDhNecessidade, [this] { DhNecessidadeExit(); });
     btnOk->SetModalResult(ui::mrNone);
     btnOk->OnClick = [this](forms::TqvButton&) { ui::CallHandler([this] { Enviar(); }); };
     edtDescricao->setFocus();
