@@ -345,12 +345,11 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                     "COD_PAIS2", "APONTO_REFERENCIA2", ""});
     ve->addWidget(fmeEndereco1);
     ve->addWidget(fmeEndereco2);
-    // The two frames and the grid of further addresses share the page: each
-    // label sits close to its box, so the window fits the main window's
-    // document area on a 1366x768 screen.
-    for (TfmeEndereco* f : {fmeEndereco1, fmeEndereco2})
-        if (auto* gf = qobject_cast<QGridLayout*>(f->layout())) gf->setVerticalSpacing(2);
     for (TfmeEndereco* f : {fmeEndereco1, fmeEndereco2}) {
+        // The two frames and the grid of further addresses share the page:
+        // each label sits close to its box, so the window fits the main
+        // window's document area on a 1366x768 screen.
+        if (auto* gf = qobject_cast<QGridLayout*>(f->layout())) gf->setVerticalSpacing(2);
         const std::string prefixo = f->objectName().toStdString() + ".";
         for (QWidget* w : f->findChildren<QWidget*>())
             if (!w->objectName().isEmpty()) controles_[prefixo + w->objectName().toStdString()] = w;

@@ -74,6 +74,13 @@ protected:
         const QColor texto = w.palette().color(g, QPalette::Text), fundo = w.palette().color(g, QPalette::Base);
         return std::abs(texto.lightness() - fundo.lightness()) >= 90;
     }
+    // A routine purchase request of a registered product: its code is typed.
+    static void SolicitacaoRotineira(purchasing_telas::TfrmCadSolicitacoesComprasSimplificado& s,
+                                     const QString& codigo) {
+        s.cboTipo->setFocus();
+        s.cboTipo->setCurrentIndex(s.cboTipo->findText("Rotineira"));
+        DigitarETab(s.edtCodProduto, codigo);
+    }
 };
 
 // ---- file dialogs --------------------------------------------------------------------------------
@@ -626,10 +633,7 @@ TEST_F(DialogosProgramaTest, PurchaseRequestShowsThePickedProduct) {
     Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
         dialogos.ExpectDialog("frmCadSolicitacoesComprasSimplificado", [&](QDialog& d) {
             auto& s = static_cast<purchasing_telas::TfrmCadSolicitacoesComprasSimplificado&>(d);
-            // A routine request of a registered product: its code is typed.
-            s.cboTipo->setFocus();
-            s.cboTipo->setCurrentIndex(s.cboTipo->findText("Rotineira"));
-            DigitarETab(s.edtCodProduto, QString::fromStdString(codigo));
+            SolicitacaoRotineira(s, QString::fromStdString(codigo));
             for (forms::TqvEdit* e : {s.edtReferencia, s.edtCodBarras, s.edtDescricaoProduto})
                 caixas.push_back({e->objectName().toStdString(), rtl::Trim(e->Text()), Legivel(*e)});
             Capturar(d, "TfrmCadSolicitacoesComprasSimplificado");
@@ -662,9 +666,7 @@ TEST_F(DialogosProgramaTest, PurchaseRequestDatesAreStoredAsTypedAndAnImpossible
     Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
         dialogos.ExpectDialog("frmCadSolicitacoesComprasSimplificado", [&](QDialog& d) {
             auto& s = static_cast<purchasing_telas::TfrmCadSolicitacoesComprasSimplificado&>(d);
-            s.cboTipo->setFocus();
-            s.cboTipo->setCurrentIndex(s.cboTipo->findText("Rotineira"));
-            DigitarETab(s.edtCodProduto, "000012");
+            SolicitacaoRotineira(s, "000012");
             if (s.edtNomeSolicitador->isEnabled()) Digitar(s.edtNomeSolicitador, "PEDRO");
             auto* caixaNecessidade = ui::test::Controle<QWidget>(d, "edtDhNecessidade");
             auto* caixaLimite = ui::test::Controle<QWidget>(d, "edtDhLimite");
