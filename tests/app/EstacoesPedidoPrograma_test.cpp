@@ -110,7 +110,8 @@ protected:
         TProcessoPrograma estacao(caso);
         const auto linha = estacao.Linha("", std::chrono::seconds(150));
         const auto fim = estacao.Terminar(std::chrono::seconds(60));
-        if (!linha || *linha != "feito") return "the second station: " + linha.value_or("no answer") + "\n" + estacao.Saida();
+        if (!linha || *linha != "feito")
+            return "the second station: " + linha.value_or("no answer") + "\n" + estacao.Saida();
         if (fim != 0) return "the second station ended with an error\n" + estacao.Saida();
         return {};
     }
@@ -128,13 +129,13 @@ protected:
     // What is stored of the order: status, value, change counter, the items'
     // products and the history's finalisations.
     static std::string Gravado(std::int32_t id) {
-        return Texto(
-                   "select trim(status) || '|' || valorpedido || '|' || modify from roderad where id = :id",
-                   {{"id", id}}) +
-               "|" +
-               Texto("select list(produto_id || ':' || status, ',') from (select produto_id, status from itemspedido "
-                     "where pedido_id = :id order by item_id)",
+        return Texto("select trim(status) || '|' || valorpedido || '|' || modify from roderad where id = :id",
                      {{"id", id}}) +
+               "|" +
+               Texto(
+                   "select list(produto_id || ':' || status, ',') from (select produto_id, status from itemspedido "
+                   "where pedido_id = :id order by item_id)",
+                   {{"id", id}}) +
                "|" +
                std::to_string(Inteiro(
                    "select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO FINALIZADO'",
@@ -340,7 +341,8 @@ TEST_F(EstacoesPedidoProgramaTest, TheQuoteValidityBoxHoldsWhatItShows) {
         Digitar(validade, "ab9999999");
         mostrado = validade->text();
         cabe = validade->fontMetrics().horizontalAdvance(mostrado) < validade->contentsRect().width();
-        if (j->Editor().Documento().Cabecalho().VALIDADE != 9999) falhas.push_back("the quote takes what the box shows");
+        if (j->Editor().Documento().Cabecalho().VALIDADE != 9999)
+            falhas.push_back("the quote takes what the box shows");
         Tecla(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F7);
         Lancar(*j, produtos[0]);
         id = Id(*j);
