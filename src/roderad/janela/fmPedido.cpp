@@ -215,6 +215,7 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
 
     // The editor's outside steps that belong to the window.
     editor_->Ambiente().solicitarSenhaVendedor = [this] { return senhaVendedor_->Solicitar(); };
+    editor_->Ambiente().aoAlterarForaDaJanela = [this] { DescartarAlteradoForaDaJanela(); };
     // The salesperson and the broker before an item is posted.
     cabecalho_->LigarVerificacoes();
     // The window's own dialogs (the product search, the number prompt, the

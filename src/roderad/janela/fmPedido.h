@@ -123,6 +123,10 @@ public:
     // Closes the window: its document window in the main window's area, or
     // itself when it stands alone.
     void FecharJanela();
+    // Another station changed or cancelled the order since this window read
+    // it: what the window holds is dropped and it closes, without saving or
+    // finalising on the way out.
+    void DescartarAlteradoForaDaJanela();
     bool TemItensSemRomaneio();
     bool PainelParcelasVisivel() const;
     void AdicionarEndereco();  // "+" of the delivery page

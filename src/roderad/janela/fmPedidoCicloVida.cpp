@@ -133,6 +133,15 @@ void TfrmPedido::FecharJanela() {
         close();
 }
 
+void TfrmPedido::DescartarAlteradoForaDaJanela() {
+    editor_->Documento().DescartarPendentes();
+    editor_->DesfazerAlteracoes();
+    fechamento_->Aprovar();
+    exibicao_->Mostrar();
+    // Closed once the refusal has reached the clerk and the step that met it has ended.
+    QTimer::singleShot(0, this, [this] { FecharJanela(); });
+}
+
 // ---- finalising --------------------------------------------------------------------------------------
 
 bool TfrmPedido::TemItensSemRomaneio() { return finalizacao_->TemItensSemRomaneio(); }

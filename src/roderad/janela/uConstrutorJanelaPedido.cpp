@@ -39,6 +39,7 @@
 #include "frTotaisPedido.h"
 #include "frTransportadoraPedido.h"
 #include "roderad/pedido/uCabecalhoPedido.h"
+#include "roderad/pedido/uDocumentoPedido.h"
 #include "roderad/pedido/uEditorPedido.h"
 #include "roderad/pedido/uEntregaPedido.h"
 #include "roderad/pedido/uFormulariosPedido.h"
@@ -56,6 +57,7 @@
 #include "uTotaisJanelaPedido.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/SelectOnEntry.h"
 #include "ui/dmImageLists.h"
 
@@ -229,6 +231,8 @@ void TConstrutorJanelaPedido::LigarCaixas() {
     SoNumeros(c_.edtDesconto, 3);
     SoNumeros(c_.edtPrazoEntrega, 0);
     SoNumeros(c_.dbeValidade, 0);
+    // The validity box takes no more digits than it shows.
+    ui::LimitarInteiros(c_.dbeValidade, kDigitosValidade);
     // Entered by any means, a number box selects its value: what is typed replaces it.
     for (QLineEdit* e : {c_.edtQtde, c_.edtValorUnit, c_.edtDesconto, c_.edtPrazoEntrega}) ui::SelectAllOnEntry(e);
 }

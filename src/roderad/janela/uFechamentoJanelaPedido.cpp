@@ -10,6 +10,7 @@
 #include "fmPedidoControles.h"
 #include "roderad/pedido/uEditorPedido.h"
 #include "roderad/pedido/uFormulariosPedido.h"
+#include "roderad/pedido/uSalvamentoPedido.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uAmbienteJanelaPedido.h"
@@ -50,6 +51,20 @@ bool TFechamentoJanelaPedido::Confirmar() {
         aprovado_ = true;
         servicos_.mostrar();
         return true;
+    }
+    // An order another station changed since this window read it is neither
+    // saved nor finalised from here: what is pending is dropped, saying so.
+    if (ambiente_.conexao && !doc.SomenteLeitura()) {
+        const std::string alteracao = TSalvamentoPedido::AlteracaoForaDaJanela(editor_, ambiente_.conexao->Database(),
+                                                                               ambiente_.conexao->Transaction());
+        if (!alteracao.empty()) {
+            ui::ShowMessageBox(alteracao, "Fechar", ui::MsgIcon::Warning, ui::mbOk);
+            editor_.Documento().DescartarPendentes();
+            editor_.DesfazerAlteracoes();
+            aprovado_ = true;
+            servicos_.mostrar();
+            return true;
+        }
     }
     // A new document never saved, without a customer, without items and
     // without a product typed in the entry bar holds nothing to keep.

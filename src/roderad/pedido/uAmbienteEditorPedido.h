@@ -240,6 +240,12 @@ struct TAmbienteEditorPedido {
     // Gives back the stock reservations of an order (a merged order being
     // cancelled) in the save's transaction. None: nothing is given back.
     std::function<void(std::int32_t pedidoId)> cancelarReservas;
+    // Called when a save or a finalisation was refused because another station
+    // changed or cancelled the stored order since this editor read it
+    // (EPedidoAlteradoForaDaJanela), after the rollback and before the refusal
+    // reaches the clerk: the window drops what it holds and closes. None:
+    // the editor keeps its rows.
+    std::function<void()> aoAlterarForaDaJanela;
 };
 
 }  // namespace roderad

@@ -31,7 +31,25 @@ bool AlgumaAlterada(const std::vector<TLinha<T>>& linhas) {
                        [](const TLinha<T>& l) { return l.estado != TEstadoLinha::Inalterada; });
 }
 
+template <typename T>
+void DescartarLinhas(std::vector<TLinha<T>>& linhas) {
+    linhas.erase(std::remove_if(linhas.begin(), linhas.end(),
+                                [](const TLinha<T>& l) { return l.estado == TEstadoLinha::Inserida || !l.original; }),
+                 linhas.end());
+    for (auto& l : linhas) {
+        l.atual = *l.original;
+        l.estado = TEstadoLinha::Inalterada;
+    }
+}
+
 }  // namespace
+
+void TDocumentoPedido::DescartarPendentes() {
+    DescartarCabecalho();
+    DescartarLinhas(itens_);
+    DescartarLinhas(parcelas_);
+    DescartarLinhas(unificados_);
+}
 
 void TDocumentoPedido::EditarCabecalho() {
     cabecalhoEmEdicao_ = true;

@@ -38,6 +38,11 @@ struct TLinha {
     }
 };
 
+// The longest validity of a quote, in days: the four digits its box shows
+// (about 27 years, a due date any date can carry).
+constexpr std::int32_t kValidadeMaxima = 9999;
+constexpr int kDigitosValidade = 4;
+
 // The header row (the order table's columns the order window edits, plus the
 // delivery address, broker and intermediary read from their tables).
 struct TPedidoCabecalho {
@@ -87,7 +92,7 @@ struct TPedidoCabecalho {
     std::string CONDICOES_COMERCIALIZACAO;
     std::string FLAG_IMPRESSAO;
     std::string COD_TABELA_PRECO;
-    std::int32_t VALIDADE = 0;
+    std::int32_t VALIDADE = 0;  // days, 0 to kValidadeMaxima
     std::optional<std::int32_t> END_ENTREGA_ID;
     double NVALORIPI = 0;
     std::string IND_PRES;
@@ -193,6 +198,10 @@ public:
     // The header's pending changes back to what was loaded or last saved
     // (false: a header never stored, left as it is).
     bool DescartarCabecalho();
+    // Every pending change back to what was loaded or last saved: the
+    // header (as DescartarCabecalho), inserted rows dropped, modified and
+    // deleted rows as they were.
+    void DescartarPendentes();
     bool SomenteLeitura() const { return somenteLeitura_; }
     void SetSomenteLeitura(bool valor) { somenteLeitura_ = valor; }
 

@@ -6,6 +6,7 @@
 #include "rtl/Exceptions.h"
 #include "uBandeira.h"
 #include "uEditorPedido.h"
+#include "uSalvamentoPedido.h"
 
 namespace roderad {
 
@@ -35,6 +36,13 @@ int MesclarPedidosNoEditor(TEditorPedido& editor, db::Database& banco, db::Trans
         !editor.Ambiente().solicitarSenhaVendedor())
         throw rtl::EAbort();
     int adicionados = 0;
+    // A merge that is not stored (another station merged these orders first)
+    // leaves the window as it was before it.
+    auto& documento = editor.Documento();
+    const auto cabecalhoAntes = documento.LinhaCabecalho();
+    const auto itensAntes = documento.LinhasItens();
+    const auto unificadosAntes = documento.LinhasUnificados();
+    const std::int32_t ultimoItemAntes = editor.Estado().FUltimoItem;
     {
         TBandeira mesclando(editor.Estado().FMesclando);
         TMesclagemPedidos mesclagem(tipoPreco);
@@ -77,8 +85,17 @@ int MesclarPedidosNoEditor(TEditorPedido& editor, db::Database& banco, db::Trans
             ++adicionados;
         }
     }
-    editor.Documento().EditarCabecalho();
-    editor.Salvar();
+    try {
+        editor.Documento().EditarCabecalho();
+        editor.Salvar();
+    } catch (const EPedidosJaMesclados&) {
+        documento.LinhaCabecalho() = cabecalhoAntes;
+        documento.LinhasItens() = itensAntes;
+        documento.LinhasUnificados() = unificadosAntes;
+        editor.Estado().FUltimoItem = ultimoItemAntes;
+        editor.Totais().AtualizarTotais();
+        throw;
+    }
     return adicionados;
 }
 

@@ -138,21 +138,79 @@ struct TPedidoArmazenado {
     bool lido = false;
     bool existe = false;
     std::string status, lfaturado;
+    std::int32_t modify = 0;
 };
 
 TPedidoArmazenado LerPedidoArmazenado(db::Database& database, db::Transaction& tx, std::int32_t id) {
     TPedidoArmazenado r;
     r.lido = true;
-    db::Statement& st = db::Open(database, tx, "select status, lfaturado from pedidos where id = :id", {{"id", id}});
+    db::Statement& st = db::Open(
+        database, tx, "select status, lfaturado, coalesce(modify, 0) from pedidos where id = :id", {{"id", id}});
     if (st.Fetch()) {
         r.existe = true;
         const rtl::Variant status = st.Value(0);
         const rtl::Variant lfaturado = st.Value(1);
         r.status = status.IsNull() ? std::string() : status.AsString();
         r.lfaturado = lfaturado.IsNull() ? std::string() : lfaturado.AsString();
+        r.modify = st.Value(2).AsInteger();
     }
     st.Close();
     return r;
+}
+
+// ---- the stored order against the window's copy ------------------------------------------------
+
+constexpr const char* kCanceladoForaDaJanela =
+    "Este pedido foi cancelado fora desta janela. As alterações não salvas serão descartadas.";
+constexpr const char* kAlteradoForaDaJanela =
+    "Este pedido foi alterado em outra estação depois que esta janela o abriu. Nada desta janela foi gravado: as "
+    "alterações não salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver como ele está "
+    "gravado.";
+constexpr const char* kSendoAlteradoForaDaJanela =
+    "Este pedido está sendo alterado em outra estação neste momento. Nada desta janela foi gravado: as alterações não "
+    "salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver como ele ficou gravado.";
+
+// The change counter the document read or wrote last (none: a new order).
+std::optional<std::int32_t> ModifyLido(TEditorPedido& editor) {
+    TDocumentoPedido& documento = editor.Documento();
+    const auto& original = documento.LinhaCabecalho().original;
+    if (!documento.Cabecalho().ID || !original) return std::nullopt;
+    return static_cast<std::int32_t>(original->MODIFY);
+}
+
+// What another station did to the stored row since the document read it.
+std::string AlteracaoArmazenada(TEditorPedido& editor, const TPedidoArmazenado& armazenado) {
+    const std::optional<std::int32_t> lido = ModifyLido(editor);
+    if (!lido || !armazenado.existe) return {};
+    const std::string statusLido = editor.Documento().LinhaCabecalho().original->STATUS;
+    if (Trim(armazenado.status) == "C" && Trim(statusLido) != "C") return kCanceladoForaDaJanela;
+    if (armazenado.modify != *lido) return kAlteradoForaDaJanela;
+    return {};
+}
+
+// The stored row locked in tx until the commit, and still the one the
+// document read: otherwise nothing is written.
+void TravarPedidoDaJanela(TEditorPedido& editor, db::Database& database, db::Transaction& tx) {
+    const std::optional<std::int32_t> lido = ModifyLido(editor);
+    if (!lido) return;
+    TPedidoArmazenado travado;
+    try {
+        db::Statement& st =
+            db::Open(database, tx, "select status, coalesce(modify, 0) from roderad where id = :id with lock",
+                     {{"id", *editor.Documento().Cabecalho().ID}});
+        if (st.Fetch()) {
+            travado.existe = true;
+            const rtl::Variant status = st.Value(0);
+            travado.status = status.IsNull() ? std::string() : status.AsString();
+            travado.modify = st.Value(1).AsInteger();
+        }
+        st.Close();
+    } catch (const db::EDatabaseError& e) {
+        if (e.IsUpdateConflict()) throw EPedidoAlteradoForaDaJanela(kSendoAlteradoForaDaJanela);
+        throw;
+    }
+    const std::string alteracao = AlteracaoArmazenada(editor, travado);
+    if (!alteracao.empty()) throw EPedidoAlteradoForaDaJanela(alteracao);
 }
 
 // The stored order as the till may have left it: invoiced or being settled.
@@ -181,6 +239,14 @@ void AntesGravarCabecalho(TEditorPedido& editor, const TPedidoArmazenado& armaze
     // The value columns refuse a negative value.
     for (const double v : {c.VALORPEDIDO, c.VR_FRETE, c.NVALORBRUTO, c.NVALORDESC, c.NVALORACRES, c.NVALORCREDITO})
         if (v < 0) throw core::EValidationError(rtl::Format("Valor inválido: %.2n", v));
+}
+
+// A quote's validity is whole days a due date can carry and its box shows.
+void VerificarValidade(const TPedidoCabecalho& c) {
+    if (c.VALIDADE < 0 || c.VALIDADE > kValidadeMaxima)
+        throw core::EValidationError(
+            rtl::Format("A validade de %d dias não é aceita: informe em \"Dias Valid.\" de 0 a %d dias.", c.VALIDADE,
+                        kValidadeMaxima));
 }
 
 // The delivery checks of the header row (own delivery and payment "82", a
@@ -230,6 +296,43 @@ void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::
         rtl::Format("Pedido Nº %.10d Cancelado automaticamente pelo pedido unificado Nº %.6d ",
                     numero.IsNull() ? 0 : numero.AsInteger(), editor.Documento().Cabecalho().NUMERO),
         6, tx);
+}
+
+// The link of an order merged into this one, in tx. Each merged order has one
+// merging order (its link is unique): another station that merged it first is
+// named to the clerk, and nothing of this save stays.
+void InserirUnificado(db::Database& database, db::Transaction& tx, std::int32_t id, std::int32_t pedidoId,
+                      std::int32_t origem) {
+    auto recusar = [&] {
+        db::Statement& st = db::Open(database, tx,
+                                     "select r.numero, r.tipo from roderad_unificados u join roderad r on r.id = "
+                                     "u.pedido_id where u.pedido_id_orig = :origem and u.pedido_id <> :pedido_id",
+                                     {{"origem", origem}, {"pedido_id", pedidoId}});
+        std::optional<std::string> novo;
+        if (st.Fetch()) {
+            const rtl::Variant tipo = st.Value(1);
+            novo = rtl::Format("%s Nº %.6d",
+                               brevanto::TBaseRoderad::SiglaDoTipo(tipo.IsNull() ? std::string() : tipo.AsString()),
+                               st.Value(0).IsNull() ? 0 : st.Value(0).AsInteger());
+        }
+        st.Close();
+        if (novo)
+            throw EPedidosJaMesclados(rtl::Format(
+                "Estes pedidos já foram mesclados em outra estação, no pedido %s. Nada desta mesclagem foi gravado.",
+                *novo));
+    };
+    recusar();
+    try {
+        db::Run(database, tx,
+                "insert into roderad_unificados (id, pedido_id, pedido_id_orig) values (:id, :pedido_id, "
+                ":pedido_id_orig)",
+                {{"id", id}, {"pedido_id", pedidoId}, {"pedido_id_orig", origem}});
+    } catch (const db::EDatabaseError& e) {
+        if (!e.IsUniqueViolation() && !e.IsUpdateConflict()) throw;
+        recusar();
+        throw EPedidosJaMesclados(
+            "Estes pedidos estão sendo mesclados em outra estação neste momento. Nada desta mesclagem foi gravado.");
+    }
 }
 
 std::string LinhaFormaPgto(TEditorPedido& editor, const char* formato) {
@@ -496,7 +599,22 @@ void TSalvamentoPedido::AplicarFinalizacao(TEditorPedido& editor, const std::fun
     Aplicar(editor, opcoes);
 }
 
+std::string TSalvamentoPedido::AlteracaoForaDaJanela(TEditorPedido& editor, db::Database& database,
+                                                     db::Transaction& tx) {
+    if (!ModifyLido(editor)) return {};
+    return AlteracaoArmazenada(editor, LerPedidoArmazenado(database, tx, *editor.Documento().Cabecalho().ID));
+}
+
 void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
+    try {
+        AplicarNaTransacao(editor, opcoes);
+    } catch (const EPedidoAlteradoForaDaJanela&) {
+        if (editor.Ambiente().aoAlterarForaDaJanela) editor.Ambiente().aoAlterarForaDaJanela();
+        throw;
+    }
+}
+
+void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes& opcoes) {
     TDocumentoPedido& documento = editor.Documento();
     TPedidoCabecalho& c = documento.Cabecalho();
     const TParametrosPedido& p = editor.Parametros();
@@ -508,16 +626,22 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
     // One read of the stored row serves Validar and the stored-order checks.
     TPedidoArmazenado armazenado;
     if (!novo) armazenado = LerPedidoArmazenado(database, transacao, *c.ID);
+    // Another station's change or cancellation comes before every other check.
+    if (const std::string alteracao = AlteracaoArmazenada(editor, armazenado); !alteracao.empty())
+        throw EPedidoAlteradoForaDaJanela(alteracao);
     if (!finalizando) {
         if (!documento.SomenteLeitura()) ValidarCom(editor, armazenado, false);
         PrepararCabecalho(editor, false);
     }
-    const bool cabecalho = novo || finalizando || documento.LinhaCabecalho().estado != TEstadoLinha::Inalterada;
+    // Any row written of a stored order writes its header and so its change counter.
+    const bool cabecalho = novo || finalizando || documento.LinhaCabecalho().estado != TEstadoLinha::Inalterada ||
+                           documento.AlteracoesPendentes();
     // Ids of new instalment and merged-order rows, given to the document only
     // once the commit went through.
     std::vector<std::pair<TDocumentoPedido::TLinhaParcela*, std::int32_t>> novasParcelas;
     std::vector<std::pair<TDocumentoPedido::TLinhaUnificado*, std::int32_t>> novosUnificados;
     try {
+        if (!novo) TravarPedidoDaJanela(editor, database, transacao);
         if (!pedido_) pedido_ = std::make_unique<brevanto::TRoderad>(&database, &transacao);
         brevanto::TRoderad& pedido = *pedido_;
         if (cabecalho) {
@@ -527,6 +651,7 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
         if (opcoes.antes) opcoes.antes(transacao);
         if (cabecalho) {
             AntesGravarCabecalho(editor, armazenado);
+            VerificarValidade(c);
             VerificarEntrega(editor);
             const TPedidoCabecalho* anterior =
                 documento.LinhaCabecalho().original ? &*documento.LinhaCabecalho().original : nullptr;
@@ -620,10 +745,7 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
         for (auto& linha : documento.LinhasUnificados()) {
             if (linha.estado != TEstadoLinha::Inserida) continue;
             const auto id = static_cast<std::int32_t>(conexao_.GenId("roderad_unificados_idgen", 1));
-            db::Run(database, transacao,
-                    "insert into roderad_unificados (id, pedido_id, pedido_id_orig) values (:id, :pedido_id, "
-                    ":pedido_id_orig)",
-                    {{"id", id}, {"pedido_id", *c.ID}, {"pedido_id_orig", linha.atual.PEDIDO_ID_ORIG}});
+            InserirUnificado(database, transacao, id, *c.ID, linha.atual.PEDIDO_ID_ORIG);
             novosUnificados.emplace_back(&linha, id);
         }
         if (finalizando)

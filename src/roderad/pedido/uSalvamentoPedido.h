@@ -28,10 +28,21 @@
 // cancelled and leaves it, and a source order settled meanwhile by another
 // station is not touched.
 //
+// Every save of a stored order, the finalisation's included, first compares
+// in its transaction the order's change counter (modify) with the one this
+// document read or wrote last, and locks the row (select ... with lock) until
+// the commit: when another station changed the order meanwhile, or cancelled
+// it, or is writing it at this moment, nothing is written and the save raises
+// EPedidoAlteradoForaDaJanela. So of two stations finalising one order at
+// once, one stores it (one "PEDIDO FINALIZADO") and the other is refused. A
+// save that writes any row of a stored order writes its header too, so its
+// counter goes up with every change another station may hold a copy of.
+//
 // Two stations saving their first order at once: the counter row of
 // ultimos_numeros is updated by both, the second waits for or conflicts with
 // the first and its save fails and rolls back (its number is not consumed);
 // the retry takes the next number.
+#include "ov_api/uExceptions.h"
 #include "uAmbienteEditorPedido.h"
 #include "uDocumentoPedido.h"
 
@@ -52,6 +63,21 @@ class TRoderad;
 }  // namespace brevanto
 
 namespace roderad {
+
+// The stored order is no longer the one the window read: another station
+// changed, cancelled or is writing it. Nothing of the save was written.
+class EPedidoAlteradoForaDaJanela : public core::EValidationError {
+public:
+    using core::EValidationError::EValidationError;
+};
+
+// An order being merged into this one was merged into another order by
+// another station (or is being merged there now). Nothing of the save was
+// written.
+class EPedidosJaMesclados : public core::EValidationError {
+public:
+    using core::EValidationError::EValidationError;
+};
 
 class TSalvamentoPedido : public ISalvamentoPedido {
 public:
@@ -76,6 +102,10 @@ public:
     // surroundings' check, else the header's (a warranty order needs the
     // right and the warranty salesperson). False after its warning.
     static bool VerificarGarantia(TEditorPedido& editor, db::Database& database, db::Transaction& tx);
+    // What another station did to the stored order since the editor read it,
+    // as the clerk reads it (empty: nothing; a new order: nothing). Reads in
+    // tx without locking.
+    static std::string AlteracaoForaDaJanela(TEditorPedido& editor, db::Database& database, db::Transaction& tx);
     // PercentualAcrescimo: the surcharge as a percentage of the gross value,
     // rounded to 3 decimals; 0 unless positive.
     static double PercentualAcrescimo(double acrescimo, double valorBruto);
@@ -98,6 +128,7 @@ public:
 private:
     struct TOpcoes;
     void Aplicar(TEditorPedido& editor, const TOpcoes& opcoes);
+    void AplicarNaTransacao(TEditorPedido& editor, const TOpcoes& opcoes);
 
     brevanto::TConnection& conexao_;
     // Kept from one save to the next, so its statements stay prepared.

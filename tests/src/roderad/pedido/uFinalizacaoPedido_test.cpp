@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "brevanto/uWmsServicosIntf.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/pedido/uConferenciaWmsPedido.h"
@@ -214,6 +216,69 @@ TEST_F(FinalizacaoPedidoTest, DAVFinalizadoDeixaAsLinhasDoPedido) {
     editor->Documento().LinhaCabecalho().MarcarAlterada();
     editor->Salvar();
     EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 2);
+}
+
+// Another station holding the order's row at the moment of F8 (its own
+// finalisation not yet committed), or having changed it since this document
+// read it: nothing is written, the clerk reads why, and the window is told to
+// drop its copy. Once the other station's transaction ends, a finalisation of
+// a fresh copy goes through, once.
+TEST_F(FinalizacaoPedidoTest, OutraEstacaoComOPedidoNadaGrava) {
+    struct Caso {
+        const char* nome;
+        bool confirmar;  // the other station commits its change
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"writing it now", false,
+         "Este pedido está sendo alterado em outra estação neste momento. Nada desta janela foi gravado: as "
+         "alterações não salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver como ele "
+         "ficou gravado."},
+        {"changed it", true,
+         "Este pedido foi alterado em outra estação depois que esta janela o abriu. Nada desta janela foi gravado: as "
+         "alterações não salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver como ele "
+         "está gravado."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        int avisos = 0;
+        TAmbienteEditorPedido a = Ambiente();
+        a.aoAlterarForaDaJanela = [&avisos] { ++avisos; };
+        auto editor = Salvo(NovoDAV(a, false));
+        editor->DefinirFormaPgto(Forma("00", true));
+        const std::string id = Id(*editor);
+        auto outra = Db().Connect();
+        db::Transaction tx(*outra, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        db::Run(*outra, tx, "update roderad set modify = modify + 1, observacao = 'OUTRA' where id = " + id);
+        if (caso.confirmar) tx.Commit();
+        TFinalizacaoPedido f(*editor, Finalizacao());
+        try {
+            f.Finalizar();
+            ADD_FAILURE() << "finalised";
+        } catch (const EPedidoAlteradoForaDaJanela& e) {
+            EXPECT_EQ(std::string(e.what()), caso.mensagem);
+        }
+        EXPECT_EQ(avisos, 1);
+        EXPECT_FALSE(editor->Estado().FFinalizado);
+        if (!caso.confirmar) tx.Rollback();
+        EXPECT_EQ(Status(*editor), "A");
+        EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 0);
+        EXPECT_EQ(ValorFora("select coalesce(observacao, '-') from roderad where id = " + id).AsString(),
+                  caso.confirmar ? "OUTRA" : "-");
+        // A copy read after the other station's transaction ended finalises it, once.
+        ExecutarFora("update roderad set bloqueado = 'F' where id = " + id);
+        TAmbienteAbertura abertura;
+        abertura.conexao = brevanto::Connection.get();
+        auto fresco = AbrirDAVPorId(Ambiente(), abertura, std::stoi(id), false);
+        ASSERT_TRUE(fresco.editor);
+        fresco.editor->DefinirFormaPgto(Forma("00", true));
+        TFinalizacaoPedido g(*fresco.editor, Finalizacao());
+        EXPECT_TRUE(g.Finalizar());
+        EXPECT_EQ(Status(*editor), "P");
+        EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 1);
+        ExecutarFora("update roderad set bloqueado = 'F' where id = " + id);
+    }
 }
 
 TEST_F(FinalizacaoPedidoTest, StatusDeCadaDocumento) {

@@ -229,7 +229,8 @@ TEST_F(SalvamentoPedidoTest, ValidacoesRecusamSemGravar) {
     struct Estado {
         const char* status;
         std::string mensagem;
-    } estados[] = {{"C", "Não é possível salvar um pedido cancelado!"}, {"B", "Este Pedido já foi faturado no caixa!"}};
+    } estados[] = {{"C", "Este pedido foi cancelado fora desta janela. As alterações não salvas serão descartadas."},
+                   {"B", "Este Pedido já foi faturado no caixa!"}};
     for (const auto& estado : estados) {
         SCOPED_TRACE(estado.status);
         auto editor = Pedido(NovoDAV(Ambiente(*brevanto::Connection), false));
