@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -23,13 +24,16 @@
 #include <sstream>
 
 #include "brevanto/dmBaseRoderad.h"
+#include "brevanto/uLocalConfig.h"
 #include "brevanto/uSenhas.h"
 #include "forms/fmDlgPesquisaProduto.h"
 #include "forms/frProductThumbnailsView.h"
 #include "roderad/janela/fmPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 #include "roderad/principal/fmListaRoderad.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "support/ShellOutput.h"
 #include "support/ui/Controle.h"
 
 using ui::test::Controle;
@@ -564,6 +568,88 @@ TEST_F(DemoLeiaMeTest, ThePhotosOfTheDemoShowInTheProductSearchAndTheOrderWindow
                           t.Celula(l, "Note").find("no photo") == std::string::npos;
         EXPECT_EQ(vistos[codigo].first, foto) << "the product search";
         EXPECT_EQ(vistos[codigo].second, foto) << "the order window";
+    }
+}
+
+// The README's two stations on one machine: the second station's command
+// ("RODERAD_STATION=2 bash scripts/run") has scripts/demo-config write station
+// 2 into the settings beside the program; the program started on them logs on
+// and an order it saves stores station 2; the next run of the script (every
+// `bash scripts/run`) keeps the number; the first station's orders store 1.
+TEST_F(DemoLeiaMeTest, TheSecondStationOfTheReadmeStoresItsOwnNumberOnItsOrders) {
+    int segunda = 0;
+    {
+        std::ifstream in(std::string(RODERAD_FONTES) + "/README.md");
+        for (std::string linha; std::getline(in, linha);) {
+            const std::string t = rtl::Trim(linha);
+            const std::string fim = " bash scripts/run";
+            if (t.rfind("RODERAD_STATION=", 0) == 0 && t.size() > fim.size() &&
+                t.compare(t.size() - fim.size(), fim.size(), fim) == 0)
+                segunda = std::atoi(t.c_str() + std::string("RODERAD_STATION=").size());
+        }
+    }
+    ASSERT_EQ(segunda, 2) << "the README's command for the second station";
+    std::string usuario, senha;
+    for (const std::string& linha : testsupport::ConnectionParams()) {
+        const auto eq = linha.find('=');
+        if (linha.substr(0, eq) == "user_name") usuario = linha.substr(eq + 1);
+        if (linha.substr(0, eq) == "password") senha = linha.substr(eq + 1);
+    }
+    auto palavra = [](const std::string& v) {
+        std::string r = "'";
+        for (char c : v) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return r + "'";
+    };
+    // The script as scripts/run calls it for a station, with the login the
+    // run was given (here the tests' own).
+    auto configurar = [&](const std::string& variaveis) {
+        const std::string cmd = "env -u RODERAD_SERVER -u RODERAD_STATION -u RODERAD_DEMO_DB " + variaveis +
+                                " RODERAD_DB_USER=" + palavra(usuario) + " RODERAD_DB_PASSWORD=" + palavra(senha) +
+                                " bash '" RODERAD_FONTES "/scripts/demo-config' " + palavra(Arquivo()) + " " +
+                                palavra(CaminhoBanco()) + " PDF 2>&1";
+        EXPECT_EQ(testsupport::ShellOutput(cmd), "") << variaveis;
+    };
+    for (const int estacao : {segunda, 1}) {
+        SCOPED_TRACE("station " + std::to_string(estacao));
+        // A settings file of the suite's database as station 1, then the
+        // station's run, then the next run without the number.
+        EscreverConfig(CaminhoBanco());
+        configurar(estacao == 1 ? std::string() : "RODERAD_STATION=" + std::to_string(estacao));
+        configurar("");
+        EXPECT_EQ(brevanto::TLocalConfig(Arquivo()).EstacaoID(), estacao);
+
+        ui::test::ScriptedDialogs dialogos;
+        Logon(dialogos, "1", "1234");
+        std::int32_t id = 0;
+        std::string falha;
+        roderad::TOpcoesPrograma opcoes;
+        opcoes.aoMostrarPrincipal = [&](roderad::TfrmMain& principal) {
+            QTimer::singleShot(0, &principal, [&] {
+                QApplication::setActiveWindow(&principal);
+                Menu(principal, E::LancamentoDAV);
+                auto* j = Ativa<roderad::TfrmPedido>(principal);
+                if (!j) {
+                    falha = "no order window";
+                    principal.close();
+                    return;
+                }
+                DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+                DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), "000012");
+                Controle<QLineEdit>(j, "edtQtde")->selectAll();
+                QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), "1");
+                QTest::keyClick(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+                QApplication::processEvents();
+                if (const auto v = j->Editor().Documento().Cabecalho().ID) id = *v;
+                for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) Fechar(s);
+                principal.close();
+            });
+        };
+        EXPECT_EQ(apptest::ProgramaTest::Executar(std::move(opcoes)), 0);
+        EXPECT_TRUE(falha.empty()) << falha;
+        EXPECT_TRUE(dialogos.Done());
+        ASSERT_NE(id, 0) << "the first item saves the order";
+        EXPECT_EQ(Inteiro("select estacao_id from roderad where id = :id", {{"id", id}}), estacao);
+        brevanto::LiberarLocalConfig();
     }
 }
 
