@@ -292,6 +292,14 @@ TEST(LeiaMeEstacoesTest, NamesOnlyWhatTheScriptsAndTheProgramRead) {
     for (const std::string& v : variaveis)
         EXPECT_TRUE(std::regex_search(lidos, std::regex("\\$\\{?" + v + "\\b"))) << v << " is read by no script";
 
+    // The folders it names are the run's: the program's own and a station's copy.
+    for (const std::string& pasta : Achados(secao, R"(build/([a-z]+)[-/])")) {
+        SCOPED_TRACE("build/" + pasta);
+        EXPECT_TRUE(pasta == "app" || pasta == "station") << "a folder scripts/run does not make";
+    }
+    EXPECT_NE(lidos.find("$build/station-$estacao"), std::string::npos);
+    EXPECT_NE(lidos.find("$build/app/roderad"), std::string::npos);
+
     // The settings it shows are those the script writes and the program reads.
     const std::string programa = LerArquivo(std::string(RODERAD_FONTES) + "/src/brevanto/uLocalConfig.cpp") +
                                  LerArquivo(std::string(RODERAD_FONTES) + "/src/brevanto/dm1.cpp");
