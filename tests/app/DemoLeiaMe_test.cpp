@@ -16,20 +16,30 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "brevanto/dmBaseRoderad.h"
+#include "brevanto/uLocalConfig.h"
 #include "brevanto/uSenhas.h"
 #include "forms/fmDlgPesquisaProduto.h"
 #include "forms/frProductThumbnailsView.h"
+#include "ov_api/uUtils.h"
 #include "roderad/janela/fmPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
 #include "roderad/principal/fmListaRoderad.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "support/ShellOutput.h"
 #include "support/ui/Controle.h"
 
 using ui::test::Controle;
@@ -565,6 +575,184 @@ TEST_F(DemoLeiaMeTest, ThePhotosOfTheDemoShowInTheProductSearchAndTheOrderWindow
         EXPECT_EQ(vistos[codigo].first, foto) << "the product search";
         EXPECT_EQ(vistos[codigo].second, foto) << "the order window";
     }
+}
+
+// The stations of the README's "Two stations on one machine": the settings
+// each station's run writes beside its program, and an order keyed at a station.
+class EstacoesDemoTest : public DemoLeiaMeTest {
+protected:
+    // The station number of the README's command for the second station
+    // ("RODERAD_STATION=2 bash scripts/run"); 0 when it names none.
+    static int SegundaEstacaoLeiaMe() {
+        int segunda = 0;
+        std::ifstream in(std::string(RODERAD_FONTES) + "/README.md");
+        const std::string inicio = "RODERAD_STATION=", fim = " bash scripts/run";
+        for (std::string linha; std::getline(in, linha);) {
+            const std::string t = rtl::Trim(linha);
+            if (t.rfind(inicio, 0) == 0 && t.size() > fim.size() &&
+                t.compare(t.size() - fim.size(), fim.size(), fim) == 0)
+                segunda = std::atoi(t.c_str() + inicio.size());
+        }
+        return segunda;
+    }
+
+    // The settings beside the program as a station's run leaves them: a file
+    // of the suite's database (station 1), then scripts/demo-config as
+    // scripts/run calls it, with the variables given (the station asked for)
+    // and the login the run was given (here the tests' own).
+    static void ConfigurarEstacao(const std::string& variaveis) {
+        std::string usuario, senha;
+        for (const std::string& linha : testsupport::ConnectionParams()) {
+            const auto eq = linha.find('=');
+            if (linha.substr(0, eq) == "user_name") usuario = linha.substr(eq + 1);
+            if (linha.substr(0, eq) == "password") senha = linha.substr(eq + 1);
+        }
+        auto palavra = [](const std::string& v) {
+            std::string r = "'";
+            for (char c : v) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            return r + "'";
+        };
+        const std::string cmd = "env -u RODERAD_SERVER -u RODERAD_STATION -u RODERAD_DEMO_DB " + variaveis +
+                                " RODERAD_DB_USER=" + palavra(usuario) + " RODERAD_DB_PASSWORD=" + palavra(senha) +
+                                " bash '" RODERAD_FONTES "/scripts/demo-config' " + palavra(Arquivo()) + " " +
+                                palavra(CaminhoBanco()) + " PDF 2>&1";
+        EXPECT_EQ(testsupport::ShellOutput(cmd), "") << variaveis;
+    }
+
+    // Keys a DAV for customer 4 with one 000012 (the first item saves it) and
+    // lets its window go: the order's id (0 when none was saved).
+    static std::int32_t LancarPedido(roderad::TfrmMain& principal) {
+        Menu(principal, E::LancamentoDAV);
+        auto* j = Ativa<roderad::TfrmPedido>(principal);
+        if (!j) return 0;
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), "000012");
+        Controle<QLineEdit>(j, "edtQtde")->selectAll();
+        QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), "1");
+        QTest::keyClick(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+        QApplication::processEvents();
+        std::int32_t id = 0;
+        if (const auto v = j->Editor().Documento().Cabecalho().ID) id = *v;
+        for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList()) Fechar(s);
+        return id;
+    }
+
+    // Starts the program on the settings beside it, logged on as 1 VENDEDOR,
+    // keys an order and hands its id to `depois` with the main window, which
+    // is closed after it unless `ficarAberto`. The program's exit code.
+    static int RodarEstacao(ui::test::ScriptedDialogs& dialogos, std::function<void(std::int32_t)> depois,
+                            bool ficarAberto = false) {
+        Logon(dialogos, "1", "1234");
+        roderad::TOpcoesPrograma opcoes;
+        opcoes.aoMostrarPrincipal = [depois = std::move(depois), ficarAberto](roderad::TfrmMain& principal) {
+            QTimer::singleShot(0, &principal, [&principal, depois, ficarAberto] {
+                QApplication::setActiveWindow(&principal);
+                depois(LancarPedido(principal));
+                if (!ficarAberto) principal.close();
+            });
+        };
+        return apptest::ProgramaTest::Executar(std::move(opcoes));
+    }
+};
+
+// The README's second station one after the other with the first: its
+// command ("RODERAD_STATION=2 bash scripts/run") has scripts/demo-config write
+// station 2 into the settings beside the program; the program started on
+// them logs on and an order it saves stores station 2; the next run of the
+// script (every `bash scripts/run`) keeps the number; the first station's
+// orders store 1.
+TEST_F(EstacoesDemoTest, TheSecondStationOfTheReadmeStoresItsOwnNumberOnItsOrders) {
+    const int segunda = SegundaEstacaoLeiaMe();
+    ASSERT_EQ(segunda, 2) << "the README's command for the second station";
+    for (const int estacao : {segunda, 1}) {
+        SCOPED_TRACE("station " + std::to_string(estacao));
+        // The station's run, then the next run without the number.
+        EscreverConfig(CaminhoBanco());
+        ConfigurarEstacao(estacao == 1 ? std::string() : "RODERAD_STATION=" + std::to_string(estacao));
+        ConfigurarEstacao("");
+        EXPECT_EQ(brevanto::TLocalConfig(Arquivo()).EstacaoID(), estacao);
+        ui::test::ScriptedDialogs dialogos;
+        std::int32_t id = 0;
+        EXPECT_EQ(RodarEstacao(dialogos, [&id](std::int32_t pedido) { id = pedido; }), 0);
+        EXPECT_TRUE(dialogos.Done());
+        ASSERT_NE(id, 0) << "the first item saves the order";
+        EXPECT_EQ(Inteiro("select estacao_id from roderad where id = :id", {{"id", id}}), estacao);
+        brevanto::LiberarLocalConfig();
+    }
+}
+
+// The README's two stations at the same time on one database: the second
+// station's program (the program under another folder, beside settings of its
+// own, as scripts/run makes it) logs on, saves an order and stays open; the
+// first station's program, in this process meanwhile, saves one too; each
+// order stores its own station.
+TEST_F(EstacoesDemoTest, TwoStationsAtOnceOnOneDatabaseEachStoreTheirOwnNumber) {
+    const int segunda = SegundaEstacaoLeiaMe();
+    if (ProcessoDoPrograma()) {
+        ConfigurarEstacao("RODERAD_STATION=" + std::to_string(segunda));
+        ui::test::ScriptedDialogs dialogos;
+        const int codigo = RodarEstacao(
+            dialogos,
+            [](std::int32_t pedido) {
+                Avisar("estacao " + std::to_string(brevanto::LocalConfig().EstacaoID()));
+                Avisar("pedido " + std::to_string(pedido));
+            },
+            true);  // open until the test's side ends it
+        FinalizarProcessoDoPrograma(dialogos, codigo);
+    }
+    ASSERT_EQ(segunda, 2) << "the README's command for the second station";
+    // The second station's folder, with this test program linked into it.
+    struct TPasta {
+        fs::path caminho;
+        ~TPasta() {
+            std::error_code ec;
+            fs::remove_all(caminho, ec);
+        }
+    } pasta{fs::path(core::GetExeDir()) / ("estacao-" + std::to_string(segunda) + "-" + std::to_string(::getpid()))};
+    fs::create_directories(pasta.caminho);
+    const fs::path exe = pasta.caminho / fs::path(rtl::ProgramFileName()).filename();
+    std::error_code ec;
+    fs::create_hard_link(rtl::ProgramFileName(), exe, ec);
+    if (ec) fs::copy_file(rtl::ProgramFileName(), exe);
+    fs::permissions(exe, fs::perms::owner_exec, fs::perm_options::add);
+
+    TProcessoPrograma segundaEstacao("", exe.string());
+    ASSERT_EQ(segundaEstacao.Linha("estacao ", std::chrono::seconds(90)), std::to_string(segunda))
+        << segundaEstacao.Saida();
+    const std::optional<std::string> pedido = segundaEstacao.Linha("pedido ", std::chrono::seconds(30));
+    ASSERT_TRUE(pedido) << segundaEstacao.Saida();
+    const std::int32_t idSegunda = std::atoi(pedido->c_str());
+    ASSERT_NE(idSegunda, 0) << "the second station saved its order";
+
+    // The first station meanwhile, in this process, on its own settings.
+    EscreverConfig(CaminhoBanco());
+    ConfigurarEstacao("");
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t idPrimeira = 0;
+    int abertos = 0;
+    EXPECT_EQ(RodarEstacao(dialogos,
+                           [&](std::int32_t p) {
+                               idPrimeira = p;
+                               abertos = Inteiro(
+                                   "select count(distinct mon_remote_pid) from mon_attachments where "
+                                   "mon_detachment_timestamp is null and mon_remote_pid in (:a, :b)",
+                                   {{"a", static_cast<std::int32_t>(::getpid())},
+                                    {"b", static_cast<std::int32_t>(segundaEstacao.Pid())}});
+                           }),
+              0);
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(abertos, 2) << "both stations' programs on the database at once";
+    ASSERT_NE(idPrimeira, 0) << "the first station saved its order";
+    EXPECT_EQ(Inteiro("select estacao_id from roderad where id = :id", {{"id", idPrimeira}}), 1);
+    EXPECT_EQ(Inteiro("select estacao_id from roderad where id = :id", {{"id", idSegunda}}), segunda);
+
+    segundaEstacao.Sinal(SIGTERM);
+    EXPECT_EQ(segundaEstacao.Terminar(std::chrono::seconds(30)), 0) << segundaEstacao.Saida();
+    // The second station met its logon and nothing else.
+    std::vector<std::string> perguntas;
+    for (const std::string& aviso : segundaEstacao.Avisos())
+        if (aviso.rfind("prompt ", 0) == 0) perguntas.push_back(aviso);
+    EXPECT_EQ(perguntas, std::vector<std::string>{"prompt dialog frmDlgLogon"});
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <optional>
 
 #include "brevanto/uConsultaEstoqueLojasIntf.h"
@@ -37,6 +38,7 @@
 #include "forms/fmDlgExportarGrade.h"
 #include "forms/fmDlgPesquisa.h"
 #include "forms/frEstoqueLojas.h"
+#include "forms/qvButton.h"
 #include "purchasing_telas/fmCadSolicitacoesComprasSimplificado.h"
 #include "roderad/janela/fmDlgAprovarOrcamento.h"
 #include "roderad/janela/fmPedido.h"
@@ -45,6 +47,7 @@
 #include "roderad/principal/fmListaRoderad.h"
 #include "roderad/principal/uJanelasPedido.h"
 #include "roderad/principal/uMenuPrincipal.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/TestTls.h"
@@ -439,6 +442,100 @@ TEST_F(DialogosProgramaTest, CommissionSearchButtonsShowTheirPictureAndQuoteValu
     EXPECT_EQ(titulo, "Vr Orçamento");
     EXPECT_GE(largura, necessaria) << "the heading is cut";
     EXPECT_GT(necessaria, 0);
+}
+
+// A report preview that keeps, for each commission invoice shown, its
+// "Total Comiss" and the ids of the entries it lists.
+class TPreviewFaturas : public report::TQRPreviewInterface {
+public:
+    struct TFatura {
+        std::string total;
+        std::vector<std::string> lancamentos;
+    };
+    std::vector<TFatura> faturas;
+    void Show(report::TQRPrinter& p) override { ShowModal(p); }
+    void ShowModal(report::TQRPrinter& p) override {
+        TFatura f;
+        for (int i = 1; i <= p.Pages()->PageCount(); ++i) {
+            for (const auto* item : p.Pages()->ItemsOf(i, "qrbSummary", "qrlTotalComiss")) f.total = item->Text;
+            for (const auto* item : p.Pages()->ItemsOf(i, "qsdLancamentos", "qrdbLancId"))
+                f.lancamentos.push_back(rtl::Trim(item->Text));
+        }
+        std::sort(f.lancamentos.begin(), f.lancamentos.end());
+        faturas.push_back(std::move(f));
+    }
+};
+
+// Every cash-sales commission invoice of the demo, printed from "Fatura de
+// comissões" by its number: it lists the entries of that invoice, each once
+// (not the salesperson's entries of the same orders in the instalment
+// invoice), and its "Total Comiss" is the invoice's stored value, the "Valor"
+// the invoice search shows.
+TEST_F(DialogosProgramaTest, EachCommissionInvoiceListsItsOwnEntriesAndTotalsItsStoredValue) {
+    struct TEsperada {
+        std::string numero;
+        TPreviewFaturas::TFatura fatura;
+    };
+    std::vector<TEsperada> esperadas;
+    {
+        auto d = Conectar();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        db::Statement& faturas = db::Open(*d, tx,
+                                          "select id, numero, valor from comissoes_fatura where substring(numero "
+                                          "from 5 for 6) <> '000000' order by numero");
+        std::vector<std::int32_t> ids;
+        while (faturas.Fetch()) {
+            ids.push_back(faturas.Value(0).AsInteger());
+            esperadas.push_back(
+                {rtl::Trim(faturas.Value(1).AsString()), {rtl::Format("%.2f", faturas.Value(2).AsDouble()), {}}});
+        }
+        faturas.Close();
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            db::Statement& lanc =
+                db::Open(*d, tx, "select id from comissoes_lanc where comissoes_fatura_id = :id", {{"id", ids[i]}});
+            while (lanc.Fetch())
+                esperadas[i].fatura.lancamentos.push_back(rtl::Format("%.10d", lanc.Value(0).AsInteger()));
+            lanc.Close();
+            std::sort(esperadas[i].fatura.lancamentos.begin(), esperadas[i].fatura.lancamentos.end());
+        }
+        tx.Commit();
+    }
+    ASSERT_FALSE(esperadas.empty()) << "the demo has cash-sales commission invoices";
+    // The demo's salesperson is paid for the same orders by the instalment invoice too.
+    ASSERT_GT(Valor("select count(*) from comissoes_lanc a inner join comissoes_lanc b on (b.pedido_id = a.pedido_id "
+                    "and b.comissoes_fatura_id <> a.comissoes_fatura_id) inner join comissoes_fatura f on (f.id = "
+                    "b.comissoes_fatura_id) where substring(f.numero from 5 for 6) = '000000'")
+                  .AsInteger(),
+              0);
+
+    auto preview = std::make_shared<TPreviewFaturas>();
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        auto anterior = report::SetPreviewInterface(preview);
+        dialogos.ExpectDialog("frmDlgParamRelFaturaComissoes", [&](QDialog& d) {
+            // OK prints and keeps the dialog open for the next number.
+            for (const TEsperada& e : esperadas) {
+                auto* numero = Controle<QLineEdit>(d, "edtNumero");
+                numero->setFocus();
+                numero->clear();
+                QTest::keyClicks(numero, QString::fromStdString(e.numero));
+                Controle<forms::TqvButton>(d, "btnOk")->Click();
+                QApplication::processEvents();
+            }
+            d.reject();
+        });
+        principal.Acao(E::FaturaComissoes)->trigger();
+        QApplication::processEvents();
+        report::SetPreviewInterface(anterior);
+    });
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_EQ(preview->faturas.size(), esperadas.size());
+    for (std::size_t i = 0; i < esperadas.size(); ++i) {
+        SCOPED_TRACE(esperadas[i].numero);
+        EXPECT_EQ(preview->faturas[i].total, esperadas[i].fatura.total);
+        EXPECT_EQ(preview->faturas[i].lancamentos, esperadas[i].fatura.lancamentos);
+    }
 }
 
 // The quote search of the approval dialog: a quote awaiting approval says so,

@@ -332,10 +332,12 @@ protected:
     // The test's side of a program in a process of its own: the same test of
     // this executable, run again with the suite's database and the case named
     // in its environment. What the process prints is kept (Saida); a process
-    // still running when the object goes is killed.
+    // still running when the object goes is killed. `executavel` is this test
+    // executable under another name (a link in another folder, where the
+    // program reads settings of its own); by default itself.
     class TProcessoPrograma {
     public:
-        explicit TProcessoPrograma(const std::string& caso = "") {
+        explicit TProcessoPrograma(const std::string& caso = "", const std::string& executavel = "/proc/self/exe") {
             const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
             const std::string filtro = std::string("--gtest_filter=") + teste->test_suite_name() + "." + teste->name();
             std::vector<std::string> ambiente;
@@ -350,7 +352,7 @@ protected:
             std::vector<char*> envp;
             for (std::string& linha : ambiente) envp.push_back(linha.data());
             envp.push_back(nullptr);
-            std::string exe = "/proc/self/exe", brief = "--gtest_brief=1";
+            std::string exe = executavel, brief = "--gtest_brief=1";
             std::string filtroArg = filtro;
             char* argv[] = {exe.data(), filtroArg.data(), brief.data(), nullptr};
 

@@ -241,19 +241,25 @@ TqrFaturaComissoes::TqrFaturaComissoes(TAmbienteRelatorio ambiente)
     const auto normal = FonteFaturaComissoes(7);
     const auto negrito = FonteFaturaComissoes(7, true);
 
+    // One row per order of the invoice (0 for its entries without an order),
+    // whatever notes its entries name, so each entry prints once.
     qryDados.SetSQLText(
-        "select distinct\n"
+        "select\n"
         " f.id, f.vendedor_id, f.numero numero_fatura, f.status, f.dt_ini, f.dt_fin, v.acodvendedor cod_vend,\n"
         " v.anome nome_vend, p.dataemissao,\n"
-        " n.documento, p.tipo, p.numero, n.modelo, p.tipo tipo_ped, p.nvalorbruto, p.valorpedido, ((p.nvalordesc + "
-        "p.nvalordescit) / nullif(p.nvalorbruto, 0) * 100) percentualdesconto, p.id pedido_id\n"
+        " max(n.documento) documento, p.tipo, p.numero, max(n.modelo) modelo, p.tipo tipo_ped, p.nvalorbruto, "
+        "p.valorpedido, ((p.nvalordesc + p.nvalordescit) / nullif(p.nvalorbruto, 0) * 100) percentualdesconto, "
+        "coalesce(c.pedido_id, 0) pedido_id\n"
         "from comissoes_fatura f\n"
         "  inner join comissoes_lanc c on (f.id = c.comissoes_fatura_id)\n"
         "  inner join vendedores v on (f.vendedor_id = v.acodvendedor)\n"
         "  left join pedidos p on (c.pedido_id = p.id)\n"
         "  left join notas n on (c.nota_id = n.id)\n"
         "where f.numero = :numero\n"
-        "order by p.dataemissao");
+        "group by f.id, f.vendedor_id, f.numero, f.status, f.dt_ini, f.dt_fin, v.acodvendedor, v.anome, "
+        "p.dataemissao, p.tipo, p.numero, p.nvalorbruto, p.valorpedido, p.nvalordesc, p.nvalordescit, "
+        "coalesce(c.pedido_id, 0)\n"
+        "order by p.dataemissao, pedido_id");
     qryItens.SetSQLText(
         "select i.item_id, i.produto_id acodproduto, p.areferencia, p.adescricao, i.qtde, i.aunidade, i.valorunit, "
         "(i.qtde * i.valorunit) subtotal, i.desconto, case when status <> 'C' then (i.qtde * i.valorunit - "
@@ -263,10 +269,12 @@ TqrFaturaComissoes::TqrFaturaComissoes(TAmbienteRelatorio ambiente)
         "  left join classes c on (p.aclasse = c.acodclasse)\n"
         "where pedido_id = :pedido_id\n"
         "order by i.item_id");
+    // The order's entries of this invoice only: the salesperson's entries of
+    // the same order in another invoice (the instalment invoice) are paid there.
     qryLancamentos.SetSQLText(
         "select c.id,\n c.dh_lanc,\n c.observacao,\n c.tipo_op, c.origem, c.base_calculo, c.percentual, c.valor, "
-        "id_ref\nfrom\n comissoes_lanc c\n inner join comissoes_fatura cf on (c.comissoes_fatura_id = cf.id)\nwhere "
-        "c.pedido_id = :pedido_id and cf.vendedor_id = :vendedor_id\norder by c.id, c.dh_lanc");
+        "id_ref\nfrom\n comissoes_lanc c\nwhere c.comissoes_fatura_id = :fatura_id and coalesce(c.pedido_id, 0) = "
+        ":pedido_id\norder by c.id, c.dh_lanc");
 
     // Columns of the orders.
     struct Coluna {
@@ -412,7 +420,7 @@ TqrFaturaComissoes::TqrFaturaComissoes(TAmbienteRelatorio ambiente)
         q.Close();
         q.ParamByName("pedido_id").SetValue(rtl::Variant(static_cast<int>(Num(qryDados, "PEDIDO_ID"))));
         if (&q == &qryLancamentos)
-            q.ParamByName("vendedor_id").SetValue(rtl::Variant(static_cast<int>(Num(qryDados, "VENDEDOR_ID"))));
+            q.ParamByName("fatura_id").SetValue(rtl::Variant(static_cast<int>(Num(qryDados, "ID"))));
         q.Open();
     };
     qsdItemsPedido.OnMasterRecord = reabrir;

@@ -3,8 +3,9 @@
 // comissoes_lanc (written by another program of the suite):
 //
 // TqrFaturaComissoes: a cash-sales invoice by its number; each order with its
-// items and its commission entries (both printed after each order, also when
-// empty), order and report sums.
+// items and its commission entries of that invoice (both printed after each
+// order, also when empty), order and report sums: the report's sum is the
+// invoice's entries, each once, so it equals the invoice's stored value.
 // TqrFaturaComissoesCR: a salesperson's instalment invoice ("999-000000/I"):
 // the entries by instalment due month (or fortnight, for a salesperson paid
 // fortnightly), with a total per group and in all.

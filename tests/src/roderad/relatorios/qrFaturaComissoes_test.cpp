@@ -203,6 +203,58 @@ TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
     r->FinalizarTransacaoRO();
 }
 
+// A salesperson paid both by a cash invoice and by the instalment invoice:
+// the cash invoice lists under each order the entries of that invoice alone
+// (never the instalment invoice's of the same order), each once whatever
+// note it names, its entries without an order too, and its total is the
+// invoice's stored value.
+TEST_F(FaturaComissoesTest, CashInvoiceListsOnlyItsOwnEntriesAndTotalsItsStoredValue) {
+    ExecutarFora(
+        "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
+        "nvalorbruto, nvalordesc, nvalordescit, valorpedido) values (4, 14, 'P', 'B', '01', 1, 'D', "
+        "'2026-04-02 10:00:00', 300, 0, 0, 300)");
+    ExecutarFora("insert into notas (id, documento, modelo) values (41, '1001', '65')");
+    ExecutarFora("insert into notas (id, documento, modelo) values (42, '1002', '65')");
+    ExecutarFora(
+        "insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini, valor) values (4, '007-202604/A', 7, "
+        "'A', '2026-04-01', 5.25)");
+    ExecutarFora(
+        "insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini, valor) values (5, '007-000000/I', 7, "
+        "'A', '2026-01-01', 69.38)");
+    struct Lancamento {
+        int fatura;
+        const char* pedido;
+        const char* nota;
+        const char* tipo;
+        const char* valor;
+    };
+    const Lancamento lancamentos[] = {
+        {4, "4", "41", "01", "6"},
+        {5, "4", "null", "01", "69.38"},
+        {4, "4", "42", "02", "-1.5"},
+        {4, "null", "null", "03", "0.75"},  // an adjustment of no order
+    };
+    for (const auto& l : lancamentos)
+        ExecutarFora(rtl::Format(
+            "insert into comissoes_lanc (comissoes_fatura_id, pedido_id, nota_id, dh_lanc, observacao, tipo_op, "
+            "origem, base_calculo, percentual, valor) values (%d, %s, %s, '2026-04-02 11:00:00', '', '%s', '01', "
+            "300, 2, %s)",
+            l.fatura, l.pedido, l.nota, l.tipo, l.valor));
+
+    auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), "007-202604/A", false);
+    auto m = r->Prepare();
+    ASSERT_EQ(m->PageCount(), 1);
+    // The adjustment's row (no order, its number empty) first, then order 14, once.
+    EXPECT_EQ(Textos(*m, "qrbDetail", "qrdbNumero"), (V{"", "0000000014"}));
+    EXPECT_EQ(Textos(*m, "qsdLancamentos", "qrdbValor"), (V{"0,75", "6,00", "-1,50"}));
+    EXPECT_EQ(Textos(*m, "qrbLancamentosGroupFooter", "qrlSomaPedido"), (V{"0,75", "4,50"}));
+    const std::string armazenado =
+        rtl::Format("%.2f", ValorFora("select valor from comissoes_fatura where id = 4").AsDouble());
+    EXPECT_EQ(Textos(*m, "qrbSummary", "qrlTotalComiss"), V{armazenado});
+    EXPECT_EQ(armazenado, "5,25");
+    r->FinalizarTransacaoRO();
+}
+
 TEST_F(FaturaComissoesTest, UnknownInvoicePrintsNothing) {
     auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), "999-202601/A", false);
     EXPECT_EQ(r->Prepare()->PageCount(), 0);
