@@ -216,8 +216,8 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedFromItsWindowStaysApprovedWhe
 }
 
 // Station 1 has a quote open in its window when station 2 approves it from
-// the quotes' list. Station 1's "Fechar" finalises what it holds and the
-// quote stays approved (never back to "Aguardando aprovação"); approving it
+// the quotes' list. Station 1's F8 is refused in words; its "Fechar"
+// finalises what it holds and the quote stays approved (never back to "Aguardando aprovação"); approving it
 // again at station 2 is refused: one DAV from the quote.
 TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationStaysApprovedWhenTheWindowHoldingItCloses) {
     if (ProcessoDoPrograma()) {
@@ -231,6 +231,12 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationStaysApproved
             Avisar("aberto " + j->Editor().Documento().Cabecalho().STATUS);
             // The other station approves it meanwhile.
             for (int i = 0; i < 900 && Status(orcamento) != "D"; ++i) QTest::qWait(100);
+            // Its window still shows it awaiting approval: F8 is refused in words.
+            dialogos
+                .ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
+                                ui::mrYes)
+                .ExpectExceptionBox("Não é permitido alterar um orçamento aprovado.");
+            Acao(*j, "actFinaliza");
             dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
                                              "anote o Nº do Orçamento");
             Acao(*j, "actFecha");
