@@ -27,6 +27,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uAmbientePedidos.h"
+#include "uConstantes.h"
 #include "uConsultas.h"
 #include "uGravadorTabela.h"
 #include "uMD5Registro.h"
@@ -520,10 +521,34 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
     Debug(rtl::Format("%s cancelado(a) com sucesso... (Pedido Id: %d)", descricao, pedidoId));
 }
 
+bool TBaseRoderad::TipoReservaEstoque(std::string_view tipo) {
+    const std::string t = rtl::Trim(tipo);
+    return t == TTiposRoderad::DAV() || t == TTiposRoderad::PreVenda() || t == TTiposRoderad::OSPedido() ||
+           t == TTiposRoderad::DAT() || t == TTiposRoderad::OSService();
+}
+
 void TBaseRoderad::ValidarEstorno(bool baixado) {
     if (qryDados.IsEmpty()) throw core::ERecNotFoundError("Pedido/OS não cadastrado!");
     const std::string status = rtl::Trim(GetStatus());
     if (status == "A") throw core::EValidationError("Não é possível estornar um Pedido/OS já em aberto");
+    // An order a merge took into another one stays as the merge left it: its
+    // goods are that order's now, and the clerk is told which one.
+    {
+        db::Statement st(*Database(), *Transaction(),
+                         "select first 1 d.tipo, d.numero from roderad_unificados u inner join roderad d on (d.id = "
+                         "u.pedido_id) where u.pedido_id_orig = :id and u.pedido_id <> :id order by u.id");
+        st.SetParam("id", GetID());
+        st.Open();
+        if (st.Fetch()) {
+            const std::string tipo = rtl::Trim(st.AsString(0));
+            const std::int32_t numero = st.AsInteger(1);
+            st.Close();
+            throw core::EValidationError(rtl::Format(
+                "Não é possível estornar este pedido: ele foi unificado no %s Nº %.10d, que ficou com os seus itens.",
+                SiglaDoTipo(tipo), numero));
+        }
+        st.Close();
+    }
     if (baixado) return;
     if (status == "B") throw core::EValidationError("Não é possível estornar um Pedido/OS já baixado");
     TDocumentosFiscais notas(Database(), Transaction());
@@ -567,7 +592,9 @@ void TBaseRoderad::Estornar(bool baixado) {
     } else {
         auto produtos = ambiente::CriarProdutos(Database(), Transaction(), true);
         produtos->CancelarReservasDoPedido(id);
-        produtos->ReservarPeloPedido(id, !personalizacao::ReservaSemValidarEstoque(ambiente::CodCliente()), false);
+        // Only the types that hold reservations take them again (a quote holds none).
+        if (TipoReservaEstoque(GetTipo()))
+            produtos->ReservarPeloPedido(id, !personalizacao::ReservaSemValidarEstoque(ambiente::CodCliente()), false);
     }
 
     RegistrarHistorico(true, " ", id, rtl::Format("%s ESTORNADO(A)", rtl::AnsiUpperCase(descricao)), novo, -1,

@@ -140,9 +140,14 @@ public:
     void AlterarStatus(const std::string& status);
     static void CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, db::Database& banco,
                                db::Transaction& transacao);
-    // Reverses the current order back to "A" (or "P" when baixado).
+    // Reverses the current order back to "A" (or "P" when baixado). An order
+    // merged into another one is refused, naming that order; the stock is
+    // reserved again only for the types that hold reservations.
     void Estornar(bool baixado);
     void ValidarEstorno(bool baixado);
+    // Whether orders of this type hold stock reservations (DAV, pre-sale,
+    // DAT, service orders; never a quote).
+    static bool TipoReservaEstoque(std::string_view tipo);
     static void RetornarEstoque(std::int32_t pedidoId, db::Database& banco, db::Transaction& transacao);
     // The picking and conference steps of the order found by type and number,
     // each with its history row, in the database and transaction given

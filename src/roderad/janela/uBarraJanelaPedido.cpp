@@ -11,6 +11,7 @@
 
 #include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "fmDlgInfoPedidoOS.h"
 #include "fmPedidoControles.h"
 #include "fmWizard_EscolheRoderad.h"
@@ -19,6 +20,8 @@
 #include "roderad/pedido/uMesclagemJanelaPedido.h"
 #include "roderad/pedido/uMesclagemPedidos.h"
 #include "rtl/DateTime.h"
+#include "rtl/StrUtils.h"
+#include "rtl/Variant.h"
 #include "uAmbienteJanelaPedido.h"
 #include "uCreditoPedido.h"
 #include "ui/DialogService.h"
@@ -116,6 +119,16 @@ void TBarraJanelaPedido::ExecutarAprovar() {
     if (!c_.actAprovar->isEnabled()) return;
     const std::int32_t numero = editor_.Documento().Cabecalho().NUMERO;
     if (ambiente_.aprovarOrcamento) ambiente_.aprovarOrcamento(numero);
+    // The window takes the status the approval stored (as loaded, not as a
+    // change of its own), so closing it never writes back the one it had.
+    auto& linha = editor_.Documento().LinhaCabecalho();
+    if (!ambiente_.conexao || !linha.atual.ID) return;
+    const rtl::Variant status = db::ReadValue(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
+                                              "select status from pedidos where id = :id", {{"id", *linha.atual.ID}});
+    if (status.IsNull()) return;
+    linha.atual.STATUS = rtl::Trim(status.AsString());
+    if (linha.original) linha.original->STATUS = linha.atual.STATUS;
+    if (servicos_.mostrar) servicos_.mostrar();
 }
 
 }  // namespace roderad

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <map>
 
+#include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uConstantes.h"
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uSequencias.h"
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "ov_api/uMoney.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -23,6 +25,33 @@ std::int32_t Inteiro(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ?
 rtl::Variant IdOuNulo(std::int32_t v) { return v > 0 ? rtl::Variant(v) : rtl::Variant::Null(); }
 
 const char* const kJaAprovado = "O orçamento Nº %.10d já foi aprovado em outra estação";
+
+// The order a quote became (a DAV or pre-sale not cancelled), when there is one.
+struct TPedidoDoOrcamento {
+    std::string tipo;
+    std::int32_t numero = 0;
+};
+
+std::optional<TPedidoDoOrcamento> PedidoGerado(db::Database& banco, db::Transaction& tx, std::int32_t orcamentoId) {
+    db::Statement st(banco, tx,
+                     "select first 1 tipo, numero from roderad where pedido_id_orig = :id and status <> 'C' "
+                     "order by id");
+    st.SetParam("id", orcamentoId);
+    st.Open();
+    std::optional<TPedidoDoOrcamento> r;
+    if (st.Fetch()) r = TPedidoDoOrcamento{Texto(st.Value(0)), Inteiro(st.Value(1))};
+    st.Close();
+    return r;
+}
+
+// A quote that already became an order is not approved again, whatever
+// status a window or a reversal left on it.
+void RecusarOrcamentoJaAprovado(db::Database& banco, db::Transaction& tx, std::int32_t orcamentoId,
+                                std::int32_t numero) {
+    if (const std::optional<TPedidoDoOrcamento> p = PedidoGerado(banco, tx, orcamentoId))
+        throw app::EValidationError(rtl::Format("O orçamento Nº %.10d já foi aprovado e gerou o %s Nº %.10d.", numero,
+                                                brevanto::TBaseRoderad::SiglaDoTipo(p->tipo), p->numero));
+}
 
 }  // namespace
 
@@ -93,6 +122,7 @@ const TOrcamentoAprovacao& TAprovacaoOrcamento::Carregar(const char* condicao, s
     if (o.status != "P" && o.status != "A")
         throw app::EValidationError(
             "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto");
+    RecusarOrcamentoJaAprovado(banco_, tx_, o.id, o.numero);
     db::Statement st(banco_, tx_,
                      "select item_id, produto_id, qtde, valorunit, desconto, acrescimo_desconto, npercipi, status, "
                      "descr_servico from itemspedido where pedido_id = :id order by item_id");
@@ -300,9 +330,11 @@ TResultadoAprovacao TAprovacaoOrcamento::Aprovar(TTipoPedidoAprovacao tipo, std:
 void TAprovacaoOrcamento::MarcarAprovado() {
     std::int64_t linhas = 0;
     try {
+        // Claimed only while it waits and no order came from it yet.
         db::Statement st(banco_, tx_,
-                         "update roderad set status = 'D', data_aceite = :agora, data_conclusao = :agora "
-                         "where id = :id and tipo = 'O' and status in ('P', 'A')");
+                         "update roderad q set status = 'D', data_aceite = :agora, data_conclusao = :agora "
+                         "where q.id = :id and q.tipo = 'O' and q.status in ('P', 'A') and not exists (select 1 "
+                         "from roderad d where d.pedido_id_orig = q.id and d.status <> 'C')");
         st.SetParam("agora", rtl::Variant::FromDate(ambiente_.agora()));
         st.SetParam("id", orcamento_->id);
         st.Execute();
@@ -311,7 +343,13 @@ void TAprovacaoOrcamento::MarcarAprovado() {
         // Another station holds or has changed the quote row.
         if (!e.IsUpdateConflict()) throw;
     }
-    if (linhas != 1) throw app::EValidationError(rtl::Format(kJaAprovado, orcamento_->numero));
+    if (linhas == 1) return;
+    // Still waiting, yet refused: an order already came from it.
+    const rtl::Variant status =
+        db::ReadValue(banco_, tx_, "select status from roderad where id = :id", {{"id", orcamento_->id}});
+    const std::string s = Texto(status);
+    if (s == "P" || s == "A") RecusarOrcamentoJaAprovado(banco_, tx_, orcamento_->id, orcamento_->numero);
+    throw app::EValidationError(rtl::Format(kJaAprovado, orcamento_->numero));
 }
 
 void TAprovacaoOrcamento::InserirItemSeparacao(std::int32_t pedidoId, std::optional<std::int32_t> itemId,

@@ -17,6 +17,11 @@
 // committed, or a status no longer "P"/"A" after it has) and gets
 // "O orçamento Nº ... já foi aprovado em outra estação", with its own work
 // rolled back: one new order only, and the quote is changed once.
+//
+// A quote that already became an order (a DAV or pre-sale not cancelled whose
+// pedido_id_orig is the quote) is never approved again, whatever status it
+// holds: the look-up and the claim refuse it with "O orçamento Nº ... já foi
+// aprovado e gerou o DAV Nº ...", the claim in its own statement.
 #include <cstdint>
 #include <functional>
 #include <optional>

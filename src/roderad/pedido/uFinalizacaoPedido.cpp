@@ -42,7 +42,7 @@ TFinalizacaoPedido::~TFinalizacaoPedido() = default;
 
 std::int32_t TFinalizacaoPedido::IdPedido() const { return editor_.Documento().Cabecalho().ID.value_or(0); }
 
-std::string TFinalizacaoPedido::StatusAtual() {
+std::string TFinalizacaoPedido::StatusAtual() const {
     const TPedidoCabecalho& c = editor_.Documento().Cabecalho();
     if (!c.ID || !ambiente_.conexao) return c.STATUS;
     db::Statement& st = db::Open(ambiente_.conexao->Database(), ambiente_.conexao->Transaction(),
@@ -59,7 +59,8 @@ std::string TFinalizacaoPedido::StatusAtual() {
 std::string TFinalizacaoPedido::DefinirStatusFinalizacao() const {
     const std::string tipo = editor_.Formulario().Tipo();
     if (tipo == "V" || tipo == "T") return editor_.Parametros().controlaSeparacao ? "S" : "P";
-    if (tipo == "O") return editor_.Documento().Cabecalho().STATUS == "D" ? "D" : "P";
+    // An approved quote keeps "D": the status stored, never the one the window read.
+    if (tipo == "O") return StatusAtual() == "D" ? "D" : "P";
     return "P";
 }
 

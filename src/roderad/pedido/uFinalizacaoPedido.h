@@ -82,10 +82,11 @@ public:
     // "Confirma o fechamento da janela de lançamento de pedido?" (the quote's
     // wording in a quote window); true for Yes.
     bool ConfirmarFinalizacao();
-    // The status the document form sets on finalising.
+    // The status the document form sets on finalising (a quote stored "D"
+    // keeps it, whatever the window holds).
     std::string DefinirStatusFinalizacao() const;
     // The window's status, replaced by the stored one when the order exists.
-    std::string StatusAtual();
+    std::string StatusAtual() const;
     // The steps after the commit: WMS send, delivery platform, the form's own.
     void AposFinalizar();
 

@@ -227,6 +227,22 @@ bool Vazio(const std::string& v) { return v.empty(); }
 // Whether the instalment went to the receivables ("F" when not said).
 std::string Gerado(const TParcelaPedido& p) { return p.GERADO_CONTASRECEB.empty() ? "F" : p.GERADO_CONTASRECEB; }
 
+// An approved quote (stored "D": its order was made from it) stays approved.
+// The stored status is read with the row locked, so an approval another
+// station commits meanwhile is seen, or conflicts, instead of being written
+// over: a window that read the quote earlier never writes its own status
+// back. Changes are refused, but while the window closes, when the quote is
+// saved as it stands and keeps "D": true then.
+bool OrcamentoAprovado(TEditorPedido& editor, db::Database& database, db::Transaction& tx) {
+    const TPedidoCabecalho& c = editor.Documento().Cabecalho();
+    if (!c.ID || !editor.Formulario().Orcamento()) return false;
+    const rtl::Variant status =
+        db::ReadValue(database, tx, "select status from roderad where id = :id with lock", {{"id", *c.ID}});
+    if (status.IsNull() || Trim(status.AsString()) != "D") return false;
+    if (!editor.Estado().FFechando) throw core::EValidationError("Não é permitido alterar um orçamento aprovado.");
+    return true;
+}
+
 // The checks of the header row before it is written.
 void AntesGravarCabecalho(TEditorPedido& editor, const TPedidoArmazenado& armazenado) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
@@ -642,12 +658,17 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     std::vector<std::pair<TDocumentoPedido::TLinhaUnificado*, std::int32_t>> novosUnificados;
     try {
         if (!novo) TravarPedidoDaJanela(editor, database, transacao);
+        // An approved quote is written as the database holds it: its row read
+        // again, its status "D" whatever the window had.
+        const bool aprovado = !novo && OrcamentoAprovado(editor, database, transacao);
+        if (aprovado) pedido_.reset();
         if (!pedido_) pedido_ = std::make_unique<brevanto::TRoderad>(&database, &transacao);
         brevanto::TRoderad& pedido = *pedido_;
         if (cabecalho) {
             if (!finalizando) c.MODIFY += 1;
             if (editor.FormaPgtoAFaturar()) c.STATUS = "U";
         }
+        if (aprovado) c.STATUS = "D";
         if (opcoes.antes) opcoes.antes(transacao);
         if (cabecalho) {
             AntesGravarCabecalho(editor, armazenado);

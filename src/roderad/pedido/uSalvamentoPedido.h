@@ -23,6 +23,10 @@
 // leaves no line claiming it was saved; the notes stay in the editor for the
 // retry. Only the order's own columns are written.
 //
+// A stored quote's row is read with a lock: one approved ("D") stays so, a
+// window that read it earlier writes "D" back while it closes and changes
+// nothing of it otherwise ("Não é permitido alterar um orçamento aprovado.").
+//
 // A merged order is cancelled by one guarded statement that changes it only
 // while it still waits to be merged (status "U"): a later save finds it
 // cancelled and leaves it, and a source order settled meanwhile by another

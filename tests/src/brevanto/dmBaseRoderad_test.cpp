@@ -483,6 +483,86 @@ TEST_F(TBaseRoderadTest, ReversingRefusesOpenSettledAndInvoicedOrders) {
     EXPECT_EQ(rtl::Trim(ValorPadrao(rtl::Format("select status from roderad where id = %d", baixado)).AsString()), "P");
 }
 
+// An order a merge took into another one is not reversed: the goods stay on
+// the order that merged it alone, and the clerk reads which one that is.
+TEST_F(TBaseRoderadTest, ReversingAnOrderMergedIntoAnotherIsRefusedNamingThatOrder) {
+    const std::string a = Produto(40);
+    const int mesclado = CriarPedido({.numero = 3, .status = "C", .itens = {{a, 1, 10}}, .reservar = false});
+    const int unificador = CriarPedido({.numero = 61, .tipo = "P", .status = "P", .itens = {{a, 1, 10}}});
+    ExecutarFora(rtl::Format("insert into roderad_unificados (pedido_id, pedido_id_orig) values (%d, %d)", unificador,
+                             mesclado));
+    TRoderad pedido(BancoPadrao(), TransacaoPadrao());
+    ASSERT_TRUE(pedido.Localizar(mesclado));
+    std::string mensagem;
+    try {
+        pedido.Estornar(false);
+    } catch (const core::EValidationError& e) {
+        mensagem = e.what();
+    }
+    Connection->Transaction().CommitRetaining();
+    EXPECT_EQ(
+        mensagem,
+        "Não é possível estornar este pedido: ele foi unificado no PV Nº 0000000061, que ficou com os seus itens.");
+    EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", mesclado)), "C");
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from estoq_reserv where pedido_id = %d", mesclado)), 0);
+    EXPECT_DOUBLE_EQ(Reservado(a), 1) << "only the order that merged it holds the unit";
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from log_sys where tipo = '05' and observacoes containing 'ID: %d '",
+                                 mesclado)),
+              0);
+    // The order that merged it is reversed as any other.
+    TRoderad outro(BancoPadrao(), TransacaoPadrao());
+    ASSERT_TRUE(outro.Localizar(unificador));
+    outro.Estornar(false);
+    Connection->Transaction().CommitRetaining();
+    EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", unificador)), "A");
+    EXPECT_DOUBLE_EQ(Reservado(a), 1);
+}
+
+// A reversal takes reservations again only for the types that hold them: a
+// quote's reserves nothing and is not refused for want of stock, a DAV's
+// still is.
+TEST_F(TBaseRoderadTest, ReversingReservesOnlyForTheTypesThatHoldReservations) {
+    struct Caso {
+        const char* nome;
+        std::string tipo;
+        int produto;
+        double estoque;
+        bool estornado;
+        double reservado;
+    };
+    const Caso casos[] = {
+        {"quote, stock enough", "O", 41, 100, true, 0},
+        {"quote, no stock", "O", 42, 0, true, 0},
+        {"DAV, stock enough", "V", 43, 100, true, 2},
+        {"DAV, no stock", "V", 44, 0, false, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string p = Produto(c.produto);
+        ExecutarFora(rtl::Format("update produtos_estoque set nestoqatual = %d where acodproduto = '%s'",
+                                 static_cast<int>(c.estoque), p));
+        ExecutarFora(rtl::Format("update produtos set nestoqatual = %d where acodproduto = '%s'",
+                                 static_cast<int>(c.estoque), p));
+        const int id = CriarPedido({.tipo = c.tipo, .status = "C", .itens = {{p, 2, 10}}, .reservar = false});
+        TRoderad pedido(BancoPadrao(), TransacaoPadrao());
+        ASSERT_TRUE(pedido.Localizar(id));
+        bool recusado = false;
+        try {
+            pedido.Estornar(false);
+            Connection->Transaction().CommitRetaining();
+        } catch (const std::exception&) {
+            recusado = true;
+            Connection->Transaction().RollbackRetaining();
+        }
+        EXPECT_EQ(!recusado, c.estornado);
+        EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", id)), c.estornado ? "A" : "C");
+        EXPECT_DOUBLE_EQ(Reservado(p), c.reservado);
+        EXPECT_DOUBLE_EQ(Disponivel(p), c.estoque - c.reservado);
+        EXPECT_EQ(Contar(rtl::Format("select count(*) from estoq_reserv where pedido_id = %d", id)),
+                  c.reservado > 0 ? 1 : 0);
+    }
+}
+
 // ---------------------------------------------------------------- separation and conference
 
 TEST_F(TBaseRoderadTest, SeparationAndConferenceMoveOnlyFromTheExpectedStatus) {

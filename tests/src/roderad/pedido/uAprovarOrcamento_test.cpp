@@ -312,5 +312,33 @@ TEST_F(AprovarOrcamentoTest, TwoStationsApprovingTheSameQuoteOnlyOneSucceeds) {
     txB.Rollback();
 }
 
+// A quote that became a DAV is not approved again, whatever status a window
+// or a reversal wrote back on it: neither looked up again nor from a dialog
+// that had loaded it before; the refusal names the DAV. Once that DAV is
+// cancelled the quote may be approved again.
+TEST_F(AprovarOrcamentoTest, AQuoteThatBecameAnOrderIsNotApprovedAgain) {
+    const int orc = Orcamento();
+    TAprovacaoOrcamento antes(Banco(), Tx(), Ambiente());
+    antes.AbrirOrcamento(Numero(orc));
+    TAprovacaoOrcamento ap(Banco(), Tx(), Ambiente());
+    ap.AbrirOrcamento(Numero(orc));
+    const TResultadoAprovacao r = ap.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
+    const std::string recusa =
+        rtl::Format("O orçamento Nº %.10d já foi aprovado e gerou o DAV Nº %.10d.", Numero(orc), r.numero);
+    for (const char* status : {"P", "A"}) {
+        SCOPED_TRACE(status);
+        ExecutarFora(rtl::Format("update roderad set status = '%s' where id = %d", status, orc));
+        EXPECT_EQ(Mensagem([&] { ap.AbrirOrcamento(Numero(orc)); }), recusa);
+        EXPECT_EQ(Mensagem([&] { antes.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento); }),
+                  recusa);
+        EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d", orc)), 1);
+        EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), status);
+    }
+    ExecutarFora(rtl::Format("update roderad set status = 'C' where id = %d", r.pedidoId));
+    ap.AbrirOrcamento(Numero(orc));
+    EXPECT_GT(ap.Aprovar(TTipoPedidoAprovacao::PreVenda, 5, 0, TTipoPrecoAprovacao::DoOrcamento).pedidoId, 0);
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d and status <> 'C'", orc)), 1);
+}
+
 }  // namespace
 }  // namespace roderad

@@ -285,16 +285,18 @@ TEST_F(FinalizacaoPedidoTest, StatusDeCadaDocumento) {
     struct Caso {
         const char* nome;
         std::function<std::unique_ptr<TEditorPedido>(TAmbienteEditorPedido)> novo;
-        std::string statusAntes;
+        std::string statusAntes;  // the stored status (what another window or the approval left)
         bool controlaSeparacao;
         std::string esperado;
+        bool fechando = false;  // finalised as its window closes
     } casos[] = {
         {"DAV", [](TAmbienteEditorPedido a) { return NovoDAV(std::move(a), false); }, "A", false, "P"},
         {"DAV, picking controlled", [](TAmbienteEditorPedido a) { return NovoDAV(std::move(a), false); }, "A", true,
          "S"},
         {"pre-sale", [](TAmbienteEditorPedido a) { return NovaPreVenda(std::move(a), false); }, "A", true, "P"},
         {"quote", [](TAmbienteEditorPedido a) { return NovoOrcamento(std::move(a)); }, "A", false, "P"},
-        {"approved quote", [](TAmbienteEditorPedido a) { return NovoOrcamento(std::move(a)); }, "D", false, "D"},
+        {"approved quote, its window closing", [](TAmbienteEditorPedido a) { return NovoOrcamento(std::move(a)); }, "D",
+         false, "D", true},
         {"service order", [](TAmbienteEditorPedido a) { return NovoServico(std::move(a)); }, "A", false, "P"},
         {"DAT", [](TAmbienteEditorPedido a) { return NovoDAT(std::move(a), false); }, "A", true, "S"},
     };
@@ -303,10 +305,61 @@ TEST_F(FinalizacaoPedidoTest, StatusDeCadaDocumento) {
         auto a = Ambiente();
         a.parametros.controlaSeparacao = caso.controlaSeparacao;
         auto editor = Salvo(caso.novo(std::move(a)));
-        editor->Documento().Cabecalho().STATUS = caso.statusAntes;
+        ExecutarFora("update roderad set status = '" + caso.statusAntes + "' where id = " + Id(*editor));
+        editor->Estado().FFechando = caso.fechando;
         TFinalizacaoPedido f(*editor, Finalizacao());
         ASSERT_TRUE(f.Finalizar());
         EXPECT_EQ(Status(*editor), caso.esperado);
+    }
+}
+
+// A quote approved after its window read it (from that window's "Aprovar" or
+// at another station) stays approved: its window, holding the status it read,
+// writes "D" back as it closes, and any other save or finalisation of it is
+// refused in words, the stored quote untouched.
+TEST_F(FinalizacaoPedidoTest, AnApprovedQuoteStaysApprovedWhateverItsWindowRead) {
+    struct Caso {
+        const char* nome;
+        bool finalizar;  // else a save of a change
+        bool fechando;
+        const char* mensagem;  // nullptr: done, the quote kept "D"
+    } casos[] = {
+        {"closing finalises it again", true, true, nullptr},
+        {"closing saves what was typed", false, true, nullptr},
+        {"F8", true, false, "Não é permitido alterar um orçamento aprovado."},
+        {"an item posted", false, false, "Não é permitido alterar um orçamento aprovado."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto editor = Salvo(NovoOrcamento(Ambiente()));
+        const std::string statusJanela = editor->Documento().Cabecalho().STATUS;
+        ASSERT_NE(statusJanela, "D");
+        ExecutarFora("update roderad set status = 'D' where id = " + Id(*editor));
+        const auto itensAntes = Contagem("select count(*) from itemspedido where pedido_id = " + Id(*editor));
+        Item(*editor, 5);
+        editor->Estado().FFechando = caso.fechando;
+        std::string mensagem;
+        try {
+            if (caso.finalizar) {
+                TFinalizacaoPedido f(*editor, Finalizacao());
+                EXPECT_TRUE(f.Finalizar());
+            } else {
+                editor->Salvar();
+            }
+        } catch (const core::EValidationError& e) {
+            mensagem = e.what();
+        }
+        EXPECT_EQ(Status(*editor), "D");
+        const auto itens = Contagem("select count(*) from itemspedido where pedido_id = " + Id(*editor));
+        if (caso.mensagem) {
+            EXPECT_EQ(mensagem, caso.mensagem);
+            EXPECT_EQ(itens, itensAntes) << "nothing of the refused save is stored";
+            EXPECT_EQ(editor->Documento().Cabecalho().STATUS, statusJanela) << "the window keeps what it had";
+        } else {
+            EXPECT_EQ(mensagem, "");
+            EXPECT_EQ(itens, itensAntes + 1);
+            EXPECT_EQ(editor->Documento().Cabecalho().STATUS, "D") << "the window now holds the stored status";
+        }
     }
 }
 

@@ -1,0 +1,462 @@
+// A quote's approval and an order's reversal as store staff meet them in the
+// running program: a quote approved from its own window, or at another
+// station while a window holds it, stays approved when that window closes and
+// is never approved into a second order; an order merged into another one is
+// not reversed, and a quote's reversal reserves no stock. Driven by keys and
+// clicks through the program's own start (the other station in a process of
+// its own), the database read after each step.
+#include "JanelasProgramaBase.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "forms/CustomEdit.h"
+#include "forms/qvButton.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/pedido/uEditorPedido.h"
+#include "roderad/principal/fmCancPedido.h"
+#include "roderad/principal/fmListaRoderad.h"
+#include "roderad/principal/uMenuPrincipal.h"
+#include "rtl/Format.h"
+#include "support/ui/Controle.h"
+
+using ui::test::Controle;
+
+namespace janelas_teste {
+namespace {
+
+using E = roderad::TEntradaMenu;
+using roderad::TfrmMain;
+using roderad::TfrmPedido;
+
+const char* const kNaoAprovavel = "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto";
+
+class AprovacaoEstornoProgramaTest : public ProgramaJanelasTest {
+public:
+    static void SetUpTestSuite() {
+        ProgramaJanelasTest::SetUpTestSuite();
+        // The other station's process works on the database as this side made it.
+        if (ProcessoDoPrograma()) return;
+        Gravar("update tabparam set usarsenhaparavendedor = 'F'");
+        // The counters go on from the demo's documents, so a number names one document.
+        Gravar(
+            "update ultimos_numeros set ult_pedido_venda = (select coalesce(max(numero), 0) from roderad where tipo "
+            "= 'V'), ult_pedido_orcamento = (select coalesce(max(numero), 0) from roderad where tipo = 'O')");
+    }
+
+protected:
+    static int Executar(const char* codigo, const char* senha, ui::test::ScriptedDialogs& dialogos,
+                        std::function<void(TfrmMain&)> conduzir) {
+        return RodarComPedidos(dialogos, codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n", std::move(conduzir));
+    }
+    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
+        const rtl::Variant v = Valor(sql, std::move(valores));
+        return v.IsNull() ? std::string("<null>") : rtl::Trim(v.AsString());
+    }
+    // A good of the demo with stock in the sales sector.
+    static std::string Produto(int n = 0) {
+        return Texto(
+            "select first 1 skip " + std::to_string(n) +
+            " p.acodproduto from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto where "
+            "p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 20 and coalesce(p.linativo, 'F') <> 'T' "
+            "and p.nprecovenda > 1 order by p.acodproduto");
+    }
+    static TfrmPedido* Novo(TfrmMain& principal, E entrada, std::int32_t cliente) {
+        Menu(principal, entrada);
+        TfrmPedido* j = Ativa<TfrmPedido>(principal);
+        if (j) DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
+        return j;
+    }
+    // Keys an item in by its bar code; Enter in the quantity posts it (and saves the order).
+    static void Item(TfrmPedido& j, const std::string& produto, const QString& qtde = "1") {
+        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), CodigoBarras(produto));
+        QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), qtde);
+        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+    }
+    static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
+    static void Acao(TfrmPedido& j, const char* nome) {
+        apptest::ProgramaTest::Clicar(Controle<QToolBar>(j, "ToolBar")->widgetForAction(Controle<QAction>(j, nome)));
+    }
+    static int PedidosDoOrcamento(std::int32_t orcamento) {
+        return Valor("select count(*) from roderad where pedido_id_orig = :id", {{"id", orcamento}}).AsInteger();
+    }
+
+    // A new quote with one item, finalised with F8 ("Aguardando aprovação"): its id.
+    static std::int32_t OrcamentoFinalizado(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal,
+                                            std::vector<std::string>& falhas) {
+        TfrmPedido* j = Novo(principal, E::LancamentoOrcamento, ClienteDemo());
+        if (!j) {
+            falhas.push_back("no quote window");
+            return 0;
+        }
+        Item(*j, Produto());
+        const std::int32_t id = Id(*j);
+        if (id == 0) {
+            falhas.push_back("the item saves the quote");
+            return 0;
+        }
+        dialogos
+            .ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
+                            ui::mrYes)
+            .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento", "anote o Nº do Orçamento");
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
+        return id;
+    }
+    // "Abrir Orçamento", the quote's row, "Editar": its window.
+    static TfrmPedido* EditarOrcamento(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, std::int32_t id,
+                                       std::vector<std::string>& falhas) {
+        dialogos.ExpectDialog("frmListaRoderad", [&falhas, id](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!EscolherLinha(lista, id)) {
+                falhas.push_back("the quote is in the list");
+                return d.reject();
+            }
+            QTest::mouseClick(Controle<QPushButton>(lista, "btnEditar"), Qt::LeftButton);
+            if (d.isVisible()) d.reject();
+        });
+        principal.Acao(E::AbrirOrcamento)->trigger();
+        QApplication::processEvents();
+        TfrmPedido* j = Ativa<TfrmPedido>(principal);
+        if (!j || Id(*j) != id) {
+            falhas.push_back("Editar opens the quote's window");
+            return nullptr;
+        }
+        return j;
+    }
+    // "Abrir Orçamento", another quote's row, "Aprovar orçamento", and in the
+    // approval dialog the quote's number typed and left: refused with `recusa`.
+    static void AprovarDeNovo(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, std::int32_t orcamento,
+                              const std::string& recusa, std::vector<std::string>& falhas) {
+        const std::int32_t outro =
+            Valor(
+                "select first 1 id from roderad where tipo = 'O' and status in ('A', 'P') and acodempresa = '01' "
+                "and pedido_id_orig is null and id <> :id order by id",
+                {{"id", orcamento}})
+                .AsInteger();
+        dialogos.ExpectDialog("frmListaRoderad", [&dialogos, &falhas, outro, orcamento, recusa](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!EscolherLinha(lista, outro)) {
+                falhas.push_back("another quote is in the list");
+                return d.reject();
+            }
+            dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&dialogos, &falhas, orcamento, recusa](QDialog& a) {
+                auto* numero = Controle<QLineEdit>(a, "edtNumOrcamento");
+                numero->setFocus();
+                numero->selectAll();
+                QTest::keyClicks(numero, QString::number(Numero(orcamento)));
+                dialogos.ExpectExceptionBox(recusa);
+                QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                QApplication::processEvents();
+                if (Controle<QPushButton>(a, "btnAprovar")->isEnabled())
+                    falhas.push_back("\"Aprovar\" stays disabled for the refused quote");
+                a.reject();
+            });
+            AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
+            d.reject();
+        });
+        principal.Acao(E::AbrirOrcamento)->trigger();
+    }
+};
+
+// Abrir Orçamento › Editar, "Aprovar" › "Aprovar" in the quote's window: the
+// DAV is made and the window takes the approved status. "Fechar" finalises
+// the quote as the window closes and it stays approved; approving it again
+// (its number typed in the approval dialog) is refused: one DAV, its goods
+// reserved once.
+TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedFromItsWindowStaysApprovedWhenItClosesAndIsNotApprovedAgain) {
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t orcamento = 0;
+    std::string statusNaJanela;
+    const std::string produto = Produto();
+    const double reservadoAntes =
+        Valor("select coalesce(sum(quant), 0) from estoq_reserv where acodproduto = :p", {{"p", produto}}).AsDouble();
+    EXPECT_EQ(Executar("0", "admin123", dialogos,
+                       [&](TfrmMain& principal) {
+                           orcamento = OrcamentoFinalizado(dialogos, principal, falhas);
+                           if (!orcamento) return;
+                           TfrmPedido* j = EditarOrcamento(dialogos, principal, orcamento, falhas);
+                           if (!j) return;
+                           if (!Controle<QAction>(j, "actAprovar")->isEnabled())
+                               return falhas.push_back("\"Aprovar\" is enabled for the quote awaiting approval");
+                           dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
+                               dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                                "Pedido gerado com sucesso sob No.: ");
+                               QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                               a.reject();
+                           });
+                           Acao(*j, "actAprovar");
+                           statusNaJanela = j->Editor().Documento().Cabecalho().STATUS;
+                           if (Controle<QAction>(j, "actAprovar")->isEnabled())
+                               falhas.push_back("\"Aprovar\" is disabled once the quote is approved");
+                           dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
+                                                            "anote o Nº do Orçamento");
+                           Acao(*j, "actFecha");
+                           QApplication::processEvents();
+                           if (Janela<TfrmPedido>(principal)) falhas.push_back("the quote window closes");
+                           AprovarDeNovo(dialogos, principal, orcamento, kNaoAprovavel, falhas);
+                       }),
+              0);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(orcamento, 0);
+    EXPECT_EQ(statusNaJanela, "D") << "the window holds the status the approval stored";
+    EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", orcamento}}), "D");
+    EXPECT_EQ(PedidosDoOrcamento(orcamento), 1);
+    EXPECT_DOUBLE_EQ(
+        Valor("select coalesce(sum(quant), 0) from estoq_reserv where acodproduto = :p", {{"p", produto}}).AsDouble(),
+        reservadoAntes + 1)
+        << "the DAV's unit is reserved once";
+}
+
+// Station 1 has a quote open in its window when station 2 approves it from
+// the quotes' list. Station 1's F8 is refused in words; its "Fechar"
+// finalises what it holds and the quote stays approved (never back to "Aguardando aprovação"); approving it
+// again at station 2 is refused: one DAV from the quote.
+TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationStaysApprovedWhenTheWindowHoldingItCloses) {
+    if (ProcessoDoPrograma()) {
+        // Station 1.
+        const std::int32_t orcamento = std::stoi(CasoDoPrograma());
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        const int codigo = Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = EditarOrcamento(dialogos, principal, orcamento, falhas);
+            if (!j) return;
+            Avisar("aberto " + j->Editor().Documento().Cabecalho().STATUS);
+            // The other station approves it meanwhile.
+            for (int i = 0; i < 900 && Status(orcamento) != "D"; ++i) QTest::qWait(100);
+            // Its window still shows it awaiting approval: F8 is refused in words.
+            dialogos
+                .ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
+                                ui::mrYes)
+                .ExpectExceptionBox("Não é permitido alterar um orçamento aprovado.");
+            Acao(*j, "actFinaliza");
+            dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
+                                             "anote o Nº do Orçamento");
+            Acao(*j, "actFecha");
+            QApplication::processEvents();
+            if (Janela<TfrmPedido>(principal)) falhas.push_back("the quote window closes");
+        });
+        for (const std::string& f : falhas) Avisar("falha " + f);
+        Avisar(dialogos.Done() ? "fechado" : "fechado com prompts pendentes");
+        FinalizarProcessoDoPrograma(dialogos, codigo);
+    }
+
+    // The quote, awaiting approval.
+    std::int32_t orcamento = 0;
+    {
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        EXPECT_EQ(Executar("0", "admin123", dialogos,
+                           [&](TfrmMain& principal) { orcamento = OrcamentoFinalizado(dialogos, principal, falhas); }),
+                  0);
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done());
+    }
+    ASSERT_NE(orcamento, 0);
+    ASSERT_EQ(Status(orcamento), "P");
+
+    TProcessoPrograma estacao1(std::to_string(orcamento));
+    const std::optional<std::string> aberto = estacao1.Linha("aberto ", std::chrono::seconds(90));
+    ASSERT_TRUE(aberto) << estacao1.Saida();
+    EXPECT_EQ(*aberto, "P");
+
+    // Station 2 approves it from the list.
+    {
+        ui::test::ScriptedDialogs dialogos;
+        EXPECT_EQ(Executar("0", "admin123", dialogos,
+                           [&](TfrmMain& principal) {
+                               dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+                                   auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                                   if (!EscolherLinha(lista, orcamento)) {
+                                       ADD_FAILURE() << "the quote is in station 2's list";
+                                       return d.reject();
+                                   }
+                                   dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
+                                       dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                                        "Pedido gerado com sucesso sob No.: ");
+                                       QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                                       a.reject();
+                                   });
+                                   AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
+                                   d.reject();
+                               });
+                               principal.Acao(E::AbrirOrcamento)->trigger();
+                           }),
+                  0);
+        EXPECT_TRUE(dialogos.Done());
+    }
+    EXPECT_EQ(Status(orcamento), "D");
+
+    const std::optional<std::string> fechado = estacao1.Linha("fechado", std::chrono::seconds(90));
+    ASSERT_TRUE(fechado) << estacao1.Saida();
+    EXPECT_EQ(*fechado, "") << estacao1.Saida();
+    EXPECT_EQ(estacao1.Terminar(std::chrono::seconds(60)), std::optional<int>(0)) << estacao1.Saida();
+    for (const std::string& aviso : estacao1.Avisos()) EXPECT_NE(aviso.rfind("falha ", 0), 0u) << aviso;
+    EXPECT_EQ(estacao1.Saida().find("Failure"), std::string::npos) << estacao1.Saida();
+    EXPECT_EQ(Status(orcamento), "D") << "station 1's window wrote back the status it had read";
+
+    // Station 2 tries to approve it again.
+    {
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        EXPECT_EQ(Executar("0", "admin123", dialogos,
+                           [&](TfrmMain& principal) {
+                               AprovarDeNovo(dialogos, principal, orcamento, kNaoAprovavel, falhas);
+                           }),
+                  0);
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done());
+    }
+    EXPECT_EQ(Status(orcamento), "D");
+    EXPECT_EQ(PedidosDoOrcamento(orcamento), 1);
+}
+
+// A DAV merged into another one (its window's "Mesclar") was cancelled by the
+// merge: Arquivo › Cancelar DAV's › its number › "Estornar Pedido" refuses,
+// naming the DAV it was merged into, and the unit stays reserved by that DAV
+// alone.
+TEST_F(AprovacaoEstornoProgramaTest, ADAVMergedIntoAnotherIsNotReversedAndTheClerkReadsWhichOne) {
+    const std::int32_t cliente = ClienteDemo();
+    const std::string produto = Produto(2);
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t mesclado = 0, unificador = 0, numeroUnificador = 0;
+    EXPECT_EQ(
+        Executar(
+            "0", "admin123", dialogos,
+            [&](TfrmMain& principal) {
+                TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
+                if (!j) return falhas.push_back("no DAV window");
+                Item(*j, produto);
+                mesclado = Id(*j);
+                if (!mesclado) return falhas.push_back("the item saves the DAV");
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+                Acao(*j, "actFecha");
+                QApplication::processEvents();
+                // Finalised to be invoiced: it waits to be merged.
+                Gravar("update roderad set status = 'U' where id = :id", {{"id", mesclado}});
+
+                j = Novo(principal, E::LancamentoDAV, cliente);
+                if (!j) return falhas.push_back("no second DAV window");
+                dialogos.ExpectDialog("frmWizard_EscolheRoderad", [&](QDialog& w) {
+                    auto* avancar = Controle<forms::TqvButton>(w, "btnAvancar");
+                    for (int i = 0; i < 8 && w.isVisible(); ++i) {
+                        avancar->Click();
+                        QApplication::processEvents();
+                    }
+                    if (w.isVisible()) {
+                        falhas.push_back("the merge wizard concludes");
+                        w.reject();
+                    }
+                });
+                Acao(*j, "actMesclar");
+                unificador = Id(*j);
+                numeroUnificador = j->Editor().Documento().Cabecalho().NUMERO;
+                if (!unificador) return falhas.push_back("the merge saves the new DAV");
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+                Acao(*j, "actFecha");
+                QApplication::processEvents();
+
+                dialogos.ExpectDialog("frmCancPedido", [&](QDialog& d) {
+                    auto* numero = Controle<forms::TqvEdit>(d, "edtPedido");
+                    numero->setFocus();
+                    QTest::keyClicks(numero, QString::number(Numero(mesclado)));
+                    dialogos.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
+                        .ExpectExceptionBox(rtl::Format("Não é possível estornar este pedido: ele foi unificado "
+                                                        "no DAV Nº %.10d, que ficou com os seus itens.",
+                                                        numeroUnificador));
+                    QTest::mouseClick(Controle<QPushButton>(d, "btnEstornar"), Qt::LeftButton);
+                    d.reject();
+                });
+                Menu(principal, E::CancelarDAV);
+            }),
+        0);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(mesclado, 0);
+    ASSERT_NE(unificador, 0);
+    EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", mesclado}}), "C");
+    EXPECT_EQ(Valor("select count(*) from estoq_reserv where pedido_id = :id", {{"id", mesclado}}).AsInteger(), 0);
+    EXPECT_EQ(Texto("select cast(sum(quant) as integer) from estoq_reserv where pedido_id = :id and acodproduto = :p",
+                    {{"id", unificador}, {"p", produto}}),
+              "1")
+        << "the unit stays on the DAV that merged it";
+}
+
+// A cancelled quote reversed from the quotes' list ("Estornar") is open again
+// and holds no stock reservation, even when its product has no free stock
+// left.
+TEST_F(AprovacaoEstornoProgramaTest, AQuotesReversalReservesNoStockAndIsNotRefusedForWantOfIt) {
+    const std::string produto = Produto(3);
+    const db::NamedValues p{{"p", produto}};
+    const double estoque =
+        Valor("select nestoqatual from produtos_estoque where acodproduto = :p and setor_id = 1", p).AsDouble();
+    const double estoqueProduto = Valor("select nestoqatual from produtos where acodproduto = :p", p).AsDouble();
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t orcamento = 0;
+    std::string statusCancelado;
+    EXPECT_EQ(Executar("0", "admin123", dialogos,
+                       [&](TfrmMain& principal) {
+                           TfrmPedido* j = Novo(principal, E::LancamentoOrcamento, ClienteDemo());
+                           if (!j) return falhas.push_back("no quote window");
+                           Item(*j, produto, "2");
+                           orcamento = Id(*j);
+                           if (!orcamento) return falhas.push_back("the item saves the quote");
+                           dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
+                                                            "anote o Nº do Orçamento");
+                           Acao(*j, "actFecha");
+                           QApplication::processEvents();
+                           auto naLista = [&](std::function<void(roderad::TfrmListaRoderad&)> passo) {
+                               dialogos.ExpectDialog("frmListaRoderad", [&, passo](QDialog& d) {
+                                   auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                                   if (EscolherLinha(lista, orcamento))
+                                       passo(lista);
+                                   else
+                                       falhas.push_back("the quote is in the list");
+                                   d.reject();
+                               });
+                               principal.Acao(E::AbrirOrcamento)->trigger();
+                           };
+                           naLista([&](roderad::TfrmListaRoderad& lista) {
+                               dialogos
+                                   .ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
+                                                  "Deseja realmente cancelar o pedido? Esta operação não poderá ser "
+                                                  "desfeita",
+                                                  ui::mrYes)
+                                   .ExpectMessage(ui::MsgIcon::Information, "Cancelar Pedido",
+                                                  "O Pedido foi cancelado com sucesso!");
+                               AcaoDoMenu(lista, "&Cancelar")->trigger();
+                           });
+                           statusCancelado = Texto("select status from roderad where id = :id", {{"id", orcamento}});
+                           // The product's stock is sold meanwhile.
+                           Gravar("update produtos_estoque set nestoqatual = 0 where acodproduto = :p", p);
+                           Gravar("update produtos set nestoqatual = 0 where acodproduto = :p", p);
+                           naLista([&](roderad::TfrmListaRoderad& lista) {
+                               dialogos.ExpectMessage(ui::MsgIcon::Warning, "Estornar", "Confirma o estorno do pedido?",
+                                                      ui::mrYes);
+                               QTest::mouseClick(Controle<QPushButton>(lista, "btnEstornar"), Qt::LeftButton);
+                           });
+                       }),
+              0);
+    Gravar("update produtos_estoque set nestoqatual = :e where acodproduto = :p and setor_id = 1",
+           {{"e", estoque}, {"p", produto}});
+    Gravar("update produtos set nestoqatual = :e where acodproduto = :p", {{"e", estoqueProduto}, {"p", produto}});
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(orcamento, 0);
+    EXPECT_EQ(statusCancelado, "C");
+    EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", orcamento}}), "A");
+    EXPECT_EQ(Valor("select count(*) from estoq_reserv where pedido_id = :id", {{"id", orcamento}}).AsInteger(), 0)
+        << "a quote holds no reservation";
+}
+
+}  // namespace
+}  // namespace janelas_teste
