@@ -73,6 +73,7 @@ bool TFinalizacaoPedido::Finalizar() {
     TDocumentoPedido& documento = editor_.Documento();
     TPedidoCabecalho& c = documento.Cabecalho();
     const TParametrosPedido& p = editor_.Parametros();
+    FFicouEmAberto = false;
     if (!ambiente_.conexao || !ambiente_.salvamento)
         throw core::EOperationError("Finalização do pedido sem conexão com o banco de dados");
     // 1. The status gate.
@@ -92,9 +93,24 @@ bool TFinalizacaoPedido::Finalizar() {
     // 3.
     if (!documento.SomenteLeitura())
         TSalvamentoPedido::Validar(editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), true);
-    // 4. The average term against the payment method's maximum.
+    // While the window closes, an order whose payments do not add up is not
+    // finalised: it stays open, saying so, for its instalments to be made.
+    if (editor_.Estado().FFechando) {
+        if (const auto divergencia =
+                TSalvamentoPedido::DivergenciaPagamentos(editor_, editor_.Totais().Painel().valorLiquido)) {
+            ui::ShowMessageBox(rtl::Format("%s Nº %.6d não foi finalizado e ficou em aberto: %s",
+                                           std::string(editor_.Formulario().Orcamento() ? "O orçamento" : "O pedido"),
+                                           c.NUMERO, *divergencia),
+                               "Fechar", ui::MsgIcon::Warning, ui::mbOk);
+            FFicouEmAberto = true;
+            return false;
+        }
+    }
+    // 4. The average term against the payment method's maximum (a cash
+    // method keeps no instalments to weigh).
     if (const auto& forma = editor_.FormaPgto();
-        forma && editor_.Parcelas().PrazoMedio() - forma->prazoMedMax > kTolFinalizacaoPedido) {
+        forma && !editor_.PagamentoAVista() &&
+        editor_.Parcelas().PrazoMedio() - forma->prazoMedMax > kTolFinalizacaoPedido) {
         std::string nome;
         if (!editor_.Ambiente().autorizacoes ||
             !SolicitarSenhaSupervisor(*editor_.Ambiente().autorizacoes,

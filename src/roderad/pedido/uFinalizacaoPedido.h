@@ -74,7 +74,8 @@ public:
     // The finalisation (the window calls it after ConfirmarFinalizacao, or
     // while closing). True when the order was finalised; false when a step
     // ended it without doing anything (a status that may not change while
-    // closing, the warranty check, a No to the instalment question). Refusals
+    // closing, the warranty check, a No to the instalment question, an order
+    // whose payments do not add up while closing: FicouEmAberto). Refusals
     // raise core::EValidationError; a failed apply rolls back and raises.
     bool Finalizar();
     // Whether the window closes after a finalisation that returned true.
@@ -107,6 +108,10 @@ public:
     void EnviarEmail();
 
     bool FinalizandoParaRomaneio() const { return FFinalizandoParaRomaneio; }
+    // The last Finalizar, run while the window closes, left the order open
+    // because its down payment plus its instalments differ from its total
+    // (after saying so): the window closes all the same.
+    bool FicouEmAberto() const { return FFicouEmAberto; }
 
 private:
     std::int32_t IdPedido() const;
@@ -114,6 +119,7 @@ private:
     TEditorPedido& editor_;
     TAmbienteFinalizacao ambiente_;
     bool FFinalizandoParaRomaneio = false;
+    bool FFicouEmAberto = false;
 };
 
 }  // namespace roderad

@@ -11,6 +11,13 @@
 // context), gives the document back its ids and number as they were and
 // leaves every row pending, so the save can be retried.
 //
+// Once finalised, what the customer pays adds up (DivergenciaPagamentos): a
+// save that would store a finalised order whose down payment plus
+// instalments differ from its total (an item posted or cancelled after the
+// picking list, instalments cleared in a reopened order) stores it open ("A")
+// instead, with a history line saying why, and the window learns it is no
+// longer finalised; a finalisation that would store it so is refused in words.
+//
 // Around the rows the save writes, in the same transaction: the checks of
 // Validar (the stored status read once and shared with the stored-order
 // checks), the header's checks (negative values, own delivery and payment
@@ -76,6 +83,18 @@ public:
     // surroundings' check, else the header's (a warranty order needs the
     // right and the warranty salesperson). False after its warning.
     static bool VerificarGarantia(TEditorPedido& editor, db::Database& database, db::Transaction& tx);
+    // Once finalised (any status but open "A", cancelled "C", an approved
+    // quote "D" and "U", waiting for the merge that invoices it), an order's
+    // down payment plus its instalments equal its net total `total`. Nothing
+    // when they do or when nothing binds the order to instalments: no method
+    // known, a cash method, a method invoiced by a merge, personalizations 1
+    // and 7 (which keep no instalment check) and, while the order has no
+    // instalment at all, the methods the finalisation lets go on the clerk's
+    // word (cheques "01"/"08", "02", any method where the company allows
+    // finalising without instalments). Else the sentence saying what differs.
+    static std::optional<std::string> DivergenciaPagamentos(TEditorPedido& editor, double total);
+    // Whether the status is one of a finalised order, as the rule above reads it.
+    static bool StatusFinalizado(const std::string& status);
     // PercentualAcrescimo: the surcharge as a percentage of the gross value,
     // rounded to 3 decimals; 0 unless positive.
     static double PercentualAcrescimo(double acrescimo, double valorBruto);
