@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -108,8 +109,10 @@ protected:
         return j.Editor().Documento().Cabecalho().FORMAPGTO == codigo.toStdString();
     }
     // One instalment in 30 days ("+"), then "Gera Parcelas": it takes what the
-    // down payment leaves.
+    // down payment leaves. The panel's mode is the user's kept one: the one
+    // that generates the values is chosen first.
     static void ParcelaEm30Dias(TfrmPedido& j) {
+        Clicar(Controle<QRadioButton>(j, "radCalcular"));
         if (j.Editor().Documento().QtdeParcelas() == 0) {
             DigitarETab(Linha(j, "edtQtdeDiasCheque"), "30");
             Clicar(Controle<QPushButton>(j, "btnAdicionarChq"));
@@ -181,7 +184,10 @@ TEST_F(PagamentosPedidoProgramaTest, AFinalisedOrderWhosePaymentsStopAddingUpSta
             if (!Forma(*j, "03")) return falhas.push_back("CREDIARIO is chosen");
             ParcelaEm30Dias(*j);
             if (std::fabs(j->Editor().Parcelas().TotalParcelas() - j->Editor().Totais().Painel().valorLiquido) > 0.005)
-                falhas.push_back("the instalment takes the whole order");
+                falhas.push_back(
+                    "the instalment takes the whole order: " + std::to_string(j->Editor().Documento().QtdeParcelas()) +
+                    " instalment(s) of " + std::to_string(j->Editor().Parcelas().TotalParcelas()) + " for " +
+                    std::to_string(j->Editor().Totais().Painel().valorLiquido));
             dialogos.ExpectQuestion("Romaneio de separação",
                                     "Não é possível imprimir o romaneio de separação de um pedido em andamento. "
                                     "Deseja finalizá-lo agora?",
@@ -194,16 +200,16 @@ TEST_F(PagamentosPedidoProgramaTest, AFinalisedOrderWhosePaymentsStopAddingUpSta
             aposItem = Pagamentos(id);
             reaberturasAposItem = Reaberturas(id);
             if (!dialogos.Done()) return falhas.push_back("the post asks nothing");
-            const std::string ficouEmAberto = rtl::Format("O pedido Nº %.6d não foi finalizado e ficou em aberto: ",
+            const std::string naoFinalizado = rtl::Format("O pedido Nº %.6d não foi finalizado e ficou em aberto: ",
                                                           j->Editor().Documento().Cabecalho().NUMERO);
             QMdiArea* area = Controle<QMdiArea>(principal, "mdiArea");
             switch (caso.saida) {
                 case Saida::Fechar:
-                    dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar", ficouEmAberto);
+                    dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar", naoFinalizado);
                     Acionar(*j, "actFecha");
                     break;
                 case Saida::BotaoFechar:
-                    dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar", ficouEmAberto);
+                    dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar", naoFinalizado);
                     area->subWindowList().front()->close();
                     QApplication::processEvents();
                     break;
@@ -212,7 +218,7 @@ TEST_F(PagamentosPedidoProgramaTest, AFinalisedOrderWhosePaymentsStopAddingUpSta
                     Acionar(*j, "actCancelar");
                     break;
                 case Saida::Sair:
-                    dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar", ficouEmAberto);
+                    dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar", naoFinalizado);
                     principal.Acao(E::Sair)->trigger();
                     QApplication::processEvents();
                     return;

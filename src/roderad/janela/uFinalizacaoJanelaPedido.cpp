@@ -37,8 +37,8 @@ void TFinalizacaoJanelaPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
     try {
         // A finalisation that stopped on its own (a No, the warranty check)
         // leaves the window as it was, without the after-steps; one that left
-        // the order open while closing lets the window close.
-        if (!finalizacao.Finalizar() && !finalizacao.FicouEmAberto()) rtl::Abort();
+        // the order as stored while closing lets the window close.
+        if (!finalizacao.Finalizar() && !finalizacao.SemFinalizarAoFechar()) rtl::Abort();
     } catch (...) {
         // A refusal of a delivery box (address, change, intermediary) shows it.
         if (!std::exchange(falhaAposFinalizar_, false)) {

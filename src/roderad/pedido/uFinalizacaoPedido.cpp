@@ -73,7 +73,7 @@ bool TFinalizacaoPedido::Finalizar() {
     TDocumentoPedido& documento = editor_.Documento();
     TPedidoCabecalho& c = documento.Cabecalho();
     const TParametrosPedido& p = editor_.Parametros();
-    FFicouEmAberto = false;
+    FSemFinalizarAoFechar = false;
     if (!ambiente_.conexao || !ambiente_.salvamento)
         throw core::EOperationError("Finalização do pedido sem conexão com o banco de dados");
     // 1. The status gate.
@@ -94,15 +94,20 @@ bool TFinalizacaoPedido::Finalizar() {
     if (!documento.SomenteLeitura())
         TSalvamentoPedido::Validar(editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), true);
     // While the window closes, an order whose payments do not add up is not
-    // finalised: it stays open, saying so, for its instalments to be made.
-    if (editor_.Estado().FFechando) {
+    // finalised, and the window closes: an open order stays open, saying so,
+    // for its instalments to be made; an order stored finalised stays as
+    // stored (what this window changed of its payments was dropped or
+    // reopened it when saved).
+    if (editor_.Estado().FFechando && TSalvamentoPedido::StatusFinalizado(DefinirStatusFinalizacao())) {
         if (const auto divergencia =
                 TSalvamentoPedido::DivergenciaPagamentos(editor_, editor_.Totais().Painel().valorLiquido)) {
-            ui::ShowMessageBox(rtl::Format("%s Nº %.6d não foi finalizado e ficou em aberto: %s",
-                                           std::string(editor_.Formulario().Orcamento() ? "O orçamento" : "O pedido"),
-                                           c.NUMERO, *divergencia),
-                               "Fechar", ui::MsgIcon::Warning, ui::mbOk);
-            FFicouEmAberto = true;
+            if (!TSalvamentoPedido::StatusFinalizado(StatusAtual()))
+                ui::ShowMessageBox(
+                    rtl::Format("%s Nº %.6d não foi finalizado e ficou em aberto: %s",
+                                std::string(editor_.Formulario().Orcamento() ? "O orçamento" : "O pedido"), c.NUMERO,
+                                *divergencia),
+                    "Fechar", ui::MsgIcon::Warning, ui::mbOk);
+            FSemFinalizarAoFechar = true;
             return false;
         }
     }

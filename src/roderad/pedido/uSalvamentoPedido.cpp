@@ -406,13 +406,27 @@ namespace {
 // Less than a cent: what the rounding of the instalments leaves.
 constexpr double kTolPagamentos = 0.0099;
 
+// Whether this save changes what the customer pays: the total, the down
+// payment, the method or an instalment.
+bool PagamentosAlterados(TDocumentoPedido& documento) {
+    const TPedidoCabecalho& c = documento.Cabecalho();
+    const auto& o = documento.LinhaCabecalho().original;
+    if (!o || std::fabs(o->VALORPEDIDO - c.VALORPEDIDO) > 0.00005 ||
+        std::fabs(o->NVALOR_ENT - c.NVALOR_ENT) > 0.00005 || o->FORMAPGTO != c.FORMAPGTO)
+        return true;
+    for (const auto& l : documento.LinhasParcelas())
+        if (l.estado != TEstadoLinha::Inalterada) return true;
+    return false;
+}
+
 // The rule of a finalised order's payments as the save keeps it: a
-// finalisation that would break it is refused; a save that would break it
-// stores the order open. The history line of that reopening (empty: the
-// status stays).
+// finalisation that would break it is refused; a save whose changes break it
+// stores the order open (a save that leaves the payments as stored leaves the
+// status too). The history line of that reopening (empty: the status stays).
 std::string ManterPagamentosFinalizados(TEditorPedido& editor, bool finalizando) {
     TPedidoCabecalho& c = editor.Documento().Cabecalho();
     if (!TSalvamentoPedido::StatusFinalizado(c.STATUS)) return {};
+    if (!finalizando && !PagamentosAlterados(editor.Documento())) return {};
     const std::optional<std::string> divergencia = TSalvamentoPedido::DivergenciaPagamentos(editor, c.VALORPEDIDO);
     if (!divergencia) return {};
     if (finalizando) throw core::EValidationError(*divergencia + " Gere as parcelas novamente para finalizar.");

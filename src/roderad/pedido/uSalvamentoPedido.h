@@ -12,9 +12,10 @@
 // leaves every row pending, so the save can be retried.
 //
 // Once finalised, what the customer pays adds up (DivergenciaPagamentos): a
-// save that would store a finalised order whose down payment plus
-// instalments differ from its total (an item posted or cancelled after the
-// picking list, instalments cleared in a reopened order) stores it open ("A")
+// save whose changes (the total, the down payment, the method, an
+// instalment) leave a finalised order's down payment plus instalments
+// different from its total (an item posted or cancelled after the picking
+// list, instalments cleared in a reopened order) stores it open ("A")
 // instead, with a history line saying why, and the window learns it is no
 // longer finalised; a finalisation that would store it so is refused in words.
 //

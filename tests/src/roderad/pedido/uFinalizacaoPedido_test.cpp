@@ -725,7 +725,7 @@ TEST_F(FinalizacaoPedidoTest, FinalizarComPagamentosQueNaoConferem) {
         } catch (const core::EValidationError& e) {
             EXPECT_EQ(std::string(e.what()), divergencia + " Gere as parcelas novamente para finalizar.");
         }
-        EXPECT_FALSE(f.FicouEmAberto());
+        EXPECT_FALSE(f.SemFinalizarAoFechar());
         EXPECT_TRUE(dialogos.Done());
     }
     EXPECT_EQ(Status(*editor), "A");
@@ -741,9 +741,17 @@ TEST_F(FinalizacaoPedidoTest, FinalizarComPagamentosQueNaoConferem) {
     editor->Estado().FFechando = true;
     TFinalizacaoPedido f(*editor, Finalizacao());
     EXPECT_FALSE(f.Finalizar());
-    EXPECT_TRUE(f.FicouEmAberto());
+    EXPECT_TRUE(f.SemFinalizarAoFechar());
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(Status(*editor), "A");
+    EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 0);
+    // An order stored finalised whose window holds payments that do not add
+    // up closes without finalising it again and without a word: it stays as stored.
+    ExecutarFora("update roderad set status = 'P' where id = " + Id(*editor));
+    TFinalizacaoPedido g(*editor, Finalizacao());
+    EXPECT_FALSE(g.Finalizar());
+    EXPECT_TRUE(g.SemFinalizarAoFechar());
+    EXPECT_EQ(Status(*editor), "P");
     EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 0);
 }
 
