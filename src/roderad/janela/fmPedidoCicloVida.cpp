@@ -158,6 +158,9 @@ void TfrmPedido::ExecutarFinaliza() {
         formaPgto_->Selecionar();
     const std::shared_ptr<TFinalizacaoPedido> finalizacao = finalizacao_->Criar();
     if (!finalizacao->ConfirmarFinalizacao()) return;
+    // A product typed and not posted goes into the order first, as on
+    // closing: what is finalised, printed and stored is what the window shows.
+    fechamento_->LancarSeDigitado();
     finalizacao_->Finalizar(*finalizacao);
     if (finalizacao->FecharAposFinalizar()) FecharJanela();
 }

@@ -110,9 +110,15 @@ bool TFechamentoJanelaPedido::Confirmar() {
     return true;
 }
 
+void TFechamentoJanelaPedido::LancarSeDigitado() {
+    if (editor_.Documento().SomenteLeitura() || rtl::Trim(Texto(c_.edtCodigoProduto)).empty()) return;
+    LancarItemDigitado();
+}
+
 void TFechamentoJanelaPedido::LancarItemDigitado() {
-    // A code typed without leaving its box is looked up first.
-    if (!editor_.Entrada().Campos().produto) servicos_.sairCodigoProduto();
+    // A code typed without leaving its box is looked up first (the entry
+    // still holds the product of the item posted before it).
+    if (!editor_.Entrada().Campos().produto || c_.edtCodigoProduto->hasFocus()) servicos_.sairCodigoProduto();
     servicos_.lancar();
 }
 

@@ -39,6 +39,10 @@ public:
     // "Fechar" asked already: the closing steps follow without asking again.
     bool Perguntou() const { return perguntou_; }
     void DefinirPerguntou(bool perguntou) { perguntou_ = perguntou; }
+    // A product typed in the entry bar and not posted is posted (which saves
+    // the order), as "Fechar" does on "Sim"; nothing when none is typed. A
+    // refused post raises and leaves the product typed.
+    void LancarSeDigitado();
 
 private:
     void LancarItemDigitado();

@@ -36,8 +36,9 @@ void TFinalizacaoJanelaPedido::Finalizar(TFinalizacaoPedido& finalizacao) {
     falhaAposFinalizar_ = false;
     try {
         // A finalisation that stopped on its own (a No, the warranty check)
-        // leaves the window as it was, without the after-steps.
-        if (!finalizacao.Finalizar()) rtl::Abort();
+        // leaves the window as it was, without the after-steps; one that left
+        // the order as stored while closing lets the window close.
+        if (!finalizacao.Finalizar() && !finalizacao.SemFinalizarAoFechar()) rtl::Abort();
     } catch (...) {
         // A refusal of a delivery box (address, change, intermediary) shows it.
         if (!std::exchange(falhaAposFinalizar_, false)) {

@@ -304,6 +304,10 @@ public:
     void GerarParcelas();     // "&Gera cheques"
     double DistribuirParcelas();
     void ZerarParcelas();
+    // A cash method chosen: the instalments go, and with them the amount
+    // paid in instalments, the average term and the interest it brought; the
+    // down payment stays.
+    void DescartarParcelas();
     void CalcularJurosCompostos();
     void AplicarJurosParcelas();
     double TotalJurosParcelas() const;

@@ -184,6 +184,15 @@ void TEditorParcelas::ZerarParcelas() {
     AtualizarResumoParcelas();
 }
 
+void TEditorParcelas::DescartarParcelas() {
+    ++e_.estado_.FBloqueioCheques;
+    e_.documento_.ExcluirParcelas();
+    --e_.estado_.FBloqueioCheques;
+    e_.estado_.FChequesLancados.clear();
+    juros_.clear();
+    AtualizarResumoParcelas();
+}
+
 void TEditorParcelas::CalcularJurosCompostos() {
     std::vector<double> valores;
     for (const auto& l : e_.documento_.LinhasParcelas())

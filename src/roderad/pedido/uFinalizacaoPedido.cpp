@@ -74,6 +74,7 @@ bool TFinalizacaoPedido::Finalizar() {
     TDocumentoPedido& documento = editor_.Documento();
     TPedidoCabecalho& c = documento.Cabecalho();
     const TParametrosPedido& p = editor_.Parametros();
+    FSemFinalizarAoFechar = false;
     if (!ambiente_.conexao || !ambiente_.salvamento)
         throw core::EOperationError("Finalização do pedido sem conexão com o banco de dados");
     // 1. The status gate.
@@ -93,9 +94,29 @@ bool TFinalizacaoPedido::Finalizar() {
     // 3.
     if (!documento.SomenteLeitura())
         TSalvamentoPedido::Validar(editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction(), true);
-    // 4. The average term against the payment method's maximum.
+    // While the window closes, an order whose payments do not add up is not
+    // finalised, and the window closes: an open order stays open, saying so,
+    // for its instalments to be made; an order stored finalised stays as
+    // stored (what this window changed of its payments was dropped or
+    // reopened it when saved).
+    if (editor_.Estado().FFechando && TSalvamentoPedido::StatusFinalizado(DefinirStatusFinalizacao())) {
+        if (const auto divergencia =
+                TSalvamentoPedido::DivergenciaPagamentos(editor_, editor_.Totais().Painel().valorLiquido)) {
+            if (!TSalvamentoPedido::StatusFinalizado(StatusAtual()))
+                ui::ShowMessageBox(
+                    rtl::Format("%s Nº %.6d não foi finalizado e ficou em aberto: %s",
+                                std::string(editor_.Formulario().Orcamento() ? "O orçamento" : "O pedido"), c.NUMERO,
+                                *divergencia),
+                    "Fechar", ui::MsgIcon::Warning, ui::mbOk);
+            FSemFinalizarAoFechar = true;
+            return false;
+        }
+    }
+    // 4. The average term against the payment method's maximum (a cash
+    // method keeps no instalments to weigh).
     if (const auto& forma = editor_.FormaPgto();
-        forma && editor_.Parcelas().PrazoMedio() - forma->prazoMedMax > kTolFinalizacaoPedido) {
+        forma && !editor_.PagamentoAVista() &&
+        editor_.Parcelas().PrazoMedio() - forma->prazoMedMax > kTolFinalizacaoPedido) {
         std::string nome;
         if (!editor_.Ambiente().autorizacoes ||
             !SolicitarSenhaSupervisor(*editor_.Ambiente().autorizacoes,

@@ -304,6 +304,8 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
             verificarCredito();
         }
     }
+    // A cash method leaves no instalments and no average term behind.
+    if (aVista && !editor_.Estado().FCarregando) editor_.Parcelas().DescartarParcelas();
 
     if (!ambiente_.usuarioSupervisor && ambiente_.pagamentoPadraoCliente &&
         !rtl::Trim(ambiente_.pagamentoPadraoCliente()).empty())

@@ -520,6 +520,65 @@ void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool
 
 }  // namespace
 
+namespace {
+
+// Less than a cent: what the rounding of the instalments leaves.
+constexpr double kTolPagamentos = 0.0099;
+
+// Whether this save changes what the customer pays: the total, the down
+// payment, the method or an instalment.
+bool PagamentosAlterados(TDocumentoPedido& documento) {
+    const TPedidoCabecalho& c = documento.Cabecalho();
+    const auto& o = documento.LinhaCabecalho().original;
+    if (!o || std::fabs(o->VALORPEDIDO - c.VALORPEDIDO) > 0.00005 ||
+        std::fabs(o->NVALOR_ENT - c.NVALOR_ENT) > 0.00005 || o->FORMAPGTO != c.FORMAPGTO)
+        return true;
+    for (const auto& l : documento.LinhasParcelas())
+        if (l.estado != TEstadoLinha::Inalterada) return true;
+    return false;
+}
+
+// The rule of a finalised order's payments as the save keeps it: a
+// finalisation that would break it is refused; a save whose changes break it
+// stores the order open (a save that leaves the payments as stored leaves the
+// status too). The history line of that reopening (empty: the status stays).
+std::string ManterPagamentosFinalizados(TEditorPedido& editor, bool finalizando) {
+    TPedidoCabecalho& c = editor.Documento().Cabecalho();
+    if (!TSalvamentoPedido::StatusFinalizado(c.STATUS)) return {};
+    if (!finalizando && !PagamentosAlterados(editor.Documento())) return {};
+    const std::optional<std::string> divergencia = TSalvamentoPedido::DivergenciaPagamentos(editor, c.VALORPEDIDO);
+    if (!divergencia) return {};
+    if (finalizando) throw core::EValidationError(*divergencia + " Gere as parcelas novamente para finalizar.");
+    c.STATUS = "A";
+    return rtl::Format("%s REABERTO: ENTRADA (%.2n) MAIS PARCELAS (%.2n) DIFERENTE DO TOTAL (%.2n)",
+                       editor.Formulario().NomeDocumento(), c.NVALOR_ENT, editor.Parcelas().TotalParcelas(),
+                       c.VALORPEDIDO);
+}
+
+}  // namespace
+
+bool TSalvamentoPedido::StatusFinalizado(const std::string& status) {
+    const std::string s = Trim(status);
+    return !s.empty() && s != "A" && s != "C" && s != "D" && s != "U";
+}
+
+std::optional<std::string> TSalvamentoPedido::DivergenciaPagamentos(TEditorPedido& editor, double total) {
+    const std::optional<TFormaPgtoPedido>& forma = editor.FormaPgto();
+    const TParametrosPedido& p = editor.Parametros();
+    if (!forma || forma->aVista || forma->codigo == "00" || editor.FormaPgtoAFaturar() || p.codCliente == 1 ||
+        p.codCliente == 7)
+        return std::nullopt;
+    const bool semParcelas = editor.Documento().QtdeParcelas() == 0;
+    if (semParcelas &&
+        (forma->codigo == "01" || forma->codigo == "08" || forma->codigo == "02" || p.permiteChequesZero))
+        return std::nullopt;
+    const double entrada = editor.Documento().Cabecalho().NVALOR_ENT;
+    const double parcelas = editor.Parcelas().TotalParcelas();
+    if (std::fabs(entrada + parcelas - total) <= kTolPagamentos) return std::nullopt;
+    return rtl::Format("A entrada (%.2n) mais as parcelas (%.2n) não conferem com o total do pedido (%.2n).", entrada,
+                       parcelas, total);
+}
+
 void TSalvamentoPedido::Validar(TEditorPedido& editor, db::Database& database, db::Transaction& tx, bool finalizando) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     TPedidoArmazenado armazenado;
@@ -656,6 +715,8 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     // once the commit went through.
     std::vector<std::pair<TDocumentoPedido::TLinhaParcela*, std::int32_t>> novasParcelas;
     std::vector<std::pair<TDocumentoPedido::TLinhaUnificado*, std::int32_t>> novosUnificados;
+    // The history line of a finalised order stored open again (empty: none).
+    std::string reaberto;
     try {
         if (!novo) TravarPedidoDaJanela(editor, database, transacao);
         // An approved quote is written as the database holds it: its row read
@@ -674,6 +735,7 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
             AntesGravarCabecalho(editor, armazenado);
             VerificarValidade(c);
             VerificarEntrega(editor);
+            reaberto = ManterPagamentosFinalizados(editor, finalizando);
             const TPedidoCabecalho* anterior =
                 documento.LinhaCabecalho().original ? &*documento.LinhaCabecalho().original : nullptr;
             c.END_ENTREGA_ID = GravarEndereco(database, transacao, conexao_, c, novo ? nullptr : anterior);
@@ -698,6 +760,9 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
             pedido.Gravar();
         }
         if (cabecalho) HistoricoCabecalho(editor, database, transacao, novo);
+        if (!reaberto.empty())
+            brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, reaberto, c.STATUS,
+                                                       editor.Ambiente().usuarioCodigo, database, transacao);
         brevanto::TRoderad_Items& itens = pedido.Items();
         for (auto& linha : documento.LinhasItens()) {
             switch (linha.estado) {
@@ -809,6 +874,8 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
         linha->atual.PEDIDO_ID = c.ID;
     }
     editor.LogSysTemp().Limpar();
+    // Stored open again: the window finalises it anew before it closes.
+    if (!reaberto.empty()) editor.Estado().FFinalizado = false;
     for (auto& linha : documento.LinhasItens()) linha.atual.PEDIDO_ID = c.ID;
     documento.ConfirmarGravacao();
 }

@@ -11,6 +11,14 @@
 // context), gives the document back its ids and number as they were and
 // leaves every row pending, so the save can be retried.
 //
+// Once finalised, what the customer pays adds up (DivergenciaPagamentos): a
+// save whose changes (the total, the down payment, the method, an
+// instalment) leave a finalised order's down payment plus instalments
+// different from its total (an item posted or cancelled after the picking
+// list, instalments cleared in a reopened order) stores it open ("A")
+// instead, with a history line saying why, and the window learns it is no
+// longer finalised; a finalisation that would store it so is refused in words.
+//
 // Around the rows the save writes, in the same transaction: the checks of
 // Validar (the stored status read once and shared with the stored-order
 // checks), the header's checks (negative values, own delivery and payment
@@ -110,6 +118,18 @@ public:
     // as the clerk reads it (empty: nothing; a new order: nothing). Reads in
     // tx without locking.
     static std::string AlteracaoForaDaJanela(TEditorPedido& editor, db::Database& database, db::Transaction& tx);
+    // Once finalised (any status but open "A", cancelled "C", an approved
+    // quote "D" and "U", waiting for the merge that invoices it), an order's
+    // down payment plus its instalments equal its net total `total`. Nothing
+    // when they do or when nothing binds the order to instalments: no method
+    // known, a cash method, a method invoiced by a merge, personalizations 1
+    // and 7 (which keep no instalment check) and, while the order has no
+    // instalment at all, the methods the finalisation lets go on the clerk's
+    // word (cheques "01"/"08", "02", any method where the company allows
+    // finalising without instalments). Else the sentence saying what differs.
+    static std::optional<std::string> DivergenciaPagamentos(TEditorPedido& editor, double total);
+    // Whether the status is one of a finalised order, as the rule above reads it.
+    static bool StatusFinalizado(const std::string& status);
     // PercentualAcrescimo: the surcharge as a percentage of the gross value,
     // rounded to 3 decimals; 0 unless positive.
     static double PercentualAcrescimo(double acrescimo, double valorBruto);

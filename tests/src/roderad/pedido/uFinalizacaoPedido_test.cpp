@@ -734,5 +734,169 @@ TEST_F(FinalizacaoPedidoTest, BloqueioEConferenciasDeEntradaNoWms) {
               "C");
 }
 
+// Once finalised, an order's down payment plus its instalments equal its
+// total. A later save that breaks it (an item posted, which zeroes the
+// instalments; instalments cleared) stores the order open again with a
+// history line saying why, and the editor no longer counts it finalised; a
+// save that keeps it, or an order that takes no instalments, stays finalised.
+TEST_F(FinalizacaoPedidoTest, UmPedidoFinalizadoCujosPagamentosDeixamDeConferirVoltaParaAberto) {
+    struct Caso {
+        const char* nome;
+        TFormaPgtoPedido forma;
+        double entrada, parcela;  // the down payment and the instalment before finalising (0: none)
+        std::function<void(TEditorPedido&)> editar;
+        std::string status;     // stored after the save
+        std::string historico;  // the reopening's line ("": none)
+    } casos[] = {
+        {"an item posted zeroes the instalment", Forma("03", false, 90), 0, 90,
+         [](TEditorPedido& e) {
+             Item(e, 10);
+             e.Parcelas().ZerarParcelas();
+         },
+         "A", "PEDIDO REABERTO: ENTRADA (0,00) MAIS PARCELAS (0,00) DIFERENTE DO TOTAL (100,00)"},
+        {"a down payment and an item posted", Forma("04", false, 90), 30, 60,
+         [](TEditorPedido& e) {
+             Item(e, 10);
+             e.Parcelas().ZerarParcelas();
+         },
+         "A", "PEDIDO REABERTO: ENTRADA (30,00) MAIS PARCELAS (0,00) DIFERENTE DO TOTAL (100,00)"},
+        {"the instalments cleared", Forma("03", false, 90), 0, 90,
+         [](TEditorPedido& e) { e.Parcelas().LimparParcelas(); }, "A",
+         "PEDIDO REABERTO: ENTRADA (0,00) MAIS PARCELAS (0,00) DIFERENTE DO TOTAL (90,00)"},
+        {"an item posted and the instalment made again", Forma("03", false, 90), 0, 90,
+         [](TEditorPedido& e) {
+             Item(e, 10);
+             e.Parcelas().ZerarParcelas();
+             e.Parcelas().GerarParcelas();
+         },
+         "P", ""},
+        {"a cash order takes no instalments", Forma("00", true), 0, 0, [](TEditorPedido& e) { Item(e, 10); }, "P", ""},
+        {"method 02 without instalments", Forma("02", false, 60), 0, 0, [](TEditorPedido& e) { Item(e, 10); }, "P", ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto editor = Salvo(NovoDAV(Ambiente(), false), 90);
+        editor->DefinirFormaPgto(caso.forma);
+        editor->Documento().Cabecalho().NVALOR_ENT = caso.entrada;
+        if (caso.parcela > 0) {
+            TParcelaPedido p;
+            p.DATA = rtl::Date() + 30;
+            p.VALOR = caso.parcela;
+            editor->Documento().AdicionarParcela(p);
+        }
+        {
+            TFinalizacaoPedido f(*editor, Finalizacao());
+            ASSERT_TRUE(f.Finalizar());
+        }
+        ASSERT_EQ(Status(*editor), "P");
+        // As the window posts an item into it: the save of the post.
+        caso.editar(*editor);
+        editor->Estado().FLancandoItem = true;
+        editor->Salvar();
+        editor->Estado().FLancandoItem = false;
+        EXPECT_EQ(Status(*editor), caso.status);
+        EXPECT_EQ(editor->Documento().Cabecalho().STATUS, caso.status);
+        EXPECT_EQ(editor->Estado().FFinalizado, caso.status == "P");
+        const auto reaberturas =
+            Contagem("select count(*) from roderad_hist where observacoes like 'PEDIDO REABERTO:%' and pedido_id = " +
+                     Id(*editor));
+        EXPECT_EQ(reaberturas, caso.historico.empty() ? 0 : 1);
+        if (!caso.historico.empty()) {
+            EXPECT_EQ(Historico(*editor, caso.historico), 1);
+            EXPECT_EQ(ValorFora("select first 1 status from roderad_hist where observacoes like 'PEDIDO REABERTO:%' "
+                                "and pedido_id = " +
+                                Id(*editor))
+                          .AsString(),
+                      "A");
+        }
+        // Whatever the case, what is stored finalised adds up.
+        if (caso.status == "P" && !caso.forma.aVista && caso.forma.codigo != "02") {
+            EXPECT_NEAR(ValorFora("select p.nvalor_ent + coalesce((select sum(valor) from roderad_cheques c where "
+                                  "c.pedido_id = p.id), 0) - p.valorpedido from roderad p where p.id = " +
+                                  Id(*editor))
+                            .AsDouble(),
+                        0, 0.005);
+        }
+    }
+}
+
+// A finalisation that would store payments that do not add up is refused in
+// words, after the clerk's Yes to the cheques' question; while the window
+// closes, the order is left open instead, saying so, and the window may close.
+TEST_F(FinalizacaoPedidoTest, FinalizarComPagamentosQueNaoConferem) {
+    auto editor = Salvo(NovoDAV(Ambiente(), false), 90);
+    editor->DefinirFormaPgto(Forma("01", false, 90));
+    TParcelaPedido p;
+    p.DATA = rtl::Date() + 30;
+    p.VALOR = 40;
+    editor->Documento().AdicionarParcela(p);
+    const std::string divergencia =
+        "A entrada (0,00) mais as parcelas (40,00) não conferem com o total do pedido (90,00).";
+    {
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectQuestion("Alerta", "ATENÇÃO! Os cheques ainda não foram gerados corretamente. Confirma?",
+                                ui::mrYes);
+        TFinalizacaoPedido f(*editor, Finalizacao());
+        try {
+            f.Finalizar();
+            ADD_FAILURE() << "finalised";
+        } catch (const core::EValidationError& e) {
+            EXPECT_EQ(std::string(e.what()), divergencia + " Gere as parcelas novamente para finalizar.");
+        }
+        EXPECT_FALSE(f.SemFinalizarAoFechar());
+        EXPECT_TRUE(dialogos.Done());
+    }
+    EXPECT_EQ(Status(*editor), "A");
+    EXPECT_EQ(editor->Documento().Cabecalho().STATUS, "A");
+    EXPECT_FALSE(editor->Estado().FFinalizado);
+    EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 0);
+
+    ui::test::ScriptedDialogs dialogos;
+    dialogos.ExpectMessage(
+        ui::MsgIcon::Warning, "Fechar",
+        rtl::Format("O pedido Nº %.6d não foi finalizado e ficou em aberto: ", editor->Documento().Cabecalho().NUMERO) +
+            divergencia);
+    editor->Estado().FFechando = true;
+    TFinalizacaoPedido f(*editor, Finalizacao());
+    EXPECT_FALSE(f.Finalizar());
+    EXPECT_TRUE(f.SemFinalizarAoFechar());
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Status(*editor), "A");
+    EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 0);
+    // An order stored finalised whose window holds payments that do not add
+    // up closes without finalising it again and without a word: it stays as stored.
+    ExecutarFora("update roderad set status = 'P' where id = " + Id(*editor));
+    TFinalizacaoPedido g(*editor, Finalizacao());
+    EXPECT_FALSE(g.Finalizar());
+    EXPECT_TRUE(g.SemFinalizarAoFechar());
+    EXPECT_EQ(Status(*editor), "P");
+    EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 0);
+}
+
+// A cash method chosen after a card's instalment leaves no instalment and no
+// average term: the finalisation asks no supervisor for the card's term.
+TEST_F(FinalizacaoPedidoTest, DinheiroDepoisDoCartaoNaoDeixaParcelasNemPrazo) {
+    auto editor = Salvo(NovoDAV(Ambiente(), false), 90);
+    editor->DefinirFormaPgto(Forma("04", false, 0));
+    TParcelaPedido p;
+    p.DATA = rtl::Date() + 30;
+    p.VALOR = 90;
+    editor->Documento().AdicionarParcela(p);
+    editor->Parcelas().AtualizarResumoParcelas();
+    ASSERT_EQ(editor->Parcelas().PrazoMedio(), 30);
+    editor->DefinirFormaPgto(Forma("00", true));
+    editor->Parcelas().DescartarParcelas();
+    EXPECT_EQ(editor->Documento().QtdeParcelas(), 0);
+    EXPECT_EQ(editor->Parcelas().PrazoMedio(), 0);
+    EXPECT_EQ(editor->Totais().Painel().prazoMedio, 0);
+    EXPECT_EQ(editor->Totais().Painel().parcelado, 0);
+    supervisor_->resposta.reset();
+    TFinalizacaoPedido f(*editor, Finalizacao());
+    ASSERT_TRUE(f.Finalizar());
+    EXPECT_EQ(supervisor_->pedidos, 0);
+    EXPECT_EQ(Status(*editor), "P");
+    EXPECT_EQ(Contagem("select count(*) from roderad_cheques where pedido_id = " + Id(*editor)), 0);
+}
+
 }  // namespace
 }  // namespace roderad::teste
