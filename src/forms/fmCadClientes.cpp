@@ -380,6 +380,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                   QAbstractItemView::AnyKeyPressed);
     dbgEnderecos->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbgEnderecos->setTabKeyNavigation(true);
+    InstalarEditoresGrade(dbgEnderecos);
     ve->addWidget(dbgEnderecos, 1);
 
     // 3. "Contato"
@@ -480,6 +481,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                       QAbstractItemView::AnyKeyPressed);
     dbgRefComerciais->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbgRefComerciais->setTabKeyNavigation(true);
+    InstalarEditoresGrade(dbgRefComerciais);
     vr->addWidget(dbgRefComerciais);
 
     // 7. "Obervações"
@@ -563,7 +565,15 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     campoEmp(8, 0, "E-Mail:", "edtEmpEmail", "AEMAIL", nullptr, 2);
     campoEmp(8, 2, "Endereço na Web:", "edtEmpWeb", "AENDERECOWEB", nullptr, 2);
     ge->setRowStretch(10, 1);
-    ui::SetOnExit(edtEmpregadorCNPJ, [this] { core::TCNPJ::Validar(edtEmpregadorCNPJ->text().toStdString()); });
+    // The employer's CNPJ is refused once per leave, as the customer's own: the
+    // exit check says so and keeps the focus in the box; only a number it
+    // accepts reaches the employer row then (the row's own check would refuse
+    // the same number a second time).
+    disconnect(edtEmpregadorCNPJ, &QLineEdit::editingFinished, vinculoEmpregador_, nullptr);
+    ui::SetOnExit(edtEmpregadorCNPJ, [this] {
+        core::TCNPJ::Validar(edtEmpregadorCNPJ->text().toStdString());
+        vinculoEmpregador_->GravarPendentes();
+    });
 
     // Toolbar: the print button hidden, "Criar Forn." (hidden) and "Situação".
     tbImprimir->setVisible(false);
@@ -689,6 +699,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                      {"CONTATO", "", 15, true, ui::TColumnAlignment::Default, ""},
                                      {"OBSERVACOES", "", 30, true, ui::TColumnAlignment::Default, ""}});
     gradeRefComerciais_->SetDataSet(&c.cdsRefComerciais);
+    SetCamposChave({"ACODCLIENTE"});
     SetDataSet(&c.DataSet());
     PageControl1->setCurrentIndex(0);
     AplicarTipoPessoa();
@@ -1228,6 +1239,13 @@ void TfrmCadClientes::AtualizarAcoes() {
     TfrmCadDataSet::AtualizarAcoes();
     if (!amb_.podeIncluir || !amb_.podeIncluir("CLIENTES")) tbIncluir->setEnabled(false);
     if (!amb_.podeExcluir || !amb_.podeExcluir("CLIENTES")) tbExcluir->setEnabled(false);
+}
+
+void TfrmCadClientes::ColarRegistro() {
+    TfrmCadDataSet::ColarRegistro();
+    AtualizarNomes();
+    AplicarTipoPessoa();
+    AtualizarAcoes();
 }
 
 void TfrmCadClientes::AntesDeExcluir() {
