@@ -12,20 +12,20 @@ namespace ui::test {
 
 inline std::vector<std::string> PalavrasInglesas(const std::string& texto) {
     static const std::set<std::string> ingles = {
-        "is",          "not",        "valid",   "value",    "field",      "cannot",      "modified",   "must",
-        "have",        "update",     "failed",  "record",   "found",      "changed",     "another",    "user",
-        "violation",   "constraint", "key",     "primary",  "unique",     "foreign",     "string",     "truncation",
-        "right",       "date",       "time",    "integer",  "floating",   "point",       "boolean",    "dataset",
-        "edit",        "insert",     "mode",    "error",    "the",        "of",          "on",         "table",
-        "problematic", "conflict",   "lock",    "deadlock", "concurrent", "transaction", "connection", "could",
-        "convert",     "variant",    "type",    "into",     "invalid",    "operation",   "division",   "zero",
-        "file",        "open",       "read",    "write",    "unable",     "list",        "index",      "out",
-        "bounds",      "duplicate",  "missing", "property", "exception",  "arithmetic",  "overflow",   "numeric",
-        "reading",     "writing",    "at",      "line",     "column",     "and",         "or",         "to",
-        "from",        "with",       "by",      "in",       "attempt",    "store",       "shutdown",   "lost",
-        "perform",     "this",       "closed",  "empty",    "apply",      "updates",     "before",     "refreshing",
-        "statement",   "assigned",   "unknown", "token",    "dynamic",    "code",        "expected",   "length",
-        "actual",      "validation", "problem", "trigger",  "procedure",  "wait"};
+        "is",          "not",        "valid",    "value",     "field",      "cannot",      "modified",   "must",
+        "have",        "update",     "failed",   "record",    "found",      "changed",     "another",    "user",
+        "violation",   "constraint", "key",      "primary",   "unique",     "foreign",     "string",     "truncation",
+        "right",       "date",       "time",     "integer",   "floating",   "point",       "boolean",    "dataset",
+        "edit",        "insert",     "mode",     "error",     "the",        "of",          "on",         "table",
+        "problematic", "conflict",   "lock",     "deadlock",  "concurrent", "transaction", "connection", "could",
+        "convert",     "variant",    "type",     "into",      "invalid",    "operation",   "division",   "file",
+        "open",        "read",       "write",    "unable",    "list",       "index",       "out",        "bounds",
+        "duplicate",   "missing",    "property", "exception", "arithmetic", "overflow",    "numeric",    "reading",
+        "writing",     "at",         "line",     "column",    "and",        "or",          "to",         "from",
+        "with",        "by",         "in",       "attempt",   "store",      "shutdown",    "lost",       "perform",
+        "this",        "closed",     "empty",    "apply",     "updates",    "before",      "refreshing", "statement",
+        "assigned",    "unknown",    "token",    "dynamic",   "code",       "expected",    "length",     "actual",
+        "validation",  "problem",    "trigger",  "procedure", "wait"};
     std::vector<std::string> achadas;
     std::string palavra;
     auto fecha = [&] {

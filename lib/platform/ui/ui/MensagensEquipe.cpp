@@ -95,8 +95,9 @@ const std::vector<TRegra>& Regras() {
     return regras;
 }
 
-// The server's messages: the first phrase found (ignoring case) stands for the
-// whole message from there on.
+// The server's messages (found ignoring case): the message is replaced from
+// the first of its phrases on, by the sentence of the phrase that comes first
+// in this list (the precise ones before the general ones).
 struct TFraseServidor {
     const char* frase;
     const char* sentenca;
@@ -115,9 +116,10 @@ const TFraseServidor kFrasesServidor[] = {
     {"attempt to store duplicate value", kDuplicado},
     {"violation of foreign key constraint",
      "O registro está ligado a outros dados, ou indica um dado que não existe; a operação não foi feita"},
-    {"arithmetic exception, numeric overflow, or string truncation", kGrandeDemais},
+    {"divide by zero", "Divisão por zero num cálculo; a operação não foi feita"},
     {"string right truncation", kGrandeDemais},
     {"numeric value is out of range", kGrandeDemais},
+    {"arithmetic exception, numeric overflow, or string truncation", kGrandeDemais},
     {"deadlock", kConflito},
     {"update conflicts with concurrent update", kConflito},
     {"lock conflict on no wait transaction", kConflito},
@@ -161,19 +163,32 @@ std::string SemMoldurasDeExcecao(const std::string& texto) {
     return std::regex_replace(r, local, "");
 }
 
+// The table, column or procedure a statement names and the database lacks,
+// which whoever wrote the statement needs to read.
+std::string ObjetoDesconhecido(const std::string& texto) {
+    static const std::regex desconhecido("(Table|Column|Procedure) unknown\\r?\\n([^\\r\\n]+)",
+                                         std::regex::ECMAScript | std::regex::icase);
+    std::smatch m;
+    if (!std::regex_search(texto, m, desconhecido)) return {};
+    const std::string tipo = Minusculas(m[1].str());
+    const char* nome = tipo == "table"    ? "tabela desconhecida"
+                       : tipo == "column" ? "coluna desconhecida"
+                                          : "procedimento desconhecido";
+    return std::string(" (") + nome + ": " + m[2].str() + ")";
+}
+
 std::string SemTextoDoServidor(const std::string& texto) {
     const std::string minusculas = Minusculas(texto);
     std::size_t onde = std::string::npos;
     const char* sentenca = nullptr;
     for (const TFraseServidor& f : kFrasesServidor) {
         const std::size_t p = minusculas.find(f.frase);
-        if (p != std::string::npos && (onde == std::string::npos || p < onde)) {
-            onde = p;
-            sentenca = f.sentenca;
-        }
+        if (p == std::string::npos) continue;
+        if (!sentenca) sentenca = f.sentenca;
+        if (onde == std::string::npos || p < onde) onde = p;
     }
     if (!sentenca) return texto;
-    return texto.substr(0, onde) + sentenca;
+    return texto.substr(0, onde) + sentenca + ObjetoDesconhecido(texto);
 }
 
 }  // namespace

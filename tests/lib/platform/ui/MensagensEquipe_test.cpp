@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/ClientDataSet.h"
 #include "db/DatabaseError.h"
@@ -145,6 +146,13 @@ TEST(MensagensEquipe, EveryEnglishTextOfTheLayersReachesABoxInPortuguese) {
                  "length 20, actual 60");
          },
          "Um valor informado é maior do que o campo aceita; nada foi gravado"},
+        {"division by zero",
+         [] {
+             return std::string(
+                 "arithmetic exception, numeric overflow, or string truncation\nInteger divide by zero.  The code "
+                 "attempted to divide an integer value by an integer divisor of zero.");
+         },
+         "Divisão por zero num cálculo; a operação não foi feita"},
         {"conflict",
          [] {
              return std::string(
@@ -158,6 +166,14 @@ TEST(MensagensEquipe, EveryEnglishTextOfTheLayersReachesABoxInPortuguese) {
                  "target does not exist");
          },
          ""},
+        {"unknown table",
+         [] {
+             return std::string(
+                 "Dynamic SQL Error\nSQL error code = -204\nTable unknown\nTABELA_QUE_NAO_EXISTE\nAt line 1, column "
+                 "15");
+         },
+         "Erro interno do programa no comando enviado ao banco de dados (tabela desconhecida: "
+         "TABELA_QUE_NAO_EXISTE)"},
         {"connection", [] { return std::string("Error reading data from the connection."); }, ""},
         {"our own exception",
          [] {
