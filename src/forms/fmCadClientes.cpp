@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -70,6 +71,7 @@
 #include "ui/FocusExit.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -115,6 +117,19 @@ bool Editando(db::TDataSet& ds) { return ds.State() == db::dsEdit || ds.State() 
 core::TPermissoes* Direitos() { return brevanto::Usuarios ? &brevanto::Usuarios->Permissoes() : nullptr; }
 
 [[noreturn]] void AcessoNegado() { throw rtl::Exception("Acesso negado"); }
+
+// Each column as wide as its width in characters, never narrower than its title.
+void LargurasDasColunas(const ui::TDBGridModel& modelo, QTableView& grade) {
+    const QFontMetrics fm = grade.fontMetrics();
+    const QFontMetrics titulos = grade.horizontalHeader()->fontMetrics();
+    for (int i = 0; i < modelo.VisibleColumnCount(); ++i) {
+        const int caracteres = modelo.VisibleColumn(i).width;
+        const int titulo =
+            titulos.horizontalAdvance(QString::fromStdString(modelo.ColumnTitle(i))) + 2 * fm.averageCharWidth();
+        const int porCaractere = std::max({1, fm.averageCharWidth(), fm.horizontalAdvance(QChar('0'))});
+        grade.setColumnWidth(i, std::max(caracteres * porCaractere + 2 * fm.averageCharWidth(), titulo));
+    }
+}
 
 }  // namespace
 
@@ -699,6 +714,10 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                      {"CONTATO", "", 15, true, ui::TColumnAlignment::Default, ""},
                                      {"OBSERVACOES", "", 30, true, ui::TColumnAlignment::Default, ""}});
     gradeRefComerciais_->SetDataSet(&c.cdsRefComerciais);
+    // The editable grids' columns as wide as their widths in characters and
+    // never narrower than their titles.
+    LargurasDasColunas(*gradeEnderecos_, *dbgEnderecos);
+    LargurasDasColunas(*gradeRefComerciais_, *dbgRefComerciais);
     SetCamposChave({"ACODCLIENTE"});
     SetDataSet(&c.DataSet());
     PageControl1->setCurrentIndex(0);
