@@ -43,6 +43,60 @@ void NaoRequerido(db::TDataSet& ds) {
     for (db::TField* f : ds.Fields()) f->SetRequired(false);
 }
 
+// The labels, formats and hidden fields of the commercial references, on the
+// detail query and on the customer's nested rows the windows show.
+void CamposReferencias(db::TDataSet& ds) {
+    NaoRequerido(ds);
+    Ocultar(ds, {"id", "cliente_id", "usuario_id"});
+    for (const char* c : {"cliente_desde", "data_ult_compra"})
+        if (db::TField* f = ds.FindField(c)) f->SetDisplayFormat("dd/mm/yyyy");
+    if (db::TField* f = ds.FindField("data_hora_atual")) f->SetDisplayFormat("dd/mm/yyyy hh:nn:ss");
+    for (const char* c : {"vr_maior_compra", "limite_credito"})
+        if (db::TField* f = ds.FindField(c)) f->SetDisplayFormat("###,###,##0.00");
+    Rotular(ds, {{"id", "Código"},
+                 {"cliente_id", "Cód. Cliente"},
+                 {"nome_empresa", "Nome"},
+                 {"fone", "Fone"},
+                 {"cliente_desde", "Cliente Desde"},
+                 {"limite_credito", "Limite de Crédito"},
+                 {"data_hora_atual", "Data/Hora"},
+                 {"prazo_pgto", "Prazo"},
+                 {"data_ult_compra", "Data Ult. Compra"},
+                 {"vr_maior_compra", "Vr. Maior Compra"},
+                 {"contato", "Contato"},
+                 {"usuario_id", "Cód. Usuário"},
+                 {"observacoes", "Observações"}});
+}
+
+// The name of an address type ("R" Residencial...); another text as it is.
+std::string NomeTipoEndereco(const std::string& codigo) {
+    if (codigo == "R") return "Residencial";
+    if (codigo == "C") return "Comercial";
+    if (codigo == "F") return "Faturamento";
+    if (codigo == "O") return "Outro";
+    return codigo;
+}
+
+// The labels of the further addresses (query and nested rows).
+void CamposEnderecos(db::TDataSet& ds) {
+    NaoRequerido(ds);
+    Ocultar(ds, {"id"});
+    Rotular(ds, {{"id", "Código"},
+                 {"aendereco", "Endereço"},
+                 {"acep", "CEP"},
+                 {"abairro", "Bairro"},
+                 {"acidade", "Cidade"},
+                 {"auf", "UF"},
+                 {"cod_pais", "Cód. País"},
+                 {"nnumero", "Número"},
+                 {"cod_municipio", "Cód. Município"},
+                 {"aponto_referencia", "Ponto de Referência"},
+                 {"descricao", "Nome do Local"},
+                 {"desc_tipo", "Tipo de Endereço"},
+                 {"tipo", "Tipo de Endereço"},
+                 {"principal", "Padrão"}});
+}
+
 }  // namespace
 
 TClientesMD::TClientesMD(db::Database* database, db::Transaction* transaction, TCEPS::TConsultaCep consultaCep)
@@ -166,24 +220,7 @@ void TClientesMD::Montar() {
 }
 
 void TClientesMD::PrepararEnderecos() {
-    qryEnderecos.AfterOpen = [](db::TDataSet& ds) {
-        NaoRequerido(ds);
-        Ocultar(ds, {"id"});
-        Rotular(ds, {{"id", "Código"},
-                     {"aendereco", "Endereço"},
-                     {"acep", "CEP"},
-                     {"abairro", "Bairro"},
-                     {"acidade", "Cidade"},
-                     {"auf", "UF"},
-                     {"cod_pais", "Cód. País"},
-                     {"nnumero", "Número"},
-                     {"cod_municipio", "Cód. Município"},
-                     {"aponto_referencia", "Ponto de Referência"},
-                     {"descricao", "Nome do Local"},
-                     {"desc_tipo", "Tipo de Endereço"},
-                     {"tipo", "Tipo de Endereço"},
-                     {"principal", "Padrão"}});
-    };
+    qryEnderecos.AfterOpen = [](db::TDataSet& ds) { CamposEnderecos(ds); };
     cdsEnderecos.OnNewRecord = [this](db::TDataSet& ds) {
         TGuarda g(guarda_);
         ds.FieldByName("cod_pais").SetAsString("1058");
@@ -239,28 +276,7 @@ void TClientesMD::PrepararEmpregador() {
 }
 
 void TClientesMD::PrepararReferencias() {
-    qryRefComerciais.AfterOpen = [](db::TDataSet& ds) {
-        NaoRequerido(ds);
-        Ocultar(ds, {"id", "cliente_id", "usuario_id"});
-        for (const char* c : {"cliente_desde", "data_ult_compra"})
-            if (db::TField* f = ds.FindField(c)) f->SetDisplayFormat("dd/mm/yyyy");
-        if (db::TField* f = ds.FindField("data_hora_atual")) f->SetDisplayFormat("dd/mm/yyyy hh:nn:ss");
-        for (const char* c : {"vr_maior_compra", "limite_credito"})
-            if (db::TField* f = ds.FindField(c)) f->SetDisplayFormat("###,###,##0.00");
-        Rotular(ds, {{"id", "Código"},
-                     {"cliente_id", "Cód. Cliente"},
-                     {"nome_empresa", "Nome"},
-                     {"fone", "Fone"},
-                     {"cliente_desde", "Cliente Desde"},
-                     {"limite_credito", "Limite de Crédito"},
-                     {"data_hora_atual", "Data/Hora"},
-                     {"prazo_pgto", "Prazo"},
-                     {"data_ult_compra", "Data Ult. Compra"},
-                     {"vr_maior_compra", "Vr. Maior Compra"},
-                     {"contato", "Contato"},
-                     {"usuario_id", "Cód. Usuário"},
-                     {"observacoes", "Observações"}});
-    };
+    qryRefComerciais.AfterOpen = [](db::TDataSet& ds) { CamposReferencias(ds); };
     cdsRefComerciais.OnNewRecord = [this](db::TDataSet& ds) {
         ds.FieldByName("data_hora_atual").SetValue(rtl::Variant::FromDate(rtl::Now()));
         ds.FieldByName("vr_maior_compra").SetValue(rtl::Variant(0));
@@ -293,6 +309,9 @@ void TClientesMD::cdsDadosAfterOpen() {
     ligar(cdsEmpregador, "qryEmpregador");
     ligar(cdsEnderecos, "qryEnderecos");
     ligar(cdsFormasPgto, "qryFormasPgto");
+    // The nested rows show what their queries show.
+    if (cdsRefComerciais.Active()) CamposReferencias(cdsRefComerciais);
+    if (cdsEnderecos.Active()) CamposEnderecos(cdsEnderecos);
     Validar(cdsDados, "vendedor_id", [this](db::TField& f) { ValidarVendedor(f); });
     Validar(cdsDados, "corretor_id", [this](db::TField& f) { ValidarCorretor(f); });
 
@@ -307,6 +326,26 @@ void TClientesMD::cdsDadosAfterOpen() {
             f->OnChange = [this](db::TField& c) { EnderecoMunicipioAlterado(c); };
         if (db::TField* f = cdsEnderecos.FindField("auf"))
             f->OnChange = [this](db::TField& c) { EnderecoUFAlterada(c); };
+        // The type shows its name; the code or the name typed stores the code.
+        if (db::TField* f = cdsEnderecos.FindField("tipo")) {
+            f->OnGetText = [](db::TField& campo, std::string& texto, bool exibicao) {
+                texto = rtl::Trim(campo.AsString());
+                if (exibicao) texto = NomeTipoEndereco(texto);
+            };
+            f->OnSetText = [](db::TField& campo, const std::string& texto) {
+                const std::string t = rtl::AnsiUpperCase(rtl::Trim(texto));
+                if (t.empty()) {
+                    campo.Clear();
+                    return;
+                }
+                const std::string codigo = t.substr(0, 1);
+                if (NomeTipoEndereco(codigo) == codigo)
+                    throw core::EValidationError(
+                        "Tipo de endereço inválido: informe R (Residencial), C (Comercial), F (Faturamento) ou O "
+                        "(Outro)");
+                campo.SetAsString(codigo);
+            };
+        }
     }
     if (cdsEmpregador.Active()) {
         Validar(cdsEmpregador, "acep", TValidadorCampos::ValidarCEP);

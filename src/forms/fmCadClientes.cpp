@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -70,6 +71,7 @@
 #include "ui/FocusExit.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -115,6 +117,19 @@ bool Editando(db::TDataSet& ds) { return ds.State() == db::dsEdit || ds.State() 
 core::TPermissoes* Direitos() { return brevanto::Usuarios ? &brevanto::Usuarios->Permissoes() : nullptr; }
 
 [[noreturn]] void AcessoNegado() { throw rtl::Exception("Acesso negado"); }
+
+// Each column as wide as its width in characters, never narrower than its title.
+void LargurasDasColunas(const ui::TDBGridModel& modelo, QTableView& grade) {
+    const QFontMetrics fm = grade.fontMetrics();
+    const QFontMetrics titulos = grade.horizontalHeader()->fontMetrics();
+    for (int i = 0; i < modelo.VisibleColumnCount(); ++i) {
+        const int caracteres = modelo.VisibleColumn(i).width;
+        const int titulo =
+            titulos.horizontalAdvance(QString::fromStdString(modelo.ColumnTitle(i))) + 2 * fm.averageCharWidth();
+        const int porCaractere = std::max({1, fm.averageCharWidth(), fm.horizontalAdvance(QChar('0'))});
+        grade.setColumnWidth(i, std::max(caracteres * porCaractere + 2 * fm.averageCharWidth(), titulo));
+    }
+}
 
 }  // namespace
 
@@ -380,6 +395,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                   QAbstractItemView::AnyKeyPressed);
     dbgEnderecos->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbgEnderecos->setTabKeyNavigation(true);
+    InstalarEditoresGrade(dbgEnderecos);
     ve->addWidget(dbgEnderecos, 1);
 
     // 3. "Contato"
@@ -480,6 +496,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                       QAbstractItemView::AnyKeyPressed);
     dbgRefComerciais->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbgRefComerciais->setTabKeyNavigation(true);
+    InstalarEditoresGrade(dbgRefComerciais);
     vr->addWidget(dbgRefComerciais);
 
     // 7. "Obervações"
@@ -563,7 +580,15 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     campoEmp(8, 0, "E-Mail:", "edtEmpEmail", "AEMAIL", nullptr, 2);
     campoEmp(8, 2, "Endereço na Web:", "edtEmpWeb", "AENDERECOWEB", nullptr, 2);
     ge->setRowStretch(10, 1);
-    ui::SetOnExit(edtEmpregadorCNPJ, [this] { core::TCNPJ::Validar(edtEmpregadorCNPJ->text().toStdString()); });
+    // The employer's CNPJ is refused once per leave, as the customer's own: the
+    // exit check says so and keeps the focus in the box; only a number it
+    // accepts reaches the employer row then (the row's own check would refuse
+    // the same number a second time).
+    disconnect(edtEmpregadorCNPJ, &QLineEdit::editingFinished, vinculoEmpregador_, nullptr);
+    ui::SetOnExit(edtEmpregadorCNPJ, [this] {
+        core::TCNPJ::Validar(edtEmpregadorCNPJ->text().toStdString());
+        vinculoEmpregador_->GravarPendentes();
+    });
 
     // Toolbar: the print button hidden, "Criar Forn." (hidden) and "Situação".
     tbImprimir->setVisible(false);
@@ -689,6 +714,11 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
                                      {"CONTATO", "", 15, true, ui::TColumnAlignment::Default, ""},
                                      {"OBSERVACOES", "", 30, true, ui::TColumnAlignment::Default, ""}});
     gradeRefComerciais_->SetDataSet(&c.cdsRefComerciais);
+    // The editable grids' columns as wide as their widths in characters and
+    // never narrower than their titles.
+    LargurasDasColunas(*gradeEnderecos_, *dbgEnderecos);
+    LargurasDasColunas(*gradeRefComerciais_, *dbgRefComerciais);
+    SetCamposChave({"ACODCLIENTE"});
     SetDataSet(&c.DataSet());
     PageControl1->setCurrentIndex(0);
     AplicarTipoPessoa();
@@ -1228,6 +1258,13 @@ void TfrmCadClientes::AtualizarAcoes() {
     TfrmCadDataSet::AtualizarAcoes();
     if (!amb_.podeIncluir || !amb_.podeIncluir("CLIENTES")) tbIncluir->setEnabled(false);
     if (!amb_.podeExcluir || !amb_.podeExcluir("CLIENTES")) tbExcluir->setEnabled(false);
+}
+
+void TfrmCadClientes::ColarRegistro() {
+    TfrmCadDataSet::ColarRegistro();
+    AtualizarNomes();
+    AplicarTipoPessoa();
+    AtualizarAcoes();
 }
 
 void TfrmCadClientes::AntesDeExcluir() {

@@ -164,6 +164,9 @@ public:
     void AtualizarNomes();
     void AplicarTipoPessoa();
     void AntesDeExcluir() override;
+    // The base's paste (the customer's code left out, so the copy gets its
+    // own), then the names and boxes that follow the pasted codes.
+    void ColarRegistro() override;
     // The base's states, held to the user's rights to include and delete customers.
     void AtualizarAcoes() override;
 

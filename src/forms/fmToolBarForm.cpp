@@ -26,6 +26,7 @@
 #include "fmDlgGeneric.h"
 #include "qvIconeBusca.h"
 #include "rtl/Exceptions.h"
+#include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
 
 namespace forms {
@@ -216,12 +217,23 @@ void TfrmToolBarForm::CopiarRegistro() {
     AtualizarAcoes();
 }
 
+bool TfrmToolBarForm::CampoColavel(const db::TField& campo) const {
+    if (campo.ReadOnly() || campo.FieldKind() != db::fkData || campo.DataType() == db::ftDataSet || campo.FieldNo() < 0)
+        return false;
+    if (campo.ProviderFlags() & db::pfInKey) return false;
+    for (const std::string& chave : camposChave_)
+        if (rtl::SameText(chave, campo.FieldName())) return false;
+    return true;
+}
+
 void TfrmToolBarForm::ColarRegistro() {
     if (!dados_) return;
     colando_ = true;
     try {
-        for (int i = 0; i < dados_->FieldCount() && i < static_cast<int>(clipboard_.size()); ++i)
-            dados_->Fields()[i].SetValue(clipboard_[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < dados_->FieldCount() && i < static_cast<int>(clipboard_.size()); ++i) {
+            db::TField& campo = dados_->Fields()[i];
+            if (CampoColavel(campo)) campo.SetValue(clipboard_[static_cast<std::size_t>(i)]);
+        }
     } catch (...) {
         colando_ = false;
         throw;

@@ -21,6 +21,7 @@ class QTimer;
 
 namespace db {
 class TDataSet;
+class TField;
 class TIBQuery;
 }  // namespace db
 
@@ -70,7 +71,18 @@ public:
     virtual void Gancho2() {}
     virtual void Gancho3() {}
     virtual void CopiarRegistro();
+    // Writes the copied values into the current record, field by field of the
+    // same position, except what a new record gets by itself or nobody writes:
+    // the record's key (fields flagged pfInKey and those named with
+    // SetCamposChave), read-only fields, calculated and lookup fields and
+    // nested detail datasets. So a copy pasted into a new record saves as a
+    // record of its own.
     virtual void ColarRegistro();
+    // The key fields of the edited dataset beyond those flagged pfInKey
+    // (names, case ignored).
+    void SetCamposChave(std::vector<std::string> campos) { camposChave_ = std::move(campos); }
+    // Whether a paste writes this field (see ColarRegistro).
+    bool CampoColavel(const db::TField& campo) const;
     virtual void AbrirDados();
 
     // Re-evaluates the actions' states (also done continuously while shown).
@@ -99,6 +111,7 @@ protected:
 private:
     db::TDataSet* dados_ = nullptr;
     std::vector<rtl::Variant> clipboard_;
+    std::vector<std::string> camposChave_;
     bool nadaCopiado_ = true;
     bool colando_ = false;
     QTimer* timer_ = nullptr;

@@ -4,12 +4,84 @@
 
 #include "qvDBGradeEditavel.h"
 
+#include <QAbstractItemView>
 #include <QString>
+#include <QStyledItemDelegate>
 
+#include "CustomEdit.h"
+#include "ov_api/uExceptions.h"
 #include "rtl/CodePage.h"
+#include "rtl/DateTime.h"
+#include "rtl/Format.h"
 #include "ui/DialogService.h"
 
 namespace forms {
+
+namespace {
+
+bool CampoData(const db::TField& f) {
+    return f.DataType() == db::ftDate || f.DataType() == db::ftDateTime || f.DataType() == db::ftTime;
+}
+
+bool CampoDecimal(const db::TField& f) {
+    return f.DataType() == db::ftFloat || f.DataType() == db::ftCurrency || f.DataType() == db::ftBCD;
+}
+
+bool CampoInteiro(const db::TField& f) {
+    return f.DataType() == db::ftSmallint || f.DataType() == db::ftInteger || f.DataType() == db::ftLargeint;
+}
+
+// The number cells' editor: the program's number box.
+class TEditoresGrade final : public QStyledItemDelegate {
+public:
+    explicit TEditoresGrade(QObject* parent) : QStyledItemDelegate(parent) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        const db::TField* f = Campo(index);
+        if (!f || (!CampoDecimal(*f) && !CampoInteiro(*f)))
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* e = new TqvEdit(parent);
+        e->setObjectName("edtCelulaNumero");
+        e->setFrame(false);
+        e->SetDisplaySymbol(false);
+        if (CampoInteiro(*f)) {
+            e->SetEditStyle(esInteger);
+        } else {
+            e->SetEditStyle(esFloat);
+            e->SetDecimalPlaces(f->DataType() == db::ftBCD && f->Size() > 0 ? f->Size() : 2);
+        }
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* e = qobject_cast<TqvEdit*>(editor)) {
+            e->SetText(index.data(Qt::EditRole).toString().toStdString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* e = qobject_cast<TqvEdit*>(editor)) {
+            // The number the box holds, whatever face it shows now.
+            const std::string texto = e->IsEmpty() ? std::string() : rtl::FloatToStr(e->GetAsFloat());
+            model->setData(index, QString::fromStdString(texto), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    static const db::TField* Campo(const QModelIndex& index) {
+        auto* m = qobject_cast<const ui::TDBGridModel*>(index.model());
+        return m ? m->ColumnField(index.column()) : nullptr;
+    }
+};
+
+}  // namespace
+
+void InstalarEditoresGrade(QAbstractItemView* grade) {
+    if (grade) grade->setItemDelegate(new TEditoresGrade(grade));
+}
 
 bool TDBGradeEditavel::Check(int coluna) const {
     if (coluna < 0 || coluna >= VisibleColumnCount()) return false;
@@ -54,12 +126,23 @@ QVariant TDBGradeEditavel::data(const QModelIndex& index, int role) const {
         if (role == Qt::DisplayRole) return QVariant();
     }
     if (role == Qt::EditRole) {
-        // A text cell opens its editor on the whole stored text (the grid may show less of it).
+        // A text cell opens its editor on the whole stored text (the grid may
+        // show less of it); a number or date cell on its value without the
+        // display format.
         db::TDataSet* ds = DataSet();
         db::TField* f = ColumnField(index.column());
-        if (!ds || !f || !db::IsStringType(f->DataType()) || index.row() >= ui::TDBGridModel::rowCount()) return {};
+        if (!ds || !f || index.row() >= ui::TDBGridModel::rowCount()) return {};
+        const bool texto = db::IsStringType(f->DataType());
+        if (!texto && !CampoDecimal(*f) && !CampoInteiro(*f) && !CampoData(*f)) return {};
         const rtl::Variant v = ds->PeekValue(index.row(), *f);
-        return (v.IsNull() || v.IsEmpty()) ? QString() : QString::fromStdString(v.AsString());
+        if (v.IsNull() || v.IsEmpty()) return QString();
+        if (CampoDecimal(*f)) return QString::fromStdString(rtl::FloatToStr(static_cast<long double>(v.AsDouble())));
+        if (CampoData(*f))
+            return QString::fromStdString(rtl::FormatDateTime(
+                f->DataType() == db::ftDate ? "dd/mm/yyyy"
+                                            : (f->DataType() == db::ftTime ? "hh:nn" : "dd/mm/yyyy hh:nn"),
+                v.AsDateTime()));
+        return QString::fromStdString(v.AsString());
     }
     return ui::TDBGridModel::data(index, role);
 }
@@ -79,10 +162,17 @@ bool TDBGradeEditavel::setData(const QModelIndex& index, const QVariant& value, 
         } else {
             std::string texto = value.toString().trimmed().toStdString();
             if (maiusculas_) texto = rtl::AnsiUpperCase(texto);
-            if (texto.empty())
+            if (texto.empty()) {
                 campo->Clear();
-            else
-                campo->SetAsString(texto);
+            } else {
+                // A date that does not exist is refused as a date box refuses it.
+                rtl::TDateTime d;
+                if (campo->DataType() == db::ftDate && !rtl::TryStrToDate(texto, d))
+                    throw core::EValidationError("Data inválida");
+                if (campo->DataType() == db::ftDateTime && !rtl::TryStrToDateTime(texto, d))
+                    throw core::EValidationError("Data inválida");
+                campo->SetText(texto);
+            }
         }
         Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     });

@@ -5,11 +5,19 @@
 // and writes the text in capitals; a column named as a check box shows and
 // stores "T" ticked, "F" clear. The row is posted when the cursor leaves it or
 // the host posts it.
+//
+// A cell follows the rules of the program's boxes: a date that does not exist
+// is refused in words ("Data inválida") and the cell keeps what it held; a
+// number cell (InstalarEditoresGrade) takes keys as a currency box does ("."
+// becomes the decimal comma, letters are refused), so what it shows, in the
+// field's display format, is what is stored.
 #include <functional>
 #include <set>
 #include <string>
 
 #include "ui/DBGridModel.h"
+
+class QAbstractItemView;
 
 namespace forms {
 
@@ -37,5 +45,9 @@ private:
     std::set<std::string> checks_;
     bool maiusculas_ = true;
 };
+
+// Gives the grid's number cells the editor of the program's number boxes
+// (TqvEdit); the other cells keep the plain text editor.
+void InstalarEditoresGrade(QAbstractItemView* grade);
 
 }  // namespace forms

@@ -4,6 +4,8 @@
 // code of the demo, then opened and changed in "Cadastro de Clientes".
 #include "JanelasProgramaBase.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <cstdio>
 
@@ -12,6 +14,7 @@
 #include "forms/fmDlgCadClienteSimplificado.h"
 #include "forms/frEndereco.h"
 #include "roderad/principal/uMenuPrincipal.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 
 namespace janelas_teste {
@@ -131,6 +134,106 @@ TEST_F(ClientesDemoProgramaTest, ACustomerOfTheSimplifiedRegistrationCanBeEdited
                     n),
               Fone(Valor("select acodcliente from cliente where anome = :n", n).AsInteger()) +
                   " 60160230 AVENIDA SANTOS DUMONT, 250 - ALDEOTA - FORTALEZA/CE");
+}
+
+// A demo customer copied into a new one (Copiar, Incluir, Colar, Sim), given a
+// document of its own and saved: the copy is a new customer with its own code
+// and the copied data, and the original stays as it was. A company (CNPJ) and
+// a person (CPF).
+TEST_F(ClientesDemoProgramaTest, ACopiedCustomerPastedIntoANewOneSavesAsANewCustomer) {
+    struct TCaso {
+        const char* nome;
+        std::int32_t original;
+        const char* documento;  // a new valid CPF or CNPJ
+    } casos[] = {{"company", 10, "11444777000161"}, {"person", 3, "11144477735"}};
+    struct TVisto {
+        std::string codigoNaTela;
+        bool gravado = false;
+    };
+    std::vector<TVisto> vistos;
+    const std::int32_t antes = Valor("select max(acodcliente) from cliente").AsInteger();
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        for (const TCaso& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            Abrir(*c, caso.original);
+            c->tbCopiar->trigger();
+            c->tbIncluir->trigger();
+            dialogos.ExpectQuestion("Colar", "Quer substituir o registro atual?", ui::mrYes);
+            c->tbColar->trigger();
+            QApplication::processEvents();
+            QLineEdit* documento = caso.original % 5 == 0 ? c->edtCNPJ : c->edtCPF;
+            EXPECT_TRUE(documento->isVisible()) << "the box of the copied customer's kind";
+            DigitarETab(documento, caso.documento);
+            Tecla(nullptr, Qt::Key_G, Qt::ControlModifier);
+            TVisto v;
+            v.gravado = c->Clientes().DataSet().State() == db::dsBrowse;
+            v.codigoNaTela = c->edtCodigo->text().toStdString();
+            vistos.push_back(v);
+        }
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Avisos(dialogos).size(), std::size(casos)) << "only the paste's question, once a customer";
+    ASSERT_EQ(vistos.size(), std::size(casos));
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const TCaso& caso = casos[i];
+        SCOPED_TRACE(caso.nome);
+        EXPECT_TRUE(vistos[i].gravado);
+        const char* coluna = caso.original % 5 == 0 ? "acgc" : "acpf";
+        const std::int32_t copia =
+            Valor(std::string("select acodcliente from cliente where ") + coluna + " = :d", {{"d", caso.documento}})
+                .AsInteger();
+        EXPECT_GT(copia, antes) << "a new code, as a new customer gets";
+        EXPECT_EQ(rtl::StrToIntDef(vistos[i].codigoNaTela, 0), copia) << "the window shows the new code";
+        const std::string campos =
+            "anome || '|' || atipo || '|' || coalesce(aendereco, '') || '|' || coalesce(afone, '')";
+        EXPECT_EQ(Texto("select " + campos + " from cliente where acodcliente = :c", {{"c", copia}}),
+                  Texto("select " + campos + " from cliente where acodcliente = :c", {{"c", caso.original}}))
+            << "the copied data";
+        EXPECT_NE(
+            Texto(std::string("select ") + coluna + " from cliente where acodcliente = :c", {{"c", caso.original}}),
+            caso.documento)
+            << "the original keeps its document";
+    }
+}
+
+// A wrong CNPJ typed in the employer's box is refused once when the box is
+// left, the focus stays there, and what the clerk types next (the right
+// number, then the next box) is all kept and saved.
+TEST_F(ClientesDemoProgramaTest, TheEmployersWrongCnpjIsRefusedOncePerLeaveAndNoKeyIsLost) {
+    const std::int32_t cliente = 4;
+    std::string focoDepoisDaRecusa, focoDepoisDoCerto;
+    bool gravado = false;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        Abrir(*c, cliente);
+        c->PageControl1->setCurrentWidget(c->edtEmpregadorCNPJ->parentWidget());
+        dialogos.ExpectExceptionBox("CNPJ inválido");
+        DigitarETab(c->edtEmpregadorCNPJ, "11444777000100");
+        ASSERT_TRUE(dialogos.Done());
+        focoDepoisDaRecusa = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
+        // The clerk goes on typing where the focus is.
+        if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), "11444777000161");
+        Tecla(nullptr, Qt::Key_Tab);
+        focoDepoisDoCerto = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
+        QTest::keyClicks(QApplication::focusWidget(), "0612345");
+        Tecla(nullptr, Qt::Key_G, Qt::ControlModifier);
+        gravado = c->Clientes().DataSet().State() == db::dsBrowse;
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Avisos(dialogos).size(), 1u) << "one refusal";
+    EXPECT_EQ(focoDepoisDaRecusa, "edtEmpCNPJ");
+    EXPECT_EQ(focoDepoisDoCerto, "edtEmpIE");
+    EXPECT_TRUE(gravado);
+    EXPECT_EQ(Texto("select acgc || '|' || acgf from cliente_empregador where cliente_id = :c", {{"c", cliente}}),
+              "11444777000161|0612345");
 }
 
 }  // namespace

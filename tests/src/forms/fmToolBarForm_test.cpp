@@ -173,6 +173,48 @@ TEST(ToolBarForm, ActionStatesCopyPasteAndCloseCheck) {
     EXPECT_TRUE(guard.isNull()) << "a closed window frees itself";
 }
 
+// A copy pasted into a new record writes what the clerk keys in, and leaves
+// what the new record gets by itself or nobody writes: the key (flagged or
+// named by the window), read-only and calculated fields.
+TEST(ToolBarForm, PasteLeavesOutTheKeyReadOnlyAndCalculatedFields) {
+    ui::test::EnsureApplication();
+    auto ds = std::make_unique<db::TClientDataSet>("cds");
+    ds->AddField("ID", db::ftInteger);
+    ds->AddField("CODIGO", db::ftInteger);
+    ds->AddField("NOME", db::ftString, 20);
+    ds->AddField("CADASTRO", db::ftString, 10);
+    ds->AddField("DOBRO", db::ftInteger, 0, db::fkCalculated);
+    ds->OnCalcFields = [](db::TDataSet& d) {
+        d.FieldByName("DOBRO").SetAsInteger(d.FieldByName("CODIGO").AsInteger() * 2);
+    };
+    ds->CreateDataSet();
+    ds->FieldByName("ID").SetProviderFlags(db::pfInUpdate | db::pfInWhere | db::pfInKey);
+    ds->Append();
+    ds->FieldByName("ID").SetAsInteger(7);
+    ds->FieldByName("CODIGO").SetAsInteger(70);
+    ds->FieldByName("NOME").SetAsString("ANA");
+    ds->FieldByName("CADASTRO").SetAsString("01/01/2020");
+    ds->Post();
+    ds->FieldByName("CADASTRO").SetReadOnly(true);
+    forms::TfrmToolBarForm form;
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.SetCamposChave({"codigo"});
+    form.SetDataSet(ds.get());
+    form.CopiarRegistro();
+    form.Incluir();
+    EXPECT_NO_THROW(form.ColarRegistro());
+    EXPECT_TRUE(ds->FieldByName("ID").IsNull()) << "the key flagged pfInKey";
+    EXPECT_TRUE(ds->FieldByName("CODIGO").IsNull()) << "the key named by the window";
+    EXPECT_TRUE(ds->FieldByName("CADASTRO").IsNull()) << "read-only";
+    EXPECT_EQ(ds->FieldByName("NOME").AsString(), "ANA");
+    for (const char* campo : {"ID", "CODIGO", "CADASTRO", "DOBRO"}) {
+        SCOPED_TRACE(campo);
+        EXPECT_FALSE(form.CampoColavel(ds->FieldByName(campo)));
+    }
+    EXPECT_TRUE(form.CampoColavel(ds->FieldByName("NOME")));
+    ds->Cancel();
+}
+
 TEST(ToolBarForm, CtrlSPostsAndF9Inserts) {
     ui::test::EnsureApplication();
     auto ds = Tabela();

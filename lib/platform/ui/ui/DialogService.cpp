@@ -6,6 +6,7 @@
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/MainThread.h"
+#include "ui/MensagensEquipe.h"
 
 // The Qt implementation, the default service, is made by the screens library
 // (ov_ui, QtDialogService.cpp), which has every program that links it keep
@@ -80,7 +81,8 @@ std::string ApplicationTitle() {
 int ShowMessageBox(const std::string& text, const std::string& caption, MsgIcon icon, unsigned buttons,
                    int defaultButton) {
     MessageBoxRequest request;
-    request.text = text;
+    // What the run-time and data layers say in English reaches staff in Portuguese.
+    request.text = TextoParaEquipe(text);
     request.caption = caption;
     request.icon = icon;
     request.buttons = buttons;
@@ -106,7 +108,7 @@ PasswordAnswer PromptPassword(const PasswordRequest& request) { return GetDialog
 int ExecDialog(QDialog& dialog) { return GetDialogService()->ExecDialog(dialog); }
 
 std::string ExceptionBoxText(const std::exception& e) {
-    std::string text = e.what();
+    std::string text = TextoParaEquipe(e.what());
     if (!text.empty()) {
         std::u32string chars = rtl::Utf8ToU32(text);
         if (chars.back() > U'.') text += '.';

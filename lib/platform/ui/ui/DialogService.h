@@ -100,7 +100,9 @@ std::string ApplicationTitle();
 // one, else No, else Ok, else its first button.
 int ClosedBoxResult(unsigned buttons);
 
-// ---- the program's standard boxes, all through the installed service
+// ---- the program's standard boxes, all through the installed service. The
+// text a box shows passes through TextoParaEquipe (ui/MensagensEquipe.h): an
+// English text of the run-time or data layers reaches staff in Portuguese.
 
 int ShowMessageBox(const std::string& text, const std::string& caption, MsgIcon icon, unsigned buttons,
                    int defaultButton = mrNone);

@@ -168,7 +168,7 @@ TEST_F(ContentLabelsTest, UnreadableCompanyDataShowsTheErrorAndPrintsWithoutName
     std::shared_ptr<report::TPageModel> m;
     {
         ui::test::ScriptedDialogs dialogs;
-        dialogs.ExpectMessageContaining(ui::MsgIcon::Error, "Erro", "divide by zero");
+        dialogs.ExpectMessageContaining(ui::MsgIcon::Error, "Erro", "Divisão por zero");
         m = r.Prepare();
     }
     EXPECT_FALSE(r.qryDados.Active());

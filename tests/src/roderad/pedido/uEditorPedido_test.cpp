@@ -1186,7 +1186,8 @@ TEST_F(EditorTest, SolicitacaoAbertaOuEmProcesso) {
     compras->erroCotacao = "deadlock";
     dialogos.ExpectMessage(ui::MsgIcon::Error, "Solicitação de compra",
                            "Não foi possível adicionar o item à cotação. Solicite ao comprador que adicione "
-                           "manualmente\r\nErro: deadlock");
+                           "manualmente\r\nErro: O registro está sendo alterado em outra estação ao mesmo tempo; "
+                           "tente novamente");
     Lancar("1404", 1);
     EXPECT_DOUBLE_EQ(Item(1).QTDE, 4);
 }

@@ -1,0 +1,222 @@
+// What the run-time and data layers say reaches the clerk in Portuguese, by
+// every path a clerk meets them in the running program: a cell of an editable
+// grid, a box bound to a field, a search, a save refused by the database. The
+// customer's "Referências Comerciais" and "Endereços" grids show their
+// columns' names and their money and dates in the fields' formats, and a
+// money cell takes keys as a currency box does.
+#include "JanelasProgramaBase.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <functional>
+
+#include "brevanto/dmClientesMD.h"
+#include "forms/fmCadClientes.h"
+#include "forms/fmDlgPesquisa.h"
+#include "forms/frEndereco.h"
+#include "forms/qvButton.h"
+#include "roderad/principal/uMenuPrincipal.h"
+#include "support/ui/Controle.h"
+#include "support/ui/PalavrasIngles.h"
+
+using ui::test::Controle;
+
+namespace janelas_teste {
+namespace {
+
+using E = roderad::TEntradaMenu;
+
+class MensagensPortuguesProgramaTest : public ProgramaJanelasTest {
+protected:
+    static void Abrir(forms::TfrmCadClientes& c, std::int32_t codigo) {
+        Digitar(c.edtCodigo, QString::number(codigo));
+        Tecla(c.edtCodigo, Qt::Key_Tab);
+    }
+    // The page holding the widget.
+    static void Pagina(forms::TfrmCadClientes& c, QWidget* w) {
+        for (int i = 0; i < c.PageControl1->count(); ++i)
+            if (c.PageControl1->widget(i)->isAncestorOf(w)) c.PageControl1->setCurrentIndex(i);
+        QApplication::processEvents();
+    }
+    // Types into a grid's cell as a clerk does (the first key opens the
+    // cell's editor) and leaves it with Tab.
+    static void DigitarNaCelula(QTableView* grade, int linha, int coluna, const QString& texto) {
+        grade->setFocus();
+        grade->setCurrentIndex(grade->model()->index(linha, coluna));
+        QApplication::processEvents();
+        QTest::keyClicks(grade, texto.left(1));
+        QApplication::processEvents();
+        if (texto.size() > 1) QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
+        Tecla(nullptr, Qt::Key_Tab);
+    }
+    static int Coluna(QTableView* grade, const char* titulo) {
+        for (int i = 0; i < grade->model()->columnCount(); ++i)
+            if (grade->model()->headerData(i, Qt::Horizontal).toString() == QString::fromUtf8(titulo)) return i;
+        return -1;
+    }
+    static std::vector<std::string> Titulos(QTableView* grade) {
+        std::vector<std::string> r;
+        for (int i = 0; i < grade->model()->columnCount(); ++i)
+            r.push_back(grade->model()->headerData(i, Qt::Horizontal).toString().toStdString());
+        return r;
+    }
+    static std::string Celula(QTableView* grade, int linha, int coluna) {
+        return grade->model()->index(linha, coluna).data().toString().toStdString();
+    }
+};
+
+// Each path with bad input: every box shown is Portuguese, and what was typed
+// wrong is not stored.
+TEST_F(MensagensPortuguesProgramaTest, BadInputOnEveryPathIsRefusedWithoutAnEnglishWord) {
+    const std::int32_t cliente = 6, outro = 8;
+    struct TCaso {
+        const char* caminho;
+        std::function<void(roderad::TfrmMain&, ui::test::ScriptedDialogs&, forms::TfrmCadClientes&)> passo;
+    };
+    std::string dataNaCelula = "?", valorNaCelula = "?";
+    bool gravado = false;
+    const TCaso casos[] = {
+        {"save: a customer changed at another station meanwhile",
+         [&](roderad::TfrmMain&, ui::test::ScriptedDialogs& dialogos, forms::TfrmCadClientes& c) {
+             Abrir(c, outro);
+             Executar("update cliente set afone = '(85)30001111' where acodcliente = :c", {{"c", outro}});
+             Pagina(c, c.edtFone);
+             Digitar(c.edtFone, "(85)30002222");
+             dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Erro aplicando alterações", "outra estação");
+             Tecla(c.edtFone, Qt::Key_G, Qt::ControlModifier);
+             c.tbCancelar->trigger();
+         }},
+        {"grid cell: a date that does not exist and a money value typed with a dot",
+         [&](roderad::TfrmMain&, ui::test::ScriptedDialogs& dialogos, forms::TfrmCadClientes& c) {
+             Abrir(c, cliente);
+             Pagina(c, c.dbgRefComerciais);
+             c.dbgRefComerciais->setFocus();
+             Tecla(c.dbgRefComerciais, Qt::Key_Insert);
+             const int linha = c.dbgRefComerciais->model()->rowCount() - 1;
+             DigitarNaCelula(c.dbgRefComerciais, linha, Coluna(c.dbgRefComerciais, "Nome"), "LOJA DO CENTRO");
+             dialogos.ExpectExceptionBox("Data inválida");
+             const int desde = Coluna(c.dbgRefComerciais, "Cliente Desde");
+             DigitarNaCelula(c.dbgRefComerciais, linha, desde, "31/02/2020");
+             dataNaCelula = Celula(c.dbgRefComerciais, linha, desde);
+             const int limite = Coluna(c.dbgRefComerciais, "Limite de Crédito");
+             DigitarNaCelula(c.dbgRefComerciais, linha, limite, "abc1500.5");
+             valorNaCelula = Celula(c.dbgRefComerciais, linha, limite);
+             Tecla(nullptr, Qt::Key_G, Qt::ControlModifier);
+             gravado = c.Clientes().DataSet().State() == db::dsBrowse;
+         }},
+        {"bound box: a city code longer than its column",
+         [&](roderad::TfrmMain&, ui::test::ScriptedDialogs& dialogos, forms::TfrmCadClientes& c) {
+             Abrir(c, cliente);
+             auto* municipio = Controle<QLineEdit>(*c.fmeEndereco1, "edtCod_Municipio");
+             Pagina(c, municipio);
+             dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "7(sete) dígitos");
+             DigitarETab(municipio, "12345678");
+             c.tbCancelar->trigger();
+         }},
+        {"search: a code larger than any",
+         [&](roderad::TfrmMain& principal, ui::test::ScriptedDialogs& dialogos, forms::TfrmCadClientes& c) {
+             dialogos.ExpectDialog("frmDlgPesquisaCliente", [&](QDialog& d) {
+                 Controle<QComboBox>(d, "cboCampo")->setCurrentIndex(0);
+                 dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "9999999999");
+                 Digitar(Controle<QLineEdit>(d, "edtWhat"), "9999999999");
+                 static_cast<forms::TfrmDlgPesquisa&>(d).btnPesquisar->click();
+                 QApplication::processEvents();
+                 d.reject();
+             });
+             Menu(principal, E::ConsultaClientes);
+             c.tbCancelar->trigger();
+         }},
+    };
+    const std::string municipioAntes =
+        Texto("select cod_municipio from cliente where acodcliente = :c", {{"c", cliente}});
+    std::vector<std::pair<std::string, std::vector<std::string>>> vistos;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        for (const TCaso& caso : casos) {
+            const std::size_t antes = dialogos.Shown().size();
+            caso.passo(principal, dialogos, *c);
+            std::vector<std::string> caixas(dialogos.Shown().begin() + static_cast<std::ptrdiff_t>(antes),
+                                            dialogos.Shown().end());
+            vistos.emplace_back(caso.caminho, caixas);
+        }
+    });
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_EQ(vistos.size(), std::size(casos));
+    for (const auto& [caminho, caixas] : vistos) {
+        SCOPED_TRACE(caminho);
+        bool caixa = false;
+        for (const std::string& s : caixas) {
+            if (s.rfind("dialog ", 0) == 0) continue;
+            caixa = true;
+            // The caption and the text, without the description's own words.
+            const std::size_t inicio = s.find("] ");
+            const std::string mostrado = inicio == std::string::npos ? s : s.substr(inicio + 2);
+            EXPECT_EQ(ui::test::PalavrasInglesas(mostrado), std::vector<std::string>{}) << s;
+        }
+        EXPECT_TRUE(caixa) << "the bad input was refused in a box";
+    }
+    EXPECT_EQ(dataNaCelula, "") << "the refused date is not stored";
+    EXPECT_EQ(valorNaCelula, "1.500,50") << "the dot became the decimal comma; the letters were refused";
+    EXPECT_TRUE(gravado);
+    EXPECT_EQ(Texto("select nome_empresa || '|' || limite_credito || '|' || coalesce(cliente_desde, '') from "
+                    "cliente_ref_comerciais where cliente_id = :c",
+                    {{"c", cliente}}),
+              "LOJA DO CENTRO|1500.50|");
+    EXPECT_EQ(
+        Texto("select count(*) from cliente_empregador where cliente_id = :c and nnumero > 999999", {{"c", cliente}}),
+        "0")
+        << "the refused number is not stored";
+    EXPECT_EQ(Texto("select afone from cliente where acodcliente = :c", {{"c", outro}}), "(85)30001111")
+        << "the other station's change stays";
+}
+
+// The grids' headings are the fields' labels; money and dates show in the
+// fields' formats and the address type by its name.
+TEST_F(MensagensPortuguesProgramaTest, TheCustomersGridsShowLabelsAndFormats) {
+    const std::int32_t cliente = 9;
+    Executar(
+        "insert into cliente_ref_comerciais (id, cliente_id, nome_empresa, fone, cliente_desde, limite_credito, "
+        "data_hora_atual, vr_maior_compra, prazo_pgto, contato, usuario_id) values "
+        "(gen_id(gen_cliente_ref_comerciais_id, "
+        "1), :c, 'LOJA DO CENTRO', '(85)32221111', '2019-03-15', 1500.5, current_timestamp, 234567.8, '30 DIAS', "
+        "'ANA', 1)",
+        {{"c", cliente}});
+    Executar(
+        "insert into clientes_enderecos (id, cliente_id, tipo, descricao, principal, aendereco, acidade, abairro, "
+        "auf, acep, nnumero, cod_municipio, cod_pais) values (gen_id(gen_clientes_enderecos_id, 1), :c, 'R', 'CASA', "
+        "'T', 'AVENIDA SANTOS DUMONT', 'FORTALEZA', 'ALDEOTA', 'CE', '60160230', 250, '2304400', '1058')",
+        {{"c", cliente}});
+    std::vector<std::string> titulosRef, titulosEnd, linhaRef, linhaEnd;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        Abrir(*c, cliente);
+        titulosRef = Titulos(c->dbgRefComerciais);
+        titulosEnd = Titulos(c->dbgEnderecos);
+        for (int i = 0; i < 6; ++i) linhaRef.push_back(Celula(c->dbgRefComerciais, 0, i));
+        for (int i = 1; i < 4; ++i) linhaEnd.push_back(Celula(c->dbgEnderecos, 0, i));
+        Pagina(*c, c->dbgRefComerciais);
+        Capturar(principal, "TfrmCadClientes_referencias");
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(titulosRef, (std::vector<std::string>{"Nome", "Fone", "Cliente Desde", "Limite de Crédito",
+                                                    "Vr. Maior Compra", "Prazo", "Contato", "Observações"}));
+    EXPECT_EQ(titulosEnd,
+              (std::vector<std::string>{"Padrão", "Tipo de Endereço", "Nome do Local", "CEP", "Logradouro", "Número",
+                                        "UF", "Cidade", "Cód. Município", "Bairro", "Ponto de Referência"}));
+    EXPECT_EQ(linhaRef, (std::vector<std::string>{"LOJA DO CENTRO", "(85)32221111", "15/03/2019", "1.500,50",
+                                                  "234.567,80", "30 DIAS"}));
+    EXPECT_EQ(linhaEnd, (std::vector<std::string>{"Residencial", "CASA", "60160230"}));
+}
+
+}  // namespace
+}  // namespace janelas_teste
