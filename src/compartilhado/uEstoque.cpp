@@ -403,14 +403,26 @@ void TEstrategiaEstoquePadrao::DisponibilizarEstoque(const std::string& produto,
 void TEstrategiaEstoquePadrao::ReservarNoSetor(const std::string& produto, const std::string& empresa, double quant,
                                                int setor, int pedidoId, bool validar) {
     if (pedidoId == 0) throw EAssertionFailed("Pedido_ID não pode ser zero");
+    try {
+        ReservarNoSetorSemConflito(produto, empresa, quant, setor, pedidoId, validar);
+    } catch (const db::EDatabaseError& e) {
+        if (e.IsUpdateConflict()) throw EConflitoEstoque(e.what(), produto);
+        throw;
+    }
+}
+
+void TEstrategiaEstoquePadrao::ReservarNoSetorSemConflito(const std::string& produto, const std::string& empresa,
+                                                          double quant, int setor, int pedidoId, bool validar) {
     const char* const op = "TEstrategiaEstoquePadrao._Reservar()";
     const std::string guarda = validar ? " and (nestoqatual >= :quant)" : "";
     const char* const reservar = "nestoqatual = nestoqatual - :quant, nestoqreserv = nestoqreserv + :quant";
     if (MoverEstoque(op, reservar, guarda, produto, empresa, setor, {{"quant", quant}}) == 0)
-        throw rtl::Exception(Format(
-            "Não foi possível reservar a quantidade solicitada do produto %s no setor %d pedido id %d porque não há "
-            "quantidade suficiente no estoque ou o registro não foi encontrado",
-            produto, setor, pedidoId));
+        throw EEstoqueInsuficiente(
+            Format(
+                "Não foi possível reservar a quantidade solicitada do produto %s no setor %d pedido id %d porque não "
+                "há quantidade suficiente no estoque ou o registro não foi encontrado",
+                produto, setor, pedidoId),
+            produto);
     MoverEstoque(op, reservar, guarda, produto, empresa, std::nullopt, {{"quant", quant}});
     if (pedidoId < 1) return;
     const db::NamedValues reserva = {
@@ -434,8 +446,13 @@ void TEstrategiaEstoquePadrao::_Reservar(const std::string& produto, const std::
     try {
         ReservarNoSetor(produto, empresa, quant, setor, pedidoId, validar);
     } catch (const std::exception& e) {
-        throw EEstoqueError(Format("Ocorreu um erro tentando reservar o estoque do produto %s pedido id %d\r\n%s",
-                                   produto, pedidoId, e.what()));
+        // The same text for every failure; a refusal of the guard and a
+        // conflict with another station keep their kind.
+        const std::string texto = Format("Ocorreu um erro tentando reservar o estoque do produto %s pedido id %d\r\n%s",
+                                         produto, pedidoId, e.what());
+        if (dynamic_cast<const EEstoqueInsuficiente*>(&e)) throw EEstoqueInsuficiente(texto, produto);
+        if (dynamic_cast<const EConflitoEstoque*>(&e)) throw EConflitoEstoque(texto, produto);
+        throw EEstoqueError(texto);
     }
 }
 
@@ -559,6 +576,7 @@ void TEstrategiaEstoquePadrao::CancelarReservasDoPedido(const std::string& empre
                     throw rtl::Exception("CancelarReservasDoPedido: Não foi possível atualizar a tabela PRODUTOS");
             } catch (const db::EDatabaseError& e) {
                 const std::string texto = e.what();
+                if (e.IsUpdateConflict()) throw EConflitoEstoque(texto, produto);
                 if (e.SqlCode() == -297) {
                     if (texto.find("CHK_PRODUTOS_EST_RESERV") != std::string::npos ||
                         texto.find("CHK_PRODUTOS_ESTOQUE_RESERV") != std::string::npos)
@@ -582,6 +600,9 @@ void TEstrategiaEstoquePadrao::CancelarReservasDoPedido(const std::string& empre
         del.SetParam("pedido_id", pedidoId);
         Executar(del);
         ponto.Liberar();
+    } catch (const EConflitoEstoque& e) {
+        throw EConflitoEstoque(std::string("Ocorreu um erro tentando cancelar as reservas do pedido.\r\n") + e.what(),
+                               e.Produto());
     } catch (const std::exception& e) {
         throw EEstoqueError(std::string("Ocorreu um erro tentando cancelar as reservas do pedido.\r\n") + e.what());
     }

@@ -1,16 +1,22 @@
 #include "uSalvamentoPedido.h"
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmContasReceber.h"
 #include "brevanto/dmRoderad.h"
 #include "brevanto/dmRoderad_Items.h"
+#include "brevanto/uEstoqueIntf.h"
 #include "brevanto/uLogSistema.h"
+#include "brevanto/uPersonalizacao.h"
 #include "brevanto/uSequencias.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "ov_api/uMoney.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -215,6 +221,62 @@ void VerificarEnderecoEntrega(TEditorPedido& editor) {
     }
 }
 
+// A step that writes stock rows, run in tx from a savepoint. A stock row held
+// by another station's transaction (the server's update conflict) is a normal
+// event with many stations: the step is undone to the savepoint and tried
+// again after a short, growing wait; when the row stays held, the clerk reads
+// that another station is moving that product's stock. A reservation its
+// statement's guard refused is the stock message. Both end the save.
+void ComRetentativas(db::Database& database, db::Transaction& tx, const std::function<void()>& passo) {
+    constexpr int kTentativas = 6;
+    static const std::string ponto = "RESERVAS_PEDIDO";
+    for (int tentativa = 1;; ++tentativa) {
+        database.ExecuteImmediate(tx, "savepoint " + ponto);
+        try {
+            passo();
+        } catch (const brevanto::EConflitoEstoque& e) {
+            database.ExecuteImmediate(tx, "rollback to savepoint " + ponto);
+            database.ExecuteImmediate(tx, "release savepoint " + ponto + " only");
+            if (tentativa == kTentativas)
+                throw EReservaRecusada(rtl::Format(
+                    "O estoque do produto %s está sendo movimentado por outra estação neste momento. Tente novamente.",
+                    e.Produto()));
+            // 25 ms doubled at each try (775 ms in all), a little more or less
+            // so that stations that met do not meet again.
+            const int espera = (25 << (tentativa - 1)) + static_cast<int>(std::rand() % 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(espera));
+            continue;
+        } catch (const brevanto::EEstoqueInsuficiente& e) {
+            throw EReservaRecusada("Não há estoque disponível no setor p/ vendas.\r\nProduto: " + e.Produto());
+        }
+        database.ExecuteImmediate(tx, "release savepoint " + ponto + " only");
+        return;
+    }
+}
+
+// The order's reservations redone in tx by the surroundings (all cancelled,
+// then the whole order reserved again), each item for its whole quantity and
+// guarded in its statement. Only a company that sells without stock reserves
+// what the sector has (personalizations 4 and 10 reserve without the check).
+void RefazerReservas(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t id) {
+    const TParametrosPedido& p = editor.Parametros();
+    const bool limitar = p.venderSemEstoque && !brevanto::personalizacao::ReservaSemValidarEstoque(p.codCliente);
+    ComRetentativas(database, tx, [&] { editor.Ambiente().refazerReservas(id, limitar); });
+}
+
+// The save's commit. Once the server committed, the save has happened: a
+// failure to start the next transaction is logged and left to the next
+// statement, which starts it again.
+void Confirmar(db::Transaction& tx) {
+    try {
+        tx.CommitRetaining();
+    } catch (const db::ECommittedRestartError& e) {
+        if (const auto logger = core::GetLogger())
+            logger->Error(std::string("O pedido foi gravado, mas a transação seguinte não pôde ser iniciada: ") +
+                          e.what());
+    }
+}
+
 // The automatic cancellation of an order merged into this one, in tx: one
 // guarded statement changes it only while it still waits to be merged, so it
 // is cancelled once, and an order settled meanwhile is left alone. Then its
@@ -223,7 +285,8 @@ void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::
     if (db::Run(database, tx, "update pedidos set status = 'C' where id = :id and status = 'U'", {{"id", origem}}) == 0)
         return;
     brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, database, tx);
-    if (editor.Ambiente().cancelarReservas) editor.Ambiente().cancelarReservas(origem);
+    if (editor.Ambiente().cancelarReservas)
+        ComRetentativas(database, tx, [&] { editor.Ambiente().cancelarReservas(origem); });
     const rtl::Variant numero =
         db::ReadValue(database, tx, "select numero from pedidos where id = :id", {{"id", origem}});
     brevanto::GravarLogSistemaNaTransacao(
@@ -642,9 +705,9 @@ void TSalvamentoPedido::Aplicar(TEditorPedido& editor, const TOpcoes& opcoes) {
         const bool unificados = !documento.LinhasUnificados().empty();
         if (!orcamento && editor.Ambiente().refazerReservas &&
             (finalizando || p.reservarPedidoNoSalvar || c.STATUS == "P" || unificados))
-            editor.Ambiente().refazerReservas(*c.ID, p.codCliente != 4 && p.codCliente != 10);
+            RefazerReservas(editor, database, transacao, *c.ID);
         RegistrarLog(editor, transacao, finalizando);
-        transacao.CommitRetaining();
+        Confirmar(transacao);
     } catch (...) {
         // Nothing of this save stays; the document keeps what the user typed,
         // with its ids and number as they were, for the retry.

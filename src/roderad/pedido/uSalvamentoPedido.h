@@ -32,6 +32,20 @@
 // ultimos_numeros is updated by both, the second waits for or conflicts with
 // the first and its save fails and rolls back (its number is not consumed);
 // the retry takes the next number.
+//
+// Reservations: an item is stored only together with its whole reservation,
+// in the save's transaction. Every reservation is guarded in its own statement
+// (the sector's current stock never below zero where the company does not
+// sell without stock), so of two stations posting the last unit at once one
+// is refused: EReservaRecusada with the stock message, and nothing of that
+// save stays. A stock row another station's transaction holds is tried again
+// a few times after a short wait; when it stays held, EReservaRecusada says
+// that another station is moving the product's stock.
+//
+// Once the commit has returned, the document keeps what it committed even
+// when starting the next transaction then fails (the next statement starts
+// it), so the next save neither inserts the order again nor loses its number.
+#include "ov_api/uExceptions.h"
 #include "uAmbienteEditorPedido.h"
 #include "uDocumentoPedido.h"
 
@@ -52,6 +66,14 @@ class TRoderad;
 }  // namespace brevanto
 
 namespace roderad {
+
+// A save refused because the reservation of its items could not be made: the
+// message, in Portuguese, says why. Nothing of the save was stored.
+class EReservaRecusada : public core::EValidationError {
+public:
+    using core::EValidationError::EValidationError;
+    const char* ClassName() const noexcept override { return "EReservaRecusada"; }
+};
 
 class TSalvamentoPedido : public ISalvamentoPedido {
 public:
