@@ -1,5 +1,6 @@
 #include "uEstoque.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "brevanto/uLocalConfig.h"
@@ -493,7 +494,10 @@ void TEstrategiaEstoquePadrao::ReservarPeloPedido(int pedidoId, bool validar, bo
     const std::string status = "'P','S','O','F','R','U','B'";
     std::string sql;
     const bool limitar = limitarDisponivel && pedidoId > 0;
-    if (limitar) {
+    // Validated, the limit is taken item by item from the guarded writes
+    // (ReservarAteODisponivel): the statement reads no stock row, so it never
+    // waits for another station's rows of other products.
+    if (limitar && !validar) {
         sql =
             "select i.produto_id acodproduto, p.acodempresa, i.status, minvalue(i.qtde, pe.nestoqatual) quant "
             "from itemspedido i inner join pedidos p on (i.pedido_id = p.id) inner join produtos prd on "
@@ -517,7 +521,7 @@ void TEstrategiaEstoquePadrao::ReservarPeloPedido(int pedidoId, bool validar, bo
     const int setor = GetSetorPadrao();
     auto& st = Sql(Comentado("TEstrategiaEstoquePadrao.ReservarPeloPedido()", sql));
     st.SetParam("pedido_id", pedidoId);
-    if (limitar) st.SetParam("setor_id", setor);
+    if (limitar && !validar) st.SetParam("setor_id", setor);
     st.Open();
     const int cProduto = st.ColumnIndex("acodproduto");
     const int cEmpresa = st.ColumnIndex("acodempresa");
@@ -530,11 +534,33 @@ void TEstrategiaEstoquePadrao::ReservarPeloPedido(int pedidoId, bool validar, bo
     std::vector<Item> itens;
     while (st.Fetch()) {
         const double quant = st.AsDouble(cQuant);
-        if (Zero(quant) || rtl::Trim(st.AsString(cStatus)) != "E") continue;
+        // Limited to a sector with nothing (or less than nothing) left: nothing to reserve.
+        if (Zero(quant) || (limitar && quant < 0) || rtl::Trim(st.AsString(cStatus)) != "E") continue;
         itens.push_back({rtl::Trim(st.AsString(cProduto)), rtl::Trim(st.AsString(cEmpresa)), quant});
     }
     st.Close();
-    for (const Item& i : itens) _Reservar(i.produto, i.empresa, i.quant, setor, pedidoId, validar);
+    for (const Item& i : itens) {
+        if (limitar && validar)
+            ReservarAteODisponivel(i.produto, i.empresa, i.quant, setor, pedidoId);
+        else
+            _Reservar(i.produto, i.empresa, i.quant, setor, pedidoId, validar);
+    }
+}
+
+void TEstrategiaEstoquePadrao::ReservarAteODisponivel(const std::string& produto, const std::string& empresa,
+                                                      double quant, int setor, int pedidoId) {
+    for (int tentativa = 0; tentativa < 5; ++tentativa) {
+        try {
+            _Reservar(produto, empresa, quant, setor, pedidoId, true);
+            return;
+        } catch (const EEstoqueInsuficiente&) {
+            // Taken since it was read (by another station, or by an earlier
+            // item of the same product): what is left now, if anything.
+            quant = std::min(quant, GetEstoqueSetor(produto, empresa, Variant(setor), teAtual));
+            if (quant <= kTolerancia) return;
+        }
+    }
+    throw EConflitoEstoque(Format("O estoque do produto %s mudou a cada tentativa de reservá-lo", produto), produto);
 }
 
 void TEstrategiaEstoquePadrao::CancelarReservasDoPedido(const std::string& empresa, int pedidoId) {
@@ -603,6 +629,11 @@ void TEstrategiaEstoquePadrao::CancelarReservasDoPedido(const std::string& empre
     } catch (const EConflitoEstoque& e) {
         throw EConflitoEstoque(std::string("Ocorreu um erro tentando cancelar as reservas do pedido.\r\n") + e.what(),
                                e.Produto());
+    } catch (const db::EDatabaseError& e) {
+        const std::string texto =
+            std::string("Ocorreu um erro tentando cancelar as reservas do pedido.\r\n") + e.what();
+        if (e.IsUpdateConflict()) throw EConflitoEstoque(texto, std::string());
+        throw EEstoqueError(texto);
     } catch (const std::exception& e) {
         throw EEstoqueError(std::string("Ocorreu um erro tentando cancelar as reservas do pedido.\r\n") + e.what());
     }

@@ -89,9 +89,10 @@ TEST_F(ReservasPedidoProgramaTest, UltimasUnidadesPostadasPorVariasEstacoesAoMes
             }));
     }
 
-    const std::vector<std::string> produtos = Produtos(2);
-    ASSERT_EQ(produtos.size(), 2u);
-    const std::string& produto = produtos[1];
+    // Each station's DAV holds a product of its own; the last one is contested.
+    const std::vector<std::string> produtos = Produtos(kEstacoes + 1);
+    ASSERT_EQ(produtos.size(), static_cast<std::size_t>(kEstacoes + 1));
+    const std::string& produto = produtos.back();
     Gravar("update produtos_estoque set nestoqatual = :n where acodproduto = :p and setor_id = 1",
            {{"n", kUnidades}, {"p", produto}});
     // No shortage alert (its purchase request) for the few units left.
@@ -108,7 +109,8 @@ TEST_F(ReservasPedidoProgramaTest, UltimasUnidadesPostadasPorVariasEstacoesAoMes
     std::vector<std::unique_ptr<TProcessoPrograma>> estacoes;
     std::vector<std::int32_t> pedidos;
     for (int i = 0; i < kEstacoes; ++i) {
-        estacoes.push_back(std::make_unique<TProcessoPrograma>(produtos[0] + "|" + produto + "|" + sinal));
+        estacoes.push_back(
+            std::make_unique<TProcessoPrograma>(produtos[static_cast<std::size_t>(i)] + "|" + produto + "|" + sinal));
         const std::optional<std::string> pronto = estacoes.back()->Linha("pronto ", std::chrono::seconds(90));
         ASSERT_TRUE(pronto) << "station " << i << " did not get ready:\n" << estacoes.back()->Saida();
         pedidos.push_back(std::stoi(*pronto));

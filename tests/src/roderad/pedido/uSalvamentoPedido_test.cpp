@@ -14,6 +14,7 @@
 #include "db/Run.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/pedido/uFabricaPedidos.h"
+#include "roderad/pedido/uProdutosPedido.h"
 #include "rtl/StrUtils.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "support/roderad/EditorTeste.h"
@@ -330,21 +331,16 @@ TEST_F(SalvamentoPedidoTest, FalhaDesfazTudoENotasFicam) {
 }
 
 TEST_F(SalvamentoPedidoTest, ReservasRefeitasQuandoPedidas) {
-    // The whole quantity of each item is reserved; only a company that sells
-    // without stock reserves what the sector has.
     struct Caso {
         const char* nome;
         bool orcamento, reservarNoSalvar;
         int codCliente;
-        bool venderSemEstoque;
         std::vector<std::pair<std::int32_t, bool>> esperado;  // filled with the order id below
     } casos[] = {
-        {"off", false, false, 0, false, {}},
-        {"on", false, true, 0, false, {{0, false}}},
-        {"on, selling without stock", false, true, 0, true, {{0, true}}},
-        {"on, personalization 4", false, true, 4, false, {{0, false}}},
-        {"on, personalization 10 selling without stock", false, true, 10, true, {{0, false}}},
-        {"quote", true, true, 0, false, {}},
+        {"off", false, false, 0, {}},
+        {"on", false, true, 0, {{0, true}}},
+        {"on, personalization 4", false, true, 4, {{0, false}}},
+        {"quote", true, true, 0, {}},
     };
     for (auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -352,7 +348,6 @@ TEST_F(SalvamentoPedidoTest, ReservasRefeitasQuandoPedidas) {
         auto a = Ambiente(*brevanto::Connection);
         a.parametros.reservarPedidoNoSalvar = caso.reservarNoSalvar;
         a.parametros.codCliente = caso.codCliente;
-        a.parametros.venderSemEstoque = caso.venderSemEstoque;
         a.refazerReservas = [&](std::int32_t id, bool limitar) { chamadas.emplace_back(id, limitar); };
         auto editor = Pedido(caso.orcamento ? NovoOrcamento(std::move(a)) : NovoDAV(std::move(a), false));
         Item(*editor, "7890", 1);
@@ -363,10 +358,13 @@ TEST_F(SalvamentoPedidoTest, ReservasRefeitasQuandoPedidas) {
 }
 
 // The reservations as the program makes them, on the station's connection:
-// all of the order's given back, then each item reserved whole, guarded by the
-// sector's current stock in the statement itself.
+// all of the order's given back, then each item reserved as far as the
+// sector's current stock goes, guarded in the statement itself; the products
+// read as the window reads them.
 void ReservasDoPrograma(TAmbienteEditorPedido& a, brevanto::TConnection& conexao) {
     a.parametros.reservarPedidoNoSalvar = true;
+    compartilhado::TEstoqueFactory::Registrar();
+    a.produtos = std::make_shared<TProdutosPedido>(conexao.Database(), conexao.Transaction());
     a.refazerReservas = [&conexao](std::int32_t id, bool limitar) {
         auto estoque = compartilhado::TEstoqueFactory::CriarEstrategia(conexao.Database(), conexao.Transaction(), true,
                                                                        true, false);
