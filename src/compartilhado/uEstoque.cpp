@@ -554,8 +554,8 @@ void TEstrategiaEstoquePadrao::ReservarAteODisponivel(const std::string& produto
             _Reservar(produto, empresa, quant, setor, pedidoId, true);
             return;
         } catch (const EEstoqueInsuficiente&) {
-            // Taken since it was read (by another station, or by an earlier
-            // item of the same product): what is left now, if anything.
+            // Not that much left (another station, or an earlier item of the
+            // same product, took it): what is left now, if anything.
             quant = std::min(quant, GetEstoqueSetor(produto, empresa, Variant(setor), teAtual));
             if (quant <= kTolerancia) return;
         }

@@ -188,10 +188,10 @@ protected:
     void ReservarNoSetor(const std::string& produto, const std::string& empresa, double quant, int setor, int pedidoId,
                          bool validar);
     // The limited reservation of one item (ReservarPeloPedido with both
-    // flags): at most what the sector holds, the write guarded; when its guard
-    // refuses (the stock was taken since it was read), what is left is read
-    // again and reserved, nothing when nothing is left. EConflitoEstoque when
-    // the stock keeps changing.
+    // flags): the item's quantity, the write guarded; when the guard refuses,
+    // what the sector holds at that moment is read and reserved the same way,
+    // nothing when nothing is left. EConflitoEstoque when the stock keeps
+    // changing under it.
     void ReservarAteODisponivel(const std::string& produto, const std::string& empresa, double quant, int setor,
                                 int pedidoId);
     // ReservarNoSetor's statements, a conflict raised as the server gives it.
