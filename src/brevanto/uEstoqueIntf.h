@@ -11,6 +11,7 @@
 // acodproduto and acodempresa; a sector is an integer.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
@@ -37,6 +38,33 @@ class EEstoqueError : public core::EAplicacaoLocalError {
 public:
     using core::EAplicacaoLocalError::EAplicacaoLocalError;
     const char* ClassName() const noexcept override { return "EEstoqueError"; }
+};
+
+// A reservation refused by the guard of its own statement: the sector holds
+// less current stock than the quantity asked for (or has no row for it).
+class EEstoqueInsuficiente : public EEstoqueError {
+public:
+    EEstoqueInsuficiente(const std::string& mensagem, std::string produto)
+        : EEstoqueError(mensagem), produto_(std::move(produto)) {}
+    const std::string& Produto() const { return produto_; }
+    const char* ClassName() const noexcept override { return "EEstoqueInsuficiente"; }
+
+private:
+    std::string produto_;
+};
+
+// Another station's transaction holds a stock row of the product (the
+// server's update conflict): nothing of the operation stays in the caller's
+// transaction once it rolls back, and the operation may be tried again.
+class EConflitoEstoque : public EEstoqueError {
+public:
+    EConflitoEstoque(const std::string& mensagem, std::string produto)
+        : EEstoqueError(mensagem), produto_(std::move(produto)) {}
+    const std::string& Produto() const { return produto_; }
+    const char* ClassName() const noexcept override { return "EConflitoEstoque"; }
+
+private:
+    std::string produto_;
 };
 
 class IEstoque {

@@ -1,5 +1,6 @@
 #include "uEstoque.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "brevanto/uLocalConfig.h"
@@ -403,14 +404,26 @@ void TEstrategiaEstoquePadrao::DisponibilizarEstoque(const std::string& produto,
 void TEstrategiaEstoquePadrao::ReservarNoSetor(const std::string& produto, const std::string& empresa, double quant,
                                                int setor, int pedidoId, bool validar) {
     if (pedidoId == 0) throw EAssertionFailed("Pedido_ID não pode ser zero");
+    try {
+        ReservarNoSetorSemConflito(produto, empresa, quant, setor, pedidoId, validar);
+    } catch (const db::EDatabaseError& e) {
+        if (e.IsUpdateConflict()) throw EConflitoEstoque(e.what(), produto);
+        throw;
+    }
+}
+
+void TEstrategiaEstoquePadrao::ReservarNoSetorSemConflito(const std::string& produto, const std::string& empresa,
+                                                          double quant, int setor, int pedidoId, bool validar) {
     const char* const op = "TEstrategiaEstoquePadrao._Reservar()";
     const std::string guarda = validar ? " and (nestoqatual >= :quant)" : "";
     const char* const reservar = "nestoqatual = nestoqatual - :quant, nestoqreserv = nestoqreserv + :quant";
     if (MoverEstoque(op, reservar, guarda, produto, empresa, setor, {{"quant", quant}}) == 0)
-        throw rtl::Exception(Format(
-            "Não foi possível reservar a quantidade solicitada do produto %s no setor %d pedido id %d porque não há "
-            "quantidade suficiente no estoque ou o registro não foi encontrado",
-            produto, setor, pedidoId));
+        throw EEstoqueInsuficiente(
+            Format(
+                "Não foi possível reservar a quantidade solicitada do produto %s no setor %d pedido id %d porque não "
+                "há quantidade suficiente no estoque ou o registro não foi encontrado",
+                produto, setor, pedidoId),
+            produto);
     MoverEstoque(op, reservar, guarda, produto, empresa, std::nullopt, {{"quant", quant}});
     if (pedidoId < 1) return;
     const db::NamedValues reserva = {
@@ -434,8 +447,13 @@ void TEstrategiaEstoquePadrao::_Reservar(const std::string& produto, const std::
     try {
         ReservarNoSetor(produto, empresa, quant, setor, pedidoId, validar);
     } catch (const std::exception& e) {
-        throw EEstoqueError(Format("Ocorreu um erro tentando reservar o estoque do produto %s pedido id %d\r\n%s",
-                                   produto, pedidoId, e.what()));
+        // The same text for every failure; a refusal of the guard and a
+        // conflict with another station keep their kind.
+        const std::string texto = Format("Ocorreu um erro tentando reservar o estoque do produto %s pedido id %d\r\n%s",
+                                         produto, pedidoId, e.what());
+        if (dynamic_cast<const EEstoqueInsuficiente*>(&e)) throw EEstoqueInsuficiente(texto, produto);
+        if (dynamic_cast<const EConflitoEstoque*>(&e)) throw EConflitoEstoque(texto, produto);
+        throw EEstoqueError(texto);
     }
 }
 
@@ -476,7 +494,10 @@ void TEstrategiaEstoquePadrao::ReservarPeloPedido(int pedidoId, bool validar, bo
     const std::string status = "'P','S','O','F','R','U','B'";
     std::string sql;
     const bool limitar = limitarDisponivel && pedidoId > 0;
-    if (limitar) {
+    // Validated, the limit is taken item by item from the guarded writes
+    // (ReservarAteODisponivel): the statement reads no stock row, so it never
+    // waits for another station's rows of other products.
+    if (limitar && !validar) {
         sql =
             "select i.produto_id acodproduto, p.acodempresa, i.status, minvalue(i.qtde, pe.nestoqatual) quant "
             "from itemspedido i inner join pedidos p on (i.pedido_id = p.id) inner join produtos prd on "
@@ -500,7 +521,7 @@ void TEstrategiaEstoquePadrao::ReservarPeloPedido(int pedidoId, bool validar, bo
     const int setor = GetSetorPadrao();
     auto& st = Sql(Comentado("TEstrategiaEstoquePadrao.ReservarPeloPedido()", sql));
     st.SetParam("pedido_id", pedidoId);
-    if (limitar) st.SetParam("setor_id", setor);
+    if (limitar && !validar) st.SetParam("setor_id", setor);
     st.Open();
     const int cProduto = st.ColumnIndex("acodproduto");
     const int cEmpresa = st.ColumnIndex("acodempresa");
@@ -513,11 +534,33 @@ void TEstrategiaEstoquePadrao::ReservarPeloPedido(int pedidoId, bool validar, bo
     std::vector<Item> itens;
     while (st.Fetch()) {
         const double quant = st.AsDouble(cQuant);
-        if (Zero(quant) || rtl::Trim(st.AsString(cStatus)) != "E") continue;
+        // Limited to a sector with nothing (or less than nothing) left: nothing to reserve.
+        if (Zero(quant) || (limitar && quant < 0) || rtl::Trim(st.AsString(cStatus)) != "E") continue;
         itens.push_back({rtl::Trim(st.AsString(cProduto)), rtl::Trim(st.AsString(cEmpresa)), quant});
     }
     st.Close();
-    for (const Item& i : itens) _Reservar(i.produto, i.empresa, i.quant, setor, pedidoId, validar);
+    for (const Item& i : itens) {
+        if (limitar && validar)
+            ReservarAteODisponivel(i.produto, i.empresa, i.quant, setor, pedidoId);
+        else
+            _Reservar(i.produto, i.empresa, i.quant, setor, pedidoId, validar);
+    }
+}
+
+void TEstrategiaEstoquePadrao::ReservarAteODisponivel(const std::string& produto, const std::string& empresa,
+                                                      double quant, int setor, int pedidoId) {
+    for (int tentativa = 0; tentativa < 5; ++tentativa) {
+        try {
+            _Reservar(produto, empresa, quant, setor, pedidoId, true);
+            return;
+        } catch (const EEstoqueInsuficiente&) {
+            // Not that much left (another station, or an earlier item of the
+            // same product, took it): what is left now, if anything.
+            quant = std::min(quant, GetEstoqueSetor(produto, empresa, Variant(setor), teAtual));
+            if (quant <= kTolerancia) return;
+        }
+    }
+    throw EConflitoEstoque(Format("O estoque do produto %s mudou a cada tentativa de reservá-lo", produto), produto);
 }
 
 void TEstrategiaEstoquePadrao::CancelarReservasDoPedido(const std::string& empresa, int pedidoId) {
@@ -559,6 +602,7 @@ void TEstrategiaEstoquePadrao::CancelarReservasDoPedido(const std::string& empre
                     throw rtl::Exception("CancelarReservasDoPedido: Não foi possível atualizar a tabela PRODUTOS");
             } catch (const db::EDatabaseError& e) {
                 const std::string texto = e.what();
+                if (e.IsUpdateConflict()) throw EConflitoEstoque(texto, produto);
                 if (e.SqlCode() == -297) {
                     if (texto.find("CHK_PRODUTOS_EST_RESERV") != std::string::npos ||
                         texto.find("CHK_PRODUTOS_ESTOQUE_RESERV") != std::string::npos)
@@ -582,6 +626,14 @@ void TEstrategiaEstoquePadrao::CancelarReservasDoPedido(const std::string& empre
         del.SetParam("pedido_id", pedidoId);
         Executar(del);
         ponto.Liberar();
+    } catch (const EConflitoEstoque& e) {
+        throw EConflitoEstoque(std::string("Ocorreu um erro tentando cancelar as reservas do pedido.\r\n") + e.what(),
+                               e.Produto());
+    } catch (const db::EDatabaseError& e) {
+        const std::string texto =
+            std::string("Ocorreu um erro tentando cancelar as reservas do pedido.\r\n") + e.what();
+        if (e.IsUpdateConflict()) throw EConflitoEstoque(texto, std::string());
+        throw EEstoqueError(texto);
     } catch (const std::exception& e) {
         throw EEstoqueError(std::string("Ocorreu um erro tentando cancelar as reservas do pedido.\r\n") + e.what());
     }

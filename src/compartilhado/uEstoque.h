@@ -32,7 +32,9 @@ class Statement;
 
 namespace compartilhado {
 
+using brevanto::EConflitoEstoque;
 using brevanto::EEstoqueError;
+using brevanto::EEstoqueInsuficiente;
 using brevanto::IEstoque;
 using brevanto::TTipoEstoque;
 
@@ -179,9 +181,22 @@ protected:
                               TTipoEstoque tipo) override;
     void AposBaixarReservado(const std::string& produto, const std::string& empresa, double quant, int setor,
                              int pedidoId) override;
-    // The steps of _Reservar in one sector, without the error wrapper.
+    // The steps of _Reservar in one sector, without the error wrapper. With
+    // validar, the sector row's statement refuses a quantity above its current
+    // stock: EEstoqueInsuficiente. A stock row held by another transaction:
+    // EConflitoEstoque.
     void ReservarNoSetor(const std::string& produto, const std::string& empresa, double quant, int setor, int pedidoId,
                          bool validar);
+    // The limited reservation of one item (ReservarPeloPedido with both
+    // flags): the item's quantity, the write guarded; when the guard refuses,
+    // what the sector holds at that moment is read and reserved the same way,
+    // nothing when nothing is left. EConflitoEstoque when the stock keeps
+    // changing under it.
+    void ReservarAteODisponivel(const std::string& produto, const std::string& empresa, double quant, int setor,
+                                int pedidoId);
+    // ReservarNoSetor's statements, a conflict raised as the server gives it.
+    void ReservarNoSetorSemConflito(const std::string& produto, const std::string& empresa, double quant, int setor,
+                                    int pedidoId, bool validar);
     // The reservation steps of BaixarReservado on the sector whose reserved column changes.
     void BaixarReservadoNoSetor(const std::string& produto, const std::string& empresa, double quant,
                                 int setorReservado, int setor, int pedidoId);

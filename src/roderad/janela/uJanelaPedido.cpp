@@ -6,6 +6,7 @@
 #include "brevanto/uConfig.h"
 #include "brevanto/uCreditos.h"
 #include "brevanto/uLocalConfig.h"
+#include "brevanto/uPersonalizacao.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "roderad/janela/uAutorizacoesPrograma.h"
@@ -120,12 +121,15 @@ void Completar(TAmbienteJanelaPedido& a, const TContextoPrograma& contexto, TJan
                 e.produtos = std::make_shared<TProdutosPedido>(conexao->Database(), conexao->Transaction());
                 e.salvamento = std::make_shared<TSalvamentoPedido>(*conexao);
                 // The reservations go through the products object, in the
-                // transaction the save runs in.
-                e.refazerReservas = [conexao](std::int32_t pedidoId, bool limitarDisponivel) {
+                // transaction the save runs in, each guarded by the current
+                // stock in its statement (unless the company sells without
+                // stock, or its personalization reserves without the check).
+                const bool validar = !brevanto::personalizacao::ReservaSemValidarEstoque(e.parametros.codCliente);
+                e.refazerReservas = [conexao, validar](std::int32_t pedidoId, bool limitarDisponivel) {
                     auto produtos =
                         brevanto::ambiente::CriarProdutos(&conexao->Database(), &conexao->Transaction(), false);
                     produtos->CancelarReservasDoPedido(pedidoId);
-                    produtos->ReservarPeloPedido(pedidoId, false, limitarDisponivel);
+                    produtos->ReservarPeloPedido(pedidoId, validar, limitarDisponivel);
                 };
                 e.cancelarReservas = [conexao](std::int32_t pedidoId) {
                     brevanto::ambiente::CriarProdutos(&conexao->Database(), &conexao->Transaction(), false)

@@ -227,7 +227,10 @@ struct TAmbienteEditorPedido {
     std::function<bool()> solicitarSenhaVendedor;
     // Redoes the stock reservations of a saved order in the save's transaction
     // (cancel them all, reserve the whole order again, limited to the
-    // available stock when asked). None: the save reserves nothing.
+    // available stock when asked), each write guarded in its statement. A
+    // stock row held by another station raises brevanto::EConflitoEstoque (as
+    // in cancelarReservas), which the save tries again. None: the save
+    // reserves nothing.
     std::function<void(std::int32_t pedidoId, bool limitarDisponivel)> refazerReservas;
     // The salesperson's name as the salesperson box shows it.
     std::function<std::string()> nomeVendedor;

@@ -20,6 +20,7 @@
 #include "ui/DialogService.h"
 
 #include "uEditorPedidoInterno.h"
+#include "uSalvamentoPedido.h"
 
 namespace roderad {
 
@@ -313,6 +314,7 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
         mesclando = alvo != nullptr;
     }
     std::optional<TItemPedidoLinha> anterior;
+    TEstadoLinha estadoAnterior = TEstadoLinha::Inserida;
     bool nova = false;
     if (!alvo) {
         if (std::fabs(r.Qtde) <= kTol)
@@ -333,6 +335,7 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
         nova = true;
     } else {
         anterior = alvo->atual;
+        estadoAnterior = alvo->estado;
     }
     const std::int32_t itemId = alvo->atual.ITEM_ID;
     TItemPedidoLinha& i = alvo->atual;
@@ -366,19 +369,34 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
     e_.itens_.CalcularValorDescontoItem(i);
     if (!nova) alvo->MarcarAlterada();
     // A row that cannot be posted is put back as it was and the failure reported.
-    try {
-        if (!e_.totais_.AtualizacaoSuspensa())
-            brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(i.DESCONTO), true);
-    } catch (...) {
+    auto desfazer = [&] {
         if (nova) {
             e_.documento_.ExcluirItem(itemId);
             --e_.estado_.FUltimoItem;
         } else if (auto* l = e_.documento_.LocalizarItem(itemId)) {
             l->atual = *anterior;
+            l->estado = estadoAnterior;
         }
+    };
+    try {
+        if (!e_.totais_.AtualizacaoSuspensa())
+            brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(i.DESCONTO), true);
+    } catch (...) {
+        desfazer();
         throw;
     }
-    e_.itens_.AposGravarItem();
+    // The save that stores the row refused its reservation and stored nothing
+    // of it: the row leaves the screen too, the entry keeps what was typed.
+    try {
+        e_.itens_.AposGravarItem();
+    } catch (const EReservaRecusada&) {
+        desfazer();
+        e_.descontos_.AplicarDescontoPorPecas();
+        e_.totais_.AtualizarTotais();
+        TPedidoCabecalho& c = e_.documento_.Cabecalho();
+        e_.itens_.CalcularPesos(c.PESO_BRUTO, c.PESO_LIQ);
+        throw;
+    }
 }
 
 void TEditorLancamento::AposLancarItem(TItemPedido&) {

@@ -1,16 +1,24 @@
 #include "uSalvamentoPedido.h"
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <thread>
 
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/dmConnection.h"
 #include "brevanto/dmContasReceber.h"
 #include "brevanto/dmRoderad.h"
 #include "brevanto/dmRoderad_Items.h"
+#include "brevanto/uEstoqueIntf.h"
 #include "brevanto/uLogSistema.h"
+#include "brevanto/uPersonalizacao.h"
 #include "brevanto/uSequencias.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "ov_api/uExceptions.h"
+#include "ov_api/uLogger.h"
 #include "ov_api/uMoney.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -297,6 +305,89 @@ void VerificarEnderecoEntrega(TEditorPedido& editor) {
     }
 }
 
+// A step of the save that reads and writes stock rows. A stock row held by
+// another station's transaction (the server's update conflict or deadlock)
+// is a normal event with many stations: it ends this try of the save as
+// brevanto::EConflitoEstoque, which the save tries again whole after a short
+// wait (TSalvamentoPedido::AplicarComRetentativas). A reservation its
+// statement's guard refused is the stock message.
+void PassoDeEstoque(const std::function<void()>& passo) {
+    try {
+        passo();
+    } catch (const brevanto::EConflitoEstoque&) {
+        throw;
+    } catch (const brevanto::EEstoqueInsuficiente& e) {
+        throw EReservaRecusada("Não há estoque disponível no setor p/ vendas.\r\nProduto: " + e.Produto());
+    } catch (const db::EDatabaseError& e) {
+        if (e.IsUpdateConflict()) throw brevanto::EConflitoEstoque(e.what(), std::string());
+        throw;
+    }
+}
+
+constexpr double kTolReserva = 0.0001;
+
+// The items this save posts or changes are stored only with their whole
+// reservation: a goods item whose stock is checked and that the sector could
+// not cover refuses the save with the stock message. An item stored earlier
+// and short of its reservation (sold without stock, or kept from before) does
+// not stop other changes of the order. Checked where the item's stock was
+// checked when it was posted: where the surroundings look the products up
+// (the program's windows), not where the company sells without stock, nor
+// under personalizations 4 and 10. Only the order's own rows are read, so no
+// other station's work is waited for here.
+void VerificarReservasCompletas(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t id) {
+    const TParametrosPedido& p = editor.Parametros();
+    if (!editor.Ambiente().produtos || p.venderSemEstoque ||
+        brevanto::personalizacao::ReservaSemValidarEstoque(p.codCliente))
+        return;
+    std::map<std::string, double> doPedido;  // the regular quantity of each product of goods
+    std::set<std::string> postados;
+    for (const auto& l : editor.Documento().LinhasItens()) {
+        const TItemPedidoLinha& i = l.atual;
+        if (l.Excluida() || i.STATUS != "E" || Servico(i)) continue;
+        doPedido[i.PRODUTO_ID] += i.QTDE;
+        const TItemPedidoLinha* o = l.original ? &*l.original : nullptr;
+        const bool mudou =
+            l.estado == TEstadoLinha::Inserida ||
+            (l.estado == TEstadoLinha::Modificada &&
+             (!o || o->PRODUTO_ID != i.PRODUTO_ID || o->STATUS != "E" || o->QTDE < i.QTDE - kTolReserva));
+        if (mudou) postados.insert(i.PRODUTO_ID);
+    }
+    for (const std::string& codigo : postados) {
+        const rtl::Variant reservado = db::ReadValue(
+            database, tx, "select sum(quant) from estoq_reserv where pedido_id = :id and acodproduto = :p",
+            {{"id", id}, {"p", codigo}});
+        if ((reservado.IsNull() ? 0.0 : reservado.AsDouble()) < doPedido[codigo] - kTolReserva)
+            throw EReservaRecusada("Não há estoque disponível no setor p/ vendas.\r\nProduto: " + codigo);
+    }
+}
+
+// The order's reservations redone in tx by the surroundings (all cancelled,
+// then the whole order reserved again, limited to what the sector holds unless
+// personalizations 4 and 10, which reserve without the check), every write
+// guarded in its statement; then the posted items' whole reservations checked.
+void RefazerReservas(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t id) {
+    const TParametrosPedido& p = editor.Parametros();
+    const bool semVerificar = brevanto::personalizacao::ReservaSemValidarEstoque(p.codCliente);
+    PassoDeEstoque([&] {
+        editor.Ambiente().refazerReservas(id, !semVerificar);
+        VerificarReservasCompletas(editor, database, tx, id);
+    });
+}
+
+// The save's commit. Once the server committed, the save has happened: a
+// failure to start the next transaction is logged and left to the next
+// statement, which starts it again.
+void Confirmar(db::Transaction& tx) {
+    try {
+        tx.CommitRetaining();
+    } catch (const db::ECommittedRestartError& e) {
+        if (const auto logger = core::GetLogger())
+            logger->Error(std::string("O pedido foi gravado, mas a transação seguinte não pôde ser iniciada: ") +
+                          e.what());
+    }
+}
+
 // The automatic cancellation of an order merged into this one, in tx: one
 // guarded statement changes it only while it still waits to be merged, so it
 // is cancelled once, and an order settled meanwhile is left alone. Then its
@@ -305,7 +396,7 @@ void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::
     if (db::Run(database, tx, "update pedidos set status = 'C' where id = :id and status = 'U'", {{"id", origem}}) == 0)
         return;
     brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, database, tx);
-    if (editor.Ambiente().cancelarReservas) editor.Ambiente().cancelarReservas(origem);
+    if (editor.Ambiente().cancelarReservas) PassoDeEstoque([&] { editor.Ambiente().cancelarReservas(origem); });
     const rtl::Variant numero =
         db::ReadValue(database, tx, "select numero from pedidos where id = :id", {{"id", origem}});
     brevanto::GravarLogSistemaNaTransacao(
@@ -650,6 +741,9 @@ std::optional<std::int32_t> TSalvamentoPedido::GravarEndereco(db::Database& data
 struct TSalvamentoPedido::TOpcoes {
     bool finalizando = false;
     std::function<void(db::Transaction&)> antes;
+    // A try again after a stock conflict: the checks and the header's
+    // computed columns of the first try stand.
+    bool repeticao = false;
 };
 
 TSalvamentoPedido::TSalvamentoPedido(brevanto::TConnection& conexao) : conexao_(conexao) {}
@@ -664,14 +758,41 @@ void TSalvamentoPedido::Salvar(TEditorPedido& editor) {
     if (p.codCliente == 3 && !editor.Estado().FNovoDocumento && c.ID) return;
     // Personalization 17: the warranty check shows its own message.
     if (p.codCliente == 17 && !VerificarGarantia(editor, conexao_.Database(), conexao_.Transaction())) return;
-    Aplicar(editor, TOpcoes{});
+    AplicarComRetentativas(editor, TOpcoes{});
 }
 
 void TSalvamentoPedido::AplicarFinalizacao(TEditorPedido& editor, const std::function<void(db::Transaction&)>& antes) {
     TOpcoes opcoes;
     opcoes.finalizando = true;
     opcoes.antes = antes;
-    Aplicar(editor, opcoes);
+    AplicarComRetentativas(editor, opcoes);
+}
+
+void TSalvamentoPedido::AplicarComRetentativas(TEditorPedido& editor, TOpcoes opcoes) {
+    constexpr int kTentativas = 6;
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            Aplicar(editor, opcoes);
+            return;
+        } catch (const brevanto::EConflitoEstoque& e) {
+            // The whole try was rolled back, so the other station's
+            // transaction no longer waits for this one.
+            if (tentativa == kTentativas) {
+                if (e.Produto().empty())
+                    throw EReservaRecusada(
+                        "O estoque dos produtos deste pedido está sendo movimentado por outra estação neste momento. "
+                        "Tente novamente.");
+                throw EReservaRecusada(rtl::Format(
+                    "O estoque do produto %s está sendo movimentado por outra estação neste momento. Tente novamente.",
+                    e.Produto()));
+            }
+            // 40 ms doubled at each try (about 1,2 s in all), a little more or
+            // less so that stations that met do not meet again.
+            const int espera = (40 << (tentativa - 1)) + static_cast<int>(std::rand() % 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(espera));
+            opcoes.repeticao = true;
+        }
+    }
 }
 
 std::string TSalvamentoPedido::AlteracaoForaDaJanela(TEditorPedido& editor, db::Database& database,
@@ -704,7 +825,7 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     // Another station's change or cancellation comes before every other check.
     if (const std::string alteracao = AlteracaoArmazenada(editor, armazenado); !alteracao.empty())
         throw EPedidoAlteradoForaDaJanela(alteracao);
-    if (!finalizando) {
+    if (!finalizando && !opcoes.repeticao) {
         if (!documento.SomenteLeitura()) ValidarCom(editor, armazenado, false);
         PrepararCabecalho(editor, false);
     }
@@ -850,9 +971,9 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
         const bool unificados = !documento.LinhasUnificados().empty();
         if (!orcamento && editor.Ambiente().refazerReservas &&
             (finalizando || p.reservarPedidoNoSalvar || c.STATUS == "P" || unificados))
-            editor.Ambiente().refazerReservas(*c.ID, p.codCliente != 4 && p.codCliente != 10);
+            RefazerReservas(editor, database, transacao, *c.ID);
         RegistrarLog(editor, transacao, finalizando);
-        transacao.CommitRetaining();
+        Confirmar(transacao);
     } catch (...) {
         // Nothing of this save stays; the document keeps what the user typed,
         // with its ids and number as they were, for the retry.

@@ -54,6 +54,21 @@
 // ultimos_numeros is updated by both, the second waits for or conflicts with
 // the first and its save fails and rolls back (its number is not consumed);
 // the retry takes the next number.
+//
+// Reservations: an item the save posts or changes is stored only together
+// with its whole reservation, in the save's transaction (where the company
+// checks the stock: not when it sells without stock, nor under
+// personalizations 4 and 10; and when the surroundings give the products).
+// Every reservation is guarded in its own statement, so the sector's current
+// stock never goes below zero and, of two stations posting the last unit at
+// once, one is refused: EReservaRecusada with the stock message, and nothing
+// of that save stays. A stock row another station's transaction holds is
+// tried again a few times after a short wait; when it stays held,
+// EReservaRecusada says that another station is moving the product's stock.
+//
+// Once the commit has returned, the document keeps what it committed even
+// when starting the next transaction then fails (the next statement starts
+// it), so the next save neither inserts the order again nor loses its number.
 #include "ov_api/uExceptions.h"
 #include "uAmbienteEditorPedido.h"
 #include "uDocumentoPedido.h"
@@ -89,6 +104,14 @@ public:
 class EPedidosJaMesclados : public core::EValidationError {
 public:
     using core::EValidationError::EValidationError;
+};
+
+// A save refused because the reservation of its items could not be made: the
+// message, in Portuguese, says why. Nothing of the save was stored.
+class EReservaRecusada : public core::EValidationError {
+public:
+    using core::EValidationError::EValidationError;
+    const char* ClassName() const noexcept override { return "EReservaRecusada"; }
 };
 
 class TSalvamentoPedido : public ISalvamentoPedido {
@@ -153,6 +176,9 @@ private:
     struct TOpcoes;
     void Aplicar(TEditorPedido& editor, const TOpcoes& opcoes);
     void AplicarNaTransacao(TEditorPedido& editor, const TOpcoes& opcoes);
+    // Aplicar, tried again whole a few times after a short wait while another
+    // station holds a stock row it needs; then EReservaRecusada.
+    void AplicarComRetentativas(TEditorPedido& editor, TOpcoes opcoes);
 
     brevanto::TConnection& conexao_;
     // Kept from one save to the next, so its statements stay prepared.

@@ -244,6 +244,28 @@ TEST_F(EstoqueTest, ReservarPeloPedidoReservesOpenGoodsItemsOnly) {
     }
 }
 
+// Limited and validated, each item takes what the sector holds when its row
+// is written, never more: two items of one product share what there is, an
+// order read after another station took the last units gets nothing of it,
+// and the current stock never goes below zero.
+TEST_F(EstoqueTest, ReservarPeloPedidoLimitedNeverTakesMoreThanThereIs) {
+    InserirProduto("125");
+    InserirEstoque("125", 1, 3);
+    InserirPedido(1, {{"125", 2}, {"125", 2}});
+    InserirPedido(2, {{"125", 2}});
+    Estacao a;
+    Estacao b;
+    a.estoque->ReservarPeloPedido(1, true, true);
+    a.Commit();
+    b.estoque->ReservarPeloPedido(2, true, true);
+    b.Commit();
+    EXPECT_DOUBLE_EQ(Reserva(1, "125"), 3);
+    EXPECT_EQ(Contagem("select count(*) from estoq_reserv where pedido_id = 2"), 0);
+    EXPECT_DOUBLE_EQ(Setor("125", 1), 0);
+    EXPECT_DOUBLE_EQ(Setor("125", 1, "nestoqreserv"), 3);
+    EXPECT_DOUBLE_EQ(Total("125"), 0);
+}
+
 TEST_F(EstoqueTest, BaixarReservadoTakesReservedStockOutOfTheOrder) {
     InserirProduto("130");
     InserirEstoque("130", 1, 5, 4);

@@ -68,4 +68,15 @@ public:
     const char* ClassName() const noexcept override { return "EUpdateFailed"; }
 };
 
+// A commit that went through, after which the next transaction did not start
+// (a commit retaining that renews its transaction, Transaction::CommitRetaining):
+// the work is stored, the transaction is left inactive and the next statement
+// starts it again. The cause's message and codes are kept.
+class ECommittedRestartError : public EDatabaseError {
+public:
+    explicit ECommittedRestartError(const EDatabaseError& cause)
+        : EDatabaseError(cause.what(), cause.SqlCode(), cause.GdsCode(), cause.GdsCodes()) {}
+    const char* ClassName() const noexcept override { return "ECommittedRestartError"; }
+};
+
 }  // namespace db

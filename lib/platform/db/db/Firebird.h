@@ -176,7 +176,9 @@ public:
     // the old versions of every row written since the start for it, which made
     // each later write of a busy row slower. Off by default: the
     // transaction's own context variables (USER_TRANSACTION) do not survive
-    // such a commit, as they survive a retaining one.
+    // such a commit, as they survive a retaining one. When the new start
+    // fails, the work stays committed and ECommittedRestartError says so; the
+    // transaction is then inactive until the next statement starts it.
     void SetRenewOnCommitRetaining(bool on);
     bool RenewOnCommitRetaining() const;
     void Rollback();           // ends the transaction; open cursors are closed

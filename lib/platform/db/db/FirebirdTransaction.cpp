@@ -1,6 +1,7 @@
 // Transactions: parameter lines, start, commit and rollback (also retaining).
 #include <algorithm>
 
+#include "db/DatabaseError.h"
 #include "db/Firebird.h"
 #include "db/FirebirdParams.h"
 #include "db/FirebirdText.h"
@@ -89,7 +90,12 @@ void Transaction::CommitRetaining() {
         for (const Statement::Impl* s : impl_->statements) cursorOpen |= s->cursor != nullptr;
         if (!cursorOpen) {
             endHandle(impl_->tra, [](ITransaction* t) { t->commit(st()); });
-            impl_->start();
+            // The work is committed: a failure from here on says so by its type.
+            try {
+                impl_->start();
+            } catch (const EDatabaseError& e) {
+                throw ECommittedRestartError(e);
+            }
             return;
         }
     }

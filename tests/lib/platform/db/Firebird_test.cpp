@@ -325,6 +325,50 @@ TEST_F(FirebirdTest, RenewingOnCommitRetaining) {
     }
 }
 
+// A renewing commit whose new start the server refuses (a database trigger of
+// the test's own, armed for one attachment): the work is committed and the
+// error says so by its type; the transaction is left inactive and the next
+// statement starts it again.
+TEST_F(FirebirdTest, RenewingCommitWhoseNewStartFailsSaysTheWorkIsCommitted) {
+    auto other = Connect();
+    auto ddl = [&](const std::string& sql) {
+        Transaction t(*other, testsupport::kReadCommitted);
+        t.Start();
+        other->ExecuteImmediate(t, sql);
+        t.Commit();
+    };
+    ddl("create sequence teste_recusar_inicio");
+    ddl("create exception teste_inicio_recusado 'inicio recusado'");
+    ddl("create trigger teste_recusar_inicio on transaction start as declare variable x bigint; begin if "
+        "(gen_id(teste_recusar_inicio, 0) = current_connection) then begin x = gen_id(teste_recusar_inicio, "
+        "-current_connection); exception teste_inicio_recusado; end end");
+    // An attachment reads the database's triggers when it connects.
+    auto d = Connect();
+    const std::int64_t anexo = d->AttachmentId();
+    Transaction tx(*d, testsupport::kReadCommitted);
+    tx.SetRenewOnCommitRetaining(true);
+    Statement ins(*d, tx, "insert into T_DATA (ID) values (:id)");
+    ins.SetParam("id", 341);
+    ins.Execute();
+    ddl("alter sequence teste_recusar_inicio restart with " + std::to_string(anexo));
+    try {
+        tx.CommitRetaining();
+        ADD_FAILURE() << "the new start was not refused";
+    } catch (const db::ECommittedRestartError& e) {
+        EXPECT_NE(std::string(e.what()).find("inicio recusado"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(tx.InTransaction());
+    EXPECT_EQ(Count(*other, "ID = 341"), 1);
+    ins.SetParam("id", 342);
+    ins.Execute();
+    EXPECT_TRUE(tx.InTransaction());
+    tx.Commit();
+    EXPECT_EQ(Count(*other, "ID = 342"), 1);
+    ddl("drop trigger teste_recusar_inicio");
+    ddl("drop exception teste_inicio_recusado");
+    ddl("drop sequence teste_recusar_inicio");
+}
+
 TEST_F(FirebirdTest, DestroyingAnActiveTransactionRollsBack) {
     auto d = Connect();
     {

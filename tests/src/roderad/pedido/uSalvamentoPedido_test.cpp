@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "brevanto/uSequencias.h"
+#include "compartilhado/uEstoque.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/pedido/uFabricaPedidos.h"
+#include "roderad/pedido/uProdutosPedido.h"
 #include "rtl/StrUtils.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "support/roderad/EditorTeste.h"
@@ -353,6 +355,119 @@ TEST_F(SalvamentoPedidoTest, ReservasRefeitasQuandoPedidas) {
         editor->Salvar();
         for (auto& e : caso.esperado) e.first = *editor->Documento().Cabecalho().ID;
         EXPECT_EQ(chamadas, caso.esperado);
+    }
+}
+
+// The reservations as the program makes them, on the station's connection:
+// all of the order's given back, then each item reserved as far as the
+// sector's current stock goes, guarded in the statement itself; the products
+// read as the window reads them.
+void ReservasDoPrograma(TAmbienteEditorPedido& a, brevanto::TConnection& conexao) {
+    a.parametros.reservarPedidoNoSalvar = true;
+    compartilhado::TEstoqueFactory::Registrar();
+    a.produtos = std::make_shared<TProdutosPedido>(conexao.Database(), conexao.Transaction());
+    a.refazerReservas = [&conexao](std::int32_t id, bool limitar) {
+        auto estoque = compartilhado::TEstoqueFactory::CriarEstrategia(conexao.Database(), conexao.Transaction(), true,
+                                                                       true, false);
+        estoque->CancelarReservasDoPedido("01", id);
+        estoque->ReservarPeloPedido(id, true, limitar);
+    };
+}
+
+// Two stations post the last unit of a product: the first stores its item
+// with its reservation; the second, which read the same free unit before the
+// first saved, is refused in words by the guard of its reservation and stores
+// nothing (no order, no item, no history line, no picking-queue row), its
+// entries kept for the clerk. The stock never goes below zero.
+TEST_F(SalvamentoPedidoTest, UltimaUnidadeParaUmaSoEstacao) {
+    InserirProduto("7892");
+    InserirEstoque("7892", 1, 1);
+    auto outra = brevanto::teste::NovaConexao(Db().Name());
+    auto aA = Ambiente(*brevanto::Connection);
+    ReservasDoPrograma(aA, *brevanto::Connection);
+    auto aB = Ambiente(*outra);
+    ReservasDoPrograma(aB, *outra);
+    auto a = Pedido(NovoDAV(std::move(aA), false));
+    auto b = Pedido(NovoDAV(std::move(aB), false));
+    Item(*a, "7892", 1);
+    Item(*b, "7892", 1);
+    b->Salvar();
+    const auto contar = [] {
+        return std::vector<std::int64_t>{
+            Contagem("select count(*) from roderad"),      Contagem("select count(*) from itemspedido"),
+            Contagem("select count(*) from roderad_hist"), Contagem("select count(*) from tbl_itens_separacao"),
+            Contagem("select count(*) from estoq_reserv"), Contagem("select count(*) from log_sys")};
+    };
+    const auto antes = contar();
+    try {
+        a->Salvar();
+        ADD_FAILURE() << "the second station's save was accepted";
+    } catch (const EReservaRecusada& e) {
+        EXPECT_STREQ(e.what(), "Não há estoque disponível no setor p/ vendas.\r\nProduto: 7892");
+    }
+    EXPECT_EQ(contar(), antes);
+    EXPECT_FALSE(a->Documento().Cabecalho().ID);
+    ASSERT_NE(a->Documento().LocalizarItem(1), nullptr);
+    EXPECT_EQ(a->Documento().LocalizarItem(1)->estado, TEstadoLinha::Inserida);
+    EXPECT_DOUBLE_EQ(Reserva(*b->Documento().Cabecalho().ID, "7892"), 1);
+    EXPECT_DOUBLE_EQ(Setor("7892", 1), 0);
+    EXPECT_DOUBLE_EQ(Setor("7892", 1, "nestoqreserv"), 1);
+}
+
+// A stock row another station's transaction holds is tried again after a
+// short wait. When that station ends its transaction meanwhile, the save goes
+// through with the whole reservation; when it keeps the row, the clerk reads
+// that another station is moving the product's stock (no English of the
+// server), after a bounded number of tries, and nothing of the save stays.
+TEST_F(SalvamentoPedidoTest, EstoquePresoPorOutraEstacaoTentadoDeNovo) {
+    struct Caso {
+        const char* nome;
+        int liberarNaTentativa;  // 0: never
+        bool gravado;
+        int tentativas;
+    } casos[] = {
+        {"the other station commits during the waits", 3, true, 3},
+        {"the other station keeps the row", 0, false, 6},
+    };
+    InserirProduto("7893");
+    InserirEstoque("7893", 1, 5);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto outra = brevanto::teste::NovaConexao(Db().Name());
+        db::Run(outra->Database(), outra->Transaction(),
+                "update produtos_estoque set nestoqatual = nestoqatual where acodproduto = '7893' and setor_id = 1");
+        auto a = Ambiente(*brevanto::Connection);
+        ReservasDoPrograma(a, *brevanto::Connection);
+        int tentativas = 0;
+        a.refazerReservas = [&, reservar = a.refazerReservas](std::int32_t id, bool limitar) {
+            if (++tentativas == caso.liberarNaTentativa) outra->Transaction().CommitRetaining();
+            reservar(id, limitar);
+        };
+        auto editor = Pedido(NovoDAV(std::move(a), false));
+        Item(*editor, "7893", 2);
+        const std::int64_t pedidos = Contagem("select count(*) from roderad");
+        const double estoque = Setor("7893", 1);
+        if (caso.gravado) {
+            editor->Salvar();
+            ASSERT_TRUE(editor->Documento().Cabecalho().ID);
+            EXPECT_DOUBLE_EQ(Reserva(*editor->Documento().Cabecalho().ID, "7893"), 2);
+            EXPECT_DOUBLE_EQ(Setor("7893", 1), estoque - 2);
+            EXPECT_EQ(Contagem("select count(*) from roderad"), pedidos + 1);
+        } else {
+            try {
+                editor->Salvar();
+                ADD_FAILURE() << "the save was accepted";
+            } catch (const EReservaRecusada& e) {
+                EXPECT_STREQ(e.what(),
+                             "O estoque do produto 7893 está sendo movimentado por outra estação neste momento. "
+                             "Tente novamente.");
+            }
+            EXPECT_FALSE(editor->Documento().Cabecalho().ID);
+            EXPECT_EQ(Contagem("select count(*) from roderad"), pedidos);
+            EXPECT_DOUBLE_EQ(Setor("7893", 1), estoque);
+            outra->Transaction().RollbackRetaining();
+        }
+        EXPECT_EQ(tentativas, caso.tentativas);
     }
 }
 
