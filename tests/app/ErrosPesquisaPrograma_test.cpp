@@ -11,6 +11,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <set>
@@ -325,6 +326,45 @@ TEST_F(ErrosPesquisaProgramaTest, TheListsDateRefusesAnImpossibleDateAndItsCalen
     EXPECT_EQ(mes.toStdString(), "fevereiro");
     EXPECT_EQ(dias.join(" ").toStdString(), "dom. seg. ter. qua. qui. sex. sáb.");
     EXPECT_EQ(depoisDoCalendario.toStdString(), "20/02/2026");
+}
+
+// The order list's period whose start is after its end is refused in words,
+// as the reports' periods are (once: the list becoming active again searches
+// nothing), with the focus on the start; the rows shown stay.
+TEST_F(ErrosPesquisaProgramaTest, TheListsPeriodEndingBeforeItStartsIsRefusedInWords) {
+    ui::test::ScriptedDialogs dialogos;
+    bool focoNoInicio = false, linhasIguais = false;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            Tecla(&lista, Qt::Key_F6);
+            QWidget* inicio = Controle<QWidget>(lista, "dtpInicio");
+            QWidget* fim = Controle<QWidget>(lista, "dtpFim");
+            const std::set<std::int32_t> antes = Ids(lista);
+            Tecla(inicio, Qt::Key_Home);
+            Tecla(inicio, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(inicio, "20/02/2026");
+            fim->setFocus();
+            Tecla(fim, Qt::Key_Home);
+            Tecla(fim, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(fim, "10/02/2026");
+            dialogos.ExpectMessage(ui::MsgIcon::Warning, "Aviso", "A data inicial não pode ser maior que a final!");
+            QTest::mouseClick(Controle<QPushButton>(lista, "btnAtualizar"), Qt::LeftButton);
+            QApplication::processEvents();
+            focoNoInicio = QApplication::focusWidget() == inicio;
+            Reativar(lista, principal);
+            linhasIguais = Ids(lista) == antes;
+            Capturar(d, "TfrmListaRoderad_periodo");
+            d.reject();
+        });
+        principal.Acao(E::AbrirDAV)->trigger();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Avisos(dialogos),
+              std::vector<std::string>{
+                  "message box [warning] \"Aviso\": \"A data inicial não pode ser maior que a final!\""});
+    EXPECT_TRUE(focoNoInicio);
+    EXPECT_TRUE(linhasIguais);
 }
 
 // The label dialog's date ("Etiquetas"): 31/02/2026 typed stays as typed and
