@@ -329,10 +329,12 @@ TEST_F(ModelosPaginaTest, InstalmentMemoOfFullPageAndA5) {
     {
         Modelo<TModeloPreVendaA5> m(&p, AmbienteTeste());
         auto r = m.MontarRelatorio();
-        ASSERT_GE(r->qrmParcelas->Lines.size(), 5u);
-        EXPECT_EQ(r->qrmParcelas->Lines[2], "Parcelas      Tipo      Emissao    Vencimento  Valor Titulo");
-        EXPECT_EQ(r->qrmParcelas->Lines[3], std::string(59, '-'));
-        EXPECT_EQ(r->qrmParcelas->Lines[4], "P0000000123/  BOLETO    04/05/2026 10/06/2026      1.234,50");
+        // The A5 keeps the letter of each instalment: two instalments never print one id.
+        ASSERT_EQ(r->qrmParcelas->Lines.size(), 7u);
+        EXPECT_EQ(r->qrmParcelas->Lines[2], "Parcelas          Tipo      Emissao    Vencimento  Valor Titulo");
+        EXPECT_EQ(r->qrmParcelas->Lines[3], std::string(63, '-'));
+        EXPECT_EQ(r->qrmParcelas->Lines[4], "P0000000123/A     BOLETO    04/05/2026 10/06/2026      1.234,50");
+        EXPECT_EQ(r->qrmParcelas->Lines[5], "P0000000123/B     BOLETO    04/05/2026 10/07/2026         20,00");
     }
     p.codigoForma = "77";
     Modelo<TModeloDAVOSA5> m(&p, AmbienteTeste());
