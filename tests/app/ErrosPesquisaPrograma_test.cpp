@@ -293,7 +293,7 @@ TEST_F(ErrosPesquisaProgramaTest, TheListsDateRefusesAnImpossibleDateAndItsCalen
             Tecla(inicio, Qt::Key_Home);
             Tecla(inicio, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(inicio, "31/02/2026");
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             Tecla(inicio, Qt::Key_Tab);
             Capturar(d, "TfrmListaRoderad_data");
             digitado = inicio->property("text").toString();
@@ -319,7 +319,7 @@ TEST_F(ErrosPesquisaProgramaTest, TheListsDateRefusesAnImpossibleDateAndItsCalen
         principal.Acao(E::AbrirDAV)->trigger();
     });
     EXPECT_TRUE(dialogos.Done());
-    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>{"message box [none] \"Erro\": \"Data inválida\""});
+    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>{"message box [error] \"Roderad\": \"Data inválida.\""});
     EXPECT_EQ(digitado.toStdString(), "31/02/2026") << "the text stays as typed";
     EXPECT_TRUE(focoNaCaixa);
     EXPECT_TRUE(linhasIguais);
@@ -391,17 +391,17 @@ TEST_F(ErrosPesquisaProgramaTest, TheLabelDialogsDateRefusesAnImpossibleDateAndP
         dialogos.ExpectDialog("frmDlgEtiquetaConteudoGabinete", [&](QDialog& d) {
             auto& etiquetas = static_cast<roderad::TfrmDlgEtiquetaConteudoGabinete&>(d);
             QWidget* data = Controle<QWidget>(d, "edtData");
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             DigitarETab(data, "31/02/2026");
             Capturar(d, "TfrmDlgEtiquetaConteudoGabinete_data");
             digitado = data->property("text").toString();
             focoNaCaixa = QApplication::focusWidget() == data;
             // OK clicked: the box is not left, nothing prints.
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             Clicar(etiquetas.btnOk);
             focoAposClique = QApplication::focusWidget() == data;
             // Ctrl+Enter from the box presses OK without leaving it.
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             Tecla(data, Qt::Key_Return, Qt::ControlModifier);
             focoAposCtrlEnter = QApplication::focusWidget() == data;
             impressasAntes = preview->textos.size();
@@ -421,7 +421,7 @@ TEST_F(ErrosPesquisaProgramaTest, TheLabelDialogsDateRefusesAnImpossibleDateAndP
         report::SetPreviewInterface(anterior);
     });
     EXPECT_TRUE(dialogos.Done());
-    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>(3, "message box [none] \"Erro\": \"Data inválida\""));
+    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>(3, "message box [error] \"Roderad\": \"Data inválida.\""));
     EXPECT_EQ(digitado.toStdString(), "31/02/2026") << "the text stays as typed";
     EXPECT_TRUE(focoNaCaixa);
     EXPECT_TRUE(focoAposClique);
