@@ -7,9 +7,12 @@
 #include "JanelasProgramaBase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -236,6 +239,11 @@ TEST_F(JanelasProgramaTest, ReversingByNumberActsOnTheCompanysDAVOnly) {
             Controle<forms::TqvEdit>(canc, "edtPedido")->setFocus();
             QTest::keyClicks(Controle<forms::TqvEdit>(canc, "edtPedido"), QString::number(Numero(dav)));
             Capturar(d, "TfrmCancPedido");
+            // The title bar reads its caption whole (its buttons and icon take about a hundred pixels more).
+            EXPECT_GE(
+                d.layout()->sizeHint().width(),
+                QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(d.windowTitle()) + 100)
+                << d.windowTitle().toStdString();
             dialogos.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
                 .ExpectMessage(ui::MsgIcon::Information, "Roderad", "O Pedido foi estornado com sucesso!");
             QTest::mouseClick(Controle<QPushButton>(canc, "btnEstornar"), Qt::LeftButton);
