@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -597,6 +598,15 @@ TEST_F(ModelosPaginaTest, HeaderValuesPrintWholeOnEveryForm) {
                 EXPECT_FALSE(sobre) << c1.controle << " \"" << c1.texto << "\" and " << c2.controle << " \"" << c2.texto
                                     << "\"";
             }
+        // Each caption stands apart from its value by more than a blank's room ("CPF/CNPJ: 11.222...").
+        for (const TCaixa& legenda : caixas) {
+            if (legenda.controle.rfind("qrlCap", 0) != 0) continue;
+            const std::string valor = "qrl" + legenda.controle.substr(6);
+            for (const TCaixa& v : caixas) {
+                if (v.controle != valor || std::abs(v.y - legenda.y) >= 0.5) continue;
+                EXPECT_GE(v.x - (legenda.x + legenda.w), 3.0) << legenda.texto << v.texto;
+            }
+        }
         // The PDF's text, its blanks and line breaks read as one blank.
         const std::string arquivo = dir_.filePath("cabecalho.pdf").toStdString();
         m->Imprimir(false, true, arquivo);
