@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QString>
 
 #include <string>
 
@@ -139,11 +140,11 @@ void TfmeTotaisPedido::Mostrar(const TPainelTotais& t) {
     edtValorLiquido_->setText(Valor(t.valorLiquido));
     // A percentage keeps the decimals it needs and shows no trailing zeros beyond two ("30,00", "33,3333333").
     const int casas = t.descontoSubtotalCasas;
-    MostrarTotalSeLivre(edtDescontoSubtotal_,
-                        casas > 2
-                            ? Q(rtl::FormatFloat("#,##0.00" + std::string(static_cast<std::size_t>(casas - 2), '#'),
-                                                 t.descontoSubtotal))
-                            : Valor(t.descontoSubtotal, casas));
+    MostrarTotalSeLivre(
+        edtDescontoSubtotal_,
+        casas > 2 ? QString::fromStdString(rtl::FormatFloat(
+                        "#,##0.00" + std::string(static_cast<std::size_t>(casas - 2), '#'), t.descontoSubtotal))
+                  : Valor(t.descontoSubtotal, casas));
     edtDescontoSubtotal_->setReadOnly(!t.descontoSubtotalHabilitado);
     edtDescontoSubtotal_->setFocusPolicy(t.descontoSubtotalHabilitado ? Qt::StrongFocus : Qt::ClickFocus);
     cboTipoDesconto_->setCurrentIndex(t.tipoDesconto == 0 ? 0 : 1);
