@@ -188,7 +188,7 @@ void TqvCustomEdit::DoExit() {
         if (OnExit) OnExit(*this);
     } catch (const std::exception&) {
         if (settings_.editStyle == esDateTime && !TqvEditRules::IsValidDate(Text())) {
-            ui::ShowMessageBox("Data inválida", "Erro", ui::MsgIcon::None, ui::mbOk);
+            ui::MostrarDataInvalida();
             rtl::Abort();  // the focus stays here; nothing more is shown
         }
         throw;
@@ -213,6 +213,12 @@ void TqvCustomEdit::keyPressEvent(QKeyEvent* event) {
     // filter would drop it as a clipboard key).
     if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
+        event->accept();
+        return;
+    }
+    // Copying takes the selection in every style too (it changes nothing in the box).
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
         event->accept();
         return;
     }

@@ -68,9 +68,12 @@ TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave,
     g->addWidget(new QLabel("Operador:", grupo), 0, 0);
     edtCodigo = new TqvEdit(grupo);
     edtCodigo->setObjectName("edtCodigo");
-    edtCodigo->SetEditStyle(ui::esInteger);
+    // Digits only, and whoever authorises types his own code: the box
+    // proposes nobody, and left empty it stays empty (never code 0).
+    edtCodigo->SetEditStyle(ui::esGeneral);
+    edtCodigo->SetOptions(ui::foNumeric);
     edtCodigo->setToolTip("Código do usuário");
-    edtCodigo->SetText("1");
+    edtCodigo->SetText("");
     // The code takes no more digits than the users' codes have.
     ui::LimitarCaixa(edtCodigo, usuarios_->ColunaCodigo());
     g->addWidget(edtCodigo, 0, 1);
@@ -133,6 +136,11 @@ bool TfrmDlgCustomAutorizacao::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmDlgCustomAutorizacao::SairCodigo() {
+    // An empty code names nobody (not the user whose code is 0).
+    if (edtCodigo->Text().empty()) {
+        lblNomeUsuario->clear();
+        return;
+    }
     auto u = regras_->SairCodigo(static_cast<std::int32_t>(edtCodigo->GetAsInteger()));
     if (u) {
         lblNomeUsuario->setText(QString::fromStdString(u->nome));
@@ -150,7 +158,9 @@ void TfrmDlgCustomAutorizacao::SairCodigo() {
 
 void TfrmDlgCustomAutorizacao::OkClick() {
     const std::string senha = edtSenha->echoMode() == QLineEdit::Password ? edtSenha->text().toStdString() : "";
-    auto r = regras_->ConfirmarOk(static_cast<std::int32_t>(edtCodigo->GetAsInteger()), senha);
+    auto r = edtCodigo->Text().empty()
+                 ? TAutorizacaoRegras::Resultado::NaoCadastrado
+                 : regras_->ConfirmarOk(static_cast<std::int32_t>(edtCodigo->GetAsInteger()), senha);
     auto focarSenha = [this] {
         edtSenha->setFocus();
         edtSenha->selectAll();

@@ -81,6 +81,13 @@ TRegraDigitacao DigitacaoPesquisaCliente(int campo) {
             r.acceptChars = "%";
             r.maxLength = 14;
             break;
+        // The phone and the contact take what their columns hold.
+        case 3:
+            r.maxLength = 20;
+            break;
+        case 5:
+            r.maxLength = 30;
+            break;
         default:
             break;
     }

@@ -768,13 +768,13 @@ TEST_F(DialogosProgramaTest, PurchaseRequestDatesAreStoredAsTypedAndAnImpossible
             auto* caixaNecessidade = ui::test::Controle<QWidget>(d, "edtDhNecessidade");
             auto* caixaLimite = ui::test::Controle<QWidget>(d, "edtDhLimite");
             // 31 February: refused on leaving the box.
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             DigitarETab(caixaNecessidade, "31/02/2026 10:00");
             digitado = caixaNecessidade->property("text").toString();
             focoNaCaixa = QApplication::focusWidget() == caixaNecessidade;
             Capturar(d, "TfrmCadSolicitacoesComprasSimplificado_data");
             // "Sim" sends nothing while the box holds no date.
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             Clicar(s.btnOk);
             focoAposSim = QApplication::focusWidget() == caixaNecessidade;
             // A need later than the limit: leaving the box, the limit takes it.

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -439,6 +440,79 @@ TEST_F(EntregaPedidoProgramaTest, CtrlEWalksTheCustomersAddresses) {
                       p),
               "B|T|" + ultima);
     EXPECT_DOUBLE_EQ(Valor("select vr_troco_para from roderad where id = :id", p).AsDouble(), 0);
+}
+
+// A DAV opened again shows what a new order for the same customer shows of
+// its credit (the five limit labels) and of its registered addresses (the
+// entries of "Endereços cadastrados"), whether opened to edit or to view.
+TEST_F(EntregaPedidoProgramaTest, AReopenedDAVShowsTheCustomersLimitsAndAddressesAsANewOrderDoes) {
+    const std::int32_t cliente =
+        Valor(
+            "select first 1 c.acodcliente from cliente c join contas k on k.cliente_id = c.acodcliente where "
+            "k.limite > 0 and coalesce(k.bloqueada, 'F') <> 'T' and coalesce(c.bloqueado, 'F') <> 'T' and "
+            "coalesce(c.linativo, 'F') <> 'T' and c.abairro is not null and c.acidade is not null and (c.acpf is "
+            "not null or c.acgc is not null) and coalesce(c.auf, '') <> 'EX' order by c.acodcliente")
+            .AsInteger();
+    ASSERT_NE(cliente, 0) << "a demo customer with a credit limit";
+    struct TVisto {
+        std::vector<std::string> limites, enderecos;
+        std::string escolhido;  // the entry of the list the delivery address is
+    };
+    auto ler = [](TfrmPedido& j) {
+        TVisto v;
+        for (const char* nome :
+             {"lblLimiteTotal", "lblLimiteParcial", "lblQtdPedPendentes", "lblVrPedPendentes", "lblLimiteDisponivel"})
+            v.limites.push_back(Controle<QLabel>(j, nome)->text().toStdString());
+        if (QComboBox* l = j.findChild<QComboBox*>("dlcbEnderecos")) {
+            for (int i = 0; i < l->count(); ++i) v.enderecos.push_back(l->itemText(i).toStdString());
+            v.escolhido = l->currentText().toStdString();
+        }
+        return v;
+    };
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t id = 0;
+    TVisto novo, editado, visto;
+    ExecutarNaEstacao(dialogos, "", "", [&](TfrmMain& principal) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
+        // Own delivery to the customer's registered address.
+        FormaPgto(dialogos, *j, "82");
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_E, Qt::ControlModifier);
+        if (QComboBox* tipo = Lista(*j, "cboTipoEntrega")) EscolherCodigo(tipo, "E");
+        if (j->Editor().Documento().Cabecalho().AENDERECO.empty())
+            falhas.push_back("own delivery takes the customer's address");
+        LancarItem(*j);
+        id = Id(*j);
+        if (id == 0) return falhas.push_back("the item saves the DAV (focus on " + Foco() + ")");
+        novo = ler(*j);
+        apptest::ProgramaTest::Capturar(*j, "DAV-limites-novo");
+        j->Encerrar();
+        QApplication::processEvents();
+        for (bool somenteLeitura : {false, true}) {
+            principal.AbrirPedidoNaJanela('V', id, somenteLeitura);
+            QApplication::processEvents();
+            TfrmPedido* r = JanelaAtiva(principal);
+            if (!r || Id(*r) != id) return falhas.push_back("the DAV opens again");
+            (somenteLeitura ? visto : editado) = ler(*r);
+            apptest::ProgramaTest::Capturar(*r, somenteLeitura ? "DAV-limites-visto" : "DAV-limites-reaberto");
+            r->Encerrar();
+            QApplication::processEvents();
+        }
+    });
+    Conferir(falhas, dialogos);
+    ASSERT_NE(id, 0);
+    EXPECT_NE(novo.limites.front(), "0,00") << "the new order shows the customer's limit";
+    EXPECT_FALSE(novo.enderecos.empty()) << "the new order lists the customer's addresses";
+    EXPECT_FALSE(novo.escolhido.empty()) << "the new order shows which registered address it delivers to";
+    EXPECT_EQ(editado.escolhido, novo.escolhido) << "opened to edit";
+    EXPECT_EQ(visto.escolhido, novo.escolhido) << "opened to view";
+    EXPECT_EQ(editado.limites, novo.limites) << "opened to edit";
+    EXPECT_EQ(editado.enderecos, novo.enderecos) << "opened to edit";
+    EXPECT_EQ(visto.limites, novo.limites) << "opened to view";
+    EXPECT_EQ(visto.enderecos, novo.enderecos) << "opened to view";
 }
 
 // Sold over the Internet: the presence indicator "2" makes the sale one of a

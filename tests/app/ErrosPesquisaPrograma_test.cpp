@@ -11,6 +11,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <set>
@@ -292,7 +293,7 @@ TEST_F(ErrosPesquisaProgramaTest, TheListsDateRefusesAnImpossibleDateAndItsCalen
             Tecla(inicio, Qt::Key_Home);
             Tecla(inicio, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(inicio, "31/02/2026");
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             Tecla(inicio, Qt::Key_Tab);
             Capturar(d, "TfrmListaRoderad_data");
             digitado = inicio->property("text").toString();
@@ -318,13 +319,52 @@ TEST_F(ErrosPesquisaProgramaTest, TheListsDateRefusesAnImpossibleDateAndItsCalen
         principal.Acao(E::AbrirDAV)->trigger();
     });
     EXPECT_TRUE(dialogos.Done());
-    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>{"message box [none] \"Erro\": \"Data inválida\""});
+    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>{"message box [error] \"Roderad\": \"Data inválida.\""});
     EXPECT_EQ(digitado.toStdString(), "31/02/2026") << "the text stays as typed";
     EXPECT_TRUE(focoNaCaixa);
     EXPECT_TRUE(linhasIguais);
     EXPECT_EQ(mes.toStdString(), "fevereiro");
     EXPECT_EQ(dias.join(" ").toStdString(), "dom. seg. ter. qua. qui. sex. sáb.");
     EXPECT_EQ(depoisDoCalendario.toStdString(), "20/02/2026");
+}
+
+// The order list's period whose start is after its end is refused in words,
+// as the reports' periods are (once: the list becoming active again searches
+// nothing), with the focus on the start; the rows shown stay.
+TEST_F(ErrosPesquisaProgramaTest, TheListsPeriodEndingBeforeItStartsIsRefusedInWords) {
+    ui::test::ScriptedDialogs dialogos;
+    bool focoNoInicio = false, linhasIguais = false;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            Tecla(&lista, Qt::Key_F6);
+            QWidget* inicio = Controle<QWidget>(lista, "dtpInicio");
+            QWidget* fim = Controle<QWidget>(lista, "dtpFim");
+            const std::set<std::int32_t> antes = Ids(lista);
+            Tecla(inicio, Qt::Key_Home);
+            Tecla(inicio, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(inicio, "20/02/2026");
+            fim->setFocus();
+            Tecla(fim, Qt::Key_Home);
+            Tecla(fim, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(fim, "10/02/2026");
+            dialogos.ExpectMessage(ui::MsgIcon::Warning, "Aviso", "A data inicial não pode ser maior que a final!");
+            QTest::mouseClick(Controle<QPushButton>(lista, "btnAtualizar"), Qt::LeftButton);
+            QApplication::processEvents();
+            focoNoInicio = QApplication::focusWidget() == inicio;
+            Reativar(lista, principal);
+            linhasIguais = Ids(lista) == antes;
+            Capturar(d, "TfrmListaRoderad_periodo");
+            d.reject();
+        });
+        principal.Acao(E::AbrirDAV)->trigger();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Avisos(dialogos),
+              std::vector<std::string>{
+                  "message box [warning] \"Aviso\": \"A data inicial não pode ser maior que a final!\""});
+    EXPECT_TRUE(focoNoInicio);
+    EXPECT_TRUE(linhasIguais);
 }
 
 // The label dialog's date ("Etiquetas"): 31/02/2026 typed stays as typed and
@@ -351,17 +391,17 @@ TEST_F(ErrosPesquisaProgramaTest, TheLabelDialogsDateRefusesAnImpossibleDateAndP
         dialogos.ExpectDialog("frmDlgEtiquetaConteudoGabinete", [&](QDialog& d) {
             auto& etiquetas = static_cast<roderad::TfrmDlgEtiquetaConteudoGabinete&>(d);
             QWidget* data = Controle<QWidget>(d, "edtData");
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             DigitarETab(data, "31/02/2026");
             Capturar(d, "TfrmDlgEtiquetaConteudoGabinete_data");
             digitado = data->property("text").toString();
             focoNaCaixa = QApplication::focusWidget() == data;
             // OK clicked: the box is not left, nothing prints.
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             Clicar(etiquetas.btnOk);
             focoAposClique = QApplication::focusWidget() == data;
             // Ctrl+Enter from the box presses OK without leaving it.
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             Tecla(data, Qt::Key_Return, Qt::ControlModifier);
             focoAposCtrlEnter = QApplication::focusWidget() == data;
             impressasAntes = preview->textos.size();
@@ -381,7 +421,7 @@ TEST_F(ErrosPesquisaProgramaTest, TheLabelDialogsDateRefusesAnImpossibleDateAndP
         report::SetPreviewInterface(anterior);
     });
     EXPECT_TRUE(dialogos.Done());
-    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>(3, "message box [none] \"Erro\": \"Data inválida\""));
+    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>(3, "message box [error] \"Roderad\": \"Data inválida.\""));
     EXPECT_EQ(digitado.toStdString(), "31/02/2026") << "the text stays as typed";
     EXPECT_TRUE(focoNaCaixa);
     EXPECT_TRUE(focoAposClique);

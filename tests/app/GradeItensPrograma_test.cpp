@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1057,6 +1058,18 @@ TEST_F(GradeItensProgramaTest, DemoStationPrintsAnA5DavWithItsColumnsWhole) {
             Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             ASSERT_TRUE(dialogos.Done());
             ASSERT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
+            // Paid in two instalments of the credit method: each prints with its own letter.
+            const double total = Valor("select valorpedido from roderad where id = :id", {{"id", id}}).AsDouble();
+            Gravar("update roderad set formapgto = '03', nvalor_ent = 0 where id = :id", {{"id", id}});
+            const double primeira = std::floor(total * 50) / 100;
+            Gravar(
+                "insert into roderad_cheques (pedido_id, acodempresa, data, valor) values (:id, '01', "
+                "current_date + 30, :valor)",
+                {{"id", id}, {"valor", primeira}});
+            Gravar(
+                "insert into roderad_cheques (pedido_id, acodempresa, data, valor) values (:id, '01', "
+                "current_date + 60, :valor)",
+                {{"id", id}, {"valor", total - primeira}});
             principal.AbrirPedidoNaJanela('V', id, true);
             QApplication::processEvents();
             TfrmPedido* aberto = JanelaAtiva(principal);
@@ -1078,6 +1091,11 @@ TEST_F(GradeItensProgramaTest, DemoStationPrintsAnA5DavWithItsColumnsWhole) {
     EXPECT_NE(texto.find("002501 - " + nome), std::string::npos) << texto;
     for (const char* t : {"Referência", "Desc%", "SubTotal", "REF-000012"})
         EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+    // The two instalments, each under its own number: the letter is printed.
+    const std::string parcela =
+        rtl::Format("P%.10d/", Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger());
+    for (const char* letra : {"A", "B"})
+        EXPECT_NE(texto.find(parcela + letra), std::string::npos) << parcela << letra << "\n" << texto;
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         std::filesystem::copy_file(arquivo, (capturas + "/DavA5Demo.pdf").toStdString(),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -1596,6 +1614,16 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
             Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
             QApplication::processEvents();
             ASSERT_TRUE(dialogos.Done());
+
+            // Opened again, the row says its delivery term as it said when posted.
+            principal.AbrirPedidoNaJanela('O', id, true);
+            QApplication::processEvents();
+            TfrmPedido* aberto = Ativa<TfrmPedido>(principal);
+            ASSERT_NE(aberto, nullptr);
+            ASSERT_EQ(Id(*aberto), id);
+            ASSERT_EQ(Grade(*aberto)->model()->rowCount(), 1);
+            EXPECT_EQ(Celula(*Grade(*aberto), 0, "Prazo Entrega"), "10 Dias");
+            aberto->Encerrar();
         },
         "EnviarOrcamentoRendiva=1\n");
     EXPECT_TRUE(dialogos.Done());
@@ -1605,6 +1633,85 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
     std::lock_guard<std::mutex> trava(m);
     ASSERT_EQ(envios.size(), 1u);
     EXPECT_EQ(envios[0].Target, "/orders/delivery/new/");
+}
+
+// "Cancelar Item" proposes the item of the grid's current row, never item 0.
+TEST_F(GradeItensProgramaTest, CancellingAnItemProposesTheCurrentRow) {
+    const std::int32_t id = DAVAberto(2);
+    ASSERT_NE(id, 0);
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> propostos;
+    QStringList itens;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = AbrirDAV(dialogos, principal, id);
+        ASSERT_TRUE(dialogos.Done());
+        ASSERT_NE(j, nullptr);
+        QTableView& g = *Grade(*j);
+        ASSERT_GE(g.model()->rowCount(), 2);
+        itens = Itens(g);
+        for (int linha : {1, 0}) {
+            ClicarCelula(g, linha, QString::fromUtf8("Descrição"));
+            dialogos.ExpectDialog("frmDlgCancelarItem", [&](QDialog& d) {
+                propostos.push_back(Controle<forms::TqvEdit>(d, "edtNumItem")->Text());
+                d.reject();
+            });
+            ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actCancelarItem"));
+            ASSERT_TRUE(dialogos.Done());
+        }
+    });
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_GE(itens.size(), 2);
+    const auto numero = [](const QString& item) { return std::to_string(item.toInt()); };
+    EXPECT_EQ(propostos, (std::vector<std::string>{numero(itens[1]), numero(itens[0])}));
+}
+
+// A product code typed into a row's "Produto" cell and Enter changes the
+// row's product as one picked in the search does; a code that names no
+// product is refused in words and the row keeps its product.
+TEST_F(GradeItensProgramaTest, AProductCodeTypedIntoTheGridChangesTheRowsProduct) {
+    const std::int32_t id = DAVAberto(2);
+    ASSERT_NE(id, 0);
+    const std::int32_t item =
+        Valor("select min(item_id) from itemspedido where pedido_id = :id and status = 'E'", {{"id", id}}).AsInteger();
+    std::string novo;
+    for (const std::string& p : Produtos(8))
+        if (Texto("select count(*) from itemspedido where pedido_id = :id and produto_id = :p",
+                  {{"id", id}, {"p", p}}) == "0") {
+            novo = p;
+            break;
+        }
+    ASSERT_FALSE(novo.empty());
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = AbrirDAV(dialogos, principal, id);
+        ASSERT_TRUE(dialogos.Done());
+        ASSERT_NE(j, nullptr);
+        QTableView& g = *Grade(*j);
+        int linha = -1;
+        for (int l = 0; l < g.model()->rowCount(); ++l)
+            if (Celula(g, l, QString::fromUtf8("Nº Item")).toInt() == item) linha = l;
+        ASSERT_GE(linha, 0);
+        // Typed over the cell: the first key opens its box.
+        auto digitar = [&](const QString& codigo) {
+            ClicarCelula(g, linha, "Produto");
+            QTest::keyClicks(&g, codigo.left(1));
+            auto* caixa = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (!caixa || !g.isAncestorOf(caixa)) return falhas.push_back("the product cell opens its box");
+            QTest::keyClicks(caixa, codigo.mid(1));
+            QTest::keyClick(caixa, Qt::Key_Return);
+            QApplication::processEvents();
+        };
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "Produto não cadastrado. Código: ZZ9999");
+        digitar("zz9999");
+        if (!dialogos.Done()) falhas.push_back("an unknown code is refused in words");
+        if (Celula(g, linha, "Produto").toStdString() == "ZZ9999") falhas.push_back("the refused code stays out");
+        digitar(QString::fromStdString(novo));
+        if (Celula(g, linha, "Produto").toStdString() != novo)
+            falhas.push_back("the row shows " + Celula(g, linha, "Produto").toStdString() + ", not " + novo);
+    });
+    Conferir(falhas, dialogos);
+    EXPECT_EQ(Item(id, item, "produto_id"), novo) << "the row's new product is stored";
 }
 
 }  // namespace

@@ -232,6 +232,38 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
                         j.findChild<QComboBox*>("cboTipoDesconto")->isEnabled() &&
                         j.findChild<QComboBox*>("cboTipoDesconto")->currentText() == "Desconto(%)";
              }},
+            {"a percentage typed in the subtotal discount shows with two decimals, not seven",
+             [](TfrmPedido& j) {
+                 QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::ControlModifier);
+                 j.findChild<QLineEdit*>("edtDescontoSubtotal")->selectAll();
+             },
+             [](TfrmPedido& j) {
+                 QTest::keyClicks(j.findChild<QLineEdit*>("edtDescontoSubtotal"), "1");
+                 QTest::keyClick(j.findChild<QLineEdit*>("edtDescontoSubtotal"), Qt::Key_Tab);
+             },
+             [](TfrmPedido& j) {
+                 const QString t = j.findChild<QLineEdit*>("edtDescontoSubtotal")->text();
+                 if (t != "1,00") ADD_FAILURE() << "the discount shows " << t.toStdString();
+                 return t == "1,00";
+             }},
+            {"Ctrl+A in the down payment selects its text: the digits typed next replace it",
+             [](TfrmPedido& j) {
+                 QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
+             },
+             [](TfrmPedido& j) {
+                 QLineEdit* entrada = j.findChild<QLineEdit*>("edtValorEntrada");
+                 QTest::keyClick(entrada, Qt::Key_A, Qt::ControlModifier);
+                 QTest::keyClicks(entrada, "1");
+             },
+             [](TfrmPedido& j) {
+                 QLineEdit* entrada = j.findChild<QLineEdit*>("edtValorEntrada");
+                 const bool ok = entrada->hasFocus() && entrada->text() == "1";
+                 // Back to no down payment.
+                 entrada->selectAll();
+                 QTest::keyClicks(entrada, "0");
+                 QTest::keyClick(entrada, Qt::Key_Tab);
+                 return ok;
+             }},
             {"Ctrl+Shift+D asks the discount in percent",
              [&](TfrmPedido& j) {
                  Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();

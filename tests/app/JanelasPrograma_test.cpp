@@ -7,9 +7,12 @@
 #include "JanelasProgramaBase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -116,6 +119,113 @@ TEST_F(JanelasProgramaTest, QuoteApprovalActsOnThePickedRowAndTheCompanysNumber)
     EXPECT_EQ(Valor("select count(*) from roderad where pedido_id_orig = :id", {{"id", outro}}).AsInteger(), 0);
 }
 
+// The lists' context menu offers a row action exactly when its button does
+// ("Estornar" only on a cancelled order, "Editar" only where the row may be
+// edited, "Aprovar orçamento" only on a quote still to approve), and a quote
+// approved from the menu shows approved in the list with no new search.
+TEST_F(JanelasProgramaTest, TheListMenuOffersWhatItsButtonsOfferAndShowsAnApproval) {
+    struct TCaso {
+        E lista;
+        const char* tipo;
+        const char* status;
+        std::int32_t id = 0;  // the demo's first order of the type and status (0: none)
+    };
+    std::vector<TCaso> casos = {
+        {E::AbrirDAV, "V", "A"}, {E::AbrirDAV, "V", "P"}, {E::AbrirDAV, "V", "C"}, {E::AbrirDAV, "V", "B"},
+        {E::AbrirPV, "P", "P"},  {E::AbrirPV, "P", "C"},  {E::AbrirPV, "P", "A"},
+    };
+    for (TCaso& c : casos) {
+        const rtl::Variant v = Valor(
+            "select min(id) from roderad where tipo = :tipo and status = :status and acodempresa = '01' and "
+            "coalesce(lfaturado, 'F') <> 'T'",
+            {{"tipo", c.tipo}, {"status", c.status}});
+        c.id = v.IsNull() ? 0 : v.AsInteger();
+    }
+    const std::vector<std::pair<const char*, const char*>> pares = {{"mnuVisualizar", "btnOk"},
+                                                                    {"mnuEditar", "btnEditar"},
+                                                                    {"mnuEstornar", "btnEstornar"},
+                                                                    {"mnuCancelar", "btnCancelar"},
+                                                                    {"mnuEnviarRendiva", "btnEnviarRendiva"}};
+    std::vector<std::string> falhas;
+    int vistos = 0;
+    const std::int32_t orc = PedidoDemo("O", "A");
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+        for (const TCaso& caso : casos) {
+            const std::int32_t id = caso.id;
+            if (id == 0) continue;
+            const std::string nome = std::string(caso.tipo) + "/" + caso.status;
+            dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+                auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                if (!EscolherLinha(lista, id)) {
+                    falhas.push_back(nome + ": the order is listed");
+                    return d.reject();
+                }
+                ++vistos;
+                for (const auto& [menu, botao] : pares) {
+                    auto* acao = lista.findChild<QAction*>(menu);
+                    auto* b = lista.findChild<QPushButton*>(botao);
+                    if (!acao || !b) {
+                        falhas.push_back(nome + ": " + menu + " and " + botao + " are there");
+                        continue;
+                    }
+                    // Offered: shown and enabled (a hidden entry or button offers nothing).
+                    const bool menuOferece = acao->isVisible() && acao->isEnabled();
+                    const bool botaoOferece = b->isVisibleTo(&lista) && b->isEnabled();
+                    if (menuOferece != botaoOferece)
+                        falhas.push_back(nome + ": " + menu + (menuOferece ? " offered" : " not offered") + " while " +
+                                         botao + (botaoOferece ? " is" : " is not"));
+                }
+                d.reject();
+            });
+            principal.Acao(caso.lista)->trigger();
+            QApplication::processEvents();
+            if (!dialogos.Done()) {
+                falhas.push_back(nome + ": the list opens (" + rtl::JoinStrings(dialogos.Shown(), " | ") + ")");
+                dialogos.Service().script.clear();
+            }
+        }
+
+        // A quote approved from the menu.
+        if (orc == 0) return falhas.push_back("the demo has an open quote");
+        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!EscolherLinha(lista, orc)) {
+                falhas.push_back("the quote is listed");
+                return d.reject();
+            }
+            QAction* aprovar = lista.findChild<QAction*>("mnuAprovarOrcamento");
+            if (!aprovar || !aprovar->isEnabled()) {
+                falhas.push_back("\"Aprovar orçamento\" is offered on a quote to approve");
+                return d.reject();
+            }
+            dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                 "Pedido gerado com sucesso sob No.: ");
+                QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                a.reject();
+            });
+            aprovar->trigger();
+            QApplication::processEvents();
+            const roderad::TLinhaLista* l = lista.LinhaAtual();
+            if (!l || l->id != orc)
+                falhas.push_back("the approved quote stays the current row");
+            else if (l->status != "D")
+                falhas.push_back("the approved quote shows status " + l->status + " in the list, not D");
+            if (aprovar->isEnabled()) falhas.push_back("\"Aprovar orçamento\" is grey on the approved quote");
+            Capturar(d, "Lista-orcamento-aprovado");
+            d.reject();
+        });
+        principal.Acao(E::AbrirOrcamento)->trigger();
+        QApplication::processEvents();
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done()) << rtl::JoinStrings(dialogos.Shown(), " | ");
+    EXPECT_GE(vistos, 4) << "rows of several statuses were looked at";
+    ASSERT_NE(orc, 0);
+    EXPECT_EQ(Status(orc), "D");
+}
+
 // "Estornar Pedido" with a number reverses the current company's DAV only;
 // the other company's order and its receivables stay.
 TEST_F(JanelasProgramaTest, ReversingByNumberActsOnTheCompanysDAVOnly) {
@@ -129,6 +239,11 @@ TEST_F(JanelasProgramaTest, ReversingByNumberActsOnTheCompanysDAVOnly) {
             Controle<forms::TqvEdit>(canc, "edtPedido")->setFocus();
             QTest::keyClicks(Controle<forms::TqvEdit>(canc, "edtPedido"), QString::number(Numero(dav)));
             Capturar(d, "TfrmCancPedido");
+            // The title bar reads its caption whole (its buttons and icon take about a hundred pixels more).
+            EXPECT_GE(
+                d.layout()->sizeHint().width(),
+                QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(d.windowTitle()) + 100)
+                << d.windowTitle().toStdString();
             dialogos.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
                 .ExpectMessage(ui::MsgIcon::Information, "Roderad", "O Pedido foi estornado com sucesso!");
             QTest::mouseClick(Controle<QPushButton>(canc, "btnEstornar"), Qt::LeftButton);

@@ -45,6 +45,7 @@
 #include "roderad/janela/fmPedido.h"
 #include "roderad/principal/fmMain.h"
 #include "roderad/principal/uMenuPrincipal.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -285,6 +286,13 @@ TEST_F(LeituraTelasProgramaTest, TheOrderWindowShowsItsTextsWhole) {
                     paginas->setCurrentIndex(i);
             QApplication::processEvents();
             Capturar(d, "Leitura-Informacoes-Historico");
+            // The order's number with its ten digits, as every other window shows it.
+            const std::string numero =
+                rtl::Format("%.10d", Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger());
+            if (auto* caixa = d.findChild<QLineEdit*>("edt_pedido_numero"); !caixa)
+                falhas.push_back("the information shows the order's number");
+            else if (caixa->text().toStdString() != numero)
+                falhas.push_back("the information's number " + caixa->text().toStdString() + ", not " + numero);
             auto* grade = d.findChild<QTableView*>("dbgHistorico");
             const int linhas = grade ? grade->viewport()->height() / grade->verticalHeader()->defaultSectionSize() : 0;
             if (linhas < 5)

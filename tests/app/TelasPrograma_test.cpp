@@ -325,13 +325,13 @@ TEST_F(TelasProgramaTest, DateBoxesRefuseADateThatDoesNotExist) {
             periodo->edtDataIni->setFocus(Qt::MouseFocusReason);
             periodo->edtDataIni->selectAll();
             QTest::keyClicks(periodo->edtDataIni, "31/02/2024");
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             QTest::keyClick(periodo->edtDataIni, Qt::Key_Tab);
             vistos.push_back({"período", periodo->edtDataIni->text(), periodo->edtDataIni->hasFocus()});
             // The merge wizard's period is the same frame: free text is refused as typed.
             periodo->edtDataIni->selectAll();
             QTest::keyClicks(periodo->edtDataIni, "32132024");
-            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+            dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
             QTest::keyClick(periodo->edtDataIni, Qt::Key_Tab);
             vistos.push_back({"período livre", periodo->edtDataIni->text(), periodo->edtDataIni->hasFocus()});
             periodo->edtDataIni->setText(padrao);
@@ -369,7 +369,7 @@ TEST_F(TelasProgramaTest, DateBoxesRefuseADateThatDoesNotExist) {
         c->edtNome->setFocus();
         QApplication::processEvents();
         Digitar(c->edtDataNascimento, "31/02/2026");
-        dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+        dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", "Data inválida.");
         QTest::keyClick(c->edtDataNascimento, Qt::Key_Tab);
         vistos.push_back({"nascimento", c->edtDataNascimento->text(), c->edtDataNascimento->hasFocus()});
         dialogos.ExpectExceptionBox("Data inválida");

@@ -322,7 +322,7 @@ void TfrmCadSolicitacoesComprasSimplificado::Enviar() {
     for (ui::TCaixaDataCalendario* caixa : {edtDhNecessidade, edtDhLimite}) {
         if (caixa->dateTime().isValid()) continue;
         caixa->setFocus();
-        ui::ShowMessageBox("Data inválida", "Erro", ui::MsgIcon::None, ui::mbOk);
+        ui::MostrarDataInvalida();
         return;
     }
     brevanto::TDadosSolicitacaoCompra d;

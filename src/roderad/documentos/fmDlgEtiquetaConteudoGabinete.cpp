@@ -194,7 +194,7 @@ void TfrmDlgEtiquetaConteudoGabinete::Imprimir() {
     // blank box, reach here.
     if (!edtData->date().isValid()) {
         edtData->setFocus();
-        ui::ShowMessageBox("Data inválida", "Erro", ui::MsgIcon::None, ui::mbOk);
+        ui::MostrarDataInvalida();
         rtl::Abort();
     }
     TAmbienteRelatorio ambienteRelatorio;

@@ -70,7 +70,7 @@ public:
     void edtNumPedidoExit();
     void PesquisarPedido();
     // Prints one sheet. A date box holding no date ("31/02/2026", or blank)
-    // prints nothing: "Data inválida" (caption "Erro") and the focus on it.
+    // prints nothing: "Data inválida." (as every refusal: the program's title, the error icon) and the focus on it.
     void Imprimir();
     // Fills the report as a print would (for the caller that prints it).
     void PrepararRelatorio(TqrEtiquetaConteudoGabinete& relatorio) const;

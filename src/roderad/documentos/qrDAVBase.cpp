@@ -262,9 +262,11 @@ void TqrDAVBase::MontarCabecalho() {
     dest.Alignment = report::TAlignment::Center;
     dest.AlignToBand = true;
     const double c1 = 0, c2 = w * 0.45, c3 = w * 0.72;
+    // A value starts at its place, never closer to its caption than a blank's room.
     auto par = [&](const std::string& cap, const std::string& nomeValor, double l, double t, double lv) {
-        Rotulo(b, "qrlCap" + nomeValor.substr(3), l, t, cap, true);
-        valoresCabecalho_.push_back({&Rotulo(b, nomeValor, l + lv, t, "", false, 40), true});
+        auto& legenda = Rotulo(b, "qrlCap" + nomeValor.substr(3), l, t, cap, true);
+        const double junto = std::ceil(report::TextWidth(legenda.Font, cap)) + 4;
+        valoresCabecalho_.push_back({&Rotulo(b, nomeValor, l + std::max(lv, junto), t, "", false, 40), true});
     };
     par("Cliente:", "qrlCliente", c1, 132, 45);
     par(op_.orcamento ? "Cpf / Cnpj:" : "CPF/CNPJ:", "qrlCpfCnpj", c2, 132, 60);

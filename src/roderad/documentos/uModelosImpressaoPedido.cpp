@@ -228,7 +228,6 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
     for (const auto& c : cheques)
         if (!c.Excluida()) ++parcelas;
     if (LayoutParcelas() > 0 && r->qrmParcelas && parcelas > 0) {
-        const bool a5 = LayoutParcelas() == 2;
         std::string forma;
         if (!Ambiente().database || !Ambiente().transacao)
             throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
@@ -239,16 +238,17 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
         m.clear();
         m.push_back("Desdobramento de Parcelas");
         m.push_back("");
-        m.push_back(a5 ? "Parcelas      Tipo      Emissao    Vencimento  Valor Titulo"
-                       : "Parcelas          Tipo      Emissao    Vencimento  Valor Titulo");
-        m.push_back(std::string(a5 ? 59 : 63, '-'));
+        // Every model gives the instalment id its 16 characters (the
+        // number, "/" and the letter that tells the instalments apart).
+        m.push_back("Parcelas          Tipo      Emissao    Vencimento  Valor Titulo");
+        m.push_back(std::string(63, '-'));
         const std::string hoje = rtl::FormatDateTime("dd/mm/yyyy", rtl::Date());
         int n = 0;
         for (const auto& c : cheques) {
             if (c.Excluida()) continue;
             ++n;
             const std::string id = rtl::FormatV("P%.10d/", {pedido.GetNumero()}) + static_cast<char>(64 + n);
-            m.push_back(core::StrPadRight(id, a5 ? 12 : 16) + "  " + core::StrPadRight(forma, 10) + hoje + " " +
+            m.push_back(core::StrPadRight(id, 16) + "  " + core::StrPadRight(forma, 10) + hoje + " " +
                         rtl::FormatDateTime("dd/mm/yyyy", c.atual.DATA) + "    " +
                         core::StrPadLeft(rtl::FormatFloat("###,##0.00", c.atual.VALOR), 10));
         }

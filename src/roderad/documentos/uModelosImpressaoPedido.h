@@ -61,7 +61,7 @@ protected:
     // Number of items shown: GetQtdeItens (default) or GetQtdeItensEmitidos.
     virtual bool ContaItensEmitidos() const { return false; }
     virtual bool MostraContribuinteICMS() const { return false; }
-    // Instalment memo layout: 0 none, 1 full page (63 dashes, ids of 16), 2 A5.
+    // Instalment memo: 0 none, 1 full page, 2 A5 (both 63 dashes and ids of 16).
     virtual int LayoutParcelas() const { return 0; }
     // Footer picture: 0 never, 1 band as high as the picture (0 without),
     // 2 as 1 but the band keeps its height without one.

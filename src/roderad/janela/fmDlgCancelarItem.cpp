@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include <string>
+
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "roderad/pedido/uRegrasCancelarItem.h"
@@ -94,6 +96,8 @@ bool TfrmDlgCancelarItem::eventFilter(QObject* watched, QEvent* event) {
 bool TfrmDlgCancelarItem::Executar(std::int32_t& item, std::string& motivo, std::int32_t maiorItem, bool exigirMotivo) {
     TfrmDlgCancelarItem dlg;
     dlg.SetMaiorItem(maiorItem);
+    // The item proposed (the grid's current row), or an empty box: never item 0.
+    dlg.edtNumItem->SetText(item > 0 ? std::to_string(item) : std::string());
     dlg.SetExigirMotivo(exigirMotivo);
     if (ui::ExecDialog(dlg) != ui::mrOk) return false;
     item = dlg.Item();

@@ -313,6 +313,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
         else
             formaPgto_->Carregar();
         editor_->Estado().FCarregando = false;
+        // The customer's limits as a new order for the same customer shows them.
+        ui::CallHandler([this] { credito_->VerificarSituacao(true); });
     }
     if (!titulo.empty()) setWindowTitle(Q(titulo));
     exibicao_->GuardarTitulo();

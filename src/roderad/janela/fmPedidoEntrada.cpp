@@ -126,6 +126,18 @@ bool TfrmPedido::TeclaDaJanela(const QKeyEvent& key) {
     return false;
 }
 
+namespace {
+
+// The editable value boxes of the totals (subtotal discount, surcharge, down payment).
+bool CaixaDosTotais(QWidget* w) {
+    auto* caixa = qobject_cast<QLineEdit*>(w);
+    if (!caixa || caixa->isReadOnly()) return false;
+    const QString nome = caixa->objectName();
+    return nome == "edtValorEntrada" || nome == "edtAcrescimo" || nome == "edtDescontoSubtotal";
+}
+
+}  // namespace
+
 bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
     const bool ctrl = mods == Qt::ControlModifier;
     const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
@@ -160,6 +172,9 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
                 entrada_->LerEntrada();
                 editor_->Descontos().HabilitarDescontoUnitario();
             });
+    } else if (ctrl && k == Qt::Key_A && CaixaDosTotais(QApplication::focusWidget())) {
+        // In a box of the totals the clerk is typing a value: Ctrl+A selects it, as in any box.
+        static_cast<QLineEdit*>(QApplication::focusWidget())->selectAll();
     } else if (ctrl && k == Qt::Key_A) {
         if (alterar) executar([this] { editor_->Descontos().HabilitarAcrescimo(); });
     } else if (ctrl && k == Qt::Key_I) {

@@ -213,7 +213,24 @@ void TfmeEntregaPedido::Mostrar() {
     spdAdicionarEndereco_->setEnabled(editavel && !c.CLIENTE_ID);
     actAdicionarEndereco_->setEnabled(editavel && !c.CLIENTE_ID);
     mostrando_ = false;
+    MostrarEnderecoEscolhido();
     MostrarEndereco();
+}
+
+void TfmeEntregaPedido::MostrarEnderecoEscolhido() {
+    const TPedidoCabecalho& c = Cabecalho();
+    auto eh = [&c](const TEnderecoRegistrado& e) {
+        return !c.AENDERECO.empty() && e.aendereco == c.AENDERECO && e.nnumero == c.NNUMERO && e.abairro == c.ABAIRRO &&
+               e.acidade == c.ACIDADE && e.acep == c.ACEP;
+    };
+    const int atual = dlcbEnderecos_->currentIndex();
+    if (atual >= 0 && atual < static_cast<int>(enderecos_.size()) && eh(enderecos_[static_cast<std::size_t>(atual)]))
+        return;
+    int escolhido = -1;
+    for (std::size_t i = 0; i < enderecos_.size() && escolhido < 0; ++i)
+        if (eh(enderecos_[i])) escolhido = static_cast<int>(i);
+    const QSignalBlocker bloqueio(dlcbEnderecos_);
+    dlcbEnderecos_->setCurrentIndex(escolhido);
 }
 
 void TfmeEntregaPedido::MostrarEndereco() {

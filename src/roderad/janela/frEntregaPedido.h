@@ -72,6 +72,9 @@ private:
     void MostrarEndereco();
     void LerEnderecos();
     void MostrarListaEnderecos();
+    // The registered address the order's delivery address is, chosen in the
+    // list (none when it is none of them).
+    void MostrarEnderecoEscolhido();
     void SelecionarTipoEntrega(int indice);
     void SairEnderecos();
     void SairCep();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "roderad/pedido/uEditorPedido.h"
+#include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -40,7 +41,7 @@ enum class TFormato { Texto, Numero, Data, Moeda, AcrescimoDesconto };
 // Which documents show a column.
 enum class TExibicao { Sempre, Nunca, IPI, Orcamento };
 // What a cell takes as input.
-enum class TEntrada { Nenhuma, PedidoCompra, ItemPedidoCompra, PrazoEntrega };
+enum class TEntrada { Nenhuma, Produto, PedidoCompra, ItemPedidoCompra, PrazoEntrega };
 // What the footer shows under a column.
 enum class TRodape { Nenhum, AtualizacaoPreco, Quantidade };
 
@@ -75,7 +76,7 @@ constexpr int kAzulClaro = 0xFAE0B6;
 const std::vector<TColuna>& Colunas() {
     static const std::vector<TColuna> colunas = {
         {"ITEM_ID", "Nº Item", 50, TFormato::Numero, "0000"},
-        {"PRODUTO_ID", "Produto", 90, TFormato::Texto, "", 0, -1, -1, TExibicao::Sempre, TEntrada::Nenhuma, 0, "",
+        {"PRODUTO_ID", "Produto", 90, TFormato::Texto, "", 0, -1, -1, TExibicao::Sempre, TEntrada::Produto, 0, "",
          TRodape::Nenhum, true, 45},
         {"AREFERENCIA", "REF", 90, TFormato::Texto, "", kAlinhadoDireita},
         {"DESCR_SERVICO", "Descrição", 260, TFormato::Texto, "", 0, -1, -1, TExibicao::Sempre, TEntrada::Nenhuma, 0,
@@ -211,6 +212,8 @@ private:
     // What a typed cell starts with: the stored value, not its description.
     static QString TextoEdicao(const TColuna& c, const TItemPedidoLinha& item) {
         switch (c.entrada) {
+            case TEntrada::Produto:
+                return QString::fromStdString(item.PRODUTO_ID);
             case TEntrada::PedidoCompra:
                 return QString::fromStdString(item.NUM_PED_CPR);
             case TEntrada::ItemPedidoCompra:
@@ -257,9 +260,11 @@ public:
         auto* caixa = new QLineEdit(pai);
         caixa->setObjectName(QStringLiteral("edt") + QString::fromUtf8(c.campo));
         if (c.tamanho > 0) caixa->setMaxLength(c.tamanho);
-        // The purchase order takes "-", ".", "/", digits and letters; its item and the term digits only.
-        const QString padrao =
-            c.entrada == TEntrada::PedidoCompra ? QStringLiteral("[-./0-9A-Za-z]*") : QStringLiteral("[0-9]*");
+        // The purchase order takes "-", ".", "/", digits and letters; a product code digits and
+        // letters (the whole code, as the entry bar's box takes it); its item and the term digits only.
+        const QString padrao = c.entrada == TEntrada::PedidoCompra ? QStringLiteral("[-./0-9A-Za-z]*")
+                               : c.entrada == TEntrada::Produto    ? QStringLiteral("[0-9A-Za-z]*")
+                                                                   : QStringLiteral("[0-9]*");
         caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), caixa));
         return caixa;
     }
@@ -671,6 +676,13 @@ bool TfmeItensPedido::Editar(int linha, int coluna, const QString& texto) {
     // The edit of the cell's field; none when the value did not change.
     std::function<void()> alterar;
     switch (Colunas()[static_cast<std::size_t>(coluna)].entrada) {
+        case TEntrada::Produto: {
+            // Another product typed into the row: the same change as one picked in the search.
+            const std::string codigo = rtl::AnsiUpperCase(valor);
+            if (!codigo.empty() && codigo != i.PRODUTO_ID)
+                alterar = [this, item, codigo] { editor_.Itens().AlterarProdutoDaLinha(item, codigo); };
+            break;
+        }
         case TEntrada::PedidoCompra:
             if (valor != numeroAtual)
                 alterar = [&] { editor_.Itens().DefinirPedidoCompraCliente(item, valor, itemAtual); };

@@ -5,8 +5,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QString>
+
+#include <string>
 
 #include "roderad/pedido/uEditorPedido.h"
+#include "rtl/Format.h"
 #include "ui/FocusExit.h"
 #include "ui/SelectOnEntry.h"
 
@@ -134,7 +138,13 @@ void TfmeTotaisPedido::Mostrar(const TPainelTotais& t) {
     edtVrIPI_->setText(Valor(t.vrIPI));
     edtSubtotal_->setText(Valor(t.subtotal));
     edtValorLiquido_->setText(Valor(t.valorLiquido));
-    MostrarTotalSeLivre(edtDescontoSubtotal_, Valor(t.descontoSubtotal, t.descontoSubtotalCasas));
+    // A percentage keeps the decimals it needs and shows no trailing zeros beyond two ("30,00", "33,3333333").
+    const int casas = t.descontoSubtotalCasas;
+    MostrarTotalSeLivre(
+        edtDescontoSubtotal_,
+        casas > 2 ? QString::fromStdString(rtl::FormatFloat(
+                        "#,##0.00" + std::string(static_cast<std::size_t>(casas - 2), '#'), t.descontoSubtotal))
+                  : Valor(t.descontoSubtotal, casas));
     edtDescontoSubtotal_->setReadOnly(!t.descontoSubtotalHabilitado);
     edtDescontoSubtotal_->setFocusPolicy(t.descontoSubtotalHabilitado ? Qt::StrongFocus : Qt::ClickFocus);
     cboTipoDesconto_->setCurrentIndex(t.tipoDesconto == 0 ? 0 : 1);

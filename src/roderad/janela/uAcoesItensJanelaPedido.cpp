@@ -8,6 +8,7 @@
 
 #include "fmPedidoAuxiliares.h"
 #include "fmPedidoControles.h"
+#include "frItensPedido.h"
 #include "roderad/pedido/uConferenciaWmsPedido.h"
 #include "roderad/pedido/uEditorPedido.h"
 #include "roderad/pedido/uFormulariosPedido.h"
@@ -102,12 +103,12 @@ void TAcoesItensJanelaPedido::Atualizar() {
 void TAcoesItensJanelaPedido::ExecutarCancelarItem() {
     // The cancelled item saves the order: an approved quote refuses it.
     editor_.Formulario().AntesGravarCabecalho(editor_.Documento().Cabecalho(), editor_.Estado().FFechando);
-    MostrandoAoFim([&] { editor_.Itens().CancelarItem(); });
+    MostrandoAoFim([&] { editor_.Itens().CancelarItem(c_.fmeItens->ItemAtual()); });
 }
 
 void TAcoesItensJanelaPedido::ExecutarCancelarItemSemConferencia() {
     editor_.Formulario().AntesGravarCabecalho(editor_.Documento().Cabecalho(), editor_.Estado().FFechando);
-    MostrandoAoFim([&] { editor_.Itens().CancelarItemSemConferencia(); });
+    MostrandoAoFim([&] { editor_.Itens().CancelarItemSemConferencia(c_.fmeItens->ItemAtual()); });
 }
 
 void TAcoesItensJanelaPedido::ExecutarVerificarConferencias() {

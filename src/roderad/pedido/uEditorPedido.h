@@ -441,13 +441,14 @@ public:
     void SelecionarTabelaPrecos();
     void AtualizarPoliticaPrecos();
 
-    void CancelarItem();
-    void CancelarItemSemConferencia();
+    // `sugerido`: the item the dialog proposes (the grid's current row; 0: none).
+    void CancelarItem(std::int32_t sugerido = 0);
+    void CancelarItemSemConferencia(std::int32_t sugerido = 0);
     void VerificarUltimoItemAtivo() const;
 
 private:
     void ExecutarCancelamento(const std::string& chave, const std::string& mensagem, bool exigeDireito,
-                              bool cancelamentoComConferencia);
+                              bool cancelamentoComConferencia, std::int32_t sugerido);
 
     TEditorPedido& e_;
 };

@@ -454,7 +454,7 @@ void TEditorItens::VerificarUltimoItemAtivo() const {
     if (regulares == 1) throw core::EOperacaoInvalida("Não é possível cancelar todos os itens do PV/DAV.");
 }
 
-void TEditorItens::CancelarItem() {
+void TEditorItens::CancelarItem(std::int32_t sugerido) {
     if (!e_.documento_.TemItens()) {
         ui::ShowMessageBox("Não há itens no pedido", "Cancelar item", ui::MsgIcon::Information, ui::mbOk);
         rtl::Abort();
@@ -467,18 +467,18 @@ void TEditorItens::CancelarItem() {
     ExecutarCancelamento(
         "P_CANC_IT_PEDI",
         "Você não tem permissão para cancelar item do pedido. \r\nPara continuar, solicite a autorização",
-        !e_.formulario_->Orcamento(), true);
+        !e_.formulario_->Orcamento(), true, sugerido);
 }
 
-void TEditorItens::CancelarItemSemConferencia() {
+void TEditorItens::CancelarItemSemConferencia(std::int32_t sugerido) {
     ExecutarCancelamento("P_CAN_IT_PED_SC",
                          "Você não tem permissão para cancelar item do pedido sem conferência. \r\nPara continuar, "
                          "digite as credenciais de quem tenha",
-                         true, false);
+                         true, false, sugerido);
 }
 
 void TEditorItens::ExecutarCancelamento(const std::string& chave, const std::string& mensagem, bool exigeDireito,
-                                        bool comConferencia) {
+                                        bool comConferencia, std::int32_t sugerido) {
     VerificarUltimoItemAtivo();
     auto& autorizacoes = *e_.ambiente_.autorizacoes;
     if (exigeDireito && !autorizacoes.TemPermissao(chave) && !autorizacoes.Autorizar(chave, mensagem))
@@ -488,7 +488,7 @@ void TEditorItens::ExecutarCancelamento(const std::string& chave, const std::str
         !e_.formulario_->Orcamento())
         novoStatus = "F";
     const bool exigirMotivo = !e_.formulario_->Orcamento() && !e_.ambiente_.parametros.permitirCancelarItemSemMotivo;
-    std::int32_t item = 0;
+    std::int32_t item = sugerido;
     std::string motivo;
     if (!e_.dialogos_.cancelarItem || !e_.dialogos_.cancelarItem(item, motivo, e_.estado_.FUltimoItem, exigirMotivo))
         return;

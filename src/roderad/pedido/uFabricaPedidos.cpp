@@ -352,20 +352,8 @@ bool CarregarPedido(db::Database& database, db::Transaction& tx, std::int32_t id
         texto(i.NUM_PED_CPR);
         i.NUM_IT_PED_CPR = Opcional(w());
         texto(i.CONFERENCIA_ID_ENT_WMS);
-        // The descriptive texts of a stored row.
-        switch (i.PRAZO_ENTREGA) {
-            case 0:
-                i.DESC_PRAZO_ENTREGA = "imediato";
-                break;
-            case 1:
-                i.DESC_PRAZO_ENTREGA = "24 horas";
-                break;
-            case 2:
-                i.DESC_PRAZO_ENTREGA = "48 horas";
-                break;
-            default:
-                if (i.PRAZO_ENTREGA > 2) i.DESC_PRAZO_ENTREGA = std::to_string(i.PRAZO_ENTREGA) + " dias";
-        }
+        // The descriptive texts of a stored row, as the row showed them when it was posted.
+        if (i.PRAZO_ENTREGA >= 0) i.DESC_PRAZO_ENTREGA = TEditorItens::DescricaoPrazoEntrega(i.PRAZO_ENTREGA);
         i.DESC_STATUS = TEditorItens::DescricaoStatusItem(i.STATUS);
         itens.push_back(std::move(i));
     }

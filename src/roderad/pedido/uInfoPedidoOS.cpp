@@ -275,7 +275,7 @@ void TInfoPedidoOS::CarregarPedido(std::int32_t pedidoId) {
     Abrir(*pedido_, SqlInfoPedido(), "pedido_id", pedidoId);
     if (pedido_->IsEmpty())
         throw app::EValidationError("Ocorreu um erro ao tentar localizar os dados. Pedido/OS não localizado");
-    Formatar(Pedido(), {{"numero", "00000000000"}, {"dataemissao", "dd/mm/yyyy hh:nn:ss"}, {"valorpedido", ",0.00"}});
+    Formatar(Pedido(), {{"numero", "0000000000"}, {"dataemissao", "dd/mm/yyyy hh:nn:ss"}, {"valorpedido", ",0.00"}});
 }
 
 void TInfoPedidoOS::CarregarItens(std::int32_t pedidoId) {

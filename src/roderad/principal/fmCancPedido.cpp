@@ -1,6 +1,8 @@
 #include "fmCancPedido.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +41,11 @@ TfrmCancPedido::TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent)
     cabecalho->setStyleSheet(
         "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #038CD6, stop:1 white);"
         " font-weight: bold; font-size: 14pt; padding: 8px; }");
+    // The caption is read whole in the title bar (its buttons and the icon
+    // take about a hundred pixels more): the fixed-size window is at least as wide.
+    cabecalho->setMinimumWidth(
+        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(windowTitle()) + 110 -
+        layout->contentsMargins().left() - layout->contentsMargins().right());
     layout->addWidget(cabecalho);
 
     auto* linha = new QHBoxLayout;

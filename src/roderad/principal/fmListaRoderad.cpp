@@ -449,15 +449,19 @@ void TfrmListaRoderad::Montar() {
     auto tem = [&base](const char* chave) { return base.autorizacoes && base.autorizacoes->TemPermissao(chave); };
     mnuGrade = new QMenu(this);
     mnuGrade->setObjectName("mnuGrade");
-    QAction* visualizar = mnuGrade->addAction("&Visualizar", this, [this] { actAbrirSomenteLeituraExecute(); });
-    mnuGrade->setDefaultAction(visualizar);
-    mnuGrade->addAction("&Editar", this, [this] { actAbrirExecute(); });
+    mnuVisualizar = mnuGrade->addAction("&Visualizar", this, [this] { actAbrirSomenteLeituraExecute(); });
+    mnuVisualizar->setObjectName("mnuVisualizar");
+    mnuGrade->setDefaultAction(mnuVisualizar);
+    mnuEditar = mnuGrade->addAction("&Editar", this, [this] { actAbrirExecute(); });
+    mnuEditar->setObjectName("mnuEditar");
     mnuGrade->addSeparator();
-    QAction* estornar = mnuGrade->addAction("&Estornar", this, [this] { actEstornarExecute(); });
-    estornar->setVisible(base.codCliente != 3 && !base.conferenciaWms);
-    QAction* rendiva =
+    mnuEstornar = mnuGrade->addAction("&Estornar", this, [this] { actEstornarExecute(); });
+    mnuEstornar->setObjectName("mnuEstornar");
+    mnuEstornar->setVisible(base.codCliente != 3 && !base.conferenciaWms);
+    mnuEnviarRendiva =
         mnuGrade->addAction("Enviar para plataforma Rendiva", this, [this] { actEnviarParaRendivaExecute(); });
-    rendiva->setVisible(base.integracaoRendiva);
+    mnuEnviarRendiva->setObjectName("mnuEnviarRendiva");
+    mnuEnviarRendiva->setVisible(base.integracaoRendiva);
     mnuGrade->addSeparator();
     // The menu shows the grid's keys (keyPressEvent handles them).
     actImprimirRomaneioSeparacaoCompleto = mnuGrade->addAction(Q("Imprimir Romaneio de Separação (Todos os itens)"),
@@ -470,7 +474,8 @@ void TfrmListaRoderad::Montar() {
     actImprimirRomaneioSeparacaoParcial->setObjectName("actImprimirRomaneioSeparacaoParcial");
     actImprimirRomaneioSeparacaoParcial->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuGrade->addSeparator();
-    mnuGrade->addAction("&Cancelar", this, [this] { actCancelarExecute(); });
+    mnuCancelar = mnuGrade->addAction("&Cancelar", this, [this] { actCancelarExecute(); });
+    mnuCancelar->setObjectName("mnuCancelar");
     mnuGrade->addSeparator();
     QAction* hist = mnuGrade->addAction(Q("Histórico do Pedido"), this, [this] { mnuRoderadHistClick(); });
     hist->setEnabled(tem("REL_HIST_PED"));
@@ -480,15 +485,13 @@ void TfrmListaRoderad::Montar() {
     QAction* reservas = mnuGrade->addAction("Listar Reservas de Estoque", this, [this] { actListarReservasExecute(); });
     reservas->setEnabled(tem("REL_RESERV_PED"));
     if (regras_.Orcamentos()) {
-        mnuGrade->addAction(Q("Aprovar orçamento"), this, [this] {
+        mnuAprovarOrcamento = mnuGrade->addAction(Q("Aprovar orçamento"), this, [this] {
             const TLinhaLista* l = LinhaAtual();
             // Runs only when the action is enabled for the row.
             if (!l || !TListaRoderad::PodeAprovar(*l)) return;
-            ui::CallHandler([this, l] {
-                if (!servicos_.aprovarOrcamento) return Indisponivel("Aprovar orçamento");
-                servicos_.aprovarOrcamento(l->id);
-            });
+            AprovarOrcamento(l->id);
         });
+        mnuAprovarOrcamento->setObjectName("mnuAprovarOrcamento");
     }
     connect(dbgResultados, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { mnuGrade->popup(dbgResultados->viewport()->mapToGlobal(p)); });
@@ -542,6 +545,12 @@ TFiltroLista TfrmListaRoderad::Filtro() const {
             }
         f.inicio = DeQDate(dtpInicio->date());
         f.fim = DeQDate(dtpFim->date());
+        // A period that ends before it starts is refused in words, as the reports' periods are.
+        if (dtpInicio->date() > dtpFim->date()) {
+            ui::MostrarAviso("A data inicial não pode ser maior que a final!");
+            dtpInicio->setFocus();
+            rtl::Abort();
+        }
     }
     f.nome = edtNome->text().toStdString();
     f.status = cboStatus->currentIndex();
@@ -659,6 +668,29 @@ void TfrmListaRoderad::AtualizarAcoes() {
     btnEnviarRendiva->setText(l && l->rendivaTransacaoId ? "Re-enviar para plataforma Rendiva"
                                                          : "Enviar para plataforma Rendiva");
     btnProcessarConferenciasEntrada->setEnabled(l && l->conferenciasPendentes >= 1);
+    // The context menu offers what the buttons offer for the row.
+    mnuVisualizar->setEnabled(btnOk->isEnabled());
+    mnuEditar->setEnabled(btnEditar->isEnabled());
+    mnuEstornar->setEnabled(btnEstornar->isEnabled());
+    mnuEnviarRendiva->setEnabled(btnEnviarRendiva->isEnabled());
+    mnuCancelar->setEnabled(btnCancelar->isEnabled());
+    actImprimirRomaneioSeparacaoCompleto->setEnabled(l && TListaRoderad::PodeImprimirRomaneio(status));
+    actImprimirRomaneioSeparacaoParcial->setEnabled(l && TListaRoderad::PodeImprimirRomaneio(status));
+    if (mnuAprovarOrcamento) mnuAprovarOrcamento->setEnabled(l && TListaRoderad::PodeAprovar(*l));
+}
+
+void TfrmListaRoderad::AprovarOrcamento(std::int32_t id) {
+    ui::CallHandler([this, id] {
+        if (!servicos_.aprovarOrcamento) return Indisponivel("Aprovar orçamento");
+        // The list shows what the approval stored, whatever it answered.
+        struct TAtualizar {
+            TfrmListaRoderad* w;
+            ~TAtualizar() {
+                ui::CallHandler([this] { w->btnAtualizarClick(); });
+            }
+        } atualizar{this};
+        servicos_.aprovarOrcamento(id);
+    });
 }
 
 void TfrmListaRoderad::Abrir(bool somenteLeitura) {
@@ -710,10 +742,7 @@ void TfrmListaRoderad::dbgResultadosCellClick(int coluna) {
             servicos_.enviarEmail(id);
         });
     else if (c == TColunaLista::AprovarOrcamento && l->status != "D")
-        ui::CallHandler([this, id] {
-            if (!servicos_.aprovarOrcamento) return Indisponivel("Aprovar orçamento");
-            servicos_.aprovarOrcamento(id);
-        });
+        AprovarOrcamento(id);
 }
 
 void TfrmListaRoderad::actCancelarExecute() {

@@ -123,6 +123,13 @@ private:
     QPushButton* btnFechar = nullptr;
     QLabel* pnlStatus[2] = {};
     QMenu* mnuGrade = nullptr;
+    // The context menu's row actions, enabled as their buttons are.
+    QAction* mnuVisualizar = nullptr;
+    QAction* mnuEditar = nullptr;
+    QAction* mnuEstornar = nullptr;
+    QAction* mnuEnviarRendiva = nullptr;
+    QAction* mnuCancelar = nullptr;
+    QAction* mnuAprovarOrcamento = nullptr;
     QAction* actImprimirRomaneioSeparacaoCompleto = nullptr;
     QAction* actImprimirRomaneioSeparacaoParcial = nullptr;
 
@@ -138,6 +145,8 @@ private:
     // What the filter boxes hold, as typed.
     QStringList TextosFiltro() const;
 
+    // Approves the quote of that id, then shows what was stored.
+    void AprovarOrcamento(std::int32_t id);
     void BuscarMais(int maximo);
     void MostrarQuantidade();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -193,7 +195,7 @@ TEST_F(CustomEditTest, ADateLeftWithADayBecomesAFullDate) {
     // A date that does not exist is refused on leaving: the message, the
     // focus and the text stay.
     ui::test::ScriptedDialogs dialogs;
-    dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+    dialogs.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(), "Data inválida.");
     Enter();
     edit->SetText("31/02");
     Leave();
@@ -214,6 +216,23 @@ TEST_F(CustomEditTest, CtrlASelectsTheTextInEveryStyle) {
         EXPECT_EQ(edit->selectedText(), "12") << style;
         QTest::keyClicks(edit, "3");
         EXPECT_EQ(edit->Text(), "3") << style;
+        edit->SetText("");
+        Leave();
+    }
+}
+
+// Ctrl+C copies the selection in every style and leaves the text as it was.
+TEST_F(CustomEditTest, CtrlCCopiesTheSelectionInEveryStyle) {
+    for (forms::TEditType style : {forms::esGeneral, forms::esInteger, forms::esFloat, forms::esCurrency,
+                                   forms::esPercentage, forms::esDateTime, forms::esBarCode}) {
+        edit->SetEditStyle(style);
+        Enter();
+        edit->SetText("12");
+        QApplication::clipboard()->setText("nada");
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), "12") << style;
+        EXPECT_EQ(edit->Text(), "12") << style;
         edit->SetText("");
         Leave();
     }
@@ -264,7 +283,7 @@ TEST_F(CustomEditTest, ADateBoxTakesItsFormatsLengthAndKeepsWhatWasTyped) {
     EXPECT_EQ(edit->maxLength(), 16);
     edit->SetDateFormat("dd/mm/yyyy");
     ui::test::ScriptedDialogs dialogs;
-    dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+    dialogs.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(), "Data inválida.");
     Enter();
     QTest::keyClicks(edit, "32132024");
     Leave();
@@ -278,7 +297,7 @@ TEST_F(CustomEditTest, ADateBoxTakesItsFormatsLengthAndKeepsWhatWasTyped) {
 
 TEST_F(CustomEditTest, AnExitErrorOnAnInvalidDateShowsDataInvalidaAndKeepsTheFocus) {
     ui::test::ScriptedDialogs dialogs;
-    dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+    dialogs.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(), "Data inválida.");
     edit->SetEditStyle(forms::esDateTime);
     edit->OnExit = [](forms::TqvCustomEdit& e) { e.GetAsDateTime(); };
     Enter();

@@ -309,6 +309,30 @@ TEST_F(LogonTest, AuthorisationAcceptsOnlyAnActiveUserWithTheRight) {
     EXPECT_EQ(nome, "ADMIN");
 }
 
+// The authorisation proposes no operator: whoever authorises types his code;
+// an empty code names nobody (not the user of code 0) and is not accepted.
+TEST_F(LogonTest, AuthorisationProposesNoOperator) {
+    ui::test::ScriptedDialogs dialogs;
+    std::string proposto = "<not shown>";
+    dialogs.ExpectDialog("frmDlgAutorizacao", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgAutorizacao&>(dlg);
+        proposto = d.edtCodigo->Text();
+        d.edtSenha->setFocus();
+        EXPECT_TRUE(d.lblNomeUsuario->text().isEmpty()) << "leaving the empty code names nobody";
+        d.edtSenha->setText("Segredo");
+        d.btnOk->Click();
+        EXPECT_TRUE(d.isVisible()) << "an empty code is not accepted";
+        d.btnCancela->Click();
+    });
+    dialogs.ExpectMessage(ui::MsgIcon::Information, "Aviso", "Usuario não cadastrado");
+    int c = 0;
+    std::string n;
+    EXPECT_FALSE(forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "P_CANC_PEDI", c, n, "Cancelar o pedido 10",
+                                                      forms::TRetardoFalhas([](int) {})));
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_EQ(proposto, "");
+}
+
 TEST_F(LogonTest, AuthorisationWithoutMessageHidesItsPanel) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmDlgAutorizacao", [&](QDialog& dlg) {

@@ -152,7 +152,7 @@ TEST_F(PeriodoFrameTest, AnInvalidDateMakesTheArrowsReportTheError) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectMessageContaining(ui::MsgIcon::Error, "", "Data inválida");
     // Leaving the box says so too, and keeps the focus there.
-    dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+    dialogs.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(), "Data inválida.");
     frame->edtDataIni->SetText("31/02");
     frame->edtDataIni->setFocus();
     QTest::keyClick(frame->edtDataIni, Qt::Key_Up);

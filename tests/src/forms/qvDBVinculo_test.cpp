@@ -79,7 +79,7 @@ TEST_F(VinculoDadosTest, BoxesTakeWhatTheirFieldsStore) {
 // record is written; the box keeps it and the field keeps its date.
 TEST_F(VinculoDadosTest, ADateThatDoesNotExistIsRefusedAndKept) {
     ui::test::ScriptedDialogs dialogos;
-    dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+    dialogos.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(), "Data inválida.");
     Digitar(nascimento, "31/02/2026");
     outra->setFocus();
     EXPECT_TRUE(nascimento->hasFocus());

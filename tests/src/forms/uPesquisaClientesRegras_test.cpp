@@ -116,6 +116,10 @@ TEST(PesquisaClienteRegras, MinimumCharactersAndTypingRules) {
     EXPECT_EQ(forms::DigitacaoPesquisaCliente(2).acceptChars, "%");
     EXPECT_EQ(forms::DigitacaoPesquisaCliente(2).maxLength, 14);
     EXPECT_EQ(forms::DigitacaoPesquisaCliente(6).maxLength, 60);
+    // Telefone and Contato: the lengths of their columns.
+    EXPECT_EQ(forms::DigitacaoPesquisaCliente(3).maxLength, 20);
+    EXPECT_EQ(forms::DigitacaoPesquisaCliente(5).maxLength, 30);
+    EXPECT_EQ(forms::DigitacaoPesquisaCliente(1).maxLength, 60);
     EXPECT_EQ(forms::DigitacaoPesquisaCliente(6).options, ui::kDefaultFilterOptions);
 }
 

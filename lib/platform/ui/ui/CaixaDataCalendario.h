@@ -3,7 +3,7 @@
 // a calendar that opens under the box (the button at its end, F4 or Alt+Down;
 // Esc closes it without a choice). The box shows what was typed: a text that
 // is no date ("31/02/2026") is never turned into another date; leaving the box
-// with it shows "Data inválida" (caption "Erro") and keeps the focus there with
+// with it shows "Data inválida." (as every refusal: the program's title, the error icon) and keeps the focus there with
 // the text as typed (ui::CaixaData's rule).
 //
 //     auto* inicio = new ui::TCaixaDataCalendario(QDate::currentDate(), parent);

@@ -94,6 +94,8 @@ void MostrarErro(const std::string& text) { ShowMessageBox(text, "Erro", MsgIcon
 
 void MostrarAviso(const std::string& text) { ShowMessageBox(text, "Aviso", MsgIcon::Warning, mbOk); }
 
+void MostrarDataInvalida() { ShowMessageBox("Data inválida.", ApplicationTitle(), MsgIcon::Error, mbOk); }
+
 bool ConfirmarSimNao(const std::string& text, const std::string& caption) {
     return ShowMessageBox(text, caption, MsgIcon::Question, mbYesNo) == mrYes;
 }

@@ -110,6 +110,9 @@ int ShowMessageBox(const std::string& text, const std::string& caption, MsgIcon 
 void MostrarErro(const std::string& text);
 // Caption "Aviso", warning icon, OK button.
 void MostrarAviso(const std::string& text);
+// A date box left with a text that is no date: "Data inválida." as every
+// refusal reaches staff (the application's title, the error icon).
+void MostrarDataInvalida();
 // Question icon, Yes and No: true when Yes was pressed.
 bool ConfirmarSimNao(const std::string& text, const std::string& caption);
 // Question icon, Yes, No and Cancel: mrYes (6), mrNo (7) or mrCancel (2; also

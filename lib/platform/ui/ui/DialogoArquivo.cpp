@@ -6,11 +6,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTranslator>
+#include <QTreeView>
 
 namespace ui {
 
@@ -73,6 +75,13 @@ public:
 void PrepararDialogoArquivo(QFileDialog& dlg) {
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setProxyModel(new TArquivosNoLocalePrograma(&dlg));
+    // The list's size, type and date are read whole; the name takes the rest.
+    if (auto* lista = dlg.findChild<QTreeView*>("treeView"); lista && lista->header()->count() >= 4) {
+        QHeaderView* titulos = lista->header();
+        titulos->setStretchLastSection(false);
+        titulos->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < 4; ++c) titulos->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
     dlg.setDirectory(PastaInicialArquivos());
     const bool salvar = dlg.acceptMode() == QFileDialog::AcceptSave;
     dlg.setLabelText(QFileDialog::LookIn, QString::fromUtf8("Examinar:"));

@@ -270,7 +270,7 @@ void CaixaData(QLineEdit* caixa, bool comHora) {
     if (!comHora && caixa->maxLength() > kCaracteresData) caixa->setMaxLength(kCaracteresData);
     SetExitCheck(caixa, [caixa] {
         if (!TextoNaoEData(caixa->text().toStdString())) return;
-        ShowMessageBox("Data inválida", "Erro", MsgIcon::None, mbOk);
+        MostrarDataInvalida();
         rtl::Abort();
     });
 }

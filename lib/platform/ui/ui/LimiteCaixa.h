@@ -77,7 +77,7 @@ void ConferirCodigo(QLineEdit* caixa);
 constexpr int kCaracteresData = 10;
 // A box that takes a date: at most kCaracteresData characters (a date with
 // its time, comHora: any), and leaving it with a text that is no date
-// ("31/02/2024") shows "Data inválida" (caption "Erro") and keeps the focus
+// ("31/02/2024") shows "Data inválida." (as every refusal: the program's title, the error icon) and keeps the focus
 // there and the text as typed (ui::SetExitCheck).
 void CaixaData(QLineEdit* caixa, bool comHora = false);
 // Whether a text typed into a date box is no date (a blank one is none).

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +57,16 @@ TEST(DialogoArquivoTest, TheFileListSpeaksThePrograms) {
     EXPECT_EQ(linha("sub").substr(0, std::string(" | Pasta | ").size()), " | Pasta | ");
     EXPECT_EQ(linha("dados.bin").substr(0, 8), "2,5 kB |") << linha("dados.bin");
     EXPECT_NE(linha("dados.bin").find("| 03/02/2026 14:05"), std::string::npos) << linha("dados.bin");
+    // The size, the type and the date are read whole in their columns.
+    auto* vista = dlg.findChild<QTreeView*>("treeView");
+    ASSERT_NE(vista, nullptr);
+    QApplication::processEvents();
+    const QModelIndex i = lista->mapFromSource(arquivos->index(pasta.filePath("dados.bin")));
+    for (int c = 1; c < 4; ++c) {
+        const QString texto = lista->index(i.row(), c, i.parent()).data().toString();
+        EXPECT_GE(vista->header()->sectionSize(c), vista->fontMetrics().horizontalAdvance(texto))
+            << c << " " << texto.toStdString();
+    }
     dlg.hide();
     QLocale::setDefault(antes);
 }

@@ -201,7 +201,7 @@ TEST_F(LimiteCaixaTest, ADateBoxRefusesADateThatDoesNotExist) {
     EXPECT_EQ(caixa->maxLength(), ui::kCaracteresData);
     outra->setFocus();  // the box is entered as a clerk enters it
     ui::test::ScriptedDialogs dialogos;
-    dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", "Data inválida");
+    dialogos.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(), "Data inválida.");
     Digitado("31/02/2024");
     outra->setFocus();
     EXPECT_TRUE(caixa->hasFocus());

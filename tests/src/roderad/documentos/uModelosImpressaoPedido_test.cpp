@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -329,10 +330,12 @@ TEST_F(ModelosPaginaTest, InstalmentMemoOfFullPageAndA5) {
     {
         Modelo<TModeloPreVendaA5> m(&p, AmbienteTeste());
         auto r = m.MontarRelatorio();
-        ASSERT_GE(r->qrmParcelas->Lines.size(), 5u);
-        EXPECT_EQ(r->qrmParcelas->Lines[2], "Parcelas      Tipo      Emissao    Vencimento  Valor Titulo");
-        EXPECT_EQ(r->qrmParcelas->Lines[3], std::string(59, '-'));
-        EXPECT_EQ(r->qrmParcelas->Lines[4], "P0000000123/  BOLETO    04/05/2026 10/06/2026      1.234,50");
+        // The A5 keeps the letter of each instalment: two instalments never print one id.
+        ASSERT_EQ(r->qrmParcelas->Lines.size(), 7u);
+        EXPECT_EQ(r->qrmParcelas->Lines[2], "Parcelas          Tipo      Emissao    Vencimento  Valor Titulo");
+        EXPECT_EQ(r->qrmParcelas->Lines[3], std::string(63, '-'));
+        EXPECT_EQ(r->qrmParcelas->Lines[4], "P0000000123/A     BOLETO    04/05/2026 10/06/2026      1.234,50");
+        EXPECT_EQ(r->qrmParcelas->Lines[5], "P0000000123/B     BOLETO    04/05/2026 10/07/2026         20,00");
     }
     p.codigoForma = "77";
     Modelo<TModeloDAVOSA5> m(&p, AmbienteTeste());
@@ -595,6 +598,15 @@ TEST_F(ModelosPaginaTest, HeaderValuesPrintWholeOnEveryForm) {
                 EXPECT_FALSE(sobre) << c1.controle << " \"" << c1.texto << "\" and " << c2.controle << " \"" << c2.texto
                                     << "\"";
             }
+        // Each caption stands apart from its value by more than a blank's room ("CPF/CNPJ: 11.222...").
+        for (const TCaixa& legenda : caixas) {
+            if (legenda.controle.rfind("qrlCap", 0) != 0) continue;
+            const std::string valor = "qrl" + legenda.controle.substr(6);
+            for (const TCaixa& v : caixas) {
+                if (v.controle != valor || std::abs(v.y - legenda.y) >= 0.5) continue;
+                EXPECT_GE(v.x - (legenda.x + legenda.w), 3.0) << legenda.texto << v.texto;
+            }
+        }
         // The PDF's text, its blanks and line breaks read as one blank.
         const std::string arquivo = dir_.filePath("cabecalho.pdf").toStdString();
         m->Imprimir(false, true, arquivo);

@@ -76,7 +76,7 @@ TEST_F(DlgInfoPedidoOSTest, MostraOPedido) {
         for (int k = 0; k < Controle<QTabWidget>(dlg, "pgcInfo")->count(); ++k)
             abas += Controle<QTabWidget>(dlg, "pgcInfo")->tabText(k).toStdString() + ";";
         EXPECT_EQ(abas, "Faturamento (Rom);Veículo;Reservas de estoque;Faturamento (DF);Itens;Histórico;Entrega;");
-        EXPECT_EQ(dlg.Caixa("pedido", "numero")->text().toStdString(), "00000000077");
+        EXPECT_EQ(dlg.Caixa("pedido", "numero")->text().toStdString(), "0000000077");  // ten digits, as everywhere else
         EXPECT_EQ(dlg.Caixa("pedido", "tipo")->text().toStdString(), "OS (Pedido)");
         EXPECT_EQ(dlg.Caixa("pedido", "valorpedido")->text().toStdString(), "1.234,50");
         EXPECT_EQ(dlg.Caixa("pedido", "nomecliente")->text().toStdString(), "JOSE");

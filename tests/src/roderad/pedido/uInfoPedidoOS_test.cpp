@@ -46,7 +46,7 @@ protected:
 TEST_F(InfoPedidoOSTest, Cabecalho) {
     info->Carregar(201);
     db::TDataSet& p = info->Pedido();
-    EXPECT_EQ(Texto(p, "numero"), "00000000077");
+    EXPECT_EQ(Texto(p, "numero"), "0000000077");  // ten digits, as everywhere else
     EXPECT_EQ(Texto(p, "tipo"), "OS (Pedido)");
     EXPECT_EQ(Texto(p, "descr_status"), "Em aberto");
     EXPECT_EQ(Texto(p, "dataemissao"), "04/03/2026 05:06:07");
