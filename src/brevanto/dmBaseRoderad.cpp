@@ -29,6 +29,7 @@
 #include "uAmbientePedidos.h"
 #include "uConstantes.h"
 #include "uConsultas.h"
+#include "uEstoqueIntf.h"
 #include "uGravadorTabela.h"
 #include "uMD5Registro.h"
 #include "uPersonalizacao.h"
@@ -151,6 +152,16 @@ std::int64_t ExecutarPorStatus(db::Statement& st, const std::string& mensagem) {
         throw;
     }
     return st.RowsAffected();
+}
+
+// A stock sector as staff know it: its name, or its number when it has none.
+std::string NomeDoSetor(db::Database& banco, db::Transaction& transacao, std::int32_t setor) {
+    db::Statement st(banco, transacao, "select nome from setores_emp where id = :id");
+    st.SetParam("id", setor);
+    st.Open();
+    std::string nome = st.Fetch() ? rtl::Trim(st.AsString(0)) : std::string();
+    st.Close();
+    return nome.empty() ? rtl::IntToStr(setor) : nome;
 }
 
 }  // namespace
@@ -593,8 +604,20 @@ void TBaseRoderad::Estornar(bool baixado) {
         auto produtos = ambiente::CriarProdutos(Database(), Transaction(), true);
         produtos->CancelarReservasDoPedido(id);
         // Only the types that hold reservations take them again (a quote holds none).
-        if (TipoReservaEstoque(GetTipo()))
-            produtos->ReservarPeloPedido(id, !personalizacao::ReservaSemValidarEstoque(ambiente::CodCliente()), false);
+        if (TipoReservaEstoque(GetTipo())) {
+            try {
+                produtos->ReservarPeloPedido(id, !personalizacao::ReservaSemValidarEstoque(ambiente::CodCliente()),
+                                             false);
+            } catch (const EEstoqueInsuficiente& e) {
+                // The clerk knows the order by its number and the sector by its name.
+                throw EEstoqueInsuficiente(
+                    rtl::Format("Não é possível estornar o %s Nº %.6d: não há quantidade suficiente do produto %s "
+                                "no setor %s para reservá-lo novamente.",
+                                SiglaDoTipo(GetTipo()), GetNUMERO(), e.Produto(),
+                                NomeDoSetor(*Database(), *Transaction(), produtos->SetorDasReservas())),
+                    e.Produto());
+            }
+        }
     }
 
     RegistrarHistorico(true, " ", id, rtl::Format("%s ESTORNADO(A)", rtl::AnsiUpperCase(descricao)), novo, -1,

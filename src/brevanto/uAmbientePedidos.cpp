@@ -112,6 +112,7 @@ public:
     void ReservarPeloPedido(std::int32_t pedidoId, bool validar, bool limitarDisponivel) override {
         produtos_->ReservarPeloPedido(pedidoId, validar, limitarDisponivel);
     }
+    std::int32_t SetorDasReservas() override { return produtos_->Estoque().GetSetorPadrao(); }
     void MovimentarEstoque(const std::string& observacao, rtl::TDateTime data, double quantidade,
                            bool reservado) override {
         produtos_->MovimentarEstoque(observacao, data, quantidade, reservado);

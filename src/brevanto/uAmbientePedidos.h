@@ -87,6 +87,8 @@ public:
     virtual void CancelarReservasDoPedido(std::int32_t pedidoId) = 0;
     // Reserves the whole order again.
     virtual void ReservarPeloPedido(std::int32_t pedidoId, bool validar, bool limitarDisponivel) = 0;
+    // The stock sector that holds the orders' reservations.
+    virtual std::int32_t SetorDasReservas() = 0;
     // A movement of the located product in the current sector (signed quantity).
     virtual void MovimentarEstoque(const std::string& observacao, rtl::TDateTime data, double quantidade,
                                    bool reservado) = 0;

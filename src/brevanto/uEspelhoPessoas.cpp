@@ -1,5 +1,7 @@
 #include "uEspelhoPessoas.h"
 
+#include "db/Colunas.h"
+#include "rtl/CodePage.h"
 #include "uPessoasAmbiente.h"
 
 namespace brevanto::pessoas {
@@ -40,6 +42,7 @@ void EspelharAlteracoes(db::Database& database, db::Transaction& transacao, db::
     const bool deCliente = origem == TOrigemEspelho::Cliente;
     const int de = deCliente ? 0 : 1;
     const int para = 1 - de;
+    const std::string tabela = deCliente ? "fornecedor" : "cliente";
     std::string sets;
     db::TParamValues parametros;
     for (auto& par : kEspelho) {
@@ -47,11 +50,19 @@ void EspelharAlteracoes(db::Database& database, db::Transaction& transacao, db::
         if (!campo || !Alterado(*campo)) continue;
         if (!sets.empty()) sets += "  ,\r\n";
         sets += std::string(par[para]) + " = :" + par[para];
-        parametros.emplace_back(par[para], campo->NewValue());
+        rtl::Variant valor = campo->NewValue();
+        // The other record's column may be shorter (a supplier's trade name
+        // holds 30 characters, a customer's 60): it takes what it can store,
+        // and the record being saved keeps its whole text.
+        if (valor.Type() == rtl::VarType::String) {
+            const db::TTamanhoColuna coluna =
+                db::TamanhoColuna(database, transacao, rtl::AnsiUpperCase(tabela), rtl::AnsiUpperCase(par[para]));
+            if (coluna.Texto()) valor = rtl::Variant(rtl::Utf8Left(valor.AsString(), coluna.caracteres));
+        }
+        parametros.emplace_back(par[para], valor);
     }
     if (sets.empty()) return;
     // The link: the supplier's cliente_id holds the customer's code.
-    const std::string tabela = deCliente ? "fornecedor" : "cliente";
     const std::string chave = deCliente ? "cliente_id" : "acodcliente";
     parametros.emplace_back(chave, delta.FieldByName(deCliente ? "acodcliente" : "cliente_id").OldValue());
     Executar(database, transacao, "update " + tabela + " set \r\n" + sets + "\r\nwhere " + chave + " = :" + chave,

@@ -34,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -736,8 +737,30 @@ TfrmCadClientes::~TfrmCadClientes() {
 
 void TfrmCadClientes::showEvent(QShowEvent* event) {
     TfrmCadDataSet::showEvent(event);
+    ReabrirGravado();
     AtualizarNomes();
     if (edtCodigo->isEnabled()) edtCodigo->setFocus();
+    // Coming back to this window (another one in front meanwhile) shows the
+    // customer as stored too.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !ligadoAoQuadro_) {
+        ligadoAoQuadro_ = true;
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { ui::CallHandler([this] { ReabrirGravado(); }); });
+    }
+}
+
+void TfrmCadClientes::ReabrirGravado() {
+    db::TDataSet& ds = clientes_->DataSet();
+    if (ds.State() != db::dsBrowse || ds.IsEmpty()) return;
+    const int codigo = ds.FieldByName("ACODCLIENTE").AsInteger();
+    if (!clientes_->AbrirPorCodigo(codigo, "N,C,Q")) {
+        // Deleted meanwhile: nothing is shown any more.
+        edtCodigo->SetText("0");
+    } else {
+        edtCodigo->SetText(std::to_string(codigo));
+    }
+    AtualizarNomes();
+    AplicarTipoPessoa();
+    AtualizarAcoes();
 }
 
 bool TfrmCadClientes::eventFilter(QObject* watched, QEvent* event) {
@@ -1238,6 +1261,9 @@ void TfrmCadClientes::GravarCliente() {
     }
     edtCodigo->SetText(ds.FieldByName("ACODCLIENTE").AsString());
     edtCodigo->setFocus();
+    // The boxes show what was saved from its start again, the one just typed in too.
+    vinculo_->Atualizar();
+    vinculoEmpregador_->Atualizar();
     AtualizarAcoes();
 }
 
@@ -1245,6 +1271,9 @@ void TfrmCadClientes::CancelarCliente() {
     db::TDataSet& ds = clientes_->DataSet();
     ds.Cancel();
     clientes_->CancelUpdates();
+    // The stored customer whole again, its lists included (an address added
+    // to a list and not saved goes).
+    ReabrirGravado();
     if (ds.IsEmpty())
         edtCodigo->SetText("0");
     else

@@ -189,6 +189,9 @@ private:
     void CEPSelecionado(TfmeEndereco& frame, const std::string& cep);
     void CriarFornecedor();
     void Editar();
+    // The customer shown, read again as it is stored (another window may have
+    // saved it meanwhile); only while it is browsed, never over typing.
+    void ReabrirGravado();
     void CarregarCidadesEmpregador();
     void SairCidadeEmpregador();
     std::string TextoCampo(const char* campo);
@@ -198,6 +201,7 @@ private:
     TVinculoDados* vinculoEmpregador_ = nullptr;
     std::unique_ptr<ui::TDBGridModel> gradeEnderecos_, gradeAnexos_, gradeRefComerciais_;
     std::map<std::string, QWidget*> controles_;
+    bool ligadoAoQuadro_ = false;  // follows its document frame's activation
     bool preenchendoCep_ = false;
 };
 

@@ -303,12 +303,18 @@ void TfmeEndereco::SairMunicipio() {
                        "r.acoduf) where cidade_cod_ibge = :cidade_cod_ibge ",
                        {{"cidade_cod_ibge", rtl::Variant(codigo)}});
     if (l.empty()) throw core::ERecNotFoundError("Município não localizado.");
+    // The state and city follow the code; where they already show it, nothing
+    // is chosen again (a record only shown is left unchanged).
     const int uf = lkEditUF->findData(Q(l[0][1]));
-    lkEditUF->setCurrentIndex(uf);
-    Q_EMIT lkEditUF->activated(uf);
+    if (uf != lkEditUF->currentIndex()) {
+        lkEditUF->setCurrentIndex(uf);
+        Q_EMIT lkEditUF->activated(uf);
+    }
     const int cidade = dlcbCidade->findData(Q(l[0][0]));
-    dlcbCidade->setCurrentIndex(cidade);
-    Q_EMIT dlcbCidade->activated(cidade);
+    if (cidade != dlcbCidade->currentIndex()) {
+        dlcbCidade->setCurrentIndex(cidade);
+        Q_EMIT dlcbCidade->activated(cidade);
+    }
 }
 
 void TfmeEndereco::spdFindCEPClick() {

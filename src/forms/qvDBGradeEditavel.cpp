@@ -1,10 +1,12 @@
 // TDBGradeEditavel: the data-aware grid model whose cells the user edits.
+#include "db/Colunas.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
 
 #include "qvDBGradeEditavel.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -14,6 +16,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 
 namespace forms {
 
@@ -39,8 +42,14 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         const db::TField* f = Campo(index);
-        if (!f || (!CampoDecimal(*f) && !CampoInteiro(*f)))
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        if (!f || (!CampoDecimal(*f) && !CampoInteiro(*f))) {
+            QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+            // A text cell takes at most what its column stores.
+            if (auto* e = qobject_cast<QLineEdit*>(editor);
+                e && f && (f->DataType() == db::ftString || f->DataType() == db::ftFixedChar))
+                ui::LimitarCaixa(e, db::TamanhoDoCampo(*f));
+            return editor;
+        }
         auto* e = new TqvEdit(parent);
         e->setObjectName("edtCelulaNumero");
         e->setFrame(false);

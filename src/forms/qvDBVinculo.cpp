@@ -145,11 +145,9 @@ void TVinculoDados::Mostrar(Ligacao& l) {
             // The box takes at most what its field can store.
             if (f && !std::exchange(l.limitado, true)) ui::LimitarCaixa(e, db::TamanhoDoCampo(*f));
             const QString texto = QString::fromStdString(f ? f->DisplayText() : std::string());
-            if (e->text() != texto) {
-                e->setText(texto);
-                // A long value is read from its start, unless the clerk is in the box.
-                if (!e->hasFocus()) e->setCursorPosition(0);
-            }
+            if (e->text() != texto) e->setText(texto);
+            // A long value is read from its start, unless the clerk is in the box.
+            if (!e->hasFocus() && e->cursorPosition() != 0) e->setCursorPosition(0);
             break;
         }
         case kMemo: {

@@ -458,5 +458,73 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuotesReversalReservesNoStockAndIsNotRefus
         << "a quote holds no reservation";
 }
 
+// A cancelled DAV whose product was sold meanwhile: "Estornar Pedido" is
+// refused naming the DAV by the number staff know and the stock sector by its
+// name (never the order's internal id or the sector's number), and the DAV
+// stays cancelled with nothing reserved.
+TEST_F(AprovacaoEstornoProgramaTest, AReversalRefusedForWantOfStockNamesTheDAVsNumberAndTheSectorsName) {
+    const std::string produto = Produto(4);
+    const db::NamedValues p{{"p", produto}};
+    const double estoque =
+        Valor("select nestoqatual from produtos_estoque where acodproduto = :p and setor_id = 1", p).AsDouble();
+    const double estoqueProduto = Valor("select nestoqatual from produtos where acodproduto = :p", p).AsDouble();
+    const std::string setor = Texto("select nome from setores_emp where id = 1");
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t dav = 0;
+    std::string statusCancelado;
+    EXPECT_EQ(
+        Executar(
+            "0", "admin123", dialogos,
+            [&](TfrmMain& principal) {
+                TfrmPedido* j = Novo(principal, E::LancamentoDAV, ClienteDemo());
+                if (!j) return falhas.push_back("no DAV window");
+                Item(*j, produto, "2");
+                dav = Id(*j);
+                if (!dav) return falhas.push_back("the item saves the DAV");
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+                Acao(*j, "actFecha");
+                QApplication::processEvents();
+                auto naJanela = [&](std::function<void(QDialog&)> passo) {
+                    dialogos.ExpectDialog("frmCancPedido", [&, passo](QDialog& d) {
+                        auto* numero = Controle<forms::TqvEdit>(d, "edtPedido");
+                        numero->setFocus();
+                        QTest::keyClicks(numero, QString::number(Numero(dav)));
+                        passo(d);
+                        d.reject();
+                    });
+                    Menu(principal, E::CancelarDAV);
+                };
+                naJanela([&](QDialog& d) {
+                    dialogos.ExpectMessage(ui::MsgIcon::Information, "Roderad", "O Pedido foi cancelado com sucesso!");
+                    QTest::mouseClick(Controle<QPushButton>(d, "btnCancelar"), Qt::LeftButton);
+                });
+                statusCancelado = Texto("select status from roderad where id = :id", {{"id", dav}});
+                // The product's stock is sold meanwhile.
+                Gravar("update produtos_estoque set nestoqatual = 0 where acodproduto = :p", p);
+                Gravar("update produtos set nestoqatual = 0 where acodproduto = :p", p);
+                naJanela([&](QDialog& d) {
+                    dialogos.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
+                        .ExpectExceptionBox(rtl::Format(
+                            "Não é possível estornar o DAV Nº %.6d: não há quantidade suficiente do produto %s "
+                            "no setor %s para reservá-lo novamente.",
+                            Numero(dav), produto, setor));
+                    QTest::mouseClick(Controle<QPushButton>(d, "btnEstornar"), Qt::LeftButton);
+                });
+            }),
+        0);
+    Gravar("update produtos_estoque set nestoqatual = :e where acodproduto = :p and setor_id = 1",
+           {{"e", estoque}, {"p", produto}});
+    Gravar("update produtos set nestoqatual = :e where acodproduto = :p", {{"e", estoqueProduto}, {"p", produto}});
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(dav, 0);
+    EXPECT_EQ(statusCancelado, "C");
+    EXPECT_NE(setor, "<null>");
+    EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", dav}}), "C")
+        << "the refused reversal keeps it";
+    EXPECT_EQ(Valor("select count(*) from estoq_reserv where pedido_id = :id", {{"id", dav}}).AsInteger(), 0);
+}
+
 }  // namespace
 }  // namespace janelas_teste

@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QTableView>
+#include <algorithm>
 #include <cstdio>
 
 #include "brevanto/dmClientesMD.h"
@@ -16,6 +20,7 @@
 #include "roderad/principal/uMenuPrincipal.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "ui/DBGridModel.h"
 
 namespace janelas_teste {
 namespace {
@@ -41,6 +46,12 @@ protected:
         Digitar(c.edtFone, QString::fromStdString(fone));
         Tecla(c.edtFone, Qt::Key_G, Qt::ControlModifier);
         return c.Clientes().DataSet().State() == db::dsBrowse;
+    }
+    // The page of the window's tabs that holds the control.
+    static int PaginaDe(forms::TfrmCadClientes& j, QWidget* controle) {
+        for (int i = 0; i < j.PageControl1->count(); ++i)
+            if (j.PageControl1->widget(i)->isAncestorOf(controle)) return i;
+        return -1;
     }
     // The message boxes and questions among what the program showed.
     static std::vector<std::string> Avisos(ui::test::ScriptedDialogs& dialogos) {
@@ -234,6 +245,240 @@ TEST_F(ClientesDemoProgramaTest, TheEmployersWrongCnpjIsRefusedOncePerLeaveAndNo
     EXPECT_TRUE(gravado);
     EXPECT_EQ(Texto("select acgc || '|' || acgf from cliente_empregador where cliente_id = :c", {{"c", cliente}}),
               "11444777000161|0612345");
+}
+
+// Cancelar in "Cadastro de Clientes" leaves the customer as stored: a further
+// address added to the Endereços grid and not saved goes from the grid and
+// from the record, and nothing of it is written.
+TEST_F(ClientesDemoProgramaTest, CancelarDropsAnUnsavedFurtherAddress) {
+    const std::int32_t cliente = 6;
+    const db::NamedValues c{{"c", cliente}};
+    const int guardados = Valor("select count(*) from clientes_enderecos where cliente_id = :c", c).AsInteger();
+    int linhasDigitando = -1, linhasDepois = -1, registrosDepois = -1;
+    bool navegando = false;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* j = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(j, nullptr);
+        Abrir(*j, cliente);
+        j->PageControl1->setCurrentIndex(PaginaDe(*j, j->dbgEnderecos));
+        j->dbgEnderecos->setFocus(Qt::MouseFocusReason);
+        Tecla(j->dbgEnderecos, Qt::Key_Insert);
+        QTest::keyClicks(j->dbgEnderecos, "ENTREGA");
+        Tecla(nullptr, Qt::Key_Return);
+        linhasDigitando = j->dbgEnderecos->model()->rowCount();
+        j->tbCancelar->trigger();
+        QApplication::processEvents();
+        linhasDepois = j->dbgEnderecos->model()->rowCount();
+        registrosDepois = j->Clientes().cdsEnderecos.RecordCount();
+        navegando = j->Clientes().DataSet().State() == db::dsBrowse;
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>{});
+    EXPECT_EQ(linhasDigitando, guardados + 1) << "the new address was in the grid";
+    EXPECT_EQ(linhasDepois, guardados);
+    EXPECT_EQ(registrosDepois, guardados);
+    EXPECT_TRUE(navegando);
+    EXPECT_EQ(Valor("select count(*) from clientes_enderecos where cliente_id = :c", c).AsInteger(), guardados);
+}
+
+// Two "Cadastro de Clientes" windows on one customer: the first saves a new
+// contact; the second, brought to the front again, shows the stored contact
+// (and saving it afterwards keeps it).
+TEST_F(ClientesDemoProgramaTest, ASecondWindowOnTheSameCustomerShowsWhatTheFirstSaved) {
+    const std::int32_t cliente = 7;
+    const std::string contato = "MARIA DO BALCAO";
+    std::string naSegunda;
+    bool gravado = false;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        auto* area = ui::test::Controle<QMdiArea>(principal, "mdiArea");
+        Menu(principal, E::CadastroClientes);
+        QMdiSubWindow* primeira = area->activeSubWindow();
+        Menu(principal, E::CadastroClientes);
+        QMdiSubWindow* segunda = area->activeSubWindow();
+        ASSERT_NE(primeira, nullptr);
+        ASSERT_NE(segunda, nullptr);
+        ASSERT_NE(primeira, segunda) << "two windows";
+        auto* j1 = qobject_cast<forms::TfrmCadClientes*>(primeira->widget());
+        auto* j2 = qobject_cast<forms::TfrmCadClientes*>(segunda->widget());
+        ASSERT_TRUE(j1 && j2);
+        Abrir(*j2, cliente);
+        area->setActiveSubWindow(primeira);
+        QApplication::processEvents();
+        Abrir(*j1, cliente);
+        j1->PageControl1->setCurrentIndex(PaginaDe(*j1, ui::test::Controle<QLineEdit>(*j1, "edtContato")));
+        Digitar(ui::test::Controle<QLineEdit>(*j1, "edtContato"), QString::fromStdString(contato));
+        Tecla(ui::test::Controle<QLineEdit>(*j1, "edtContato"), Qt::Key_G, Qt::ControlModifier);
+        gravado = j1->Clientes().DataSet().State() == db::dsBrowse;
+        area->setActiveSubWindow(segunda);
+        QApplication::processEvents();
+        naSegunda = ui::test::Controle<QLineEdit>(*j2, "edtContato")->text().toStdString();
+        // Saved from the second window with another change: the contact stays.
+        Digitar(j2->edtFone, "(85)98800077");
+        Tecla(j2->edtFone, Qt::Key_G, Qt::ControlModifier);
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>{});
+    EXPECT_TRUE(gravado);
+    EXPECT_EQ(naSegunda, contato);
+    EXPECT_EQ(Texto("select acontato || '|' || afone from cliente where acodcliente = :c", {{"c", cliente}}),
+              contato + "|(85)98800077");
+}
+
+// A code of 8 digits in "Cód. Município" is refused; Cancelar then leaves the
+// window browsing the stored customer (no question, no further refusal), and
+// a code typed in Código opens that customer, whose save changes that
+// customer alone.
+TEST_F(ClientesDemoProgramaTest, AfterARefusedCityCodeCancelarBrowsesTheStoredCustomerAndACodeOpensAnother) {
+    const std::int32_t cliente =
+        Valor(
+            "select first 1 acodcliente from cliente where acodempresa = '01' and tipo_cadastro in ('N', 'C', 'Q') "
+            "and char_length(cod_municipio) = 7 and acodcliente > 1 order by acodcliente")
+            .AsInteger();
+    ASSERT_GT(cliente, 0);
+    const std::int32_t outro = cliente == 2 ? 3 : 2;
+    const std::string antes = Texto("select afone from cliente where acodcliente = :c", {{"c", cliente}});
+    bool navegandoDepoisDeCancelar = false;
+    std::string municipioNaTela, nomeDoOutro;
+    std::int32_t aberto = 0;
+    bool gravado = false;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* j = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(j, nullptr);
+        Abrir(*j, cliente);
+        QLineEdit* municipio = j->fmeEndereco1->edtCod_Municipio;
+        j->PageControl1->setCurrentIndex(PaginaDe(*j, municipio));
+        dialogos.ExpectExceptionBox("O código do município deve ter 7(sete) dígitos. Verifique e tente novamente.");
+        DigitarETab(municipio, "23044001");
+        ASSERT_TRUE(dialogos.Done());
+        j->tbCancelar->trigger();
+        QApplication::processEvents();
+        navegandoDepoisDeCancelar = j->Clientes().DataSet().State() == db::dsBrowse;
+        municipioNaTela = municipio->text().toStdString();
+        Abrir(*j, outro);
+        aberto = j->Clientes().DataSet().FieldByName("ACODCLIENTE").AsInteger();
+        nomeDoOutro = j->edtNome->text().toStdString();
+        gravado = TrocarFoneEGravar(*j, Fone(outro));
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Avisos(dialogos).size(), 1u) << "the one refusal";
+    EXPECT_TRUE(navegandoDepoisDeCancelar);
+    EXPECT_EQ(municipioNaTela, Texto("select cod_municipio from cliente where acodcliente = :c", {{"c", cliente}}));
+    EXPECT_EQ(aberto, outro);
+    EXPECT_EQ(nomeDoOutro, Texto("select anome from cliente where acodcliente = :c", {{"c", outro}}));
+    EXPECT_TRUE(gravado);
+    EXPECT_EQ(Texto("select afone from cliente where acodcliente = :c", {{"c", outro}}), Fone(outro));
+    EXPECT_EQ(Texto("select afone from cliente where acodcliente = :c", {{"c", cliente}}), antes)
+        << "the first customer is left as stored";
+}
+
+// Names typed longer than their boxes and saved: each box shows its text
+// from the start again, as before the typing, and the customer's supplier
+// record takes what its shorter columns hold (the save is not refused).
+TEST_F(ClientesDemoProgramaTest, ALongNameShowsFromItsStartAfterGravar) {
+    // A customer that is a supplier too: its names are mirrored there.
+    const std::int32_t cliente = 8;
+    if (Valor("select count(*) from fornecedor where cliente_id = :c", {{"c", cliente}}).AsInteger() == 0)
+        Gravar(
+            "insert into fornecedor (acodfornecedor, arazaosocial, afantasia, cliente_id, acodempresa) select "
+            "coalesce(max(acodfornecedor), 0) + 1, 'FORNECEDOR DO CLIENTE', 'FORNECEDOR', :c, '01' from fornecedor",
+            {{"c", cliente}});
+    struct TCaso {
+        const char* caixa;
+        const char* coluna;
+        int caracteres;
+        const char* colunaFornecedor;  // the linked supplier's mirror of it, and its length
+        int caracteresFornecedor;
+    } casos[] = {{"edtNome", "anome", 58, "arazaosocial", 55},
+                 {"edtFantasia", "aapelido", 55, "afantasia", 30},
+                 {"edtContato", "acontato", 30, nullptr, 0}};
+    struct TVisto {
+        int cursor = -1;
+        bool gravado = false;
+        std::string texto;
+    };
+    std::vector<TVisto> vistos;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* j = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(j, nullptr);
+        Abrir(*j, cliente);
+        for (const TCaso& caso : casos) {
+            auto* caixa = ui::test::Controle<QLineEdit>(*j, caso.caixa);
+            j->PageControl1->setCurrentIndex(std::max(0, PaginaDe(*j, caixa)));
+            const QString texto = QString("NOME COMPRIDO ").repeated(5).left(caso.caracteres);
+            Digitar(caixa, texto);
+            Tecla(caixa, Qt::Key_G, Qt::ControlModifier);
+            TVisto v;
+            v.gravado = j->Clientes().DataSet().State() == db::dsBrowse;
+            v.cursor = caixa->cursorPosition();
+            v.texto = caixa->text().toStdString();
+            vistos.push_back(v);
+        }
+        Capturar(principal, "TfrmCadClientes_nome_longo");
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Avisos(dialogos), std::vector<std::string>{});
+    ASSERT_EQ(vistos.size(), std::size(casos));
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(casos[i].caixa);
+        EXPECT_TRUE(vistos[i].gravado);
+        EXPECT_EQ(vistos[i].cursor, 0) << "the box shows the start of its text";
+        EXPECT_EQ(
+            Texto(std::string("select ") + casos[i].coluna + " from cliente where acodcliente = :c", {{"c", cliente}}),
+            vistos[i].texto);
+        // The customer's supplier record takes what its shorter column holds.
+        if (casos[i].colunaFornecedor) {
+            EXPECT_EQ(
+                Texto(std::string("select ") + casos[i].colunaFornecedor + " from fornecedor where cliente_id = :c",
+                      {{"c", cliente}}),
+                vistos[i].texto.substr(0, casos[i].caracteresFornecedor));
+        }
+    }
+}
+
+// The further addresses' text cells take at most what their columns store:
+// 80 characters typed into a new row's cell, the cell keeps the column's
+// length.
+TEST_F(ClientesDemoProgramaTest, TheFurtherAddressesTextCellsHoldNoMoreThanTheirColumns) {
+    struct TCaso {
+        const char* campo;
+        int caracteres;
+    } casos[] = {{"DESCRICAO", 50}, {"APONTO_REFERENCIA", 45}, {"AENDERECO", 50}};
+    std::vector<int> guardados;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* j = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(j, nullptr);
+        Abrir(*j, 5);
+        j->PageControl1->setCurrentIndex(PaginaDe(*j, j->dbgEnderecos));
+        j->dbgEnderecos->setFocus(Qt::MouseFocusReason);
+        Tecla(j->dbgEnderecos, Qt::Key_Insert);
+        auto* modelo = qobject_cast<ui::TDBGridModel*>(j->dbgEnderecos->model());
+        ASSERT_NE(modelo, nullptr);
+        const int linha = modelo->rowCount() - 1;
+        for (const TCaso& caso : casos) {
+            const int coluna = modelo->ColumnOfField(caso.campo);
+            ASSERT_GE(coluna, 0) << caso.campo;
+            j->dbgEnderecos->setCurrentIndex(modelo->index(linha, coluna));
+            j->dbgEnderecos->edit(modelo->index(linha, coluna));
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr) << caso.campo;
+            QTest::keyClicks(editor, QString("X").repeated(80));
+            guardados.push_back(static_cast<int>(editor->text().size()));
+            Tecla(editor, Qt::Key_Escape);
+        }
+        j->tbCancelar->trigger();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_EQ(guardados.size(), std::size(casos));
+    for (std::size_t i = 0; i < std::size(casos); ++i) EXPECT_EQ(guardados[i], casos[i].caracteres) << casos[i].campo;
 }
 
 }  // namespace
