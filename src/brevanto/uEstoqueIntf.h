@@ -120,6 +120,13 @@ public:
                                 double quant, int setor, const std::string& observacao, int usuario) = 0;
     virtual void _Reservar(const std::string& produto, const std::string& empresa, double quant, int setor,
                            int pedidoId, bool validar) = 0;
+    // Every item of the order reserved in the default sector. validar: a
+    // write the sector's current stock cannot cover is refused in its own
+    // statement (EEstoqueInsuficiente); without it (a company that sells
+    // without stock) the stock may go below zero. limitarDisponivel: each
+    // item takes at most what the sector holds when it is written, the write
+    // guarded whatever validar says, so nothing is refused and nothing goes
+    // below zero.
     virtual void ReservarPeloPedido(int pedidoId, bool validar, bool limitarDisponivel) = 0;
     virtual void SetQuantContada(const std::string& produto, const std::string& empresa, int setor, rtl::TDateTime data,
                                  double quant) = 0;

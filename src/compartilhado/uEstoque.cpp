@@ -494,18 +494,12 @@ void TEstrategiaEstoquePadrao::ReservarPeloPedido(int pedidoId, bool validar, bo
     const std::string status = "'P','S','O','F','R','U','B'";
     std::string sql;
     const bool limitar = limitarDisponivel && pedidoId > 0;
-    // Validated, the limit is taken item by item from the guarded writes
-    // (ReservarAteODisponivel): the statement reads no stock row, so it never
+    // Limited, each item is reserved by guarded writes whatever validar says
+    // (ReservarAteODisponivel): at most what the sector holds at the moment
+    // of the write, never from an earlier read, so the sector's current stock
+    // never goes below zero. The statement reads no stock row, so it never
     // waits for another station's rows of other products.
-    if (limitar && !validar) {
-        sql =
-            "select i.produto_id acodproduto, p.acodempresa, i.status, minvalue(i.qtde, pe.nestoqatual) quant "
-            "from itemspedido i inner join pedidos p on (i.pedido_id = p.id) inner join produtos prd on "
-            "(i.produto_id = prd.acodproduto) inner join produtos_estoque pe on (i.produto_id = pe.acodproduto "
-            "and pe.setor_id = :setor_id) where (p.id = :pedido_id) and (p.lfaturado = 'F') and (prd.tipoproduto "
-            "not in ('2','3')) and (p.status in ('A'," +
-            status + "))";
-    } else if (pedidoId < 0) {
+    if (pedidoId < 0) {
         sql =
             "select i.acodproduto, r.acodempresa, i.qtde_atendida quant, 'E' status from requisicoes_items i "
             "inner join requisicoes r on (i.requisicao_id = r.id) inner join produtos p on (i.acodproduto = "
@@ -521,7 +515,6 @@ void TEstrategiaEstoquePadrao::ReservarPeloPedido(int pedidoId, bool validar, bo
     const int setor = GetSetorPadrao();
     auto& st = Sql(Comentado("TEstrategiaEstoquePadrao.ReservarPeloPedido()", sql));
     st.SetParam("pedido_id", pedidoId);
-    if (limitar && !validar) st.SetParam("setor_id", setor);
     st.Open();
     const int cProduto = st.ColumnIndex("acodproduto");
     const int cEmpresa = st.ColumnIndex("acodempresa");
@@ -534,13 +527,12 @@ void TEstrategiaEstoquePadrao::ReservarPeloPedido(int pedidoId, bool validar, bo
     std::vector<Item> itens;
     while (st.Fetch()) {
         const double quant = st.AsDouble(cQuant);
-        // Limited to a sector with nothing (or less than nothing) left: nothing to reserve.
         if (Zero(quant) || (limitar && quant < 0) || rtl::Trim(st.AsString(cStatus)) != "E") continue;
         itens.push_back({rtl::Trim(st.AsString(cProduto)), rtl::Trim(st.AsString(cEmpresa)), quant});
     }
     st.Close();
     for (const Item& i : itens) {
-        if (limitar && validar)
+        if (limitar)
             ReservarAteODisponivel(i.produto, i.empresa, i.quant, setor, pedidoId);
         else
             _Reservar(i.produto, i.empresa, i.quant, setor, pedidoId, validar);

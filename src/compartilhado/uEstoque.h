@@ -187,8 +187,8 @@ protected:
     // EConflitoEstoque.
     void ReservarNoSetor(const std::string& produto, const std::string& empresa, double quant, int setor, int pedidoId,
                          bool validar);
-    // The limited reservation of one item (ReservarPeloPedido with both
-    // flags): the item's quantity, the write guarded; when the guard refuses,
+    // The limited reservation of one item (ReservarPeloPedido limited,
+    // validated or not): the item's quantity, the write guarded; when the guard refuses,
     // what the sector holds at that moment is read and reserved the same way,
     // nothing when nothing is left. EConflitoEstoque when the stock keeps
     // changing under it.

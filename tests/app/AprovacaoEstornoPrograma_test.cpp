@@ -89,13 +89,13 @@ protected:
 
     // A new quote with one item, finalised with F8 ("Aguardando aprovação"): its id.
     static std::int32_t OrcamentoFinalizado(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal,
-                                            std::vector<std::string>& falhas) {
+                                            std::vector<std::string>& falhas, const std::string& produto = Produto()) {
         TfrmPedido* j = Novo(principal, E::LancamentoOrcamento, ClienteDemo());
         if (!j) {
             falhas.push_back("no quote window");
             return 0;
         }
-        Item(*j, Produto());
+        Item(*j, produto);
         const std::int32_t id = Id(*j);
         if (id == 0) {
             falhas.push_back("the item saves the quote");
@@ -316,6 +316,65 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationStaysApproved
     }
     EXPECT_EQ(Status(orcamento), "D");
     EXPECT_EQ(PedidosDoOrcamento(orcamento), 1);
+}
+
+// Abrir Orçamento › the quote's row › "Aprovar orçamento" for a quote whose
+// product had one unit left, which another station's order took while the
+// approval dialog was open: "Aprovar" is refused for lack of stock, naming the
+// product, and nothing is stored (no DAV, the quote still awaiting approval,
+// the sector at zero with the unit reserved by the other order alone).
+TEST_F(AprovacaoEstornoProgramaTest, AQuoteWhoseLastUnitAnotherOrderTookIsRefusedNamingTheProductAndStoresNothing) {
+    const std::string produto = Produto(4);
+    const db::NamedValues p{{"p", produto}};
+    const auto setor = [&p](const char* coluna) {
+        return Valor(std::string("select ") + coluna + " from produtos_estoque where acodproduto = :p and setor_id = 1",
+                     p)
+            .AsDouble();
+    };
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t orcamento = 0;
+    double reservadoAntes = 0;
+    EXPECT_EQ(Executar("0", "admin123", dialogos,
+                       [&](TfrmMain& principal) {
+                           orcamento = OrcamentoFinalizado(dialogos, principal, falhas, produto);
+                           if (!orcamento) return;
+                           // The last unit of the sales sector.
+                           Gravar(
+                               "update produtos_estoque set nestoqatual = 1 where acodproduto = :p and "
+                               "setor_id = 1",
+                               p);
+                           reservadoAntes = setor("nestoqreserv");
+                           dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+                               auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                               if (!EscolherLinha(lista, orcamento)) {
+                                   falhas.push_back("the quote is in the list");
+                                   return d.reject();
+                               }
+                               dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
+                                   // Another station's order takes the unit.
+                                   Gravar(
+                                       "update produtos_estoque set nestoqatual = nestoqatual - 1, nestoqreserv "
+                                       "= nestoqreserv + 1 where acodproduto = :p and setor_id = 1",
+                                       p);
+                                   dialogos.ExpectExceptionBox(
+                                       "Não há estoque disponível no setor p/ vendas.\r\nProduto: " + produto);
+                                   QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                                   a.reject();
+                               });
+                               AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
+                               d.reject();
+                           });
+                           principal.Acao(E::AbrirOrcamento)->trigger();
+                       }),
+              0);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(orcamento, 0);
+    EXPECT_EQ(PedidosDoOrcamento(orcamento), 0);
+    EXPECT_EQ(Status(orcamento), "P");
+    EXPECT_DOUBLE_EQ(setor("nestoqatual"), 0);
+    EXPECT_DOUBLE_EQ(setor("nestoqreserv"), reservadoAntes + 1) << "the unit is the other order's alone";
 }
 
 // A DAV merged into another one (its window's "Mesclar") was cancelled by the

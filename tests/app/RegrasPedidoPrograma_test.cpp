@@ -306,7 +306,7 @@ TEST_F(RegrasPedidoProgramaTest, QuoteApprovalChecksTheItemsAndGivesTheNewOrderI
             }
             dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
                 auto& aprovar = static_cast<roderad::TfrmDlgAprovarOrcamento&>(a);
-                dialogos.ExpectExceptionBox("Não há estoque disponível no setor p/ vendas");
+                dialogos.ExpectExceptionBox("Não há estoque disponível no setor p/ vendas.\r\nProduto: " + produto);
                 QTest::mouseClick(Controle<QPushButton>(aprovar, "btnAprovar"), Qt::LeftButton);
                 pedidosAposRecusa =
                     Valor("select count(*) from roderad where pedido_id_orig = :id", {{"id", orcamento}}).AsInteger();

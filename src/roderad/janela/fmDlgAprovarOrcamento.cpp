@@ -9,6 +9,7 @@
 #include "brevanto/uAmbientePedidos.h"
 #include "brevanto/uConfig.h"
 #include "brevanto/uLocalConfig.h"
+#include "brevanto/uPersonalizacao.h"
 #include "forms/fmDlgAutorizacao.h"
 #include "forms/fmDlgPesquisaVendedor.h"
 #include "forms/qvIconeBusca.h"
@@ -79,14 +80,20 @@ TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao(const TContext
             ->SolicitarSenhaSupervisor("Não há estoque disponível no setor p/ vendas")
             .has_value();
     };
-    // The new order's reservations, as a save makes them.
+    // The new order's reservations as the order's save makes them: all
+    // cancelled, then each item reserved by a write guarded in its statement,
+    // at most what the sector holds (the approval then refuses an item left
+    // short where the stock is checked). Personalizations 4 and 10 reserve
+    // without the check, as their order windows do (under 10 the supervisor
+    // has allowed going below zero).
     if (parametros.reservarPedidoNoSalvar && contexto.conexao)
-        p.refazerReservas = [conexao = contexto.conexao,
-                             limitar = parametros.codCliente != 4 && parametros.codCliente != 10](std::int32_t id) {
-            auto produtos = brevanto::ambiente::CriarProdutos(&conexao->Database(), &conexao->Transaction(), false);
-            produtos->CancelarReservasDoPedido(id);
-            produtos->ReservarPeloPedido(id, false, limitar);
-        };
+        p.refazerReservas =
+            [conexao = contexto.conexao,
+             verificar = !brevanto::personalizacao::ReservaSemValidarEstoque(parametros.codCliente)](std::int32_t id) {
+                auto produtos = brevanto::ambiente::CriarProdutos(&conexao->Database(), &conexao->Transaction(), false);
+                produtos->CancelarReservasDoPedido(id);
+                produtos->ReservarPeloPedido(id, verificar, verificar);
+            };
     if (brevanto::TConfig* config = contexto.config) {
         p.exigirCorretor = config->ExigirCorretorPedido();
         p.precoAvAuto = config->PrecoAvAuto();

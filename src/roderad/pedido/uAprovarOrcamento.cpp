@@ -5,8 +5,11 @@
 
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uConstantes.h"
+#include "brevanto/uEstoqueIntf.h"
 #include "brevanto/uExceptionsApp.h"
+#include "brevanto/uPersonalizacao.h"
 #include "brevanto/uSequencias.h"
+#include "db/DatabaseError.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "ov_api/uMoney.h"
@@ -275,7 +278,8 @@ void TAprovacaoOrcamento::ValidarItens() const {
         if (!p->ControlaEstoque() || !p->tipoEstocavel || ambiente_.venderSemEstoque ||
             p->estoqueAtual >= qtde - 0.0001)
             continue;
-        if (ambiente_.codCliente != 10) throw app::EValidationError("Não há estoque disponível no setor p/ vendas");
+        if (ambiente_.codCliente != 10)
+            throw app::EValidationError("Não há estoque disponível no setor p/ vendas.\r\nProduto: " + i.produto);
         if (ui::ShowMessageBox("Não há estoque disponível no setor p/ vendas.\rDeseja Continuar assim mesmo?",
                                "Lançamento de pedidos", ui::MsgIcon::Information, ui::mbYesNo, ui::mrNo) != ui::mrYes)
             rtl::Abort();
@@ -466,8 +470,54 @@ TResultadoAprovacao TAprovacaoOrcamento::GerarPedido(TTipoPedidoAprovacao tipo, 
         st.Execute();
     }
     r.valor = e.total;
-    if (ambiente_.refazerReservas) ambiente_.refazerReservas(r.pedidoId);
+    if (ambiente_.refazerReservas) RefazerReservas(r.pedidoId);
     return r;
+}
+
+void TAprovacaoOrcamento::RefazerReservas(std::int32_t pedidoId) {
+    // A refusal here ends the approval before its commit: the caller rolls
+    // back, so no order is made and the quote stays as it was.
+    try {
+        ambiente_.refazerReservas(pedidoId);
+        VerificarReservasCompletas(pedidoId);
+    } catch (const brevanto::EEstoqueInsuficiente& e) {
+        throw app::EValidationError("Não há estoque disponível no setor p/ vendas.\r\nProduto: " + e.Produto());
+    } catch (const brevanto::EConflitoEstoque& e) {
+        throw app::EValidationError(
+            e.Produto().empty()
+                ? std::string("O estoque dos produtos deste orçamento está sendo movimentado por outra estação neste "
+                              "momento. Tente novamente.")
+                : rtl::Format("O estoque do produto %s está sendo movimentado por outra estação neste momento. "
+                              "Tente novamente.",
+                              e.Produto()));
+    } catch (const db::EDatabaseError& e) {
+        if (!e.IsUpdateConflict()) throw;
+        throw app::EValidationError(
+            "O estoque dos produtos deste orçamento está sendo movimentado por outra estação neste momento. Tente "
+            "novamente.");
+    }
+}
+
+// Where the items' stock is checked (as ValidarItens checks it), each product
+// of goods is reserved whole in the new order: the stock read before may have
+// been taken by another station since, and the guarded reservation then took
+// only what was left. Only the new order's own rows are read.
+void TAprovacaoOrcamento::VerificarReservasCompletas(std::int32_t pedidoId) const {
+    if (!ambiente_.abrirProduto || ambiente_.venderSemEstoque ||
+        brevanto::personalizacao::ReservaSemValidarEstoque(ambiente_.codCliente))
+        return;
+    std::map<std::string, double> quantidades;
+    for (const TItemOrcamento& i : orcamento_->itens)
+        if (i.status == "E") quantidades[i.produto] += i.qtde;
+    for (const auto& [codigo, qtde] : quantidades) {
+        const std::optional<TProdutoPedido> p = ambiente_.abrirProduto(codigo);
+        if (!p || !p->ControlaEstoque() || !p->tipoEstocavel) continue;
+        const rtl::Variant reservado =
+            db::ReadValue(banco_, tx_, "select sum(quant) from estoq_reserv where pedido_id = :id and acodproduto = :p",
+                          {{"id", pedidoId}, {"p", codigo}});
+        if ((reservado.IsNull() ? 0.0 : reservado.AsDouble()) < qtde - 0.0001)
+            throw brevanto::EEstoqueInsuficiente("Estoque insuficiente para a reserva", codigo);
+    }
 }
 
 }  // namespace roderad

@@ -175,6 +175,10 @@ private:
     void MarcarAprovado();
     TResultadoAprovacao GerarPedido(TTipoPedidoAprovacao tipo, std::int32_t vendedorId, std::int32_t corretorId,
                                     TTipoPrecoAprovacao preco);
+    // The new order's reservations through the surroundings; a reservation
+    // refused or held by another station ends the approval in words.
+    void RefazerReservas(std::int32_t pedidoId);
+    void VerificarReservasCompletas(std::int32_t pedidoId) const;
     void InserirItemSeparacao(std::int32_t pedidoId, std::optional<std::int32_t> itemId, const std::string& produto,
                               double qtde, const std::string& opType, const std::string& status);
     double Arredondar2(double v, bool truncar) const;

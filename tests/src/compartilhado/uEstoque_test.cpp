@@ -266,6 +266,46 @@ TEST_F(EstoqueTest, ReservarPeloPedidoLimitedNeverTakesMoreThanThereIs) {
     EXPECT_DOUBLE_EQ(Total("125"), 0);
 }
 
+// Each way of reserving an order whose two items of one product ask more than
+// the sector holds (3 units, 2 + 2 asked). Limited, with or without the check,
+// the writes are guarded and take what there is, never going below zero.
+// Validated and not limited, the guard refuses the item the sector cannot
+// cover, naming the product. Neither (a company that sells without stock),
+// the stock may go below zero, as intended.
+TEST_F(EstoqueTest, ReservarPeloPedidoGoesBelowZeroOnlyWithoutCheckAndWithoutLimit) {
+    struct Caso {
+        const char* produto;
+        int pedido;
+        bool validar, limitar;
+        double reservado, atual;  // after the call
+        bool recusa;
+    };
+    const Caso casos[] = {
+        {"127", 11, true, true, 3, 0, false},
+        {"128", 12, false, true, 3, 0, false},
+        {"129", 13, false, false, 4, -1, false},
+        {"12A", 14, true, false, 2, 1, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.produto);
+        InserirProduto(c.produto);
+        InserirEstoque(c.produto, 1, 3);
+        InserirPedido(c.pedido, {{c.produto, 2}, {c.produto, 2}});
+        Estacao s;
+        std::string recusado;
+        try {
+            s.estoque->ReservarPeloPedido(c.pedido, c.validar, c.limitar);
+        } catch (const EEstoqueInsuficiente& e) {
+            recusado = e.Produto();
+        }
+        s.Commit();
+        EXPECT_EQ(recusado, c.recusa ? c.produto : "");
+        EXPECT_DOUBLE_EQ(Reserva(c.pedido, c.produto), c.reservado);
+        EXPECT_DOUBLE_EQ(Setor(c.produto, 1), c.atual);
+        EXPECT_DOUBLE_EQ(Setor(c.produto, 1, "nestoqreserv"), c.reservado);
+    }
+}
+
 TEST_F(EstoqueTest, BaixarReservadoTakesReservedStockOutOfTheOrder) {
     InserirProduto("130");
     InserirEstoque("130", 1, 5, 4);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "brevanto/uExceptionsApp.h"
+#include "compartilhado/uEstoque.h"
 #include "db/Firebird.h"
 #include "rtl/Exceptions.h"
 #include "support/ui/ScriptedDialogs.h"
@@ -152,7 +153,7 @@ TEST_F(AprovarOrcamentoTest, TheItemsPassTheOrderWindowsChecks) {
         a.codCliente = 10;
         a.solicitarSenhaSupervisor = [] { return true; };
     };
-    const std::string semEstoque = "Não há estoque disponível no setor p/ vendas";
+    const std::string semEstoque = "Não há estoque disponível no setor p/ vendas.\r\nProduto: P0001";
     const Caso casos[] = {
         {"stock for both items", estoque(5), nada, 0, ""},
         {"stock for one item", estoque(4), nada, 0, semEstoque},
@@ -277,6 +278,63 @@ TEST_F(AprovarOrcamentoTest, RefusedAuthorisationWritesNothing) {
     EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), "A");
     EXPECT_TRUE(logs.empty());
     EXPECT_TRUE(ap.Carregado()) << "the dialog stays with the quote loaded";
+}
+
+// The product's stock was read as enough, but another order took all but one
+// unit before the approval reserved it (2 asked). The reservation's write is
+// guarded and takes only what is left; where the stock is checked the
+// approval is then refused naming the product and stores nothing (no order,
+// the quote still awaiting approval, the unit still free). Where the company
+// sells without stock the order is made with what there was, and the sector
+// never goes below zero.
+TEST_F(AprovarOrcamentoTest, StockTakenAfterItWasReadRefusesTheApprovalWhereStockIsChecked) {
+    struct Caso {
+        const char* produto;
+        bool venderSemEstoque;
+        std::string recusa;  // empty: approved
+        double reservado, disponivel;
+    };
+    const Caso casos[] = {
+        {"P0040", false, "Não há estoque disponível no setor p/ vendas.\r\nProduto: P0040", 0, 1},
+        {"P0041", true, "", 1, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.produto);
+        const int orc = Orcamento(1, {{c.produto, 2, 10.0}});
+        TAmbienteAprovacao a = Ambiente();
+        a.venderSemEstoque = c.venderSemEstoque;
+        // The product as read when the approval checked it: plenty.
+        a.abrirProduto = [](const std::string& codigo) -> std::optional<TProdutoPedido> {
+            TProdutoPedido p;
+            p.codigo = codigo;
+            p.tipoProduto = "1";
+            p.estoqueAtual = 100;
+            return p;
+        };
+        // As the program reserves: the company's setting drops the check.
+        a.refazerReservas = [&c, this](std::int32_t id) {
+            auto estoque = compartilhado::TEstoqueFactory::CriarEstrategia(Banco(), Tx(), true, true, false);
+            estoque->CancelarReservasDoPedido("01", id);
+            estoque->ReservarPeloPedido(id, !c.venderSemEstoque, true);
+        };
+        TAprovacaoOrcamento ap(Banco(), Tx(), std::move(a));
+        ap.AbrirOrcamento(Numero(orc));
+        // Another order takes all but one unit.
+        ExecutarFora(rtl::Format("update produtos_estoque set nestoqatual = 1 where acodproduto = '%s'", c.produto));
+        const std::string r =
+            Mensagem([&] { ap.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento); });
+        EXPECT_EQ(r, c.recusa.empty() ? "(no refusal)" : c.recusa);
+        EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d", orc)),
+                  c.recusa.empty() ? 1 : 0);
+        EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), c.recusa.empty() ? "D" : "A");
+        EXPECT_DOUBLE_EQ(ValorFora(rtl::Format("select coalesce(sum(quant), 0) from estoq_reserv where acodproduto = "
+                                               "'%s'",
+                                               c.produto))
+                             .AsDouble(),
+                         c.reservado);
+        EXPECT_DOUBLE_EQ(Disponivel(c.produto), c.disponivel);
+        EXPECT_DOUBLE_EQ(Reservado(c.produto), c.reservado);
+    }
 }
 
 TEST_F(AprovarOrcamentoTest, TwoStationsApprovingTheSameQuoteOnlyOneSucceeds) {
