@@ -197,10 +197,11 @@ std::string AlteracaoArmazenada(TEditorPedido& editor, const TPedidoArmazenado& 
 }
 
 // The stored row locked in tx until the commit, and still the one the
-// document read: otherwise nothing is written.
-void TravarPedidoDaJanela(TEditorPedido& editor, db::Database& database, db::Transaction& tx) {
+// document read: otherwise nothing is written. The locked row's status (none
+// when the document read no stored row, and nothing was locked).
+std::optional<std::string> TravarPedidoDaJanela(TEditorPedido& editor, db::Database& database, db::Transaction& tx) {
     const std::optional<std::int32_t> lido = ModifyLido(editor);
-    if (!lido) return;
+    if (!lido) return std::nullopt;
     TPedidoArmazenado travado;
     try {
         db::Statement& st =
@@ -219,6 +220,7 @@ void TravarPedidoDaJanela(TEditorPedido& editor, db::Database& database, db::Tra
     }
     const std::string alteracao = AlteracaoArmazenada(editor, travado);
     if (!alteracao.empty()) throw EPedidoAlteradoForaDaJanela(alteracao);
+    return travado.status;
 }
 
 // The stored order as the till may have left it: invoiced or being settled.
@@ -241,12 +243,22 @@ std::string Gerado(const TParcelaPedido& p) { return p.GERADO_CONTASRECEB.empty(
 // over: a window that read the quote earlier never writes its own status
 // back. Changes are refused, but while the window closes, when the quote is
 // saved as it stands and keeps "D": true then.
-bool OrcamentoAprovado(TEditorPedido& editor, db::Database& database, db::Transaction& tx) {
+// `travado`: the status TravarPedidoDaJanela already read with the row
+// locked; without it the status is read here, locking the row.
+bool OrcamentoAprovado(TEditorPedido& editor, db::Database& database, db::Transaction& tx,
+                       const std::optional<std::string>& travado) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     if (!c.ID || !editor.Formulario().Orcamento()) return false;
-    const rtl::Variant status =
-        db::ReadValue(database, tx, "select status from roderad where id = :id with lock", {{"id", *c.ID}});
-    if (status.IsNull() || Trim(status.AsString()) != "D") return false;
+    std::string status;
+    if (travado) {
+        status = *travado;
+    } else {
+        const rtl::Variant lido =
+            db::ReadValue(database, tx, "select status from roderad where id = :id with lock", {{"id", *c.ID}});
+        if (lido.IsNull()) return false;
+        status = lido.AsString();
+    }
+    if (Trim(status) != "D") return false;
     if (!editor.Estado().FFechando) throw core::EValidationError("Não é permitido alterar um orçamento aprovado.");
     return true;
 }
@@ -839,10 +851,11 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     // The history line of a finalised order stored open again (empty: none).
     std::string reaberto;
     try {
-        if (!novo) TravarPedidoDaJanela(editor, database, transacao);
+        const std::optional<std::string> travado =
+            novo ? std::nullopt : TravarPedidoDaJanela(editor, database, transacao);
         // An approved quote is written as the database holds it: its row read
         // again, its status "D" whatever the window had.
-        const bool aprovado = !novo && OrcamentoAprovado(editor, database, transacao);
+        const bool aprovado = !novo && OrcamentoAprovado(editor, database, transacao, travado);
         if (aprovado) pedido_.reset();
         if (!pedido_) pedido_ = std::make_unique<brevanto::TRoderad>(&database, &transacao);
         brevanto::TRoderad& pedido = *pedido_;
