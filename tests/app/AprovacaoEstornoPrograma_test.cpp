@@ -585,5 +585,62 @@ TEST_F(AprovacaoEstornoProgramaTest, AReversalRefusedForWantOfStockNamesTheDAVsN
     EXPECT_EQ(Valor("select count(*) from estoq_reserv where pedido_id = :id", {{"id", dav}}).AsInteger(), 0);
 }
 
+// A quote keyed in a window that still holds it (its first save took the
+// lock) is approved from the quotes' list: the lock is the quote window's, so
+// the DAV made from it starts unlocked and opens for editing at once, with no
+// "Pedido bloqueado" question and no supervisor.
+TEST_F(AprovacaoEstornoProgramaTest, AnOrderMadeFromAQuoteAWindowHoldsStartsUnlocked) {
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t orcamento = 0, dav = 0;
+    std::string bloqueioOrcamento, bloqueioDAV;
+    bool abriu = false;
+    EXPECT_EQ(
+        Executar(
+            "0", "admin123", dialogos,
+            [&](TfrmMain& principal) {
+                TfrmPedido* j = Novo(principal, E::LancamentoOrcamento, ClienteDemo());
+                if (!j) return falhas.push_back("no quote window");
+                Item(*j, Produto());
+                orcamento = Id(*j);
+                if (orcamento == 0) return falhas.push_back("the item saves the quote");
+                bloqueioOrcamento = Texto("select bloqueado from roderad where id = :id", {{"id", orcamento}});
+                // Approved from the list while its window holds it.
+                dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+                    auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                    if (!EscolherLinha(lista, orcamento)) {
+                        falhas.push_back("the quote is in the list");
+                        return d.reject();
+                    }
+                    dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
+                        dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                         "Pedido gerado com sucesso sob No.: ");
+                        QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                        a.reject();
+                    });
+                    AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
+                    d.reject();
+                });
+                principal.Acao(E::AbrirOrcamento)->trigger();
+                QApplication::processEvents();
+                dav =
+                    Valor("select first 1 id from roderad where pedido_id_orig = :id", {{"id", orcamento}}).AsInteger();
+                if (dav == 0) return falhas.push_back("the approval makes a DAV");
+                bloqueioDAV = Texto("select coalesce(bloqueado, 'F') from roderad where id = :id", {{"id", dav}});
+                // The new DAV opens for editing with no question.
+                principal.AbrirPedidoNaJanela('V', dav, false);
+                QApplication::processEvents();
+                TfrmPedido* n = Ativa<TfrmPedido>(principal);
+                abriu = n && Id(*n) == dav && !n->windowTitle().contains("Somente Leitura");
+            }),
+        0);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(dav, 0);
+    EXPECT_EQ(bloqueioOrcamento, "T") << "the quote's window holds its quote";
+    EXPECT_EQ(bloqueioDAV, "F") << "the DAV starts unlocked";
+    EXPECT_TRUE(abriu) << "the DAV opens for editing";
+}
+
 }  // namespace
 }  // namespace janelas_teste

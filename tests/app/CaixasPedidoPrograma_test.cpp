@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -258,7 +259,9 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInTheTotalBoxes) {
         {"the surcharge", false,
          [](TfrmPedido& j) {
              ComItem(j);
-             Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_A, Qt::ControlModifier);
+             // Ctrl+A from the item grid (in a box it selects the box's text).
+             Grade(j)->setFocus(Qt::MouseFocusReason);
+             Tecla(Grade(j), Qt::Key_A, Qt::ControlModifier);
              return Linha(j, "edtAcrescimo");
          },
          [](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
@@ -334,6 +337,175 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
                                  "\", the instalment holds " + std::to_string(valor));
             EncerrarJanelasPedido(principal);
         }
+    });
+    Conferir(falhas, dialogos);
+}
+
+// Ctrl+A in a box of the order window that takes typing selects the box's
+// text, as anywhere on the desktop: the digits typed next replace it and go
+// where the clerk meant them, no surcharge is opened (not even for a
+// supervisor, who is asked nothing) and the stored surcharge stays 0. With the
+// focus in the item grid Ctrl+A still opens the surcharge.
+TEST_F(CaixasPedidoProgramaTest, CtrlAInABoxThatTakesTypingSelectsItsText) {
+    struct TCaso {
+        const char* nome;
+        // A new DAV made ready; the box, with the focus and some text in it.
+        std::function<QWidget*(TfrmPedido&)> entrar;
+        QString digitado;
+        // The box left and the order saved: what the order holds of the box.
+        std::function<std::string(TfrmPedido&)> gravar;
+        std::string esperado;
+    };
+    auto numero = [](double v) { return QString::number(v).toStdString(); };
+    auto ultimoItem = [numero](const char* coluna) {
+        return [numero, coluna](TfrmPedido& j) {
+            Tecla(nullptr, Qt::Key_Return);
+            return Id(j) == 0 ? std::string("<not saved>") : numero(UltimoItem(coluna, Id(j)));
+        };
+    };
+    // Leaves the box with Tab and posts another item, which saves the order.
+    auto salvar = [](std::function<std::string(TfrmPedido&)> ler) {
+        return [ler](TfrmPedido& j) {
+            Tecla(nullptr, Qt::Key_Tab);
+            Lancar(j, Produto(1));
+            return Id(j) == 0 ? std::string("<not saved>") : ler(j);
+        };
+    };
+    auto coluna = [](const char* nome) {
+        return [nome](TfrmPedido& j) {
+            return Texto(
+                std::string("select coalesce(cast(") + nome + " as varchar(400)), '') from roderad where id = :id",
+                {{"id", Id(j)}});
+        };
+    };
+    const std::vector<TCaso> casos = {
+        {"the product code",
+         [](TfrmPedido& j) -> QWidget* {
+             Digitar(Linha(j, "edtCodigoProduto"), "1");
+             return Linha(j, "edtCodigoProduto");
+         },
+         Barras(Produto(0)),
+         [](TfrmPedido& j) {
+             Tecla(nullptr, Qt::Key_Tab);
+             Tecla(Linha(j, "edtQtde"), Qt::Key_Return);
+             return Id(j) == 0 ? std::string("<not saved>")
+                               : Texto(
+                                     "select first 1 produto_id from itemspedido where pedido_id = :id order by "
+                                     "item_id desc",
+                                     {{"id", Id(j)}});
+         },
+         Produto(0)},
+        {"Qtde",
+         [](TfrmPedido& j) -> QWidget* {
+             DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Produto(0)));
+             Digitar(Linha(j, "edtQtde"), "5");
+             return Linha(j, "edtQtde");
+         },
+         "3", ultimoItem("qtde"), "3"},
+        {"Vr Unit",
+         [](TfrmPedido& j) -> QWidget* {
+             DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Produto(2)));
+             Digitar(Linha(j, "edtValorUnit"), "9");
+             return Linha(j, "edtValorUnit");
+         },
+         "7", ultimoItem("valorunit"), "7"},
+        {"the instalment panel's Dias",
+         [](TfrmPedido& j) -> QWidget* {
+             ComItem(j);
+             Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03");
+             Tecla(nullptr, Qt::Key_Tab);
+             Digitar(Linha(j, "edtQtdeDiasCheque"), "30");
+             return Linha(j, "edtQtdeDiasCheque");
+         },
+         "60", salvar([numero](TfrmPedido& j) { return numero(j.Editor().Parcelas().Painel().qtdeDiasCheque); }), "60"},
+        {"Valor Frete:",
+         [](TfrmPedido& j) -> QWidget* {
+             Pagina(j, "Transportadora");
+             Digitar(Linha(j, "edtVrFrete"), "5");
+             return Linha(j, "edtVrFrete");
+         },
+         "12", salvar([numero](TfrmPedido& j) {
+             return numero(Gravado("select vr_frete from roderad where id = :id", Id(j)));
+         }),
+         "12"},
+        {"the customer code",
+         [](TfrmPedido& j) -> QWidget* {
+             Digitar(Linha(j, "dbeCliente"), "1");
+             return Linha(j, "dbeCliente");
+         },
+         QString::number(Cliente()), salvar(coluna("cliente_id")), std::to_string(Cliente())},
+        {"the observation",
+         [](TfrmPedido& j) -> QWidget* {
+             Controle<QTabWidget>(j, "pgcEntrega")->setCurrentWidget(Controle<QWidget>(j, "tsObservacao"));
+             QApplication::processEvents();
+             auto* memo = Controle<QPlainTextEdit>(j, "memObservacao");
+             memo->setFocus(Qt::MouseFocusReason);
+             QTest::keyClicks(memo, "ABC");
+             return memo;
+         },
+         // Tab would be typed into the text: the next item is keyed in at once.
+         "ENTREGA",
+         [coluna](TfrmPedido& j) {
+             Lancar(j, Produto(1));
+             return Id(j) == 0 ? std::string("<not saved>") : coluna("observacao")(j);
+         },
+         "ENTREGA"},
+    };
+    auto texto = [](QWidget* w) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
+        return QString("<no box>");
+    };
+    auto selecionado = [](QWidget* w) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return e->selectedText();
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->textCursor().selectedText();
+        return QString();
+    };
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        for (const TCaso& c : casos) {
+            const std::string caso = std::string(c.nome) + ": ";
+            TfrmPedido* j = DAV(principal, std::string(c.nome) != "the customer code");
+            if (!j) return falhas.push_back(caso + "no DAV window");
+            QWidget* caixa = c.entrar(*j);
+            const QString antes = texto(caixa);
+            if (!caixa || QApplication::focusWidget() != caixa || antes.isEmpty()) {
+                falhas.push_back(caso + "the box has the focus and a text (focus on " + Foco() + ")");
+                EncerrarJanelasPedido(principal);
+                continue;
+            }
+            Tecla(nullptr, Qt::Key_A, Qt::ControlModifier);
+            if (QApplication::focusWidget() != caixa) falhas.push_back(caso + "the focus stays (on " + Foco() + ")");
+            if (selecionado(caixa) != antes)
+                falhas.push_back(caso + "Ctrl+A selects \"" + antes.toStdString() + "\", not \"" +
+                                 selecionado(caixa).toStdString() + "\"");
+            if (j->Editor().Totais().Painel().acrescimoHabilitado || !Linha(*j, "edtAcrescimo")->isReadOnly())
+                falhas.push_back(caso + "no surcharge is opened");
+            QTest::keyClicks(QApplication::focusWidget(), c.digitado);
+            if (texto(caixa) != c.digitado)
+                falhas.push_back(caso + "the digits replace the text: \"" + texto(caixa).toStdString() + "\"");
+            const std::string gravado = c.gravar(*j);
+            if (gravado != c.esperado) falhas.push_back(caso + "the order holds " + gravado + ", not " + c.esperado);
+            if (Id(*j) == 0)
+                falhas.push_back(caso + "the order is saved");
+            else if (Gravado("select coalesce(nvaloracres, -1) from roderad where id = :id", Id(*j)) != 0)
+                falhas.push_back(caso + "no surcharge is stored: " +
+                                 numero(Gravado("select nvaloracres from roderad where id = :id", Id(*j))));
+            if (!dialogos.Done()) falhas.push_back(caso + "every prompt came");
+            EncerrarJanelasPedido(principal);
+            QApplication::processEvents();
+        }
+        // The item grid: Ctrl+A opens the surcharge, as it always did.
+        TfrmPedido* j = DAV(principal);
+        if (!j) return falhas.push_back("the grid: no DAV window");
+        ComItem(*j);
+        Grade(*j)->setFocus(Qt::MouseFocusReason);
+        Tecla(Grade(*j), Qt::Key_A, Qt::ControlModifier);
+        if (!j->Editor().Totais().Painel().acrescimoHabilitado || Linha(*j, "edtAcrescimo")->isReadOnly() ||
+            !Linha(*j, "edtAcrescimo")->hasFocus())
+            falhas.push_back("the grid: Ctrl+A opens the surcharge (focus on " + Foco() + ")");
+        EncerrarJanelasPedido(principal);
     });
     Conferir(falhas, dialogos);
 }

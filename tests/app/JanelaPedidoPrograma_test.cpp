@@ -284,11 +284,9 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
                                  Qt::ControlModifier | Qt::ShiftModifier);
              },
              [&](TfrmPedido&) { return dialogos.Done(); }},
-            {"Ctrl+A unlocks the payment-term surcharge for a supervisor",
-             [](TfrmPedido& j) { Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus(); },
-             [](TfrmPedido& j) {
-                 QTest::keyClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_A, Qt::ControlModifier);
-             },
+            {"Ctrl+A in the item grid unlocks the payment-term surcharge for a supervisor",
+             [](TfrmPedido& j) { Grade(j)->setFocus(); },
+             [](TfrmPedido& j) { QTest::keyClick(Grade(j), Qt::Key_A, Qt::ControlModifier); },
              [](TfrmPedido& j) {
                  return j.findChild<QLineEdit*>("edtAcrescimo")->hasFocus() &&
                         !j.findChild<QLineEdit*>("edtAcrescimo")->isReadOnly();

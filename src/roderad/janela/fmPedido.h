@@ -101,13 +101,13 @@ public:
     void ExecutarFinaliza();  // "Finaliza (F8)": confirmation, finalisation, closing
     void ExecutarFecha();     // "Fechar"
     void ExecutarCancelar();  // "Cancelar"
-    // The program ends from outside (a station's shutdown): the order's lock is
-    // released without the closing steps; an item typed and not posted is not
+    // The program ends from outside (a station's shutdown): the order's lock,
+    // when this window took it, is released without the closing steps; an item typed and not posted is not
     // saved, and no question is asked. The window is not usable afterwards.
     // Nothing is shown (the program's event loops have ended): what happened
     // is returned, for the log.
     struct TEncerramento {
-        std::optional<std::int32_t> id;  // the saved order; none: nothing to release
+        std::optional<std::int32_t> id;  // the saved order whose lock it held; none: nothing to release
         bool liberado = false;           // its row reads unlocked afterwards
         std::string erro;                // why not, when it does not
     };

@@ -180,9 +180,12 @@ bool TfrmPedido::PodeFechar() {
 
 void TfrmPedido::AoFechar() {
     if (const std::function<void()> f = std::exchange(aoFecharPedido, {})) f();
+    // Only the lock this window took goes back: a read-only window or one
+    // opened over another window's lock leaves that window's lock alone.
     const auto id = editor_->Documento().Cabecalho().ID;
-    if (!ambiente_.conexao || !id) return;
+    if (!ambiente_.conexao || !id || !editor_->Estado().FDetemBloqueio) return;
     TBloqueioPedido(ambiente_.conexao->Database(), ambiente_.conexao->Transaction()).DesbloquearPedido(*id);
+    editor_->Estado().FDetemBloqueio = false;
 }
 
 TfrmPedido::TEncerramento TfrmPedido::Encerrar() {
@@ -190,6 +193,8 @@ TfrmPedido::TEncerramento TfrmPedido::Encerrar() {
     c_->actFecha->setEnabled(false);  // nothing is left to ask when it closes
     c_->tmrProtecaoSenhaVendedor->stop();
     TEncerramento r;
+    // A window that holds no lock has nothing to give back.
+    if (!editor_->Estado().FDetemBloqueio) return r;
     r.id = editor_->Documento().Cabecalho().ID;
     if (!r.id) return r;
     if (!ambiente_.conexao) {
@@ -199,6 +204,7 @@ TfrmPedido::TEncerramento TfrmPedido::Encerrar() {
     try {
         TBloqueioPedido bloqueio(ambiente_.conexao->Database(), ambiente_.conexao->Transaction());
         bloqueio.DesbloquearPedido(*r.id);
+        editor_->Estado().FDetemBloqueio = false;
         r.liberado = bloqueio.PedidoLiberado(*r.id);
         if (!r.liberado) r.erro = "o pedido continua bloqueado ou não existe mais";
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "fmPedidoControles.h"
 #include "uExibicaoJanelaPedido.h"
 
+#include <QAbstractSpinBox>
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
@@ -44,6 +45,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -128,12 +130,39 @@ bool TfrmPedido::TeclaDaJanela(const QKeyEvent& key) {
 
 namespace {
 
-// The editable value boxes of the totals (subtotal discount, surcharge, down payment).
-bool CaixaDosTotais(QWidget* w) {
-    auto* caixa = qobject_cast<QLineEdit*>(w);
-    if (!caixa || caixa->isReadOnly()) return false;
-    const QString nome = caixa->objectName();
-    return nome == "edtValorEntrada" || nome == "edtAcrescimo" || nome == "edtDescontoSubtotal";
+// Ctrl+A in a box that takes typing (a line, a number, a spin box, an
+// editable list, a text area; the item grid's cell being edited too) selects
+// its text, the desktop's habit: true when the focus is in such a box.
+// Elsewhere (the item grid, a button, a box that only shows) the key is the
+// window's.
+bool SelecionarTextoDaCaixa(QWidget* w) {
+    if (!w || !w->isEnabled()) return false;
+    if (auto* caixa = qobject_cast<QLineEdit*>(w)) {
+        if (caixa->isReadOnly()) return false;
+        caixa->selectAll();
+        return true;
+    }
+    if (auto* numero = qobject_cast<QAbstractSpinBox*>(w)) {
+        if (numero->isReadOnly()) return false;
+        numero->selectAll();
+        return true;
+    }
+    if (auto* lista = qobject_cast<QComboBox*>(w)) {
+        if (!lista->isEditable() || !lista->lineEdit() || lista->lineEdit()->isReadOnly()) return false;
+        lista->lineEdit()->selectAll();
+        return true;
+    }
+    if (auto* texto = qobject_cast<QPlainTextEdit*>(w)) {
+        if (texto->isReadOnly()) return false;
+        texto->selectAll();
+        return true;
+    }
+    if (auto* texto = qobject_cast<QTextEdit*>(w)) {
+        if (texto->isReadOnly()) return false;
+        texto->selectAll();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -172,10 +201,12 @@ bool TfrmPedido::TeclaControle(int k, Qt::KeyboardModifiers mods) {
                 entrada_->LerEntrada();
                 editor_->Descontos().HabilitarDescontoUnitario();
             });
-    } else if (ctrl && k == Qt::Key_A && CaixaDosTotais(QApplication::focusWidget())) {
-        // In a box of the totals the clerk is typing a value: Ctrl+A selects it, as in any box.
-        static_cast<QLineEdit*>(QApplication::focusWidget())->selectAll();
+    } else if (ctrl && k == Qt::Key_A && SelecionarTextoDaCaixa(QApplication::focusWidget())) {
+        // In a box the clerk types into, Ctrl+A selected its text: the digits
+        // typed next replace it and never become a surcharge.
     } else if (ctrl && k == Qt::Key_A) {
+        // The surcharge, where the focus is in no box that takes typing (the
+        // item grid, a button).
         if (alterar) executar([this] { editor_->Descontos().HabilitarAcrescimo(); });
     } else if (ctrl && k == Qt::Key_I) {
         if (c_->actCancelarItem->isVisible() && c_->actCancelarItem->isEnabled()) c_->actCancelarItem->trigger();

@@ -406,7 +406,7 @@ TResultadoAprovacao TAprovacaoOrcamento::GerarPedido(TTipoPedidoAprovacao tipo, 
             "q.percentualdesconto, q.tiponota, q.observacao, q.acodempresa, q.acodnatope, q.peso_liq, q.peso_bruto, "
             "q.transp_id, q.volume, q.especie_nota, q.tipo_frete, q.formapgto, q.status_atend, "
             "q.condicoes_comercializacao, q.acodusuario, q.obs_ret, q.end_entrega_id, q.ind_pres, q.ind_intermed, "
-            "q.acodintermed, q.bloqueado, :banco, 'F', 'F', 'F', 'N', 'B', 'V', 'VP', 0 from roderad q where q.id = "
+            "q.acodintermed, 'F', :banco, 'F', 'F', 'F', 'N', 'B', 'V', 'VP', 0 from roderad q where q.id = "
             ":orig");
         st.SetParam("id", r.pedidoId);
         st.SetParam("tipo", r.tipo);
@@ -416,7 +416,8 @@ TResultadoAprovacao TAprovacaoOrcamento::GerarPedido(TTipoPedidoAprovacao tipo, 
         st.SetParam("vendedor", IdOuNulo(vendedorId));
         st.SetParam("corretor", IdOuNulo(corretorId));
         st.SetParam("orig", o.id);
-        // What the copy leaves out is what a new order keyed in the window starts with.
+        // What the copy leaves out is what a new order keyed in the window starts with. The new
+        // order starts unlocked: a lock a window holds on the quote is that window's, not the order's.
         st.SetParam("banco", ambiente_.bancoPadrao.empty() ? std::string("001") : ambiente_.bancoPadrao);
         st.Execute();
     }

@@ -50,10 +50,6 @@ bool TBloqueioPedido::BloquearPedido(std::int32_t id) {
     return Executar("update pedidos set bloqueado = 'T' where id = :id and bloqueado is distinct from 'T'", id) == 1;
 }
 
-void TBloqueioPedido::ForcarBloqueio(std::int32_t id) {
-    Executar("update pedidos set bloqueado = 'T' where id = :id", id);
-}
-
 void TBloqueioPedido::DesbloquearPedido(std::int32_t id) {
     Executar("update pedidos set bloqueado = 'F' where id = :id", id);
 }

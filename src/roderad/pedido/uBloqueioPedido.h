@@ -3,9 +3,13 @@
 // order window holds a DAV or pre-sale open. Taking it is one statement that
 // sets the column only where it is not set yet, and its row count says
 // whether this station got it, so two stations opening the same order at once
-// can never both hold it. Each operation runs in the transaction given and
-// commits it keeping its context; on an error it rolls back (context kept) and
-// raises again.
+// can never both hold it. The lock belongs to the window that took it (an
+// opening for editing that found it free, or the first save of a new
+// document): only that window releases it. A read-only window and one a
+// supervisor opened over another window's lock take none and release none, so
+// the next opener is still warned while the first window edits. Each
+// operation runs in the transaction given and commits it keeping its context;
+// on an error it rolls back (context kept) and raises again.
 #include <cstdint>
 #include <string>
 
@@ -35,9 +39,7 @@ public:
     // Takes the lock when nobody holds it: true when this call took it, false
     // when it was held already or there is no such order.
     bool BloquearPedido(std::int32_t id);
-    // Sets the lock whoever held it (after a supervisor's override).
-    void ForcarBloqueio(std::int32_t id);
-    // Releases it (the window closes).
+    // Releases it (the window that took it closes).
     void DesbloquearPedido(std::int32_t id);
     // Whether the order is locked, with its document text; false and the
     // text unchanged when there is no such order.

@@ -67,6 +67,7 @@ void TEditorPedido::NovoDocumento(std::int32_t estacao) {
     c.COD_TABELA_PRECO = brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(estado_.FTabelaPreco));
     documento_.Novo(c);
     estado_.FNovoDocumento = true;
+    estado_.FDetemBloqueio = true;
     estado_.FFinalizado = false;
     estado_.FUltimoItem = 0;
     estado_.FChequesLancados.clear();
@@ -82,6 +83,7 @@ void TEditorPedido::CarregarDocumento(const TPedidoCabecalho& cabecalho, const s
     try {
         documento_.Carregar(cabecalho, itens, parcelasPedido, unificados);
         estado_.FNovoDocumento = false;
+        estado_.FDetemBloqueio = false;
         estado_.FUltimoItem = documento_.MaiorItemId();
         estado_.FTabelaPreco = static_cast<int>(brevanto::StrToTabelaPreco(cabecalho.COD_TABELA_PRECO));
         AcrescimoManual() = false;

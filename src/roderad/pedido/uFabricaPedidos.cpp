@@ -31,6 +31,28 @@ std::optional<std::int32_t> Opcional(const rtl::Variant& v) {
 }
 double Real(const rtl::Variant& v) { return v.IsNull() ? 0 : v.AsDouble(); }
 
+// Gives back, when it goes out of scope undismissed, the lock an opening took.
+class TDevolucaoBloqueio {
+public:
+    TDevolucaoBloqueio(db::Database& database, db::Transaction& tx, std::optional<std::int32_t> id)
+        : database_(database), tx_(tx), id_(id) {}
+    ~TDevolucaoBloqueio() {
+        if (!id_) return;
+        try {
+            TBloqueioPedido(database_, tx_).DesbloquearPedido(*id_);
+        } catch (...) {  // the error that stopped the opening is the one reported
+        }
+    }
+    TDevolucaoBloqueio(const TDevolucaoBloqueio&) = delete;
+    TDevolucaoBloqueio& operator=(const TDevolucaoBloqueio&) = delete;
+    void Dispensar() { id_.reset(); }
+
+private:
+    db::Database& database_;
+    db::Transaction& tx_;
+    std::optional<std::int32_t> id_;
+};
+
 enum class TTipoAbertura { DAV, PreVenda, DAT, Orcamento, Servico };
 
 TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abertura, std::int32_t id,
@@ -39,28 +61,32 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
     db::Database& database = conexao.Database();
     db::Transaction& tx = conexao.Transaction();
     const bool comBloqueio = tipo == TTipoAbertura::DAV || tipo == TTipoAbertura::PreVenda;
+    // Whether this opening took the lock: only an opening for editing that
+    // found it free; a read-only one and one over another window's lock take
+    // none, so their windows leave it as they found it.
+    bool tomouBloqueio = false;
     if (comBloqueio) {
-        // Test and set in one statement: a station that finds it held asks.
         TBloqueioPedido bloqueio(database, tx);
-        if (!bloqueio.BloquearPedido(id)) {
-            std::string documento;
-            if (bloqueio.LerBloqueioPedido(id, documento)) {
-                if (!abertura.perguntar ||
-                    !abertura.perguntar("Acesso negado! \r\nNão é possível abrir mais de uma instância do pedido.\r\n"
-                                        "Deseja abrí-lo mesmo assim?",
-                                        "Pedido bloqueado"))
-                    return {};
-                std::string nome;
-                if (!ambiente.autorizacoes ||
-                    !SolicitarSenhaSupervisor(*ambiente.autorizacoes, "Abrir o pedido aberto em outra estação", nome))
-                    throw core::EOperacaoInvalida("Acesso negado");
-                if (abertura.gravarLogProprio)
-                    abertura.gravarLogProprio(rtl::Format("Desbloqueio de pedido: %s feito por: %s", documento, nome),
-                                              2);
-                bloqueio.ForcarBloqueio(id);
-            }
+        std::string documento;
+        // Test and set in one statement: a station that finds it held asks.
+        tomouBloqueio = !somenteLeitura && bloqueio.BloquearPedido(id);
+        if (!tomouBloqueio && bloqueio.LerBloqueioPedido(id, documento)) {
+            if (!abertura.perguntar ||
+                !abertura.perguntar("Acesso negado! \r\nNão é possível abrir mais de uma instância do pedido.\r\n"
+                                    "Deseja abrí-lo mesmo assim?",
+                                    "Pedido bloqueado"))
+                return {};
+            std::string nome;
+            if (!ambiente.autorizacoes ||
+                !SolicitarSenhaSupervisor(*ambiente.autorizacoes, "Abrir o pedido aberto em outra estação", nome))
+                throw core::EOperacaoInvalida("Acesso negado");
+            if (abertura.gravarLogProprio)
+                abertura.gravarLogProprio(rtl::Format("Desbloqueio de pedido: %s feito por: %s", documento, nome), 2);
         }
     }
+    // A lock taken for a window that does not open (the order not found, a
+    // step of the loading failed) goes back at once.
+    TDevolucaoBloqueio devolucao(database, tx, tomouBloqueio ? std::optional<std::int32_t>(id) : std::nullopt);
     TPedidoCabecalho cabecalho;
     std::vector<TItemPedidoLinha> itens;
     if (!CarregarPedido(database, tx, id, cabecalho, itens))
@@ -89,6 +115,7 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
             editor->Estado().FGarantia =
                 abertura.vendedorGarantia && cabecalho.VENDEDOR_ID == abertura.vendedorGarantia;
         editor->CarregarDocumento(cabecalho, itens, parcelas, unificados);
+        editor->Estado().FDetemBloqueio = tomouBloqueio;
         const bool leitura = somenteLeitura && comBloqueio;
         editor->Documento().SetSomenteLeitura(leitura);
         if (!leitura && editor->PodeAlterar()) editor->Documento().EditarCabecalho();
@@ -144,6 +171,7 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
         throw;
     }
     bloquearWms();
+    devolucao.Dispensar();
     r.editor = std::move(editor);
     return r;
 }

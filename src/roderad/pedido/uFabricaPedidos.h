@@ -1,10 +1,14 @@
 #pragma once
 // Where every order editor comes from: a new document of one of the five
-// types, or a stored order opened by id. Opening a DAV or a pre-sale takes the
-// per-order lock (uBloqueioPedido.h) in one statement; when another window
-// holds it, the user is asked whether to open it anyway, and only a
-// supervisor's password overrides the lock (the override is written to the
-// system log). Quotes, service orders and DATs are opened without the lock.
+// types, or a stored order opened by id. Opening a DAV or a pre-sale for
+// editing takes the per-order lock (uBloqueioPedido.h) in one statement; when
+// another window holds it, the user is asked whether to open it anyway, and
+// only a supervisor's password overrides the lock (the override is written to
+// the system log). The editor's FDetemBloqueio says whether this opening took
+// it: a read-only opening (asked the same when the order is held) and an
+// override take none, so the holder's lock stays. A new document's first save
+// takes it. Quotes, service orders and DATs are opened without the lock. An
+// opening that fails after taking the lock gives it back.
 //
 // The order is read in the process-wide connection's default transaction; the
 // lock is committed at once (context kept). Widget-free: the question and the

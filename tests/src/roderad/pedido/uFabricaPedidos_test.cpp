@@ -115,6 +115,7 @@ TEST_F(FabricaPedidosTest, AbrirComBloqueioEntreDuasEstacoes) {
     auto primeira = AbrirDAVPorId(Ambiente(*brevanto::Connection), abertura_, id, false);
     ASSERT_TRUE(primeira.editor);
     EXPECT_TRUE(perguntas_.empty());
+    EXPECT_TRUE(primeira.editor->Estado().FDetemBloqueio) << "the first opening took the lock";
     EXPECT_EQ(ValorFora("select bloqueado from roderad where id = " + std::to_string(id)).AsString(), "T");
     EXPECT_EQ(primeira.editor->Documento().QtdeItens(), 1);
     EXPECT_EQ(primeira.editor->Documento().Cabecalho().NOMECLIENTE, "CLIENTE");
@@ -140,6 +141,9 @@ TEST_F(FabricaPedidosTest, AbrirComBloqueioEntreDuasEstacoes) {
     ASSERT_EQ(logs_.size(), 1u);
     const std::string numero = rtl::Format("%.10d", forcada.editor->Documento().Cabecalho().NUMERO);
     EXPECT_EQ(logs_[0], "2 Desbloqueio de pedido: DAV" + numero + " feito por: MARIA");
+    // The override opens it without taking the first window's lock.
+    EXPECT_FALSE(forcada.editor->Estado().FDetemBloqueio);
+    EXPECT_EQ(ValorFora("select bloqueado from roderad where id = " + std::to_string(id)).AsString(), "T");
 }
 
 TEST_F(FabricaPedidosTest, SoUmaEstacaoTomaOBloqueio) {
@@ -169,7 +173,9 @@ TEST_F(FabricaPedidosTest, TitulosESomenteLeitura) {
     const auto numero = lido.editor->Documento().Cabecalho().NUMERO;
     EXPECT_EQ(lido.titulo, rtl::Format("Pedido de Venda Nº %.6d (Somente Leitura)", numero));
     EXPECT_TRUE(lido.editor->Documento().SomenteLeitura());
-    EXPECT_EQ(ValorFora("select bloqueado from roderad where id = " + std::to_string(dav)).AsString(), "T");
+    // A read-only opening takes no lock.
+    EXPECT_FALSE(lido.editor->Estado().FDetemBloqueio);
+    EXPECT_EQ(ValorFora("select bloqueado from roderad where id = " + std::to_string(dav)).AsString(), "F");
 
     const std::int32_t dat = DAVGravado("T");
     auto aberto = AbrirDATPorId(Ambiente(*brevanto::Connection), abertura_, dat);

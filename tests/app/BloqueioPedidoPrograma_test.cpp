@@ -1,0 +1,152 @@
+// An order's lock at several stations, as clerks meet it: each station is a
+// copy of the program in a process of its own on one database (the test's
+// program and others started by the test), driven by keys and clicks. The
+// lock belongs to the window that took it: a read-only window and one opened
+// over the lock ("Deseja abrí-lo mesmo assim?" Sim) close without releasing
+// it, so the next station to open the order is still warned while the first
+// clerk edits it; the first clerk's window releases it when it closes.
+#include "PedidoProgramaBase.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QToolBar>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "roderad/janela/fmPedido.h"
+#include "rtl/StrUtils.h"
+#include "support/ui/Controle.h"
+
+using ui::test::Controle;
+
+namespace pedido_teste {
+namespace {
+
+constexpr const char* kPerguntaBloqueado =
+    "Acesso negado! \r\nNão é possível abrir mais de uma instância do pedido.\r\nDeseja abrí-lo mesmo assim?";
+constexpr const char* kAlteradoSobBloqueio =
+    "Este pedido foi alterado em outra estação depois que esta janela o abriu. Nada desta janela foi gravado: as "
+    "alterações não salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver como ele está "
+    "gravado.";
+
+class BloqueioPedidoProgramaTest : public PedidoProgramaTest {
+public:
+    static void SetUpTestSuite() {
+        PedidoProgramaTest::SetUpTestSuite();
+        if (!ProcessoDoPrograma()) Gravar("update tabparam set usarsenhaparavendedor = 'F'");
+    }
+
+protected:
+    // Whether the window is still among the main window's open windows.
+    static bool Aberta(TfrmMain& principal, const QPointer<TfrmPedido>& j) {
+        if (!j) return false;
+        for (QMdiSubWindow* s : Controle<QMdiArea>(principal, "mdiArea")->subWindowList())
+            if (s->widget() == j.data()) return true;
+        return false;
+    }
+    static void Fechar(TfrmPedido& j) {
+        Clicar(Controle<QToolBar>(j, "ToolBar")->widgetForAction(Controle<QAction>(j, "actFecha")));
+        QApplication::processEvents();
+    }
+    static std::string Bloqueado(std::int32_t id) {
+        return rtl::Trim(Texto("select coalesce(bloqueado, 'F') from roderad where id = :id", {{"id", id}}));
+    }
+
+    // Another station, logged on as the administrator (a supervisor: no
+    // password is asked), opening the order the first station holds:
+    //   "visualizar": read-only, over the lock (Sim), then "Fechar";
+    //   "forcar": for editing, over the lock (Sim), then "Fechar" (which
+    //             finalises it on the way out);
+    //   "avisado": for editing, and the question must come (Não).
+    // "feito" tells the test's side it did what it was told.
+    static void OutraEstacao() {
+        const std::vector<std::string> caso = rtl::SplitString(CasoDoPrograma(), "|");
+        ui::test::ScriptedDialogs dialogos;
+        const int codigo = RodarComPedidos(
+            dialogos, "0", "admin123", "[Miscelaneas]\nImp_Ped_Finalizar=-1\n", [&](TfrmMain& principal) {
+                if (caso.size() != 2) return Avisar("falha caso " + CasoDoPrograma());
+                const std::string acao = caso[0];
+                const std::int32_t id = std::stoi(caso[1]);
+                dialogos.ExpectQuestion("Pedido bloqueado", kPerguntaBloqueado,
+                                        acao == "avisado" ? ui::mrNo : ui::mrYes);
+                principal.AbrirPedidoNaJanela('V', id, acao == "visualizar");
+                QApplication::processEvents();
+                TfrmPedido* j = JanelaAtiva(principal);
+                if (acao == "avisado") {
+                    if (j) return Avisar("falha uma janela abriu");
+                    return Avisar(dialogos.Done() ? "feito" : "falha dialogos");
+                }
+                if (!j || Id(*j) != id) return Avisar("falha janela");
+                const bool leitura = j->windowTitle().contains("(Somente Leitura)");
+                if (leitura != (acao == "visualizar")) return Avisar("falha somente leitura");
+                if (acao == "forcar")
+                    dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido",
+                                                     "anote o Nº do Pedido");
+                QPointer<TfrmPedido> janela(j);
+                Fechar(*j);
+                if (Aberta(principal, janela)) return Avisar("falha a janela continua aberta");
+                Avisar(dialogos.Done() ? "feito" : "falha dialogos");
+            });
+        FinalizarProcessoDoPrograma(dialogos, codigo);
+    }
+
+    // Runs another station with the case and waits for it to end; a failure
+    // said, or none when it did what it was told.
+    static std::string RodarOutraEstacao(const std::string& caso) {
+        TProcessoPrograma estacao(caso);
+        const auto linha = estacao.Linha("", std::chrono::seconds(150));
+        const auto fim = estacao.Terminar(std::chrono::seconds(60));
+        if (!linha || *linha != "feito")
+            return caso + ": the other station: " + linha.value_or("no answer") + "\n" + estacao.Saida();
+        if (fim != 0) return caso + ": the other station ended with an error\n" + estacao.Saida();
+        return {};
+    }
+};
+
+// Station A opens a stored DAV for editing and holds it. Station B views it
+// read-only and closes; then opens it anyway over the lock and closes: the
+// lock stays A's both times, and a third opener is still warned. A's
+// "Fechar" releases it.
+TEST_F(BloqueioPedidoProgramaTest, ALockBelongsToTheWindowThatTookIt) {
+    if (ProcessoDoPrograma()) OutraEstacao();
+    const std::int32_t id =
+        Valor(
+            "select first 1 p.id from roderad p where p.tipo = 'V' and p.status = 'A' and "
+            "p.acodempresa = '01' and p.formapgto = '00' and coalesce(p.bloqueado, 'F') <> 'T' and exists (select 1 "
+            "from itemspedido i where i.pedido_id = p.id) order by p.id")
+            .AsInteger();
+    ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::string> bloqueios;
+    bool fechada = false;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        principal.AbrirPedidoNaJanela('V', id, false);
+        QApplication::processEvents();
+        TfrmPedido* j = JanelaAtiva(principal);
+        if (!j || Id(*j) != id) return falhas.push_back("station A opens the DAV for editing");
+        bloqueios.push_back("opened by A: " + Bloqueado(id));
+        for (const char* caso : {"visualizar", "forcar", "avisado"}) {
+            if (const std::string f = RodarOutraEstacao(std::string(caso) + "|" + std::to_string(id)); !f.empty())
+                falhas.push_back(f);
+            bloqueios.push_back(std::string("after B's ") + caso + ": " + Bloqueado(id));
+        }
+        // B finalised the order on closing: A's "Fechar" stores nothing over
+        // it, says so, and gives the lock back.
+        QPointer<TfrmPedido> janela(j);
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", kAlteradoSobBloqueio);
+        Fechar(*j);
+        fechada = !Aberta(principal, janela);
+        bloqueios.push_back("A closed: " + Bloqueado(id));
+    });
+    Conferir(falhas, dialogos);
+    EXPECT_TRUE(fechada) << "A's window closes";
+    EXPECT_EQ(bloqueios, (std::vector<std::string>{"opened by A: T", "after B's visualizar: T", "after B's forcar: T",
+                                                   "after B's avisado: T", "A closed: F"}));
+}
+
+}  // namespace
+}  // namespace pedido_teste
