@@ -74,14 +74,10 @@ const TTipoDocumento kOrcamento{"quote",
                                 "Confirma o fechamento da janela de lançamento de orçamento?",
                                 "Finalizar Orçamento",
                                 "anote o Nº do Orçamento"};
-const TTipoDocumento kServico{"service order",
-                              E::LancamentoServico,
-                              E::AbrirServico,
-                              true,
-                              "Finalizar Pedido",
-                              "Confirma o fechamento da janela de lançamento de pedido?",
-                              "Finalizar Pedido",
-                              "anote o Nº do Pedido"};
+const TTipoDocumento kServico{"service order",    E::LancamentoServico,
+                              E::AbrirServico,    true,
+                              "Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                              "Finalizar Pedido", "anote o Nº do Pedido"};
 
 class ValoresPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
 public:
@@ -103,9 +99,7 @@ public:
 
 protected:
     static QLineEdit* Linha(TfrmPedido& j, const char* nome) { return Controle<QLineEdit>(j, nome); }
-    static double Numero(const std::string& sql, std::int32_t id) {
-        return Valor(sql, {{"id", id}}).AsDouble();
-    }
+    static double Numero(const std::string& sql, std::int32_t id) { return Valor(sql, {{"id", id}}).AsDouble(); }
     // The stored total and surcharge, "valorpedido|nvaloracres".
     static std::string Valores(std::int32_t id) {
         return rtl::Format("%.2f|%.2f", Numero("select valorpedido from roderad where id = :id", id),
@@ -159,9 +153,8 @@ protected:
     }
     // A new document of the type for the demo customer, with one item and the
     // surcharge typed by hand (Ctrl+A), finalised with F8: its id.
-    static std::int32_t ComAcrescimo(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal,
-                                     const TTipoDocumento& t, const QString& acrescimo,
-                                     std::vector<std::string>& falhas) {
+    static std::int32_t ComAcrescimo(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, const TTipoDocumento& t,
+                                     const QString& acrescimo, std::vector<std::string>& falhas) {
         Menu(principal, t.novo);
         TfrmPedido* j = JanelaAtiva(principal);
         if (!j) {
@@ -211,9 +204,7 @@ protected:
     }
     // The company's personalization for one case, put back to none after it.
     struct TPersonalizacao {
-        explicit TPersonalizacao(int codigo) {
-            Gravar("update tabparam set cod_cliente = :c", {{"c", codigo}});
-        }
+        explicit TPersonalizacao(int codigo) { Gravar("update tabparam set cod_cliente = :c", {{"c", codigo}}); }
         ~TPersonalizacao() { Gravar("update tabparam set cod_cliente = 0"); }
         TPersonalizacao(const TPersonalizacao&) = delete;
         TPersonalizacao& operator=(const TPersonalizacao&) = delete;
@@ -278,15 +269,14 @@ TEST_F(ValoresPedidoProgramaTest, OpeningAnOrderKeepsItsHandSurcharge) {
             if (caso.saida == Saida::F8) {
                 F8(dialogos, *j, caso.tipo);
             } else {
-                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, caso.tipo.sucessoTitulo,
-                                                 caso.tipo.sucesso);
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, caso.tipo.sucessoTitulo, caso.tipo.sucesso);
                 Acionar(*j, "actFecha");
             }
         });
         Conferir(falhas, dialogos);
         ASSERT_NE(id, 0);
-        const double itens = Numero(
-            "select sum(qtde * valorunit) from itemspedido where pedido_id = :id and status = 'E'", id);
+        const double itens =
+            Numero("select sum(qtde * valorunit) from itemspedido where pedido_id = :id and status = 'E'", id);
         EXPECT_EQ(finalizado, rtl::Format("%.2f|%.2f", itens + 5, 5.0)) << "the surcharge is stored";
         EXPECT_EQ(naJanela, finalizado) << "the opened window shows the stored total and surcharge";
         EXPECT_EQ(Valores(id), finalizado) << "opening and closing leaves the stored values";
@@ -335,8 +325,8 @@ TEST_F(ValoresPedidoProgramaTest, AQuotesSurchargeGoesIntoItsDAVsTotal) {
     });
     Conferir(falhas, dialogos);
     ASSERT_NE(orcamento, 0);
-    const double itens = Numero(
-        "select sum(qtde * valorunit) from itemspedido where pedido_id = :id and status = 'E'", orcamento);
+    const double itens =
+        Numero("select sum(qtde * valorunit) from itemspedido where pedido_id = :id and status = 'E'", orcamento);
     EXPECT_EQ(finalizado, rtl::Format("%.2f|%.2f", itens + 3, 3.0)) << "the quote stores its surcharge";
     EXPECT_EQ(estimado.toStdString(), valorOrcamento.toStdString()) << "the estimate is what was quoted";
     EXPECT_FALSE(corEstimado.contains("FF8080", Qt::CaseInsensitive)) << corEstimado.toStdString();
@@ -382,10 +372,11 @@ TEST_F(ValoresPedidoProgramaTest, CashLeavesNoDownPaymentBehind) {
                 falhas.push_back("a down payment of 5,00 and one instalment");
             if (caso.finalizadoAntes) {
                 F8(dialogos, *j, kDAV);
-                aPrazo = Texto("select status || '|' || formapgto from roderad where id = :id", {{"id", id}}) +
-                         rtl::Format("|%.2f|%d", Numero("select nvalor_ent from roderad where id = :id", id),
-                                     Valor("select count(*) from roderad_cheques where pedido_id = :id", {{"id", id}})
-                                         .AsInteger());
+                aPrazo =
+                    Texto("select status || '|' || formapgto from roderad where id = :id", {{"id", id}}) +
+                    rtl::Format(
+                        "|%.2f|%d", Numero("select nvalor_ent from roderad where id = :id", id),
+                        Valor("select count(*) from roderad_cheques where pedido_id = :id", {{"id", id}}).AsInteger());
                 j = Editar(dialogos, principal, kDAV, id, true, falhas);
                 if (!j) return;
             }
