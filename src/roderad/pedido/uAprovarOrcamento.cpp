@@ -96,7 +96,8 @@ const TOrcamentoAprovacao& TAprovacaoOrcamento::Carregar(const char* condicao, s
         db::Statement st(banco_, tx_,
                          std::string("select first 1 r.id, r.numero, r.status, r.cliente_id, r.nomecliente, "
                                      "r.dataemissao, r.validade, r.formapgto, r.valorpedido, r.vr_frete, "
-                                     "r.vendedor_id, r.corretor_id, c.classe_abc, c.anome from roderad r left join "
+                                     "r.vendedor_id, r.corretor_id, c.classe_abc, c.anome, r.nvalordesc, "
+                                     "r.nvaloracres from roderad r left join "
                                      "cliente c on (c.acodcliente = r.cliente_id) where ") +
                              condicao + " order by r.id desc");
         st.SetParam("numero", chave);
@@ -120,6 +121,8 @@ const TOrcamentoAprovacao& TAprovacaoOrcamento::Carregar(const char* condicao, s
         o.vendedorId = Inteiro(st.Value(10));
         o.corretorId = Inteiro(st.Value(11));
         o.classeCliente = Texto(st.Value(12));
+        o.descontoSubtotal = Numero(st.Value(14));
+        o.acrescimo = Numero(st.Value(15));
         st.Close();
     }
     if (o.status != "P" && o.status != "A")
@@ -234,7 +237,9 @@ TEstimativaOrcamento TAprovacaoOrcamento::CalcularEstimativa(TTipoPrecoAprovacao
         }
         e.ipi += Arredondar2(i.percIpi * baseIpi / 100.0, ambiente_.truncarIpi);
     }
-    e.total = e.valorBruto - e.descontosItens + e.acrescimosItens + orcamento_->frete + e.ipi;
+    e.total = static_cast<double>(core::RoundHalfEven(2, static_cast<long double>(e.valorBruto) - e.descontosItens +
+                                                             e.acrescimosItens + orcamento_->frete + e.ipi -
+                                                             orcamento_->descontoSubtotal + orcamento_->acrescimo));
     return e;
 }
 

@@ -73,6 +73,8 @@ struct TOrcamentoAprovacao {
     std::string formaPgto;
     double valorPedido = 0;
     double frete = 0;
+    double descontoSubtotal = 0;  // nvalordesc: the discount on the subtotal, a value
+    double acrescimo = 0;         // nvaloracres: the payment-term surcharge, a value
     std::int32_t vendedorId = 0;
     std::int32_t corretorId = 0;
     std::vector<TItemOrcamento> itens;  // every item, cancelled ones too
@@ -86,6 +88,10 @@ struct TFormaPgtoOrcamento {
     std::string texto;  // "%s-%s", "%s-%s (Inativa)" or "Não cadastrada"
 };
 
+// The new order's values: its total is the items' gross value less their
+// discounts plus their surcharges, plus the quote's freight and IPI, less the
+// quote's subtotal discount and plus its surcharge, which the new order
+// carries as the customer was quoted them.
 struct TEstimativaOrcamento {
     double valorBruto = 0;
     double descontosItens = 0;

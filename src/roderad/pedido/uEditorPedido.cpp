@@ -41,15 +41,9 @@ TEditorPedido::TEditorPedido(TAmbienteEditorPedido ambiente, std::unique_ptr<TFo
     : ambiente_(std::move(ambiente)), formulario_(std::move(formulario)) {
     if (!formulario_) throw core::EArgumentoInvalido("Tipo de documento não informado");
     estado_.FOrcamento = formulario_->Orcamento();
-    AcrescimoManual() = false;
 }
 
 TEditorPedido::~TEditorPedido() = default;
-
-bool& TEditorPedido::AcrescimoManual() {
-    static bool acrescimoManual = false;
-    return acrescimoManual;
-}
 
 TRegrasValores TEditorPedido::Regras() const {
     return TRegrasValores{ambiente_.parametros.metodoArred, ambiente_.parametros.metodoCalcVrICMS};
@@ -72,6 +66,8 @@ void TEditorPedido::NovoDocumento(std::int32_t estacao) {
     estado_.FUltimoItem = 0;
     estado_.FChequesLancados.clear();
     logSysTemp_.Limpar();
+    acrescimoManual_ = false;
+    acrescimoArmazenado_ = false;
     entrada_.LimparEntradaItem();
     totais_.AtualizarTotais();
 }
@@ -86,7 +82,11 @@ void TEditorPedido::CarregarDocumento(const TPedidoCabecalho& cabecalho, const s
         estado_.FDetemBloqueio = false;
         estado_.FUltimoItem = documento_.MaiorItemId();
         estado_.FTabelaPreco = static_cast<int>(brevanto::StrToTabelaPreco(cabecalho.COD_TABELA_PRECO));
-        AcrescimoManual() = false;
+        // Opening an order changes none of its stored values: its surcharge
+        // stays as it was stored (a hand one while the method carries no
+        // interest; the method's interest as it was computed otherwise).
+        acrescimoManual_ = false;
+        acrescimoArmazenado_ = std::fabs(cabecalho.NVALORACRES) > 0.00005;
         totais_.Painel().acrescimo = cabecalho.NVALORACRES;
         totais_.AtualizarTotais();
     } catch (...) {

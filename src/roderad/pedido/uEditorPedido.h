@@ -310,9 +310,9 @@ public:
     void GerarParcelas();     // "&Gera cheques"
     double DistribuirParcelas();
     void ZerarParcelas();
-    // A cash method chosen: the instalments go, and with them the amount
-    // paid in instalments, the average term and the interest it brought; the
-    // down payment stays.
+    // A cash method chosen: the instalments go, and with them the down
+    // payment, the amount paid in instalments, the average term and the
+    // interest it brought (a cash order holds no down payment).
     void DescartarParcelas();
     void CalcularJurosCompostos();
     void AplicarJurosParcelas();
@@ -641,8 +641,10 @@ public:
     bool PagamentoAVista() const { return formaPgto_ && formaPgto_->aVista; }
     // FormaPgtoAFaturar: the method's document kind is "F".
     bool FormaPgtoAFaturar() const { return formaPgto_ && formaPgto_->tipoDoc == "F"; }
-    // AcrescimoManual: set once a user typed the payment-term surcharge by hand.
-    static bool& AcrescimoManual();
+    // AcrescimoManual: set once a user typed this order's payment-term
+    // surcharge by hand (each window its own: opening or creating another
+    // order leaves this one's surcharge as it is).
+    bool& AcrescimoManual() { return acrescimoManual_; }
 
     // ---- save
     void Salvar();
@@ -678,6 +680,11 @@ private:
     TDialogosPedido dialogos_;
     TCampoPedido foco_ = TCampoPedido::Nenhum;
     bool transportadorFocavel_ = false, bancoFocavel_ = true;
+    bool acrescimoManual_ = false;
+    // The surcharge the order was stored with, kept while its payment method
+    // carries no interest: there it is a hand one, which only the clerk
+    // changes. A method that computes interest takes its place.
+    bool acrescimoArmazenado_ = false;
 };
 
 }  // namespace roderad

@@ -190,6 +190,11 @@ void TEditorParcelas::DescartarParcelas() {
     --e_.estado_.FBloqueioCheques;
     e_.estado_.FChequesLancados.clear();
     juros_.clear();
+    TPedidoCabecalho& c = e_.documento_.Cabecalho();
+    if (std::fabs(c.NVALOR_ENT) > 0.00005) {
+        c.NVALOR_ENT = 0;
+        e_.documento_.EditarCabecalho();
+    }
     AtualizarResumoParcelas();
 }
 

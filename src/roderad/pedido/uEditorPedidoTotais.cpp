@@ -79,16 +79,22 @@ void TEditorTotais::RecalcularValorLiquido() {
     long double a = CalcularTotais();
     const double taxa = e_.formaPgto_ ? e_.formaPgto_->taxaJuros : 0;
     const int prazoLivre = e_.formaPgto_ ? e_.formaPgto_->prazoMedMin : 0;
+    // Without interest the surcharge is a hand one: typed in this window, or
+    // the one the order was stored with; otherwise there is none.
     auto semJuros = [&] {
-        if (e_.AcrescimoManual())
+        if (e_.AcrescimoManual() || e_.acrescimoArmazenado_)
             a += painel_.acrescimo;
         else
             painel_.acrescimo = 0;
     };
+    // A method that carries interest makes the surcharge its interest (the
+    // stored one while the order is being loaded), no hand one.
+    auto comJuros = [&] { e_.acrescimoArmazenado_ = false; };
     if (e_.ambiente_.parametros.calcularJurosComposto) {
         if (taxa <= kTol || e_.AcrescimoManual()) {
             semJuros();
         } else {
+            comJuros();
             painel_.acrescimo =
                 e_.estado_.FCarregando ? e_.documento_.Cabecalho().NVALORACRES : e_.parcelas_.TotalJurosParcelas();
             a += painel_.acrescimo;
@@ -97,6 +103,7 @@ void TEditorTotais::RecalcularValorLiquido() {
         if (prazoLivre >= painel_.prazoMedio || e_.AcrescimoManual()) {
             semJuros();
         } else {
+            comJuros();
             const long double base = e_.parcelas_.Painel().modo == 0 ? painel_.subtotal : painel_.parcelado;
             painel_.acrescimo = e_.estado_.FCarregando
                                     ? e_.documento_.Cabecalho().NVALORACRES

@@ -6,6 +6,7 @@
 #include "ov_api/uExceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "uBandeira.h"
 #include "uBloqueioPedido.h"
 #include "uConferenciaWmsPedido.h"
 #include "uEditorPedido.h"
@@ -161,11 +162,15 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
             editor->DefinirFormaPgto(forma);
             r.painelParcelas = !(forma && forma->aVista);
         }
-        // The stored subtotal discount, as a value.
+        // The stored subtotal discount, as a value; the totals with the
+        // order's method, still as loaded: the surcharge is the stored one.
         editor->Totais().Painel().tipoDesconto = 1;
         editor->Totais().Painel().descontoSubtotal = cabecalho.NVALORDESC;
-        editor->Totais().AtualizarTotais();
-        editor->Parcelas().AtualizarResumoParcelas();
+        {
+            TBandeira carregando(editor->Estado().FCarregando);
+            editor->Totais().AtualizarTotais();
+            editor->Parcelas().AtualizarResumoParcelas();
+        }
     } catch (...) {
         if (tipo == TTipoAbertura::DAV) bloquearWms();
         throw;

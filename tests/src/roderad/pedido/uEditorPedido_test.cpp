@@ -1006,7 +1006,7 @@ TEST_F(EditorTest, AcrescimoDigitadoPeloSupervisor) {
     dialogos.ExpectPassword("SUPERVISOR", {"123"});
     editor->Descontos().HabilitarAcrescimo();
     EXPECT_TRUE(editor->Totais().Painel().acrescimoHabilitado);
-    EXPECT_TRUE(TEditorPedido::AcrescimoManual());
+    EXPECT_TRUE(editor->AcrescimoManual());
     editor->Totais().Painel().acrescimo = 7.5;
     editor->Descontos().SairAcrescimo();
     EXPECT_FALSE(editor->Totais().Painel().acrescimoHabilitado);

@@ -1,0 +1,403 @@
+// What an order's stored values hold as a clerk meets them in the running
+// program: a DAV, a quote and a service order with a surcharge typed by hand
+// keep it when they are opened again from their lists and closed touching
+// nothing; a quote with a surcharge becomes a DAV whose total carries it, as
+// the approval dialog estimates it; a DAV that leaves a credit method with a
+// down payment for cash keeps no down payment. Keys and clicks through the
+// program's own start, every prompt scripted, the database read back after
+// each step.
+#include "db/Firebird.h"
+#include "db/Run.h"
+#include "roderad/pedido/uEditorPedido.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PedidoProgramaBase.h"
+#include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmListaRoderad.h"
+#include "roderad/principal/fmMain.h"
+#include "roderad/principal/uMenuPrincipal.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "support/ui/Controle.h"
+#include "support/ui/ScriptedDialogService.h"
+
+using ui::test::Controle;
+
+namespace {
+
+using pedido_teste::TfrmMain;
+using pedido_teste::TfrmPedido;
+using E = roderad::TEntradaMenu;
+
+// A document type as the clerk keys it: its menu entries, the product it
+// takes and the prompts of its F8.
+struct TTipoDocumento {
+    const char* nome;
+    E novo;
+    E abrir;
+    bool servico;                // its item is a service
+    const char* perguntaTitulo;  // the question F8 asks, and its caption
+    const char* pergunta;
+    const char* sucessoTitulo;  // the box that gives the number
+    const char* sucesso;
+};
+
+const TTipoDocumento kDAV{"DAV",
+                          E::LancamentoDAV,
+                          E::AbrirDAV,
+                          false,
+                          "Finalizar Pedido",
+                          "Confirma o fechamento da janela de lançamento de pedido?",
+                          "Finalizar Pedido",
+                          "anote o Nº do Pedido"};
+const TTipoDocumento kOrcamento{"quote",
+                                E::LancamentoOrcamento,
+                                E::AbrirOrcamento,
+                                false,
+                                "Salvar orçamento",
+                                "Confirma o fechamento da janela de lançamento de orçamento?",
+                                "Finalizar Orçamento",
+                                "anote o Nº do Orçamento"};
+const TTipoDocumento kServico{"service order",    E::LancamentoServico,
+                              E::AbrirServico,    true,
+                              "Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                              "Finalizar Pedido", "anote o Nº do Pedido"};
+
+class ValoresPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
+public:
+    static void SetUpTestSuite() {
+        ProgramaTest::SetUpTestSuite();
+        Gravar("update tabparam set usarsenhaparavendedor = 'F'");
+        // The counters go on from the demo's documents, so a number names one document.
+        Gravar(
+            "update ultimos_numeros set ult_pedido_venda = (select coalesce(max(numero), 0) from roderad where tipo "
+            "= 'V'), ult_pedido_orcamento = (select coalesce(max(numero), 0) from roderad where tipo = 'O'), "
+            "ult_pedido_os = (select coalesce(max(numero), 0) from roderad where tipo = 'S')");
+        // A service the service orders take: a product of the demo out of the
+        // goods the other orders take, priced, with its bar code.
+        Gravar(
+            "update produtos set tipoproduto = '3' where acodproduto = (select first 1 p.acodproduto from produtos "
+            "p where coalesce(p.linativo, 'F') <> 'T' and p.nprecovenda > 1 and p.acodbarras is not null and "
+            "p.aunidade is not null order by p.acodproduto desc)");
+    }
+
+protected:
+    static QLineEdit* Linha(TfrmPedido& j, const char* nome) { return Controle<QLineEdit>(j, nome); }
+    static double Numero(const std::string& sql, std::int32_t id) { return Valor(sql, {{"id", id}}).AsDouble(); }
+    // The stored total and surcharge, "valorpedido|nvaloracres".
+    static std::string Valores(std::int32_t id) {
+        return rtl::Format("%.2f|%.2f", Numero("select valorpedido from roderad where id = :id", id),
+                           Numero("select nvaloracres from roderad where id = :id", id));
+    }
+    // Whether the stored total is its live items less the discounts plus the
+    // surcharge, the freight and the IPI.
+    static bool TotalConfere(std::int32_t id) {
+        return std::fabs(Numero("select nvalorbruto - nvalordescit - nvalordesc + nvaloracres + vr_frete + "
+                                "nvaloripi - valorpedido from roderad where id = :id",
+                                id)) < 0.005 &&
+               std::fabs(
+                   Numero("select coalesce(sum(i.qtde * i.valorunit), 0) - (select nvalorbruto from roderad where id "
+                          "= :id) from itemspedido i where i.pedido_id = :id and i.status = 'E'",
+                          id)) < 0.005;
+    }
+    static std::string Servico() {
+        return Texto(
+            "select first 1 acodproduto from produtos where tipoproduto = '3' and coalesce(linativo, 'F') <> 'T' and "
+            "nprecovenda > 1 and acodbarras is not null order by acodproduto desc");
+    }
+    static void Acionar(TfrmPedido& j, const char* acao) {
+        QToolBar* barra = Controle<QToolBar>(j, "ToolBar");
+        QWidget* botao = barra->widgetForAction(Controle<QAction>(j, acao));
+        ASSERT_NE(botao, nullptr) << acao;
+        QTest::mouseClick(botao, Qt::LeftButton, {}, QPoint(6, botao->height() / 2));
+        QApplication::processEvents();
+    }
+    // The payment method of that code chosen and left with Tab.
+    static bool Forma(TfrmPedido& j, const QString& codigo) {
+        if (!Escolher(Controle<QComboBox>(j, "cboFormasPgto"), codigo)) return false;
+        Tecla(Controle<QComboBox>(j, "cboFormasPgto"), Qt::Key_Tab);
+        return j.Editor().Documento().Cabecalho().FORMAPGTO == codigo.toStdString();
+    }
+    // One instalment in 30 days, then "Gera Parcelas": it takes what the down
+    // payment leaves.
+    static void ParcelaEm30Dias(TfrmPedido& j) {
+        Clicar(Controle<QRadioButton>(j, "radCalcular"));
+        if (j.Editor().Documento().QtdeParcelas() == 0) {
+            DigitarETab(Linha(j, "edtQtdeDiasCheque"), "30");
+            Clicar(Controle<QPushButton>(j, "btnAdicionarChq"));
+        }
+        Clicar(Controle<QPushButton>(j, "btnGerarParcelas"));
+    }
+    // F8 in the product box, its question answered Yes and its number box.
+    static void F8(ui::test::ScriptedDialogs& dialogos, TfrmPedido& j, const TTipoDocumento& t) {
+        dialogos.ExpectQuestion(t.perguntaTitulo, t.pergunta, ui::mrYes)
+            .ExpectMessageContaining(ui::MsgIcon::Information, t.sucessoTitulo, t.sucesso);
+        Linha(j, "edtCodigoProduto")->setFocus();
+        Tecla(nullptr, Qt::Key_F8);
+    }
+    // A new document of the type for the demo customer, with one item and the
+    // surcharge typed by hand (Ctrl+A), finalised with F8: its id.
+    static std::int32_t ComAcrescimo(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, const TTipoDocumento& t,
+                                     const QString& acrescimo, std::vector<std::string>& falhas) {
+        Menu(principal, t.novo);
+        TfrmPedido* j = JanelaAtiva(principal);
+        if (!j) {
+            falhas.push_back(std::string("no window for a new ") + t.nome);
+            return 0;
+        }
+        DigitarETab(Linha(*j, "dbeCliente"), QString::number(ClienteDemo()));
+        Lancar(*j, t.servico ? Servico() : Produtos(1).at(0), "1");
+        const std::int32_t id = Id(*j);
+        if (id == 0) {
+            falhas.push_back(std::string("the item saves the ") + t.nome);
+            return 0;
+        }
+        Tecla(Linha(*j, "edtCodigoProduto"), Qt::Key_A, Qt::ControlModifier);
+        if (!Linha(*j, "edtAcrescimo")->hasFocus()) falhas.push_back("Ctrl+A opens the surcharge");
+        DigitarETab(Linha(*j, "edtAcrescimo"), acrescimo);
+        F8(dialogos, *j, t);
+        if (!dialogos.Done()) falhas.push_back(std::string("F8 finalises the ") + t.nome);
+        return id;
+    }
+    // The type's list (the main window's "Abrir"), the order's row, "Editar";
+    // a finalised order is reopened ("Sim"): the order's window.
+    static TfrmPedido* Editar(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, const TTipoDocumento& t,
+                              std::int32_t id, bool reabrir, std::vector<std::string>& falhas) {
+        dialogos.ExpectDialog("frmListaRoderad", [&dialogos, &falhas, id, reabrir](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!EscolherLinha(lista, id)) {
+                falhas.push_back("the order is in its list");
+                return d.reject();
+            }
+            if (reabrir)
+                dialogos.ExpectMessage(ui::MsgIcon::Warning, "Proteção de dados",
+                                       "Não é possível abrir um pedido que esteja finalizado para alteração. Deseja "
+                                       "reabrir o pedido agora?",
+                                       ui::mrYes);
+            QTest::mouseClick(Controle<QPushButton>(lista, "btnEditar"), Qt::LeftButton);
+            if (d.isVisible()) d.reject();
+        });
+        principal.Acao(t.abrir)->trigger();
+        QApplication::processEvents();
+        TfrmPedido* j = JanelaAtiva(principal);
+        if (!j || Id(*j) != id) {
+            falhas.push_back("Editar opens the order's window");
+            return nullptr;
+        }
+        return j;
+    }
+    // The company's personalization for one case, put back to none after it.
+    struct TPersonalizacao {
+        explicit TPersonalizacao(int codigo) { Gravar("update tabparam set cod_cliente = :c", {{"c", codigo}}); }
+        ~TPersonalizacao() { Gravar("update tabparam set cod_cliente = 0"); }
+        TPersonalizacao(const TPersonalizacao&) = delete;
+        TPersonalizacao& operator=(const TPersonalizacao&) = delete;
+    };
+    static QAction* AcaoDoMenu(QWidget& w, const QString& texto) {
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->text() == texto) return a;
+        return nullptr;
+    }
+    // The list's row of the order made current, searched by its number.
+    static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
+        Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
+        Controle<QLineEdit>(lista, "edtPedido_Id")->setFocus();
+        Controle<QLineEdit>(lista, "edtPedido_Id")->clear();
+        QTest::keyClicks(Controle<QLineEdit>(lista, "edtPedido_Id"),
+                         QString::number(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()));
+        lista.btnAtualizarClick();
+        lista.BuscarTodas();
+        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
+            if (lista.Linhas()[i].id == id) {
+                lista.SelecionarLinha(static_cast<int>(i));
+                return true;
+            }
+        return false;
+    }
+};
+
+// A DAV, a quote and a service order finalised with a surcharge typed by
+// hand on a cash method, opened again from their lists (a finalised DAV and
+// service order reopened) and closed touching nothing: the window shows the
+// surcharge and the stored total and surcharge stay as they were.
+TEST_F(ValoresPedidoProgramaTest, OpeningAnOrderKeepsItsHandSurcharge) {
+    enum class Saida { F8, Fechar };
+    struct Caso {
+        const char* nome;
+        const TTipoDocumento& tipo;
+        bool reabrir;  // finalised: the list reopens it
+        Saida saida;
+        int personalizacao;  // service orders are offered under personalization 4
+    };
+    const Caso casos[] = {
+        {"DAV, F8", kDAV, true, Saida::F8, 0},
+        {"DAV, Fechar", kDAV, true, Saida::Fechar, 0},
+        {"quote, F8", kOrcamento, false, Saida::F8, 0},
+        {"service order, F8", kServico, true, Saida::F8, 4},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const TPersonalizacao personalizacao(caso.personalizacao);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        std::string finalizado, naJanela;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            id = ComAcrescimo(dialogos, principal, caso.tipo, "5,00", falhas);
+            if (!id) return;
+            finalizado = Valores(id);
+            TfrmPedido* j = Editar(dialogos, principal, caso.tipo, id, caso.reabrir, falhas);
+            if (!j) return;
+            naJanela = rtl::Format("%.2f|%.2f", j->Editor().Totais().Painel().valorLiquido,
+                                   j->Editor().Totais().Painel().acrescimo);
+            if (caso.saida == Saida::F8) {
+                F8(dialogos, *j, caso.tipo);
+            } else {
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, caso.tipo.sucessoTitulo, caso.tipo.sucesso);
+                Acionar(*j, "actFecha");
+            }
+        });
+        Conferir(falhas, dialogos);
+        ASSERT_NE(id, 0);
+        const double itens =
+            Numero("select sum(qtde * valorunit) from itemspedido where pedido_id = :id and status = 'E'", id);
+        EXPECT_EQ(finalizado, rtl::Format("%.2f|%.2f", itens + 5, 5.0)) << "the surcharge is stored";
+        EXPECT_EQ(naJanela, finalizado) << "the opened window shows the stored total and surcharge";
+        EXPECT_EQ(Valores(id), finalizado) << "opening and closing leaves the stored values";
+        EXPECT_TRUE(TotalConfere(id));
+        EXPECT_EQ(Texto("select bloqueado from roderad where id = :id", {{"id", id}}), "F");
+    }
+}
+
+// A quote finalised with a surcharge typed by hand, approved from the quotes'
+// list into a DAV: the approval dialog estimates what the customer was
+// quoted, and the DAV stores that total with the quote's surcharge in it,
+// adding up.
+TEST_F(ValoresPedidoProgramaTest, AQuotesSurchargeGoesIntoItsDAVsTotal) {
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t orcamento = 0;
+    std::string finalizado;
+    QString valorOrcamento, estimado, corEstimado;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        orcamento = ComAcrescimo(dialogos, principal, kOrcamento, "3,00", falhas);
+        if (!orcamento) return;
+        finalizado = Valores(orcamento);
+        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!EscolherLinha(lista, orcamento)) {
+                falhas.push_back("the quote is in its list");
+                return d.reject();
+            }
+            dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
+                valorOrcamento = Controle<QLineEdit>(a, "edtValorOrcamento")->text();
+                estimado = Controle<QLineEdit>(a, "edtValorEstimado")->text();
+                corEstimado = Controle<QLineEdit>(a, "edtValorEstimado")->styleSheet();
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                 "Pedido gerado com sucesso sob No.: ");
+                QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                a.reject();
+            });
+            if (QAction* aprovar = AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento")))
+                aprovar->trigger();
+            else
+                falhas.push_back("the list offers \"Aprovar orçamento\"");
+            d.reject();
+        });
+        principal.Acao(E::AbrirOrcamento)->trigger();
+        QApplication::processEvents();
+    });
+    Conferir(falhas, dialogos);
+    ASSERT_NE(orcamento, 0);
+    const double itens =
+        Numero("select sum(qtde * valorunit) from itemspedido where pedido_id = :id and status = 'E'", orcamento);
+    EXPECT_EQ(finalizado, rtl::Format("%.2f|%.2f", itens + 3, 3.0)) << "the quote stores its surcharge";
+    EXPECT_EQ(estimado.toStdString(), valorOrcamento.toStdString()) << "the estimate is what was quoted";
+    EXPECT_FALSE(corEstimado.contains("FF8080", Qt::CaseInsensitive)) << corEstimado.toStdString();
+    const std::int32_t dav =
+        Valor("select first 1 id from roderad where pedido_id_orig = :id and tipo = 'V'", {{"id", orcamento}})
+            .AsInteger();
+    ASSERT_NE(dav, 0) << "the approval makes a DAV";
+    EXPECT_EQ(Valores(dav), finalizado) << "the DAV's total carries the quote's surcharge";
+    EXPECT_TRUE(TotalConfere(dav)) << "the DAV's total adds up";
+}
+
+// A DAV on credit with a down payment and its instalment, then cash: the
+// down payment goes with the instalments, and F8 stores a cash order holding
+// neither. The same for a DAV finalised on credit with its down payment,
+// reopened from its list and finalised in cash.
+TEST_F(ValoresPedidoProgramaTest, CashLeavesNoDownPaymentBehind) {
+    struct Caso {
+        const char* nome;
+        bool finalizadoAntes;  // finalised on credit, then reopened from the list
+    };
+    const Caso casos[] = {{"a new DAV", false}, {"a finalised DAV reopened", true}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        std::string aPrazo;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoDAV(principal);
+            if (!j) return falhas.push_back("no DAV window");
+            DigitarETab(Linha(*j, "dbeCliente"), QString::number(ClienteDemo()));
+            Lancar(*j, Produtos(1).at(0), "2");
+            id = Id(*j);
+            if (id == 0) return falhas.push_back("the first item saves the DAV");
+            if (!Forma(*j, "03")) return falhas.push_back("CREDIARIO is chosen");
+            Linha(*j, "edtCodigoProduto")->setFocus();
+            Tecla(Linha(*j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
+            if (!Linha(*j, "edtValorEntrada")->hasFocus()) falhas.push_back("Alt+D opens the down payment");
+            DigitarETab(Linha(*j, "edtValorEntrada"), "5,00");
+            ParcelaEm30Dias(*j);
+            if (std::fabs(j->Editor().Documento().Cabecalho().NVALOR_ENT - 5) > 0.001 ||
+                j->Editor().Documento().QtdeParcelas() != 1)
+                falhas.push_back("a down payment of 5,00 and one instalment");
+            if (caso.finalizadoAntes) {
+                F8(dialogos, *j, kDAV);
+                aPrazo =
+                    Texto("select status || '|' || formapgto from roderad where id = :id", {{"id", id}}) +
+                    rtl::Format(
+                        "|%.2f|%d", Numero("select nvalor_ent from roderad where id = :id", id),
+                        Valor("select count(*) from roderad_cheques where pedido_id = :id", {{"id", id}}).AsInteger());
+                j = Editar(dialogos, principal, kDAV, id, true, falhas);
+                if (!j) return;
+            }
+            if (!Forma(*j, "00")) return falhas.push_back("cash is chosen");
+            if (std::fabs(j->Editor().Documento().Cabecalho().NVALOR_ENT) > 0.00005)
+                falhas.push_back("cash keeps no down payment");
+            if (j->Editor().Documento().QtdeParcelas() != 0) falhas.push_back("cash keeps no instalment");
+            if (Linha(*j, "edtValorEntrada")->text() != "0,00")
+                falhas.push_back("the down payment box shows " + Linha(*j, "edtValorEntrada")->text().toStdString());
+            F8(dialogos, *j, kDAV);
+        });
+        Conferir(falhas, dialogos);
+        ASSERT_NE(id, 0);
+        if (caso.finalizadoAntes) {
+            EXPECT_EQ(aPrazo, "P|03|5,00|1") << "finalised on credit with its down payment";
+        }
+        EXPECT_EQ(Texto("select status || '|' || formapgto from roderad where id = :id", {{"id", id}}), "P|00");
+        EXPECT_NEAR(Numero("select nvalor_ent from roderad where id = :id", id), 0, 0.00005);
+        EXPECT_EQ(Valor("select count(*) from roderad_cheques where pedido_id = :id", {{"id", id}}).AsInteger(), 0);
+        EXPECT_TRUE(TotalConfere(id));
+    }
+}
+
+}  // namespace
