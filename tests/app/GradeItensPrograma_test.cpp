@@ -1076,12 +1076,12 @@ TEST_F(GradeItensProgramaTest, DemoPdfQueueWritesPickingListsWithTheirText) {
         ps + "' 2>&1");
     EXPECT_EQ(gs, "");
     const std::string texto = testsupport::ShellOutput("pdftotext -layout '" + pdf + "' -");
-    for (const std::string& p : produtos) EXPECT_NE(texto.find(p), std::string::npos) << p << " is listed\n" << texto;
-    EXPECT_NE(texto.find("Romaneio"), std::string::npos) << texto;
+    SCOPED_TRACE("pdftotext read:\n" + texto.substr(0, 3000));
+    for (const std::string& p : produtos) EXPECT_NE(texto.find(p), std::string::npos) << p << " is listed";
+    EXPECT_NE(texto.find("ROMANEIO DE SEPARAÇÃO DE MERCADORIAS"), std::string::npos);
     EXPECT_NE(texto.find(std::to_string(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger())),
               std::string::npos)
-        << "the order's number\n"
-        << texto;
+        << "the order's number";
     const std::string fontes = testsupport::ShellOutput("pdffonts '" + pdf + "'");
     EXPECT_EQ(fontes.find("Type 3"), std::string::npos) << fontes;
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
