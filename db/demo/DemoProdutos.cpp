@@ -84,10 +84,16 @@ void GenerateProdutos(db::Database& database, db::Transaction& tx, int scale) {
     database.ExecuteImmediate(tx,
                               "update produtos set product_id = 'demo-' || acodproduto where acodempresa = '01' and "
                               "tipoproduto = '1' and cast(acodproduto as integer) between 1 and 5");
-    // A few unit conversions and similar products.
+    // Every good has a purchase unit, which a product needs to join a
+    // purchase quotation: the first ones are bought in boxes of 12, the
+    // others in their own unit.
     database.ExecuteImmediate(tx,
                               "insert into produtos_unidades (acodproduto, unidade, fator_conv) select acodproduto, "
                               "'CX', 12 from produtos where acodproduto <= '000020' and tipoproduto = '1'");
+    database.ExecuteImmediate(tx,
+                              "insert into produtos_unidades (acodproduto, unidade, fator_conv) select acodproduto, "
+                              "aunidade, 1 from produtos where acodproduto > '000020' and tipoproduto = '1'");
+    // Similar products.
     database.ExecuteImmediate(tx,
                               "insert into produtos_semelhantes (acodproduto, acodproduto_semelhante, tipo) select "
                               "acodproduto, lpad(cast(acodproduto as integer) + 1, char_length(acodproduto), '0'), 'B' "

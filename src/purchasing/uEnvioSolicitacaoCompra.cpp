@@ -9,6 +9,7 @@
 #include "dmUnidadesMedida.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/CodePage.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 
 namespace brevanto {
@@ -108,6 +109,22 @@ bool EnviarSolicitacaoParaCotacao(const std::string& tipo, const std::string& co
     } catch (...) {
         tx.RollbackRetaining();
         throw;
+    }
+}
+
+bool EnviarSolicitacaoGravadaParaCotacao(std::int32_t id, const TDadosSolicitacaoCompra& dados,
+                                         const TConfigCompras& config, db::Database& banco, db::Transaction& tx) {
+    try {
+        return EnviarSolicitacaoParaCotacao(dados.tipo, dados.codigoProduto, dados.nomeSolicitador, dados.observacoes,
+                                            dados.qtde, config, banco, tx);
+    } catch (const std::exception& e) {
+        const std::string mantida =
+            rtl::Format("A solicitação de compra %d ficou gravada, mas não entrou na cotação.", id);
+        if (dynamic_cast<const rtl::EAbort*>(&e)) throw core::EOperationError(mantida);
+        std::string texto = rtl::Trim(e.what());
+        // The refusal's sentence ends before the next one starts.
+        if (!texto.empty() && static_cast<unsigned char>(texto.back()) > '.') texto += '.';
+        throw core::EOperationError(texto.empty() ? mantida : texto + "\r\n" + mantida);
     }
 }
 

@@ -38,6 +38,8 @@ struct TDadosSolicitacaoCompra {
     std::string detalhesProduto;
     // The unit given here stays, even when the product lookup brings another.
     bool manterUnidade = false;
+
+    friend bool operator==(const TDadosSolicitacaoCompra&, const TDadosSolicitacaoCompra&) = default;
 };
 
 // The input checks of the simplified form, in their order; each refusal is a
@@ -62,5 +64,13 @@ void AprovarSolicitacaoAutomatica(std::int32_t id, const std::string& tipo, cons
 bool EnviarSolicitacaoParaCotacao(const std::string& tipo, const std::string& codigoProduto,
                                   const std::string& solicitador, const std::string& observacoes, double qtde,
                                   const TConfigCompras& config, db::Database& banco, db::Transaction& transacao);
+
+// The quotation step of a stored request (id): EnviarSolicitacaoParaCotacao
+// with what the stored request holds (dados: what was written). A refused
+// quotation is raised again as core::EOperationError: its message, then a
+// line saying that the request stayed stored without entering the quotation
+// (that line alone for the silent abort).
+bool EnviarSolicitacaoGravadaParaCotacao(std::int32_t id, const TDadosSolicitacaoCompra& dados,
+                                         const TConfigCompras& config, db::Database& banco, db::Transaction& transacao);
 
 }  // namespace brevanto

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -34,6 +35,7 @@
 #include "forms/fmDlgPesquisaProduto.h"
 #include "forms/frProductThumbnailsView.h"
 #include "ov_api/uUtils.h"
+#include "purchasing_telas/fmCadSolicitacoesComprasSimplificado.h"
 #include "roderad/janela/fmPedido.h"
 #include "roderad/pedido/uEditorPedido.h"
 #include "roderad/principal/fmListaRoderad.h"
@@ -312,6 +314,67 @@ TEST_F(DemoLeiaMeTest, ProductsTheirBarcodesPhotosAndStock) {
     }
     for (const auto& [codigo, n] : fotos) EXPECT_TRUE(listados.count(codigo)) << "product " << codigo << " has photos";
     EXPECT_EQ(Inteiro("select count(*) from produtos where product_id is not null"), static_cast<int>(fotos.size()));
+}
+
+// Every good of the demo has a purchase unit, and the README's
+// purchase-request product joins the quotation once the company sends
+// requests to it as the README says: its statement run on the demo database,
+// "Solicitação de Compra" › "Rotineira" with that product stores the request
+// and the open quotation holds a line for it.
+TEST_F(DemoLeiaMeTest, ThePurchaseRequestProductJoinsTheAutomaticQuotation) {
+    EXPECT_EQ(Inteiro("select count(*) from produtos p where p.tipoproduto = '1' and not exists (select 1 from "
+                      "produtos_unidades pu where pu.acodproduto = p.acodproduto)"),
+              0)
+        << "goods without a purchase unit";
+    const TTabela t = TabelaLeiaMe("Demo products");
+    std::string codigo;
+    for (const auto& l : t.linhas)
+        if (t.Celula(l, "Note").find("purchase request") != std::string::npos) codigo = t.Celula(l, "Code");
+    ASSERT_FALSE(codigo.empty()) << "the README names a product for a purchase request";
+    // The README's statement that turns the automatic quotation on.
+    std::ifstream in(std::string(RODERAD_FONTES) + "/README.md");
+    const std::string leiaMe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(leiaMe, m, std::regex(R"(echo "(update tabparam set [a-z_]+ = 'T'); commit;" \| isql-fb)")))
+        << "the README says how a store turns the automatic quotation on";
+    const std::string antes = Texto("select coalesce(enviar_solic_cmp_auto_cotacao, 'F') from tabparam");
+    struct TRestaurar {
+        std::string flag;
+        ~TRestaurar() { Gravar("update tabparam set enviar_solic_cmp_auto_cotacao = :f", {{"f", flag}}); }
+    } restaurar{antes};
+    Gravar(m[1].str());
+    ASSERT_EQ(Texto("select enviar_solic_cmp_auto_cotacao from tabparam"), "T");
+    const int ultima = Inteiro("select max(id) from solicitacoes_compras");
+    const int ultimaLinha = Inteiro("select max(row_id) from cotacao_itens");
+    int resultado = -1;
+    ui::test::ScriptedDialogs dialogos;
+    RodarDemo(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        dialogos.ExpectDialog("frmCadSolicitacoesComprasSimplificado", [&](QDialog& d) {
+            auto& s = static_cast<purchasing_telas::TfrmCadSolicitacoesComprasSimplificado&>(d);
+            s.cboTipo->setFocus();
+            s.cboTipo->setCurrentIndex(s.cboTipo->findText("Rotineira"));
+            DigitarETab(s.edtCodProduto, QString::fromStdString(codigo));
+            Digitar(s.edtQtde, "7");
+            Digitar(s.edtNomeSolicitador, "CAIXA TESTE 2");
+            dialogos.ExpectQuestion("Solicitação de Compra", "Confirma o envio da solicitação de compra?", ui::mrYes);
+            Clicar(s.btnOk);
+            resultado = d.result();
+            if (d.isVisible()) d.reject();
+        });
+        principal.Acao(E::SolicitacaoCompra)->trigger();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(resultado, ui::mrOk);
+    EXPECT_EQ(Texto("select list(codigo_produto || ' x' || cast(qtde as integer), '; ') from solicitacoes_compras "
+                    "where id > :u",
+                    {{"u", ultima}}),
+              codigo + " x7");
+    EXPECT_EQ(Texto("select list(i.acodproduto || ' ' || c.status, '; ') from cotacao_itens i join cotacao c on "
+                    "(c.row_id = i.cotacao_id) where i.row_id > :l",
+                    {{"l", ultimaLinha}}),
+              codigo + " E")
+        << "the product is a line of the open quotation";
 }
 
 // ---- the running program -------------------------------------------------------------------------

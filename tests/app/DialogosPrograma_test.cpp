@@ -817,6 +817,82 @@ TEST_F(DialogosProgramaTest, PurchaseRequestDatesAreStoredAsTypedAndAnImpossible
     EXPECT_EQ(gravado, esperado.toStdString()) << "one request, with the dates typed";
 }
 
+// The company sends requests to the automatic quotation. A request whose
+// product has no purchase unit is stored, and the quotation's refusal says
+// that it stayed stored; the window stays open. Its product and quantity then
+// changed, "Sim" is a new request, which the window asks to confirm naming the
+// stored one as kept: the stored request keeps its product and quantity and
+// has no quotation line, and the one quotation line added is the new
+// request's. Each case reads the rows back after the window closed.
+TEST_F(DialogosProgramaTest, PurchaseRequestAfterARefusedQuotationIsSentAsANewRequestWithItsOwnLine) {
+    const std::string antes = Texto("select coalesce(enviar_solic_cmp_auto_cotacao, 'F') from tabparam");
+    struct TRestaurar {
+        std::string flag;
+        ~TRestaurar() {
+            Gravar("update tabparam set enviar_solic_cmp_auto_cotacao = :f", {{"f", flag}});
+            Gravar(
+                "update or insert into produtos_unidades (acodproduto, unidade, fator_conv) values ('000099', "
+                "'UN', 1) matching (acodproduto, unidade)");
+        }
+    } restaurar{antes};
+    Gravar("update tabparam set enviar_solic_cmp_auto_cotacao = 'T'");
+    // The first product has no purchase unit.
+    Gravar("delete from produtos_unidades where acodproduto = '000099'");
+    ASSERT_EQ(Texto("select count(*) from cotacao_itens i join cotacao c on (c.row_id = i.cotacao_id) where "
+                    "i.acodproduto = '000011' and c.status in ('A', 'E')"),
+              "0")
+        << "000011 is in no open quotation";
+    const std::int64_t ultima = std::stoll("0" + Texto("select max(id) from solicitacoes_compras"));
+    const std::int64_t ultimaLinha = std::stoll("0" + Texto("select max(row_id) from cotacao_itens"));
+    const std::int64_t proxima =
+        std::stoll(Texto("select gen_id(gen_solicitacoes_compras_id, 0) from rdb$database")) + 1;
+    const std::string mantida =
+        "A solicitação de compra " + std::to_string(proxima) + " ficou gravada, mas não entrou na cotação.";
+    bool abertaAposRecusa = false;
+    int resultado = -1;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        dialogos.ExpectDialog("frmCadSolicitacoesComprasSimplificado", [&](QDialog& d) {
+            auto& s = static_cast<purchasing_telas::TfrmCadSolicitacoesComprasSimplificado&>(d);
+            SolicitacaoRotineira(s, "000099");
+            Digitar(s.edtQtde, "7");
+            Digitar(s.edtNomeSolicitador, "CAIXA TESTE 2");
+            dialogos.ExpectQuestion("Solicitação de Compra", "Confirma o envio da solicitação de compra?", ui::mrYes);
+            dialogos.ExpectMessageContaining(
+                ui::MsgIcon::Error, "Roderad",
+                "Detalhes: A unidade de compra no cadastro do produto deve ser informada.\r\n" + mantida);
+            Clicar(s.btnOk);
+            abertaAposRecusa = d.isVisible();
+            // Another product and quantity in the same window.
+            DigitarETab(s.edtCodProduto, "000011");
+            Digitar(s.edtQtde, "9");
+            dialogos.ExpectQuestion("Solicitação de Compra",
+                                    "A solicitação de compra " + std::to_string(proxima) +
+                                        " continua gravada como estava. Confirma o envio de uma nova solicitação "
+                                        "de compra com os dados da janela?",
+                                    ui::mrYes);
+            Clicar(s.btnOk);
+            resultado = d.result();
+            if (d.isVisible()) d.reject();
+        });
+        principal.Acao(E::SolicitacaoCompra)->trigger();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_TRUE(abertaAposRecusa) << "the refused quotation keeps the window open";
+    EXPECT_EQ(resultado, ui::mrOk) << "the new request is sent";
+    EXPECT_EQ(Texto("select list(id || ' ' || codigo_produto || ' x' || cast(qtde as integer) || ' ' || "
+                    "nome_solicitador, '; ') from (select * from solicitacoes_compras where id > :u order by id)",
+                    {{"u", ultima}}),
+              std::to_string(proxima) + " 000099 x7 CAIXA TESTE 2; " + std::to_string(proxima + 1) +
+                  " 000011 x9 CAIXA TESTE 2")
+        << "the stored request as it was, and a new one for what the window showed";
+    // Every quotation line added comes with the request it was sent for.
+    EXPECT_EQ(Texto("select list(acodproduto || ' x' || cast(qtde as integer) || ' ' || solicitador, '; ') from "
+                    "cotacao_itens where row_id > :l",
+                    {{"l", ultimaLinha}}),
+              "000011 x9 CAIXA TESTE 2");
+}
+
 // ---- quote window --------------------------------------------------------------------------------
 
 // The quote's pages: only the delivery page names Ctrl+E, the carrier page is

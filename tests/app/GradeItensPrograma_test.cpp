@@ -1026,6 +1026,69 @@ TEST_F(GradeItensProgramaTest, DemoStationPrintsPickingListsAsPdfDocuments) {
     EXPECT_FALSE(fila.NextJob(std::chrono::seconds(1)).has_value()) << "one job";
 }
 
+// The demo's "PDF" queue writes what it prints as a PDF whose text can be
+// read: a picking list printed by the demo station on a queue made as that
+// queue is made (scripts/cups-up, the CUPS-PDF driver) reaches its device as
+// the PostScript the cups-pdf writer takes, and that PostScript, turned into
+// a PDF with the writer's own Ghostscript call, gives back the list's words
+// and the order's products to pdftotext, its fonts none of them Type 3.
+TEST_F(GradeItensProgramaTest, DemoPdfQueueWritesPickingListsWithTheirText) {
+    TServidorImpressao servidor;
+    testsupport::FakeCupsQueue fila(testsupport::FakeCupsQueue::Driver::PdfWriter);
+    const std::vector<std::string> produtos = Produtos(2);
+    ASSERT_EQ(produtos.size(), 2u);
+    const std::string demo = ConfiguracaoDemo(fila.Name());
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    Executar(
+        "0", "admin123", dialogos,
+        [&](TfrmMain& principal) {
+            TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+            ASSERT_NE(j, nullptr);
+            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
+            for (const std::string& p : produtos) {
+                DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(p));
+                Digitar(Controle<QLineEdit>(j, "edtQtde"), "1");
+                Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+            }
+            ASSERT_TRUE(dialogos.Done());
+            ASSERT_EQ(Grade(*j)->model()->rowCount(), 2);
+            id = Id(*j);
+            ASSERT_NE(id, 0);
+            PerguntaFinalizarParaRomaneio(dialogos, ui::mrYes);
+            ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
+            ASSERT_TRUE(dialogos.Done());
+        },
+        demo);
+    EXPECT_TRUE(dialogos.Done());
+    const std::optional<std::string> trabalho = fila.NextJob();
+    ASSERT_TRUE(trabalho.has_value());
+    ASSERT_EQ(trabalho->rfind("%!PS", 0), 0u) << "PostScript, as the cups-pdf writer takes it";
+    QTemporaryDir pasta;
+    const std::string ps = pasta.filePath("romaneio.ps").toStdString();
+    const std::string pdf = pasta.filePath("romaneio.pdf").toStdString();
+    std::ofstream(ps, std::ios::binary) << *trabalho;
+    // The cups-pdf writer's Ghostscript call (GSCall of /etc/cups/cups-pdf.conf).
+    const std::string gs = testsupport::ShellOutput(
+        "gs -q -dCompatibilityLevel=1.4 -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile='" + pdf +
+        "' -dAutoRotatePages=/PageByPage -dAutoFilterColorImages=false -dColorImageFilter=/FlateEncode "
+        "-dPDFSETTINGS=/prepress -c -f '" +
+        ps + "' 2>&1");
+    EXPECT_EQ(gs, "");
+    const std::string texto = testsupport::ShellOutput("pdftotext -layout '" + pdf + "' -");
+    SCOPED_TRACE("pdftotext read:\n" + texto.substr(0, 3000));
+    for (const std::string& p : produtos) EXPECT_NE(texto.find(p), std::string::npos) << p << " is listed";
+    EXPECT_NE(texto.find("ROMANEIO DE SEPARAÇÃO DE MERCADORIAS"), std::string::npos);
+    EXPECT_NE(texto.find(std::to_string(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger())),
+              std::string::npos)
+        << "the order's number";
+    const std::string fontes = testsupport::ShellOutput("pdffonts '" + pdf + "'");
+    EXPECT_EQ(fontes.find("Type 3"), std::string::npos) << fontes;
+    if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
+        std::filesystem::copy_file(pdf, (capturas + "/RomaneioFilaPdf.pdf").toStdString(),
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
 // The demo station printing its DAVs in the A5 model: a DAV for the demo's
 // branch customer with product 000012, finalised, opened and printed with
 // "Imprimir (F4)", reaches the station's queue as a PDF whose text holds the

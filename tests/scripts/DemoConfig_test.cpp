@@ -226,6 +226,8 @@ TEST(DemoConfigTest, RefusesAStationNumberOrServerThatIsNoneAndLeavesTheFile) {
         {"RODERAD_STATION", "2\n[Estacao]", "RODERAD_STATION must be a station number"},
         {"RODERAD_SERVER", "192.168.0.10\nID=9", "RODERAD_SERVER must be a host name or address"},
         {"RODERAD_SERVER", "loja servidor", "RODERAD_SERVER must be a host name or address"},
+        // Set but empty: the station would stay on the server the file holds.
+        {"RODERAD_SERVER", "", "RODERAD_SERVER must be a host name or address"},
         {"RODERAD_DEMO_DB", "/srv/a.fdb\n[Estacao]", "a setting cannot hold a line break"},
         {"RODERAD_DB_PASSWORD", "a\nb", "a setting cannot hold a line break"},
     };
@@ -336,6 +338,73 @@ TEST(LeiaMeEstacoesTest, NamesOnlyWhatTheScriptsAndTheProgramRead) {
     for (const std::string& texto : Achados(secao, "\"(Não [^\"]+)\"")) {
         const std::string fonte = LerArquivo(std::string(RODERAD_FONTES) + "/src/brevanto/dmEstacoes.cpp");
         EXPECT_NE(fonte.find(texto), std::string::npos) << texto;
+    }
+}
+
+// The README's command for a station of the store's server, run as it stands
+// on a station without settings, writes the settings the README shows: each
+// line of its sample file, and nothing else in those sections.
+TEST(LeiaMeEstacoesTest, TheStationCommandWritesTheSampleFile) {
+    const std::string secao = SecaoLeiaMe("A store's stations");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        secao, m,
+        std::regex(R"(\n    ((RODERAD_[A-Z_]+=('[^']*'|\S+) )+)bash scripts/demo-config (\S+) (\S+) (\S+)\n)")))
+        << "the README shows the station's demo-config command";
+    ASSERT_EQ(m[4].str(), "build/app/bv_config.ini");
+    // The line as the README gives it, run by the shell on a file of the test's own.
+    std::string comando = Aparar(m[0].str().substr(1, m[0].length() - 2));
+    const std::string chamada = "bash scripts/demo-config build/app/bv_config.ini";
+    testsupport::PastaTemporaria pasta;
+    const fs::path ini = pasta.Caminho() / "bv_config.ini";
+    comando.replace(
+        comando.find(chamada), chamada.size(),
+        "bash " + Palavra(std::string(RODERAD_FONTES) + "/scripts/demo-config") + " " + Palavra(ini.string()));
+    const std::string cmd =
+        "env -u RODERAD_SERVER -u RODERAD_STATION -u RODERAD_DEMO_DB -u RODERAD_DB_USER -u "
+        "RODERAD_DB_PASSWORD " +
+        comando + " 2>&1; echo \"codigo=$?\"";
+    std::string saida;
+    {
+        std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+        ASSERT_TRUE(p);
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) saida.append(buf, n);
+    }
+    ASSERT_NE(saida.find("codigo=0"), std::string::npos) << cmd << "\n" << saida;
+    const TIni lido = LerIni(ini);
+
+    // The sample: the indented lines from "[Data Location]" to the first
+    // line that is neither a section nor a setting.
+    TIni amostra;
+    std::istringstream linhas(secao);
+    std::string secaoIni;
+    bool dentro = false;
+    for (std::string l; std::getline(linhas, l);) {
+        const std::string t = Aparar(l);
+        if (t == "[Data Location]") dentro = true;
+        if (!dentro) continue;
+        if (std::regex_match(t, m, std::regex(R"(\[([A-Za-z ]+)\])"))) {
+            secaoIni = Minusculas(m[1]);
+            continue;
+        }
+        const std::size_t igual = t.find('=');
+        if (t.empty() || igual == std::string::npos) break;
+        amostra[secaoIni + "|" + Minusculas(t.substr(0, igual))].push_back(t.substr(igual + 1));
+    }
+    ASSERT_GE(amostra.size(), 5u) << "the server, the database, the login and the station number";
+    for (const auto& [chave, valores] : amostra) {
+        SCOPED_TRACE(chave);
+        const auto it = lido.find(chave);
+        ASSERT_NE(it, lido.end()) << "the command writes no " << chave;
+        EXPECT_EQ(it->second, valores);
+    }
+    for (const auto& [chave, valores] : lido) {
+        if (chave.rfind("data location|", 0) == 0 || chave.rfind("estacao|", 0) == 0) {
+            EXPECT_TRUE(amostra.count(chave))
+                << "the command writes " << chave << "=" << valores.front() << ", which the sample does not show";
+        }
     }
 }
 

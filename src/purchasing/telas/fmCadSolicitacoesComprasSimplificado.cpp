@@ -23,6 +23,7 @@
 #include "ov_api/uPermissoes.h"
 #include "purchasing/uEnvioSolicitacaoCompra.h"
 #include "rtl/DateTime.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "ui/CaixaDataCalendario.h"
 #include "ui/DialogService.h"
@@ -340,7 +341,12 @@ void TfrmCadSolicitacoesComprasSimplificado::Enviar() {
     d.descricaoProduto = edtDescricaoProduto->Text();
     d.detalhesProduto = Texto(memDetalhesProduto->toPlainText());
     d.manterUnidade = true;
-    if (idGravado_ == 0) {
+    if (idGravado_ != 0 && d == dadosGravados_) {
+        // The stored request as the window still shows it: only its approval
+        // and quotation are retried.
+        brevanto::AprovarSolicitacaoAutomatica(idGravado_, dadosGravados_.tipo, ambiente_.config, *ambiente_.database,
+                                               *ambiente_.transacao);
+    } else {
         if (!produtoCarregado_ && d.tipo != "N")
             throw core::EValidationError("Informe um produto válido e tente novamente");
         brevanto::ValidarDadosSolicitacao(d, produtoCarregado_, *ambiente_.database, *ambiente_.transacao);
@@ -348,16 +354,21 @@ void TfrmCadSolicitacoesComprasSimplificado::Enviar() {
             edtNomeSolicitador->setFocus();
             throw core::EValidationError("Informe o nome do solicitante e tente novamente");
         }
-        if (!ui::ConfirmarSimNao("Confirma o envio da solicitação de compra?", "Solicitação de Compra")) return;
+        // After a refused quotation the stored request stays as it was: what
+        // the window shows now is another request.
+        const std::string pergunta = idGravado_ == 0
+                                         ? std::string("Confirma o envio da solicitação de compra?")
+                                         : rtl::Format(
+                                               "A solicitação de compra %d continua gravada como estava. Confirma o "
+                                               "envio de uma nova solicitação de compra com os dados da janela?",
+                                               idGravado_);
+        if (!ui::ConfirmarSimNao(pergunta, "Solicitação de Compra")) return;
         idGravado_ = brevanto::GravarSolicitacaoCompra(d, ambiente_.config, *ambiente_.database, *ambiente_.transacao);
-        tipoGravado_ = d.tipo;
-    } else {
-        // The request is committed: only its approval and quotation are retried.
-        brevanto::AprovarSolicitacaoAutomatica(idGravado_, tipoGravado_, ambiente_.config, *ambiente_.database,
-                                               *ambiente_.transacao);
+        dadosGravados_ = d;
     }
-    brevanto::EnviarSolicitacaoParaCotacao(tipoGravado_, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde,
-                                           ambiente_.config, *ambiente_.database, *ambiente_.transacao);
+    // The quotation gets the stored request's product, requester and quantity.
+    brevanto::EnviarSolicitacaoGravadaParaCotacao(idGravado_, dadosGravados_, ambiente_.config, *ambiente_.database,
+                                                  *ambiente_.transacao);
     SetModalResult(ui::mrOk);
 }
 

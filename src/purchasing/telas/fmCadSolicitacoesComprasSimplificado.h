@@ -4,15 +4,19 @@
 // for a product not registered yet ("Nova"). "&Sim" checks the input, writes
 // and commits the request (approved when the company approves automatically)
 // and sends it to the automatic quotation when the company asks for it; the
-// rules live in purchasing/uEnvioSolicitacaoCompra. Once a request is
-// committed, a second "&Sim" after a failed quotation step retries approval
-// and quotation for that request instead of writing another.
+// rules live in purchasing/uEnvioSolicitacaoCompra. A refused quotation step
+// says that the request stays stored. Then "&Sim" with the window as it was
+// retries approval and quotation for that stored request, from what it holds;
+// with anything changed in the window it is a new request, which the clerk
+// confirms in a question that names the stored one as kept unchanged. A
+// quotation line is only ever sent for the request just stored.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "forms/fmDlgOkCancelHelpApp.h"
 #include "purchasing/uAmbienteCompras.h"
+#include "purchasing/uEnvioSolicitacaoCompra.h"
 
 class QComboBox;
 class QLabel;
@@ -93,7 +97,8 @@ private:
     std::unique_ptr<brevanto::TBaseProdutos> produto_;
     bool produtoCarregado_ = false;
     std::int32_t idGravado_ = 0;
-    std::string tipoGravado_;
+    // What the stored request holds, as the window showed it when it was sent.
+    brevanto::TDadosSolicitacaoCompra dadosGravados_;
 };
 
 }  // namespace purchasing_telas

@@ -106,9 +106,9 @@ bool TfrmDlgEnviarItemSolicitacaoCompra::Executar(const brevanto::TAmbienteCompr
     d.referenciaProduto = produto.GetAReferencia();
     d.codBarrasProduto = produto.GetACodBarras();
     d.descricaoProduto = produto.GetADescricao();
-    brevanto::GravarSolicitacaoCompra(d, ambiente.config, *ambiente.database, *ambiente.transacao);
-    brevanto::EnviarSolicitacaoParaCotacao(d.tipo, d.codigoProduto, d.nomeSolicitador, d.observacoes, d.qtde,
-                                           ambiente.config, *ambiente.database, *ambiente.transacao);
+    const std::int32_t id =
+        brevanto::GravarSolicitacaoCompra(d, ambiente.config, *ambiente.database, *ambiente.transacao);
+    brevanto::EnviarSolicitacaoGravadaParaCotacao(id, d, ambiente.config, *ambiente.database, *ambiente.transacao);
     return true;
 }
 

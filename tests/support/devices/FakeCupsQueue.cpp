@@ -136,16 +136,15 @@ FakeCupsQueue::FakeCupsQueue(Driver driver) {
     try {
         // A failed job is dropped rather than stopping the queue, so one test's
         // failure does not hold the next one's jobs.
-        std::vector<std::string> argv = {"lpadmin", "-p",
-                                         name_,     "-E",
-                                         "-v",      "socket://127.0.0.1:" + std::to_string(port_),
-                                         "-o",      "printer-error-policy=abort-job"};
-        std::optional<PpdFile> ppd;
+        const std::string device = "socket://127.0.0.1:" + std::to_string(port_);
         if (driver == Driver::PdfWriter) {
-            ppd.emplace(kPpdPdfWriter);
-            argv.insert(argv.end(), {"-P", ppd->Path()});
+            // Made as the demo's "PDF" queue is made, with this device and driver.
+            PpdFile ppd(kPpdPdfWriter);
+            RunCommand({"bash", RODERAD_FONTES "/scripts/cups-up", name_, device, ppd.Path()});
+            RunCommand({"lpadmin", "-p", name_, "-o", "printer-error-policy=abort-job"});
+        } else {
+            RunCommand({"lpadmin", "-p", name_, "-E", "-v", device, "-o", "printer-error-policy=abort-job"});
         }
-        RunCommand(argv);
     } catch (...) {
         ::write(wakeFd_[1], "x", 1);
         thread_.join();

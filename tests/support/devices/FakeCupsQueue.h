@@ -8,10 +8,12 @@
 // each connection to its end and keeps the bytes as one job. The destructor
 // removes the queue (cancelling what is left in it) and stops listening.
 //
-// A queue made as a PDF writer (PdfWriter) has the driver of a CUPS-PDF
+// A queue made as a PDF writer (PdfWriter) is made by the demo's own queue
+// set-up (scripts/cups-up QUEUE DEVICE PPD) with the driver of a CUPS-PDF
 // printer, as the demo's "PDF" queue: CUPS converts documents for it into
-// PostScript, and raw jobs reach its device unchanged, as they would reach
-// the cups-pdf writer that turns them into an empty page.
+// PostScript as it does for that queue (the bytes the cups-pdf writer would
+// turn into a PDF), and raw jobs reach its device unchanged, as they would
+// reach the cups-pdf writer that turns them into an empty page.
 //
 // Needs the scheduler running (scripts/cups-up) and the right to administer it
 // (root, or a member of the lpadmin group). Queue names are unique per process

@@ -152,12 +152,17 @@ TEST_F(SolicitacaoSimplificadaTest, SegundoSimDepoisDeFalhaNaCotacaoNaoCriaOutra
     frm.Preparar(p);
     const std::string recusa =
         "O item informado não pode ser adicionado à cotação, pois não é uma mercadoria. Código do produto: 000777";
+    // The refusal says that the request stayed stored.
+    const std::int64_t id = Contar("select gen_id(gen_solicitacoes_compras_id, 0) + 1 from rdb$database");
+    const std::string mantida =
+        "\r\nA solicitação de compra " + std::to_string(id) + " ficou gravada, mas não entrou na cotação.";
     dialogs.ExpectQuestion("Solicitação de Compra", "Confirma o envio da solicitação de compra?", ui::mrYes);
-    dialogs.ExpectExceptionBox(recusa);
+    dialogs.ExpectExceptionBox(recusa + "." + mantida);
     frm.btnOk->click();
     EXPECT_EQ(frm.result(), 0) << "the form stays open";
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras"), 1) << "the request is committed";
-    dialogs.ExpectExceptionBox(recusa);
+    EXPECT_EQ(Contar("select max(id) from solicitacoes_compras"), id);
+    dialogs.ExpectExceptionBox(recusa + "." + mantida);
     frm.btnOk->click();
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras"), 1);
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras_eventos where tipo = '000005'"), 1);
