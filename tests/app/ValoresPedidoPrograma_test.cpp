@@ -168,7 +168,10 @@ protected:
             falhas.push_back(std::string("the item saves the ") + t.nome);
             return 0;
         }
-        Tecla(Linha(*j, "edtCodigoProduto"), Qt::Key_A, Qt::ControlModifier);
+        // The surcharge is reached with Ctrl+A from the item grid (a box that
+        // takes typing selects its text instead).
+        Grade(*j)->setFocus();
+        Tecla(Grade(*j), Qt::Key_A, Qt::ControlModifier);
         if (!Linha(*j, "edtAcrescimo")->hasFocus()) falhas.push_back("Ctrl+A opens the surcharge");
         DigitarETab(Linha(*j, "edtAcrescimo"), acrescimo);
         F8(dialogos, *j, t);
