@@ -119,8 +119,15 @@ TEST_F(CustomEditTest, TypingIntoAFloatEdit) {
     edit->SetText("");
     Enter();
     edit->selectAll();
-    QTest::keyClicks(edit, "12.503");
-    EXPECT_EQ(edit->Text(), "12,50");  // "." typed a comma; the third decimal was refused
+    QTest::keyClicks(edit, "12.50");
+    EXPECT_EQ(edit->Text(), "12,50");  // "." typed a comma
+    // A third digit after it: the full stop stood between thousands.
+    QTest::keyClicks(edit, "3");
+    EXPECT_EQ(edit->Text(), "12.503");
+    EXPECT_DOUBLE_EQ(edit->GetAsFloat(), 12503);
+    edit->selectAll();
+    QTest::keyClicks(edit, "12,503");
+    EXPECT_EQ(edit->Text(), "12,50");  // a typed comma: the third decimal was refused
     edit->setCursorPosition(1);
     QTest::keyClick(edit, Qt::Key_Comma);
     EXPECT_EQ(edit->Text(), "12,50");
