@@ -211,6 +211,26 @@ TEST_F(CustomEditTest, ADateLeftWithADayBecomesAFullDate) {
     EXPECT_THROW(edit->GetAsDateTime(), rtl::EConvertError);
 }
 
+// A money box given a text whose full stops read as no number (pasted
+// "1,234.56") refuses it on leaving, in words: the focus and the text stay;
+// one whose full stops stand between thousands reads them so.
+TEST_F(CustomEditTest, AMoneyBoxRefusesInWordsANumberItCannotRead) {
+    edit->SetEditStyle(forms::esCurrency);
+    edit->SetDecimalPlaces(2);
+    Enter();
+    edit->SetText("1.234,56");
+    Leave();
+    EXPECT_DOUBLE_EQ(edit->GetAsFloat(), 1234.56);
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(), "'1,234.56' não é um número válido.");
+    Enter();
+    edit->SetText("1,234.56");
+    Leave();
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_EQ(edit->Text(), "1,234.56");
+    EXPECT_TRUE(edit->hasFocus());
+}
+
 // Ctrl+A selects the whole text in every style: what is typed next replaces it.
 TEST_F(CustomEditTest, CtrlASelectsTheTextInEveryStyle) {
     for (forms::TEditType style : {forms::esGeneral, forms::esInteger, forms::esFloat, forms::esCurrency,
