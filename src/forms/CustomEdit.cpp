@@ -47,6 +47,7 @@ bool IsEnterOrEscape(const QKeyEvent& e) {
 
 TqvCustomEdit::TqvCustomEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!typing_) commaFromStop_ = false;
         if (OnChange) ui::CallHandler([this] { OnChange(*this); });
     });
     ui::SetOnEnter(this, [this] { DoEnter(); });
@@ -184,7 +185,13 @@ void TqvCustomEdit::DoExit() {
             SetText(digitado);
             throw rtl::EConvertError("Data inválida");
         }
-        if (!IsEmpty()) ShowDisplayText();
+        // A number whose full stops read as neither thousands nor decimals
+        // is refused in words, the box keeping it.
+        if (!IsEmpty()) {
+            const std::string erro = TqvEditRules::NumberTextError(Text(), settings_.editStyle);
+            if (!erro.empty()) throw rtl::EConvertError(erro);
+            ShowDisplayText();
+        }
         if (OnExit) OnExit(*this);
     } catch (const std::exception&) {
         if (settings_.editStyle == esDateTime && !TqvEditRules::IsValidDate(Text())) {
@@ -230,10 +237,34 @@ void TqvCustomEdit::keyPressEvent(QKeyEvent* event) {
     std::u32string current = text().toStdU32String();
     int selStartPos = hasSelectedText() ? selectionStart() : cursorPosition();
     int selLen = hasSelectedText() ? static_cast<int>(selectedText().toStdU32String().size()) : 0;
-    TqvKeyResult r = TqvEditRules::FilterKey(typed, current, selStartPos, selLen, settings_);
+    TqvKeyResult r = TqvEditRules::FilterKey(typed, current, selStartPos, selLen, settings_, commaFromStop_);
+    if (r.replaceText) {
+        // The key rewrites the number (a comma read again as thousands).
+        char32_t k = typed;
+        if (OnKeyPress && !ui::CallHandler([&] { OnKeyPress(*this, k); })) k = 0;
+        if (k != 0) {
+            typing_ = true;
+            setText(QString::fromStdU32String(r.text));
+            setCursorPosition(r.cursor);
+            typing_ = false;
+            commaFromStop_ = r.commaFromStop;
+        }
+        event->accept();
+        return;
+    }
     if (r.moveSelection) setSelection(r.selStart, r.selLength);
     char32_t k = r.key;
     if (OnKeyPress && !ui::CallHandler([&] { OnKeyPress(*this, k); })) k = 0;
+    // What the key leaves: the comma's origin while the text holds one.
+    struct TTeclando {
+        TqvCustomEdit& edit;
+        bool fromStop;
+        explicit TTeclando(TqvCustomEdit& e, bool f) : edit(e), fromStop(f) { edit.typing_ = true; }
+        ~TTeclando() {
+            edit.typing_ = false;
+            edit.commaFromStop_ = fromStop && edit.text().contains(QChar(u','));
+        }
+    } teclando(*this, k != 0 ? r.commaFromStop : commaFromStop_);
 
     // Enter and Escape go on to the form (default and cancel buttons); the edit never takes them.
     if (IsEnterOrEscape(*event)) {

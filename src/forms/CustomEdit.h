@@ -87,6 +87,10 @@ private:
     void LimitarDigitos();
     TqvEditSettings settings_;
     bool activeFocus_ = true;
+    // The comma the text holds was typed as a full stop (TqvEditRules::FilterKey);
+    // any change not made by a typed key forgets it.
+    bool commaFromStop_ = false;
+    bool typing_ = false;
 };
 
 // The edit placed on forms; edits of one parent with the same non-zero

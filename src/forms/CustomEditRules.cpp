@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ov_api/uUtils.h"
 #include "rtl/CodePage.h"
@@ -30,10 +31,69 @@ std::int64_t ToInt64(long double v) {
     return static_cast<std::int64_t>(t);
 }
 
+bool Digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+bool DecimalStyle(TEditType style) { return style == esFloat || style == esCurrency || style == esPercentage; }
+
+bool AllDigits(std::u32string_view t) { return std::all_of(t.begin(), t.end(), Digit); }
+
+// Where the run of digits and full stops that ends at `end` starts.
+std::size_t RunStart(std::u32string_view t, std::size_t end) {
+    std::size_t b = end;
+    while (b > 0 && (Digit(t[b - 1]) || t[b - 1] == kThousands)) --b;
+    return b;
+}
+
+// Digits written in thousands: one to three digits, then groups of three,
+// each after a full stop ("1.234.567"); a run of digits alone is too.
+bool Grouped(std::u32string_view run) {
+    if (run.empty()) return false;
+    std::size_t stop = run.find(kThousands);
+    if (stop == std::u32string_view::npos) return true;
+    if (stop == 0 || stop > 3) return false;
+    while (stop != std::u32string_view::npos) {
+        const std::size_t next = run.find(kThousands, stop + 1);
+        const std::size_t end = next == std::u32string_view::npos ? run.size() : next;
+        if (end - stop - 1 != 3) return false;
+        stop = next;
+    }
+    return true;
+}
+
+// The text of a decimal style with its full stops read: thousands separators
+// dropped, a decimal one written as the comma. Empty optional when the full
+// stops read as neither.
+std::optional<std::u32string> StopsRead(std::u32string_view t) {
+    const std::size_t first = t.find(kThousands);
+    if (first == std::u32string_view::npos) return std::u32string(t);
+    const std::size_t comma = t.find(kDecimal);
+    // Every full stop belongs to the run of digits that holds the first one.
+    const std::size_t b = RunStart(t, first);
+    std::size_t e = first;
+    while (e < t.size() && (Digit(t[e]) || t[e] == kThousands)) ++e;
+    const std::u32string_view run = t.substr(b, e - b);
+    if (std::count(t.begin(), t.end(), kThousands) != std::count(run.begin(), run.end(), kThousands)) return {};
+    std::u32string read(t);
+    if (comma != std::u32string_view::npos) {
+        // With a comma: thousands before it, and nothing else.
+        if (comma != e || !Grouped(run)) return {};
+    } else if (!Grouped(run)) {
+        // Without one: a single full stop that groups nothing is the decimal separator.
+        if (std::count(run.begin(), run.end(), kThousands) != 1) return {};
+        read[first] = kDecimal;
+        return read;
+    }
+    read.erase(std::remove(read.begin(), read.end(), kThousands), read.end());
+    return read;
+}
+
 }  // namespace
 
 long double TqvEditRules::ParseNumber(std::string_view text, TEditType style) {
     std::u32string chars = rtl::Utf8ToU32(text);
+    if (DecimalStyle(style)) {
+        if (auto read = StopsRead(chars)) chars = std::move(*read);
+    }
     bool negative = chars.find(U'-') != std::u32string::npos ||
                     (chars.find(U'(') != std::u32string::npos && chars.find(U')') != std::u32string::npos);
     int budget = style == esInteger ? 0 : 1;
@@ -51,6 +111,11 @@ long double TqvEditRules::ParseNumber(std::string_view text, TEditType style) {
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+std::string TqvEditRules::NumberTextError(std::string_view text, TEditType style) {
+    if (!DecimalStyle(style) || StopsRead(rtl::Utf8ToU32(text))) return {};
+    return "'" + rtl::Trim(text) + "' não é um número válido";
 }
 
 long double TqvEditRules::AsFloat(std::string_view text, TEditType style) {
@@ -116,17 +181,47 @@ std::string TqvEditRules::DisplayText(std::string_view text, const TqvEditSettin
 }
 
 TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int selStart, int selLength,
-                                     const TqvEditSettings& s) {
+                                     const TqvEditSettings& s, bool commaFromStop) {
     TqvKeyResult r;
     const int len = static_cast<int>(text.size());
     selStart = std::clamp(selStart, 0, len);
     selLength = std::clamp(selLength, 0, len - selStart);
     const TEditType style = s.editStyle;
+    r.commaFromStop = commaFromStop;
+
+    // 0. Thousands typed at the end of a decimal number: the comma typed as a
+    // full stop becomes the thousands separator it was, and a group of
+    // thousands takes no fourth digit.
+    if (DecimalStyle(style) && selLength == 0 && selStart == len) {
+        const std::size_t p = text.find(kDecimal);
+        if (p != std::u32string_view::npos && commaFromStop) {
+            const std::u32string_view tail = text.substr(p + 1);
+            const std::size_t b = RunStart(text, p);
+            const bool thousands = AllDigits(tail) && Grouped(text.substr(b, p - b)) &&
+                                   ((Digit(key) && tail.size() + 1 == 3 && Places(s) < 3) ||
+                                    ((key == kDecimal || key == kThousands) && tail.size() == 3));
+            if (thousands) {
+                r.replaceText = true;
+                r.text = std::u32string(text);
+                r.text[p] = kThousands;
+                r.text += Digit(key) ? key : kDecimal;
+                r.cursor = static_cast<int>(r.text.size());
+                r.commaFromStop = key == kThousands;
+                return r;
+            }
+        }
+        const std::size_t stop = text.rfind(kThousands);
+        if (p == std::u32string_view::npos && Digit(key) && stop != std::u32string_view::npos &&
+            AllDigits(text.substr(stop + 1)) && text.size() - stop - 1 >= 3)
+            return r;
+    }
 
     // 1. The thousands key types the decimal separator; a second one jumps to the decimals.
     if (style == esFloat || style == esCurrency || style == esPercentage) {
+        const bool stop = key == kThousands;
         if (key == kThousands) key = kDecimal;
         auto p = text.find(kDecimal);
+        if (key == kDecimal && p == std::u32string_view::npos) r.commaFromStop = stop;
         if (key == kDecimal && p != std::u32string_view::npos) {
             r.moveSelection = true;
             r.selStart = static_cast<int>(p) + 1;

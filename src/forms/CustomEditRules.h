@@ -37,11 +37,19 @@ struct TqvEditSettings {
 
 // A typed character after the filter: 0 when refused. When moveSelection is set
 // the control first moves its selection to (selStart, selLength), in characters.
+// When replaceText is set the key is taken by rewriting the whole text: the
+// control shows `text` with the cursor at `cursor` (key is then 0).
+// commaFromStop: the comma the text holds after this key was typed as a full
+// stop (the control keeps it for the next key).
 struct TqvKeyResult {
     char32_t key = 0;
     bool moveSelection = false;
     int selStart = 0;
     int selLength = 0;
+    bool replaceText = false;
+    std::u32string text;
+    int cursor = 0;
+    bool commaFromStop = false;
 };
 
 class TqvEditRules {
@@ -49,8 +57,17 @@ public:
     static constexpr char32_t kBackspace = 8;
     static constexpr char32_t kEnter = 13;
 
-    // The number in the text (never raises; unreadable text is 0).
+    // The number in the text (never raises; unreadable text is 0). In a
+    // decimal style a text with a comma reads its full stops as thousands
+    // separators ("1.234,56" is 1234,56); without a comma full stops grouping
+    // three digits each are thousands separators ("1.234.567"), and a single
+    // other one is the decimal separator ("1234.56" is 1234,56).
     static long double ParseNumber(std::string_view text, TEditType style);
+    // In a decimal style, the words refusing a text whose full stops are
+    // neither thousands separators nor a decimal separator by the reading
+    // above ("1,234.56", "1.23,4", "1.2.3"); empty when the text reads as one
+    // number.
+    static std::string NumberTextError(std::string_view text, TEditType style);
     // GetAsFloat: ParseNumber, divided by 100 for esPercentage.
     static long double AsFloat(std::string_view text, TEditType style);
     // GetAsInteger: AsFloat truncated toward zero.
@@ -69,8 +86,14 @@ public:
     static std::string DisplayText(std::string_view text, const TqvEditSettings& settings);
 
     // Filters one typed character given the text and selection (in characters).
+    // In a decimal style "." types the decimal comma. commaFromStop: the comma
+    // the text holds was typed as a full stop; it is read again as a thousands
+    // separator when the clerk goes on as one writes thousands: a third digit
+    // after it where the box takes two decimals, or a "," or "." after three
+    // digits ("1.234,56" typed key by key holds 1234,56). A digit that would
+    // make a group of thousands longer than three is refused.
     static TqvKeyResult FilterKey(char32_t key, std::u32string_view text, int selStart, int selLength,
-                                  const TqvEditSettings& settings);
+                                  const TqvEditSettings& settings, bool commaFromStop = false);
 
     // The text after the first two steps of leaving the control: names
     // capitalised (foCaptalizeFirst), and a date without "/" completed with "/"

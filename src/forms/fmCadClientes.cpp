@@ -322,7 +322,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     rotulo(g, 6, 0, "CRT (Código de regime tributário)",
            valores(geral, "dvcbCRT", "CRT", {"1 - Simples Nacional", "3 - Regime Normal"}, {"1", "3"}));
     rotulo(g, 6, 1, "Contribuinte de IPI", valores(geral, "dvcbIPI", "CONTRIBUINTE_IPI", {"Sim", "Não"}, {"T", "F"}));
-    rotulo(g, 6, 2, "Órgão Púbilco", valores(geral, "dvcbOrgaoPub", "LORGAO_PUB", {"Sim", "Não"}, {"T", "F"}));
+    rotulo(g, 6, 2, "Orgão Público", valores(geral, "dvcbOrgaoPub", "LORGAO_PUB", {"Sim", "Não"}, {"T", "F"}));
     rotulo(g, 6, 3, "Inativo", valores(geral, "dvcbInativo", "LINATIVO", {"Sim", "Não"}, {"T", "F"}));
     dvcbTipoCadastro = valores(geral, "dvcbTipoCadastro", "TIPO_CADASTRO",
                                {"Normal", "Convênio", "Cheque", "Adm. Cartão"}, {"N", "C", "Q", "A"});

@@ -16,6 +16,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
+#include "ui/FocusExit.h"
 #include "ui/LimiteCaixa.h"
 
 namespace forms {
@@ -51,6 +52,9 @@ public:
             return editor;
         }
         auto* e = new TqvEdit(parent);
+        // The cell checks what it holds as it is written to the row
+        // (setModelData); leaving the editor checks nothing more.
+        ui::SetOnExit(e, [] {});
         e->setObjectName("edtCelulaNumero");
         e->setFrame(false);
         e->SetDisplaySymbol(false);
@@ -71,6 +75,13 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* e = qobject_cast<TqvEdit*>(editor)) {
+            // A number that reads as no number is refused in words, and the
+            // cell keeps what it held.
+            const std::string erro = TqvEditRules::NumberTextError(e->Text(), e->EditStyle());
+            if (!erro.empty()) {
+                ui::CallHandler([&] { throw core::EValidationError(erro); });
+                return;
+            }
             // The number the box holds, whatever face it shows now.
             const std::string texto = e->IsEmpty() ? std::string() : rtl::FloatToStr(e->GetAsFloat());
             model->setData(index, QString::fromStdString(texto), Qt::EditRole);

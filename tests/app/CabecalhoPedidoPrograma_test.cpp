@@ -292,6 +292,48 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
     Conferir(falhas, dialogosIpi);
 }
 
+// A service order's totals count its services whatever their product type
+// among the services' ("2" and "3"): a service of type "2" shows its value
+// in "Valor Total dos Serviços".
+TEST_F(CabecalhoPedidoProgramaTest, TheServicesTotalCountsEveryServiceType) {
+    struct TCaso {
+        const char* produto;
+        const char* tipo;
+    };
+    const TCaso casos[] = {{"000010", "2"}, {"000021", "3"}};
+    // Service orders are offered to the personalization that works with them.
+    const TParametro personalizacao("update tabparam set cod_cliente = 4", "update tabparam set cod_cliente = 0");
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.produto);
+        ASSERT_EQ(Texto("select tipoproduto from produtos where acodproduto = :p", {{"p", std::string(caso.produto)}}),
+                  caso.tipo);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        auto falha = [&](const std::string& f) { falhas.push_back(f); };
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            Menu(principal, roderad::TEntradaMenu::LancamentoServico);
+            TfrmPedido* j = JanelaAtiva(principal);
+            if (!j) return falha("no service order window");
+            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), "4");
+            Tecla(Controle<QLineEdit>(j, "dbeCliente"), Qt::Key_F7);
+            DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(caso.produto));
+            if (!Controle<QLineEdit>(j, "edtDescrServ")->hasFocus())
+                return falha("a service opens its description (focus on " + Foco() + ")");
+            Tecla(Controle<QLineEdit>(j, "edtDescrServ"), Qt::Key_Return);
+            const auto& linhas = j->Editor().Documento().LinhasItens();
+            if (linhas.size() != 1) return falha("the service is posted");
+            const double valor = j->Editor().Pedido().GetValorLiquidoItem(linhas.front().atual);
+            if (valor <= 0) return falha("the service has a value");
+            const QString esperado = QString::fromStdString(rtl::FormatFloat("#,##0.00", valor));
+            if (TextoDe(*j, "edtVrServicos") != esperado)
+                falha("\"Valor Total dos Serviços\" shows " + TextoDe(*j, "edtVrServicos").toStdString() + ", not " +
+                      esperado.toStdString());
+            apptest::ProgramaTest::Capturar(*j, std::string("OS-servico-tipo-") + caso.tipo);
+        });
+        Conferir(falhas, dialogos);
+    }
+}
+
 // Alt+V: a salesperson cannot choose another salesperson until the
 // supervisor's password unlocks the code and the list; the salesperson chosen
 // then is stored with the order.

@@ -145,7 +145,14 @@ TEST_F(JanelasAcessoriasProgramaTest, InformationWindowShowsTitledGridsAndTheWho
                               .horizontalAdvance(dlg.Caixa("pedido", "nomecliente")->text()) +
                           10,
                       dlg.Caixa("pedido", "nomecliente")->width());
-            d.reject();
+            // Nothing here can be changed: Escape closes it, from a grid too.
+            Controle<QTableView>(dlg, "dbgItensPedidoOS")->setFocus();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Escape);
+            QApplication::processEvents();
+            if (d.isVisible()) {
+                ADD_FAILURE() << "Escape closes the information window";
+                d.reject();
+            }
         });
         QWidget* botao =
             Controle<QToolBar>(pedido, "ToolBar")->widgetForAction(Controle<QAction>(pedido, "actInfoPedido"));

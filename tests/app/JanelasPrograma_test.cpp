@@ -239,10 +239,13 @@ TEST_F(JanelasProgramaTest, ReversingByNumberActsOnTheCompanysDAVOnly) {
             Controle<forms::TqvEdit>(canc, "edtPedido")->setFocus();
             QTest::keyClicks(Controle<forms::TqvEdit>(canc, "edtPedido"), QString::number(Numero(dav)));
             Capturar(d, "TfrmCancPedido");
-            // The title bar reads its caption whole (its buttons and icon take about a hundred pixels more).
-            EXPECT_GE(
-                d.layout()->sizeHint().width(),
-                QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(d.windowTitle()) + 100)
+            // The title bar reads its caption whole (its buttons and icon take
+            // about a hundred pixels more), in the window manager's font too: a
+            // bold one of 12 points.
+            QFont titulo = QApplication::font("QMdiSubWindowTitleBar");
+            titulo.setBold(true);
+            if (titulo.pointSizeF() < 12) titulo.setPointSizeF(12);
+            EXPECT_GE(d.width(), QFontMetrics(titulo).horizontalAdvance(d.windowTitle()) + 100)
                 << d.windowTitle().toStdString();
             dialogos.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
                 .ExpectMessage(ui::MsgIcon::Information, "Roderad", "O Pedido foi estornado com sucesso!");

@@ -8,7 +8,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -175,6 +177,96 @@ TEST_F(MensagensPortuguesProgramaTest, BadInputOnEveryPathIsRefusedWithoutAnEngl
         << "the refused number is not stored";
     EXPECT_EQ(Texto("select afone from cliente where acodcliente = :c", {{"c", outro}}), "(85)30001111")
         << "the other station's change stays";
+}
+
+// The "Geral" page names the public-body choice as its field is named.
+TEST_F(MensagensPortuguesProgramaTest, TheGeneralPageLabelsThePublicBodyChoice) {
+    std::string rotulo = "<none>";
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        auto* orgao = Controle<QWidget>(*c, "dvcbOrgaoPub");
+        Pagina(*c, orgao);
+        for (QLabel* l : c->findChildren<QLabel*>())
+            if (l->buddy() == orgao) rotulo = l->text().toStdString();
+        Capturar(principal, "TfrmCadClientes_geral");
+    });
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(rotulo, "Orgão Público");
+}
+
+// A money cell typed as a clerk writes money: full stops before a comma are
+// thousands, a full stop alone is the decimal comma; a text that reads as no
+// number is refused in words and never stored as another.
+TEST_F(MensagensPortuguesProgramaTest, AMoneyCellReadsThousandsSeparatorsOrRefusesInWords) {
+    const std::int32_t cliente = 7;
+    struct TCaso {
+        const char* nome;
+        const char* digitado;
+        bool colado;  // given through the clipboard, not key by key
+        const char* gravado;
+        const char* recusa;
+    };
+    const TCaso casos[] = {
+        {"REF MILHAR", "1.234,56", false, "1234.56", nullptr},
+        {"REF VIRGULA", "1234,56", false, "1234.56", nullptr},
+        {"REF PONTO", "1234.56", false, "1234.56", nullptr},
+        {"REF CURTO", "12,5", false, "12.50", nullptr},
+        {"REF MILHOES", "1.234.567,89", false, "1234567.89", nullptr},
+        {"REF PONTO CURTO", "1.5", false, "1.50", nullptr},
+        {"REF COLADO", "1.234,56", true, "1234.56", nullptr},
+        {"REF COLADO PONTO", "1234.56", true, "1234.56", nullptr},
+        {"REF COLADO INGLES", "1,234.56", true, "0.00", "'1,234.56' não é um número válido"},
+    };
+    std::vector<std::string> naCelula, antes;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        Abrir(*c, cliente);
+        Pagina(*c, c->dbgRefComerciais);
+        QTableView* grade = c->dbgRefComerciais;
+        const int limite = Coluna(grade, "Limite de Crédito");
+        for (const TCaso& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            grade->setFocus();
+            Tecla(grade, Qt::Key_Insert);
+            const int linha = grade->model()->rowCount() - 1;
+            DigitarNaCelula(grade, linha, Coluna(grade, "Nome"), caso.nome);
+            antes.push_back(Celula(grade, linha, limite));
+            if (caso.recusa) dialogos.ExpectExceptionBox(caso.recusa);
+            if (caso.colado) {
+                grade->setFocus();
+                grade->setCurrentIndex(grade->model()->index(linha, limite));
+                Tecla(grade, Qt::Key_F2);
+                QApplication::clipboard()->setText(QString::fromUtf8(caso.digitado));
+                Tecla(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+                Tecla(nullptr, Qt::Key_Tab);
+            } else {
+                DigitarNaCelula(grade, linha, limite, QString::fromUtf8(caso.digitado));
+            }
+            naCelula.push_back(Celula(grade, linha, limite));
+            Tecla(nullptr, Qt::Key_G, Qt::ControlModifier);
+            EXPECT_EQ(c->Clientes().DataSet().State(), db::dsBrowse);
+        }
+    });
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_EQ(naCelula.size(), std::size(casos));
+    ASSERT_EQ(antes.size(), std::size(casos));
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const TCaso& caso = casos[i];
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(Texto("select coalesce(cast(limite_credito as varchar(30)), '') from cliente_ref_comerciais "
+                        "where cliente_id = :c and nome_empresa = :n",
+                        {{"c", cliente}, {"n", std::string(caso.nome)}}),
+                  caso.gravado);
+        if (caso.recusa) {
+            EXPECT_EQ(naCelula[i], antes[i]) << "the refused text leaves the cell as it was";
+        }
+    }
 }
 
 // The grids' headings are the fields' labels; money and dates show in the

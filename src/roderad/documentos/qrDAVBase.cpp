@@ -334,6 +334,9 @@ void TqrDAVBase::AjustarCabecalho() {
 
 void TqrDAVBase::MontarColunas() {
     qrbTitulosColunas.Height = 16;
+    // A page the items do not reach (the totals and what follows them run
+    // over) shows no empty table of items.
+    qrbTitulosColunas.BeforePrint = [this](report::TQRCustomBand&, bool& imprimir) { imprimir = !fechando_; };
     qrbTitulosColunas.Color = kCinzaTitulos;
     qrbTitulosColunas.Frame.DrawTop = qrbTitulosColunas.Frame.DrawBottom = true;
     qrbItens.Height = 15;
@@ -481,6 +484,7 @@ void TqrDAVBase::MontarResumo() {
     }
     b.Height = AlturaResumo();
     b.BeforePrint = [this](report::TQRCustomBand&, bool&) {
+        fechando_ = true;
         if (op_.os) return;
         const auto& cfg = brevanto::ConfiguracaoAplicacao();
         const bool visivel = !cfg || cfg->GetBooleanDef("dav.vr_credito.visivel", true);
@@ -543,6 +547,15 @@ void TqrDAVBase::MontarResumo() {
         qrbMsgAutenticacao.Height = 62;
         msg.Top = 44;
     }
+}
+
+void TqrDAVBase::AjustarLarguraParcelas() {
+    if (!qrmParcelas) return;
+    double largura = 480;
+    for (const auto& linha : qrmParcelas->Lines)
+        largura = std::max(largura, std::ceil(report::TextWidth(qrmParcelas->Font, linha)) + 4);
+    qrmParcelas->Width = std::min(largura, largura_);
+    qrmParcelas->Left = (largura_ - qrmParcelas->Width) / 2;
 }
 
 double TqrDAVBase::AlturaResumo() const {
@@ -627,6 +640,7 @@ void TqrDAVBase::AplicarLayoutIdentificador(const std::string& flag) {
 
 void TqrDAVBase::AntesDeImprimir() {
     contadorLinhas_ = 0;
+    fechando_ = false;
     paginaContador_ = 0;
     // The company texts back at their design place before they move again.
     if (deslocamentoLogo_ != 0) {

@@ -42,6 +42,9 @@ public:
     void VincularItens(db::TDataSet* itens);
     // Applies the product identifier layout of a quote ("R", "C", "X" or other).
     void AplicarLayoutIdentificador(const std::string& flag);
+    // The instalment memo as wide as its longest line (480 pixels at least,
+    // the band's width at most), centred in the band.
+    void AjustarLarguraParcelas();
 
     // A control by name (nullptr when the form has none).
     report::TQRPrintable* Controle(const std::string& nome) const;
@@ -109,6 +112,8 @@ private:
 
     int pedidoId_;
     TOpcoes op_;
+    // The totals have begun to print: every item is on the pages before.
+    bool fechando_ = false;
     int contadorLinhas_ = 0;
     int paginaContador_ = 0;
     double largura_ = 0;

@@ -1,6 +1,7 @@
 // The full-page and A5 order-document models.
 #include "uModelosImpressaoPedido.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "qrDAVBase.h"
 #include "roderad/pedido/uPedidoIntf.h"
 #include "roderad/pedido/uValoresPedido.h"
+#include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -239,19 +241,23 @@ std::unique_ptr<TqrDAVBase> TCustomModeloImpressaoPagina::MontarRelatorio() {
         m.push_back("Desdobramento de Parcelas");
         m.push_back("");
         // Every model gives the instalment id its 16 characters (the
-        // number, "/" and the letter that tells the instalments apart).
-        m.push_back("Parcelas          Tipo      Emissao    Vencimento  Valor Titulo");
-        m.push_back(std::string(63, '-'));
+        // number, "/" and the letter that tells the instalments apart), and
+        // the payment method its whole description, ten characters at least.
+        forma = rtl::Trim(forma);
+        const int tipo = std::max(10, static_cast<int>(rtl::Utf8ToU32(forma).size()) + 1);
+        m.push_back("Parcelas          " + core::StrPadRight("Tipo", tipo) + "Emissao    Vencimento  Valor Titulo");
+        m.push_back(std::string(static_cast<std::size_t>(53 + tipo), '-'));
         const std::string hoje = rtl::FormatDateTime("dd/mm/yyyy", rtl::Date());
         int n = 0;
         for (const auto& c : cheques) {
             if (c.Excluida()) continue;
             ++n;
             const std::string id = rtl::FormatV("P%.10d/", {pedido.GetNumero()}) + static_cast<char>(64 + n);
-            m.push_back(core::StrPadRight(id, 16) + "  " + core::StrPadRight(forma, 10) + hoje + " " +
+            m.push_back(core::StrPadRight(id, 16) + "  " + core::StrPadRight(forma, tipo) + hoje + " " +
                         rtl::FormatDateTime("dd/mm/yyyy", c.atual.DATA) + "    " +
                         core::StrPadLeft(rtl::FormatFloat("###,##0.00", c.atual.VALOR), 10));
         }
+        r->AjustarLarguraParcelas();
     }
 
     // Commercial conditions of a quote.

@@ -157,6 +157,8 @@ TfrmDlgInfoPedidoOS::TfrmDlgInfoPedidoOS(db::Database& banco, db::Transaction& t
     setSizeGripEnabled(true);
     btnAjuda->hide();
     btnCancela->hide();
+    // Nothing here can be changed: Escape closes the window as "Ok" does.
+    btnOk->SetCancel(true);
     auto* v = new QVBoxLayout(pnlConteudo);
 
     // Header.

@@ -81,7 +81,7 @@ TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& doc
         bruto += b;
         if (item.ACRESCIMO_DESCONTO == "D") desconto += b - l;
         if (item.ACRESCIMO_DESCONTO == "A") acrescimo += b - l;
-        if (item.TIPOPRODUTO == "3") servicos += l;
+        if (item.TIPOPRODUTO == "2" || item.TIPOPRODUTO == "3") servicos += l;
         ipi += ValorIPIItem(regras, item);
         pesoB += item.NPESO_BRUTO;
         pesoL += item.NPESO_LIQ;

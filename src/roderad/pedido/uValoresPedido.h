@@ -48,7 +48,7 @@ struct TSomasItens {
     double valorBruto = 0;      // Σ gross
     double descontoItens = 0;   // Σ (gross − net) of kind "D"
     double acrescimoItens = 0;  // |Σ (gross − net)| of kind "A"
-    double valorServicos = 0;   // Σ net of product type "3"
+    double valorServicos = 0;   // Σ net of the services (product types "2" and "3")
     double valorIPI = 0;        // Σ IPI
     double pesoBruto = 0;       // Σ NPESO_BRUTO
     double pesoLiquido = 0;     // Σ NPESO_LIQ

@@ -42,10 +42,15 @@ TfrmCancPedido::TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent)
         "QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #038CD6, stop:1 white);"
         " font-weight: bold; font-size: 14pt; padding: 8px; }");
     // The caption is read whole in the title bar (its buttons and the icon
-    // take about a hundred pixels more): the fixed-size window is at least as wide.
-    cabecalho->setMinimumWidth(
-        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(windowTitle()) + 110 -
-        layout->contentsMargins().left() - layout->contentsMargins().right());
+    // take about a hundred pixels more): the fixed-size window is at least as
+    // wide. The window manager draws the bar in a font of its own, often bold
+    // and larger than the program's: the caption is measured in the bold
+    // title-bar font of at least 12 points.
+    QFont fonteTitulo = QApplication::font("QMdiSubWindowTitleBar");
+    fonteTitulo.setBold(true);
+    if (fonteTitulo.pointSizeF() < 12) fonteTitulo.setPointSizeF(12);
+    cabecalho->setMinimumWidth(QFontMetrics(fonteTitulo).horizontalAdvance(windowTitle()) + 110 -
+                               layout->contentsMargins().left() - layout->contentsMargins().right());
     layout->addWidget(cabecalho);
 
     auto* linha = new QHBoxLayout;

@@ -365,6 +365,9 @@ TqrFaturaComissoes::TqrFaturaComissoes(TAmbienteRelatorio ambiente)
     qsdLancamentos.HeaderBand = &qrgLancamentos;
     qsdLancamentos.FooterBand = &qrbLancamentosGroupFooter;
     qsdLancamentos.PrintIfEmpty = true;
+    // Entries that run over a page continue under their own heading, not
+    // under the orders' columns alone.
+    qsdLancamentos.ReprintHeaderOnNewPage = true;
     qsdLancamentos.Height = 14;
     qrgLancamentos.Height = 30;
     Rotulo(qrgLancamentos, "lblLancamentos", "LANÇAMENTOS DE COMISSÃO", 20, 1, 250, negrito);

@@ -165,6 +165,89 @@ TEST(TqvEditRules, ASecondDecimalSeparatorJumpsToTheDecimals) {
     EXPECT_EQ(stop.selLength, 1);
 }
 
+// Types the text key by key at the end of an empty money box (two
+// decimals), as the control applies the filter's answers.
+std::string Digitado(const char* teclas, int casas = 2) {
+    const TqvEditSettings s = Settings(forms::esCurrency, casas, false);
+    std::u32string texto;
+    bool virgulaDoPonto = false;
+    for (char32_t k : rtl::Utf8ToU32(teclas)) {
+        const int n = static_cast<int>(texto.size());
+        auto r = TqvEditRules::FilterKey(k, texto, n, 0, s, virgulaDoPonto);
+        if (r.replaceText) {
+            texto = r.text;
+            virgulaDoPonto = r.commaFromStop;
+            continue;
+        }
+        int inicio = n, tamanho = 0;
+        if (r.moveSelection) inicio = r.selStart, tamanho = r.selLength;
+        if (r.key == 0) continue;
+        texto.replace(static_cast<std::size_t>(inicio), static_cast<std::size_t>(tamanho), 1, r.key);
+        virgulaDoPonto = r.commaFromStop && texto.find(U',') != std::u32string::npos;
+    }
+    return rtl::U32ToUtf8(texto);
+}
+
+TEST(TqvEditRules, MoneyTypedWithThousandsSeparatorsKeepsItsValue) {
+    struct Caso {
+        const char* teclas;
+        const char* texto;
+        long double valor;
+    } casos[] = {
+        {"1.234,56", "1.234,56", 1234.56L},
+        {"1234,56", "1234,56", 1234.56L},
+        {"1234.56", "1234,56", 1234.56L},
+        {"12,5", "12,5", 12.5L},
+        {"1.234.567,89", "1.234.567,89", 1234567.89L},
+        {"1.234.567.89", "1.234.567,89", 1234567.89L},
+        {"1.5", "1,5", 1.5L},
+        {"1.234", "1.234", 1234},
+        {"1.2345", "1.234", 1234},  // a group of thousands takes no fourth digit
+        {"1500.5", "1500,5", 1500.5L},
+        {"1,234", "1,23", 1.23L},  // a typed comma is the decimal one: the third decimal is refused
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        const std::string texto = Digitado(c.teclas);
+        EXPECT_EQ(texto, c.texto);
+        EXPECT_EQ(TqvEditRules::NumberTextError(texto, forms::esCurrency), "");
+        EXPECT_NEAR(static_cast<double>(TqvEditRules::ParseNumber(texto, forms::esCurrency)),
+                    static_cast<double>(c.valor), 1e-9);
+    }
+    // A box of three decimals keeps "1.234" as typed: the full stop is its comma.
+    EXPECT_EQ(Digitado("1.234", 3), "1,234");
+    EXPECT_EQ(Digitado("1.234,5", 3), "1.234,5");
+}
+
+TEST(TqvEditRules, FullStopsReadAsThousandsOrDecimalsOrAreRefusedInWords) {
+    struct Caso {
+        const char* texto;
+        long double valor;
+        bool valido;
+    } casos[] = {
+        {"1.234,56", 1234.56L, true}, {"1234.56", 1234.56L, true},
+        {"12.5", 12.5L, true},        {"1.234.567,89", 1234567.89L, true},
+        {"1.234", 1234, true},        {"R$ 1.234,56", 1234.56L, true},
+        {"-1.234,5", -1234.5L, true}, {"1234.567", 1234.567L, true},
+        {".5", 0.5L, true},           {"1,234.56", 0, false},
+        {"1.23,4", 0, false},         {"1.2.3", 0, false},
+        {"12.34.567", 0, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const std::string erro = TqvEditRules::NumberTextError(c.texto, forms::esFloat);
+        if (c.valido) {
+            EXPECT_EQ(erro, "");
+            EXPECT_NEAR(static_cast<double>(TqvEditRules::ParseNumber(c.texto, forms::esFloat)),
+                        static_cast<double>(c.valor), 1e-9);
+        } else {
+            EXPECT_EQ(erro, std::string("'") + c.texto + "' não é um número válido");
+        }
+    }
+    // Integers and texts keep their reading.
+    EXPECT_EQ(TqvEditRules::NumberTextError("1,234.56", forms::esInteger), "");
+}
+
 TEST(TqvEditRules, TextOnExit) {
     rtl::TDateTime march = rtl::EncodeDate(2024, 3, 20);
     TqvEditSettings date = Settings(forms::esDateTime);

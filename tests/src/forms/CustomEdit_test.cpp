@@ -119,8 +119,15 @@ TEST_F(CustomEditTest, TypingIntoAFloatEdit) {
     edit->SetText("");
     Enter();
     edit->selectAll();
-    QTest::keyClicks(edit, "12.503");
-    EXPECT_EQ(edit->Text(), "12,50");  // "." typed a comma; the third decimal was refused
+    QTest::keyClicks(edit, "12.50");
+    EXPECT_EQ(edit->Text(), "12,50");  // "." typed a comma
+    // A third digit after it: the full stop stood between thousands.
+    QTest::keyClicks(edit, "3");
+    EXPECT_EQ(edit->Text(), "12.503");
+    EXPECT_DOUBLE_EQ(edit->GetAsFloat(), 12503);
+    edit->selectAll();
+    QTest::keyClicks(edit, "12,503");
+    EXPECT_EQ(edit->Text(), "12,50");  // a typed comma: the third decimal was refused
     edit->setCursorPosition(1);
     QTest::keyClick(edit, Qt::Key_Comma);
     EXPECT_EQ(edit->Text(), "12,50");
@@ -202,6 +209,26 @@ TEST_F(CustomEditTest, ADateLeftWithADayBecomesAFullDate) {
     EXPECT_EQ(edit->Text(), "31/02");
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_THROW(edit->GetAsDateTime(), rtl::EConvertError);
+}
+
+// A money box given a text whose full stops read as no number (pasted
+// "1,234.56") refuses it on leaving, in words: the focus and the text stay;
+// one whose full stops stand between thousands reads them so.
+TEST_F(CustomEditTest, AMoneyBoxRefusesInWordsANumberItCannotRead) {
+    edit->SetEditStyle(forms::esCurrency);
+    edit->SetDecimalPlaces(2);
+    Enter();
+    edit->SetText("1.234,56");
+    Leave();
+    EXPECT_DOUBLE_EQ(edit->GetAsFloat(), 1234.56);
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(), "'1,234.56' não é um número válido.");
+    Enter();
+    edit->SetText("1,234.56");
+    Leave();
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_EQ(edit->Text(), "1,234.56");
+    EXPECT_TRUE(edit->hasFocus());
 }
 
 // Ctrl+A selects the whole text in every style: what is typed next replaces it.

@@ -336,6 +336,12 @@ private:
     void NewPage();
     void FinishPage(bool last);
     double FooterReserve() const;
+    // The room at the top of the page footer that prints nothing: its first
+    // enabled bands without an enabled control, a frame or a fill other than
+    // white.
+    double BlankFooterRoom() const;
+    // The summary and its children are printing: they may take that room.
+    bool closing_ = false;
     bool PrintBand(TQRCustomBand& b, bool pageBand = false);
     double BuildBand(TQRCustomBand& b, std::vector<TDrawItem>& out);
     // A text control as its kind, found once per control.
@@ -358,6 +364,27 @@ double TLayout::FooterReserve() const {
     double h = 0;
     for (TQRCustomBand* b = pageFooter_; b; b = b->ChildBand())
         if (b->Enabled) h += b->Height;
+    return h;
+}
+
+namespace {
+
+bool BlankBand(const TQRCustomBand& b) {
+    if (b.Frame.Any() || (b.Color != clNone && b.Color != clWhite)) return false;
+    for (const auto& c : b.Controls())
+        if (c->Enabled) return false;
+    return true;
+}
+
+}  // namespace
+
+double TLayout::BlankFooterRoom() const {
+    double h = 0;
+    for (TQRCustomBand* b = pageFooter_; b; b = b->ChildBand()) {
+        if (!b->Enabled) continue;
+        if (!BlankBand(*b)) break;
+        h += b->Height;
+    }
     return h;
 }
 
@@ -385,10 +412,17 @@ void TLayout::NewPage() {
 
 void TLayout::FinishPage(bool last) {
     if (!pageFooter_ || (last && !r_.LastPageFooter)) return;
+    const double body = y_;
     y_ = pageH_ - bottom_ - FooterReserve();
     const double keep = limit_;
     limit_ = pageH_ - bottom_;
-    PrintBand(*pageFooter_, true);
+    // The closing bands took the room of the footer's blank bands: those
+    // print nothing (their white would cover them); the rest prints in place.
+    TQRCustomBand* first = pageFooter_;
+    if (body > y_ + 0.01)
+        for (; first && (!first->Enabled || BlankBand(*first)); first = first->ChildBand())
+            if (first->Enabled) y_ += first->Height;
+    if (first) PrintBand(*first, true);
     limit_ = keep;
 }
 
@@ -647,7 +681,9 @@ bool TLayout::PrintBand(TQRCustomBand& b, bool pageBand) {
     const double h = BuildBand(b, items);
     // A band that does not fit moves to a new page (unless the page holds
     // nothing of the body yet: then it prints here, cut at the page's end).
-    if (!pageBand && y_ + h > limit_ + 0.01 && y_ > bodyTop_ + 0.01) NewPage();
+    // The closing bands may also take the room of the footer's blank bands.
+    const double limite = closing_ ? limit_ + BlankFooterRoom() : limit_;
+    if (!pageBand && y_ + h > limite + 0.01 && y_ > bodyTop_ + 0.01) NewPage();
     double at = y_;
     if (b.AlignToBottom && limit_ - h > y_) at = limit_ - h;
     for (auto& it : items) {
@@ -804,7 +840,9 @@ std::shared_ptr<TPageModel> TLayout::Run() {
         }
         reprintGroups_ = false;
     }
+    closing_ = true;
     if (summary_) PrintBand(*summary_);
+    closing_ = false;
     FinishPage(true);
     if (r_.AfterPrint) r_.AfterPrint(r_);
     return m_;

@@ -532,6 +532,82 @@ TEST_F(ModelosPaginaTest, AShortOrderFitsOneA5Sheet) {
     }
 }
 
+// A one-item DAV paid by card in instalments fits one A5 sheet, its notice
+// included, and each instalment's "Tipo" prints the payment method whole.
+TEST_F(ModelosPaginaTest, AOneItemDavPaidByCardInInstalmentsFitsOneA5Sheet) {
+    ExecutarFora(
+        "update or insert into FORMAS_PGTO (CODIGO, DESCRICAO, FLAGS) values ('03', 'CARTAO DE CREDITO', 1) "
+        "matching (CODIGO)");
+    struct TCaso {
+        int parcelas;
+        int paginas;
+    };
+    // Twelve instalments run over the sheet: the second page holds no empty
+    // table of items.
+    for (const TCaso caso : {TCaso{1, 1}, TCaso{2, 1}, TCaso{3, 1}, TCaso{12, 2}}) {
+        SCOPED_TRACE(caso.parcelas);
+        TPedidoMemoria p;
+        p.clienteId = 7;
+        p.codigoForma = "03";
+        p.formaPgto = "CARTAO DE CREDITO";
+        p.observacao = "ENTREGAR NO PERIODO DA MANHA, LIGAR ANTES";
+        p.Item(1, "1001", "PARAFUSO SEXTAVADO ZINCADO", 3, 2.5).AREFERENCIA = "PS-10";
+        for (int i = 0; i < caso.parcelas; ++i)
+            p.Parcela(rtl::EncodeDate(2026 + (5 + i) / 12, (5 + i) % 12 + 1, 10), 100);
+        Modelo<TModeloDAVPedidoA5> m(&p, AmbienteTeste());
+        auto r = m.MontarRelatorio();
+        auto pg = r->Prepare();
+        Capturar(*pg, "qrDAVPedidoA5Pelmar_cartao_" + std::to_string(caso.parcelas));
+        ASSERT_EQ(pg->PageCount(), caso.paginas);
+        std::vector<std::string> aviso, linhas;
+        for (int pagina = 1; pagina <= pg->PageCount(); ++pagina) {
+            for (const auto& t : Textos(*pg, pagina, "qrbMsgAutenticacao", "qrlMsgAutenticacao")) aviso.push_back(t);
+            for (const auto& t : Textos(*pg, pagina, "qrbParcelas", "qrmParcelas")) linhas.push_back(t);
+            // A page shows the items' titles only above items.
+            EXPECT_EQ(Textos(*pg, pagina, "qrbTitulosColunas", "qrlTitDescricao").size(),
+                      Textos(*pg, pagina, "qrbItens", "qrdbItem").empty() ? 0u : 1u)
+                << "page " << pagina;
+        }
+        EXPECT_EQ(aviso, (std::vector<std::string>{"É vedada a autenticação deste documento"}));
+        // Nothing of the body prints over the page line.
+        const auto& ultima = pg->Pages.back();
+        double fimCorpo = 0, linhaPagina = pg->Paper.HeightPx();
+        for (const auto& item : ultima.Items) {
+            if (item.Band == "qrbRodapePagina")
+                linhaPagina = std::min(linhaPagina, item.Y);
+            else if (item.Band != "qrbRodape")
+                fimCorpo = std::max(fimCorpo, item.Y + item.H);
+        }
+        EXPECT_LE(fimCorpo, linhaPagina + 0.01);
+        // The memo's lines, as printed: the "Tipo" column holds the whole description.
+        const auto cabecalho = std::find_if(linhas.begin(), linhas.end(),
+                                            [](const std::string& l) { return l.rfind("Parcelas ", 0) == 0; });
+        ASSERT_NE(cabecalho, linhas.end());
+        const std::size_t tipo = cabecalho->find("Tipo");
+        std::vector<std::string> parcelas;
+        for (const auto& l : linhas)
+            if (l.rfind("P0000000123/", 0) == 0) parcelas.push_back(l);
+        ASSERT_EQ(parcelas.size(), static_cast<std::size_t>(caso.parcelas));
+        for (int i = 0; i < caso.parcelas; ++i) {
+            const std::string& linha = parcelas[static_cast<std::size_t>(i)];
+            EXPECT_EQ(linha.substr(tipo, 18), "CARTAO DE CREDITO ") << linha;
+            // The dates and the value stay under their headings.
+            EXPECT_EQ(linha.substr(cabecalho->find("Emissao"), 10), "04/05/2026") << linha;
+            EXPECT_EQ(linha.substr(cabecalho->find("Vencimento"), 10),
+                      rtl::FormatDateTime("dd/mm/yyyy", rtl::EncodeDate(2026 + (5 + i) / 12, (5 + i) % 12 + 1, 10)))
+                << linha;
+            EXPECT_EQ(rtl::Trim(linha.substr(cabecalho->find("Valor Titulo"))), "100,00") << linha;
+        }
+        // Every line prints whole inside the sheet.
+        for (int pagina = 1; pagina <= pg->PageCount(); ++pagina)
+            for (const auto* item : pg->ItemsOf(pagina, "qrbParcelas", "qrmParcelas")) {
+                EXPECT_GE(item->X, 0);
+                EXPECT_LE(item->X + item->W, pg->Paper.WidthPx());
+                EXPECT_LE(report::TextWidth(item->Font, item->Text), item->W + 0.01) << item->Text;
+            }
+    }
+}
+
 // A customer whose name has 40 characters and whose other values are long,
 // on an order whose salesperson and payment method have long names: on every
 // full-page and A5 form each value of the header prints whole (one wider than

@@ -79,14 +79,16 @@ TEST(ValoresItem, SomasContamSoRegularesPorTipo) {
     add(Linha(1, 100, 10, "A"), "E");
     add(Linha(2, 50, 0, "D"), "C");
     add(Linha(1, 30, 0, "D"), "E", "3");
+    add(Linha(1, 76, 0, "D"), "E", "2");
     const TSomasItens s = SomarItens(TRegrasValores{}, d);
-    EXPECT_EQ(s.qtdeItens, 4);
-    EXPECT_DOUBLE_EQ(s.valorBruto, 230);
+    EXPECT_EQ(s.qtdeItens, 5);
+    EXPECT_DOUBLE_EQ(s.valorBruto, 306);
     EXPECT_DOUBLE_EQ(s.descontoItens, 10);
     EXPECT_DOUBLE_EQ(s.acrescimoItens, 10);
-    EXPECT_DOUBLE_EQ(s.valorServicos, 30);
-    EXPECT_DOUBLE_EQ(s.qtdeTotal, 5);
-    EXPECT_DOUBLE_EQ(s.qtdeRegular, 3);
+    // Services of both types.
+    EXPECT_DOUBLE_EQ(s.valorServicos, 106);
+    EXPECT_DOUBLE_EQ(s.qtdeTotal, 6);
+    EXPECT_DOUBLE_EQ(s.qtdeRegular, 4);
 }
 
 TEST(Parcelas, ValoresIguaisComRestoNaUltima) {

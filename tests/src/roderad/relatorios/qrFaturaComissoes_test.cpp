@@ -203,6 +203,47 @@ TEST_F(FaturaComissoesTest, ItemsHeadingReprintedOnEachPageTheItemsReach) {
     r->FinalizarTransacaoRO();
 }
 
+// An order whose commission entries run over pages: the entries heading,
+// with its columns, tops each page they continue on.
+TEST_F(FaturaComissoesTest, EntriesHeadingReprintedOnEachPageTheEntriesReach) {
+    ExecutarFora(
+        "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
+        "nvalorbruto, nvalordesc, nvalordescit, valorpedido) values (6, 16, 'V', 'B', '01', 1, 'E', "
+        "'2026-03-02 10:00:00', 100, 0, 0, 100)");
+    ExecutarFora(
+        "insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, desconto, "
+        "vr_desconto, status, aunidade) values (6, 1, '01', 'P1', 1, 100, 0, 0, 'E', 'UN')");
+    ExecutarFora(
+        "insert into comissoes_fatura (id, numero, vendedor_id, status, dt_ini) values (6, '007-202606/A', 7, "
+        "'A', '2026-03-02')");
+    // 90 entries of the order in one statement.
+    ExecutarFora(
+        "insert into comissoes_lanc (comissoes_fatura_id, pedido_id, dh_lanc, observacao, tipo_op, origem, "
+        "base_calculo, percentual, valor) select 6, 6, '2026-03-02 11:00:00', 'venda ' || n, '01', '01', 100, 1, 1 "
+        "from (select row_number() over (order by a.rdb$type_name) n from rdb$types a cross join rdb$types b) "
+        "where n <= 90");
+    auto r = TqrFaturaComissoes::Criar(TAmbienteRelatorio::Padrao(teste::ContextoDoTeste()), "007-202606/A", false);
+    auto m = r->Prepare();
+    ASSERT_GE(m->PageCount(), 2);
+    EXPECT_EQ(Textos(*m, "qsdLancamentos", "qrdbLancId").size(), 90u);
+    int paginasComLancamentos = 0;
+    for (int p = 1; p <= m->PageCount(); ++p) {
+        SCOPED_TRACE(p);
+        const auto lancamentos = m->ItemsOf(p, "qsdLancamentos", "qrdbLancId");
+        if (lancamentos.empty()) continue;
+        ++paginasComLancamentos;
+        const auto titulos = m->ItemsOf(p, "qrgLancamentos", "lblLancamentos");
+        ASSERT_EQ(titulos.size(), 1u);
+        EXPECT_LT(titulos.front()->Y, lancamentos.front()->Y);
+        const auto colunas = m->ItemsOf(p, "qrgLancamentos", "lblLanc3");
+        ASSERT_EQ(colunas.size(), 1u);
+        EXPECT_EQ(colunas.front()->Text, "Observação");
+    }
+    EXPECT_GE(paginasComLancamentos, 2);
+    EXPECT_EQ(Textos(*m, "qrbLancamentosGroupFooter", "qrlSomaPedido"), V{"90,00"});
+    r->FinalizarTransacaoRO();
+}
+
 // A salesperson paid both by a cash invoice and by the instalment invoice:
 // the cash invoice lists under each order the entries of that invoice alone
 // (never the instalment invoice's of the same order), each once whatever
