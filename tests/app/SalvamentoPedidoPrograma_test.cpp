@@ -155,9 +155,9 @@ TEST_F(SalvamentoPedidoProgramaTest, SalvamentosRepetidosAposConflitoDeEstoqueGr
 
     for (const std::int32_t id : pedidos) {
         SCOPED_TRACE("DAV id " + std::to_string(id));
-        EXPECT_EQ(Valor("select count(*) from itemspedido where pedido_id = :id and status = 'E'", {{"id", id}})
-                      .AsInteger(),
-                  1 + kDisputados);
+        EXPECT_EQ(
+            Valor("select count(*) from itemspedido where pedido_id = :id and status = 'E'", {{"id", id}}).AsInteger(),
+            1 + kDisputados);
         EXPECT_EQ(CabecalhoContraItens(id), "<null>");
         EXPECT_EQ(ReservasIncompletas(id), "<null>");
     }
