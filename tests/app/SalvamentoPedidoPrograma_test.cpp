@@ -8,7 +8,7 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QMdiArea>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <chrono>
@@ -236,11 +236,12 @@ TEST_F(SalvamentoPedidoProgramaTest, PostagemQueFalhouFicaPendenteNaJanela) {
 
             switch (caso.fim) {
                 case TFim::F2:
-                    Tecla(Controle<QLineEdit>(*j, "edtCodigoProduto"), Qt::Key_F2);
+                    Tecla(nullptr, Qt::Key_F2);
                     if (j->Editor().Documento().AlteracoesPendentes()) falha("F2 leaves nothing pending");
                     break;
                 case TFim::FecharSim:
-                case TFim::FecharNao:
+                case TFim::FecharNao: {
+                    const QPointer<TfrmPedido> janela(j);
                     dialogos
                         .ExpectMessage(ui::MsgIcon::Warning, "Fechar",
                                        rtl::Format("Deseja salvar as alterações realizadas?\r\n\r\nO pedido Nº %.6d "
@@ -251,9 +252,9 @@ TEST_F(SalvamentoPedidoProgramaTest, PostagemQueFalhouFicaPendenteNaJanela) {
                         .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
                     Clicar(Controle<QToolBar>(j, "ToolBar")->widgetForAction(Controle<QAction>(j, "actFecha")));
                     QApplication::processEvents();
-                    if (!Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
-                        falha("\"Fechar\" closes the DAV");
+                    if (janela && janela->isVisible()) falha("\"Fechar\" closes the DAV");
                     break;
+                }
             }
             if (!dialogos.Done()) falha("every box expected was shown");
         }

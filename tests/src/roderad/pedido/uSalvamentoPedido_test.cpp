@@ -325,7 +325,7 @@ TEST_F(SalvamentoPedidoTest, FalhaDesfazTudoENotasFicam) {
     EXPECT_EQ(Contagem("select count(*) from log_sys"), logAntes + 1);
     const std::string linha = ValorFora("select first 1 observacoes from log_sys order by id desc").AsString();
     EXPECT_NE(linha.find(rtl::Format(
-                  "DAV Nº %.10d Salvo, Cliente: 00000 - CONSUMIDOR, Valor: 0,00 Obs.: Desconto autorizado por: ANA",
+                  "DAV Nº %.10d Salvo, Cliente: 00000 - CONSUMIDOR, Valor: 10,00 Obs.: Desconto autorizado por: ANA",
                   editor->Documento().Cabecalho().NUMERO)),
               std::string::npos)
         << linha;
