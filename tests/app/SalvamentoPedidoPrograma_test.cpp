@@ -77,10 +77,11 @@ protected:
     }
 };
 
-// Stations in processes of their own, each with a DAV of its own product,
-// post the same products at one moment (each post saves and reserves the
-// whole order), while the test holds the first product's stock row for a
-// moment: the saves meet stock conflicts and are tried again. Every station
+// Stations in processes of their own, each with a DAV of its own product and
+// of the same products, post one more product, the same, at one moment (each
+// post saves and reserves the whole order), while the test holds that
+// product's stock row for a moment: the saves meet stock conflicts with it and
+// with one another and are tried again. Every station
 // stores every item it posted, and every stored DAV's header agrees with its
 // items (gross value, item discounts, total) and holds its reservations whole.
 TEST_F(SalvamentoPedidoProgramaTest, SalvamentosRepetidosAposConflitoDeEstoqueGravamOCabecalhoDosItens) {
@@ -98,10 +99,16 @@ TEST_F(SalvamentoPedidoProgramaTest, SalvamentosRepetidosAposConflitoDeEstoqueGr
                 ASSERT_NE(j, nullptr);
                 DigitarETab(Controle<QLineEdit>(*j, "dbeCliente"), QString::number(ClienteDemo()));
                 Lancar(*j, caso[0], "1");
+                // Every contested product but the last posted on the way; the
+                // last one at the moment all stations post it.
+                const std::vector<std::string> disputados = Partes(caso[1], ',');
+                for (std::size_t k = 0; k + 1 < disputados.size(); ++k) Lancar(*j, disputados[k], "1");
+                DigitarETab(Controle<QLineEdit>(*j, "edtCodigoProduto"), Barras(disputados.back()));
+                Digitar(Controle<QLineEdit>(*j, "edtQtde"), "1");
                 Avisar("pronto " + std::to_string(Id(*j)));
                 const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
                 while (!std::filesystem::exists(caso[2]) && std::chrono::steady_clock::now() < limite) QTest::qWait(2);
-                for (const std::string& produto : Partes(caso[1], ',')) Lancar(*j, produto, "1");
+                Tecla(Controle<QLineEdit>(*j, "edtQtde"), Qt::Key_Return);
                 Avisar("resultado " + std::to_string(Id(*j)) + " " +
                        std::to_string(j->Editor().Documento().QtdeItens()) + " " +
                        (j->Editor().Documento().AlteracoesPendentes() ? "pendente" : "gravado"));
@@ -128,17 +135,19 @@ TEST_F(SalvamentoPedidoProgramaTest, SalvamentosRepetidosAposConflitoDeEstoqueGr
         ASSERT_NE(pedidos.back(), 0) << estacoes.back()->Saida();
     }
 
-    // The first contested product's stock row held by another transaction
-    // while the stations start posting: their saves meet the conflict and
-    // are tried again once it is gone.
+    // The last contested product's stock row held by another transaction
+    // while the stations post it: their saves meet the conflict and are tried
+    // again once it is gone.
+    // The stations post it as soon as they read the signal; the row is given
+    // back after half a second, well within the save's tries.
     {
         auto d = Conectar();
         db::Transaction tx(*d);
         tx.Start();
         db::Run(*d, tx, "update produtos_estoque set nestoqatual = nestoqatual where acodproduto = :p and setor_id = 1",
-                {{"p", produtos[kEstacoes]}});
+                {{"p", produtos[kEstacoes + kDisputados - 1]}});
         std::ofstream(sinal) << "1";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         tx.Commit();
     }
 

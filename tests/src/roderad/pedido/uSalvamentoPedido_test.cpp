@@ -491,6 +491,7 @@ TEST_F(SalvamentoPedidoTest, TentativaRepetidaRecalculaOCabecalho) {
     };
     auto editor = Pedido(NovoDAV(std::move(a), false));
     Item(*editor, "7894", 1);
+    editor->Totais().AtualizarTotais();  // as a post does
     editor->Salvar();
     ASSERT_TRUE(editor->Documento().Cabecalho().ID);
     const std::int32_t id = *editor->Documento().Cabecalho().ID;
@@ -513,6 +514,7 @@ TEST_F(SalvamentoPedidoTest, TentativaRepetidaRecalculaOCabecalho) {
     db::Run(outra->Database(), outra->Transaction(),
             "update produtos_estoque set nestoqatual = nestoqatual where acodproduto = '7894' and setor_id = 1");
     Item(*editor, "7895", 2);
+    editor->Totais().AtualizarTotais();  // as a post does
     editor->Salvar();
     EXPECT_EQ(tentativas, 2);
     EXPECT_EQ(cabecalho(), (std::pair<double, double>{30, 30}));
