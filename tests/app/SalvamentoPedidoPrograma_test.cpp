@@ -175,8 +175,10 @@ TEST_F(SalvamentoPedidoProgramaTest, SalvamentosRepetidosAposConflitoDeEstoqueGr
 // A post whose save fails (the cancellation of the order's reservations
 // refused by the database, through a trigger of the test's own): the
 // database keeps the order as it was, the window keeps the row it posted as
-// not saved yet; then, by case, F2 saves it, "Fechar" › "Sim" saves it and
-// finalises, "Fechar" › "Não" discards it and finalises the order as stored.
+// not saved yet (and the entry bar no longer holds it); then, by case, F2
+// saves it, F8 › "Sim" finalises the order with it, "Fechar" › "Sim" saves
+// it and finalises, "Fechar" › "Não" discards it and finalises the order as
+// stored.
 // What is stored has its header agreeing with its items and its reservations
 // whole.
 TEST_F(SalvamentoPedidoProgramaTest, PostagemQueFalhouFicaPendenteNaJanela) {
@@ -196,7 +198,7 @@ TEST_F(SalvamentoPedidoProgramaTest, PostagemQueFalhouFicaPendenteNaJanela) {
         }
     } costura;
 
-    enum class TFim { F2, FecharSim, FecharNao };
+    enum class TFim { F2, F8, FecharSim, FecharNao };
     struct Caso {
         const char* nome;
         TFim fim;
@@ -204,6 +206,7 @@ TEST_F(SalvamentoPedidoProgramaTest, PostagemQueFalhouFicaPendenteNaJanela) {
         const char* status;   // the stored status in the end
     };
     const Caso casos[] = {{"F2 saves the pending row", TFim::F2, true, "A"},
+                          {"F8 › Sim finalises it with the pending row", TFim::F8, true, "P"},
                           {"Fechar › Sim saves it and finalises", TFim::FecharSim, true, "P"},
                           {"Fechar › Não discards it and finalises the stored order", TFim::FecharNao, false, "P"}};
     const std::vector<std::string> produtos = Produtos(2 * static_cast<int>(std::size(casos)));
@@ -247,6 +250,13 @@ TEST_F(SalvamentoPedidoProgramaTest, PostagemQueFalhouFicaPendenteNaJanela) {
                 case TFim::F2:
                     Tecla(nullptr, Qt::Key_F2);
                     if (j->Editor().Documento().AlteracoesPendentes()) falha("F2 leaves nothing pending");
+                    break;
+                case TFim::F8:
+                    dialogos
+                        .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                                        ui::mrYes)
+                        .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+                    Tecla(nullptr, Qt::Key_F8);
                     break;
                 case TFim::FecharSim:
                 case TFim::FecharNao: {

@@ -10,6 +10,7 @@
 #include "fmPedidoControles.h"
 #include "uExibicaoJanelaPedido.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
@@ -281,6 +282,8 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     if (k != Qt::Key_F2 && k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F6 && k != Qt::Key_F7 &&
         k != Qt::Key_F8 && k != Qt::Key_F10 && k != Qt::Key_F11 && k != Qt::Key_F12)
         return false;
+    // F2 in a grid edits its cell.
+    if (k == Qt::Key_F2 && qobject_cast<QAbstractItemView*>(foco)) return false;
     // The quote's own F8, after the window's: the commercial conditions, when
     // their button can take the focus (the carrier page shows).
     auto condicoes = [this] {

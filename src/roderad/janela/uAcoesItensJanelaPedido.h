@@ -4,9 +4,9 @@
 // cancellation, the one without the goods-in checking, the check of the entry
 // checkings at the WMS), "Sep. Merc." with its two picking lists, "Process.
 // Conf." and "Salvar (F2)" (it saves what the order holds and has not saved:
-// what a failed save left pending). It makes the actions, keeps their state with the order's
-// and runs them on the editor; the window is shown again after each, also
-// when it fails (the failure goes on to the handler).
+// what a failed save left pending). It makes the actions, keeps their state
+// with the order's and runs them on the editor; the window is shown again
+// after each, also when it fails (the failure goes on to the handler).
 //
 // The window gives what it shares: its full refresh and the item grid's
 // freezing while the items are walked. User-interface thread only.
