@@ -10,6 +10,7 @@
 #include "fmPedidoControles.h"
 #include "uExibicaoJanelaPedido.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAbstractTableModel>
 #include <QAction>
@@ -94,6 +95,7 @@
 #include "frItensPedido.h"
 #include "frParcelasPedido.h"
 #include "frTotaisPedido.h"
+#include "uAcoesItensJanelaPedido.h"
 #include "uBarraJanelaPedido.h"
 #include "uCabecalhoJanelaPedido.h"
 #include "uEntradaJanelaPedido.h"
@@ -117,8 +119,8 @@ bool TfrmPedido::TeclaDaJanela(const QKeyEvent& key) {
     const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int k = key.key();
     if (mods == Qt::NoModifier)
-        return k == Qt::Key_F3 || k == Qt::Key_F4 || k == Qt::Key_F6 || k == Qt::Key_F7 || k == Qt::Key_F8 ||
-               k == Qt::Key_F10 || k == Qt::Key_F11 || k == Qt::Key_F12;
+        return k == Qt::Key_F2 || k == Qt::Key_F3 || k == Qt::Key_F4 || k == Qt::Key_F6 || k == Qt::Key_F7 ||
+               k == Qt::Key_F8 || k == Qt::Key_F10 || k == Qt::Key_F11 || k == Qt::Key_F12;
     if (mods == Qt::AltModifier && (k == Qt::Key_D || k == Qt::Key_V || k == Qt::Key_F3)) return true;
     if (mods == Qt::ControlModifier)
         return k == Qt::Key_D || k == Qt::Key_A || k == Qt::Key_I || k == Qt::Key_E || k == Qt::Key_T || k == Qt::Key_F;
@@ -308,9 +310,11 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     if (TeclaControle(key.key(), mods)) return true;
     if (mods != Qt::NoModifier || QApplication::mouseButtons() != Qt::NoButton) return false;
     const int k = key.key();
-    if (k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F6 && k != Qt::Key_F7 && k != Qt::Key_F8 &&
-        k != Qt::Key_F10 && k != Qt::Key_F11 && k != Qt::Key_F12)
+    if (k != Qt::Key_F2 && k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F6 && k != Qt::Key_F7 &&
+        k != Qt::Key_F8 && k != Qt::Key_F10 && k != Qt::Key_F11 && k != Qt::Key_F12)
         return false;
+    // F2 in a grid edits its cell.
+    if (k == Qt::Key_F2 && qobject_cast<QAbstractItemView*>(foco)) return false;
     // The quote's own F8, after the window's: the commercial conditions, when
     // their button can take the focus (the carrier page shows).
     auto condicoes = [this] {
@@ -323,6 +327,9 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     }
     const bool pers3 = ambiente_.config.codCliente == 3;
     switch (k) {
+        case Qt::Key_F2:
+            acoesItens_->Salvar();
+            break;
         case Qt::Key_F3:
             TeclaF3();
             break;

@@ -41,8 +41,8 @@ void TAcoesItensJanelaPedido::Criar() {
             QObject::connect(a, &QAction::triggered, &janela_, [this, f] { ui::CallHandler([&] { (this->*f)(); }); });
         return a;
     };
-    // "Salvar (F2)" has no action of its own; it shows whether the order holds an edit.
-    c_.actSalvar = acao(c_.ToolBar, "actSalvar", "Salvar (F2)", nullptr);
+    // "Salvar (F2)" saves what the order holds and has not saved (F2 is the window's key).
+    c_.actSalvar = acao(c_.ToolBar, "actSalvar", "Salvar (F2)", &TAcoesItensJanelaPedido::Salvar);
     c_.ToolBar->insertAction(c_.actImprimir, c_.actSalvar);
 
     // "Canc. Item": its click runs the first entry of its drop-down.
@@ -89,7 +89,7 @@ void TAcoesItensJanelaPedido::Criar() {
 void TAcoesItensJanelaPedido::Atualizar() {
     const auto& doc = editor_.Documento();
     const bool carregado = doc.Cabecalho().ID.has_value();
-    c_.actSalvar->setEnabled(doc.CabecalhoEmEdicao() || editor_.Estado().FNovoDocumento);
+    c_.actSalvar->setEnabled(doc.CabecalhoEmEdicao() || editor_.Estado().FNovoDocumento || doc.AlteracoesPendentes());
     const bool cancelar = editor_.PodeAlterar() && !doc.SomenteLeitura();
     for (QAction* a : {c_.actCancelarItem, c_.actCancelarItemMenu, c_.actCancelarItemSemConferencia})
         a->setEnabled(cancelar);
@@ -98,6 +98,12 @@ void TAcoesItensJanelaPedido::Atualizar() {
     c_.actRomaneioCompleto->setEnabled(carregado);
     c_.actRomaneioParcial->setEnabled(carregado);
     c_.actProcessConf->setVisible(TConferenciaWmsPedido::ProcessarVisivel(carregado, editor_.Ambiente().usuarioCodigo));
+}
+
+void TAcoesItensJanelaPedido::Salvar() {
+    const auto& doc = editor_.Documento();
+    if (doc.SomenteLeitura() || !editor_.PodeAlterar() || !doc.AlteracoesPendentes()) return;
+    MostrandoAoFim([&] { editor_.Salvar(); });
 }
 
 void TAcoesItensJanelaPedido::ExecutarCancelarItem() {

@@ -3,10 +3,10 @@
 // of the tool bar: "Canc. Item" with its drop-down (the ordinary
 // cancellation, the one without the goods-in checking, the check of the entry
 // checkings at the WMS), "Sep. Merc." with its two picking lists, "Process.
-// Conf." and "Salvar (F2)" (no action of its own: it shows whether the order
-// holds an edit). It makes the actions, keeps their state with the order's
-// and runs them on the editor; the window is shown again after each, also
-// when it fails (the failure goes on to the handler).
+// Conf." and "Salvar (F2)" (it saves what the order holds and has not saved:
+// what a failed save left pending). It makes the actions, keeps their state
+// with the order's and runs them on the editor; the window is shown again
+// after each, also when it fails (the failure goes on to the handler).
 //
 // The window gives what it shares: its full refresh and the item grid's
 // freezing while the items are walked. User-interface thread only.
@@ -41,6 +41,8 @@ public:
     // "Romaneio Completo (Todos os itens)" or "Romaneio Parcial (Somente itens
     // adicionados)": an error is shown, not raised.
     void ImprimirRomaneio(bool completo);
+    // "Salvar (F2)": the changes not saved yet, saved (nothing when there are none).
+    void Salvar();
 
 private:
     void ExecutarCancelarItem();                // "Cancelar Item" (Ctrl+I; the click of "Canc. Item")

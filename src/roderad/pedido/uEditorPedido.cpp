@@ -147,7 +147,9 @@ void TEditorPedido::DescartarPedido() {
 
 void TEditorPedido::DesfazerAlteracoes() {
     entrada_.LimparEntradaItem();
-    if (!documento_.DescartarCabecalho()) return;
+    // A header never stored has nothing to go back to.
+    if (!documento_.LinhaCabecalho().original) return;
+    documento_.DescartarPendentes();
     totais_.Painel().tipoDesconto = 1;
     totais_.Painel().descontoSubtotal = documento_.Cabecalho().NVALORDESC;
     totais_.AtualizarTotais();

@@ -628,9 +628,10 @@ public:
     bool PodeAlterar() const;
     // "Cancelar": the entry is discarded and the totals cleared.
     void DescartarPedido();
-    // "Não" to closing with changes: the header's changes not saved go back to
-    // what was stored (its subtotal discount in the totals too) and the entry
-    // bar is emptied; the items keep what every post saved.
+    // "Não" to closing with changes: every change not saved goes back to what
+    // was stored (the header with its subtotal discount in the totals too, and
+    // the rows a failed save left pending: items, instalments, merged orders)
+    // and the entry bar is emptied; what every save stored stays.
     void DesfazerAlteracoes();
 
     // ---- customer and payment method (the header rules set them)

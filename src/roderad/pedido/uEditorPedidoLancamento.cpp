@@ -396,6 +396,13 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
         TPedidoCabecalho& c = e_.documento_.Cabecalho();
         e_.itens_.CalcularPesos(c.PESO_BRUTO, c.PESO_LIQ);
         throw;
+    } catch (...) {
+        // Any other failure of the save stored nothing either, but the row
+        // stays in the grid as not saved (the next save, F2 or "Sim" at
+        // closing, stores it; "Não" discards it): the entry bar no longer
+        // holds it, so it is not posted twice.
+        e_.entrada_.LimparEntradaItem();
+        throw;
     }
 }
 

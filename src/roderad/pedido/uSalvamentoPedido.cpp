@@ -27,6 +27,7 @@
 #include "uEditorPedido.h"
 #include "uEntregaPedido.h"
 #include "uFormaPgtoPedido.h"
+#include "uValoresPedido.h"
 
 namespace roderad {
 
@@ -275,6 +276,33 @@ void AntesGravarCabecalho(TEditorPedido& editor, const TPedidoArmazenado& armaze
     // The value columns refuse a negative value.
     for (const double v : {c.VALORPEDIDO, c.VR_FRETE, c.NVALORBRUTO, c.NVALORDESC, c.NVALORACRES, c.NVALORCREDITO})
         if (v < 0) throw core::EValidationError(rtl::Format("Valor inválido: %.2n", v));
+}
+
+// A cent either way: what the rounding of the totals leaves.
+constexpr double kTolTotal = 0.0101;
+
+// What the stored header says of its items holds: the items' gross value and
+// their discounts are the sums over its live items (status "E"), and the total
+// is the live items' net value (their surcharges and IPI included) less the
+// subtotal discount plus the surcharge and the freight. Computed over the
+// document's rows as this save writes them, on every path that writes the
+// header; refused in words otherwise, and nothing is written.
+void VerificarTotal(TEditorPedido& editor) {
+    const TPedidoCabecalho& c = editor.Documento().Cabecalho();
+    const TSomasItens s = SomarItens(editor.Regras(), editor.Documento());
+    if (std::fabs(c.NVALORBRUTO - s.valorBruto) > kTolTotal || std::fabs(c.NVALORDESCIT - s.descontoItens) > kTolTotal)
+        throw core::EValidationError(rtl::Format(
+            "O valor bruto (%.2n) e o desconto dos itens (%.2n) do pedido não conferem com os seus itens, que somam "
+            "%.2n de valor bruto e %.2n de desconto. Nada foi gravado.",
+            c.NVALORBRUTO, c.NVALORDESCIT, s.valorBruto, s.descontoItens));
+    const long double itens = static_cast<long double>(s.valorBruto) - s.descontoItens + s.acrescimoItens + s.valorIPI;
+    const long double esperado = itens - c.NVALORDESC + c.NVALORACRES + c.VR_FRETE;
+    if (std::fabs(static_cast<long double>(c.VALORPEDIDO) - esperado) > kTolTotal)
+        throw core::EValidationError(rtl::Format(
+            "O total do pedido (%.2n) não confere com os seus itens (%.2n), menos o desconto (%.2n), mais o acréscimo "
+            "(%.2n) e o frete (%.2n): o total seria %.2n. Nada foi gravado.",
+            c.VALORPEDIDO, static_cast<double>(itens), c.NVALORDESC, c.NVALORACRES, c.VR_FRETE,
+            static_cast<double>(esperado)));
 }
 
 // A quote's validity is whole days a due date can carry and its box shows.
@@ -706,6 +734,8 @@ double TSalvamentoPedido::PercentualAcrescimo(double acrescimo, double valorBrut
 
 void TSalvamentoPedido::PrepararCabecalho(TEditorPedido& editor, bool finalizando) {
     TDocumentoPedido& documento = editor.Documento();
+    // The totals from the document's rows as they stand, then into the header.
+    editor.Totais().AtualizarTotais();
     editor.Totais().TransferirTotaisCabecalho();
     TPedidoCabecalho& c = documento.Cabecalho();
     editor.Itens().CalcularPesos(c.PESO_BRUTO, c.PESO_LIQ);
@@ -753,8 +783,8 @@ std::optional<std::int32_t> TSalvamentoPedido::GravarEndereco(db::Database& data
 struct TSalvamentoPedido::TOpcoes {
     bool finalizando = false;
     std::function<void(db::Transaction&)> antes;
-    // A try again after a stock conflict: the checks and the header's
-    // computed columns of the first try stand.
+    // A try again after a stock conflict: the checks of the first try stand;
+    // everything else is computed again.
     bool repeticao = false;
 };
 
@@ -829,7 +859,7 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     const bool finalizando = opcoes.finalizando;
     db::Database& database = conexao_.Database();
     db::Transaction& transacao = conexao_.Transaction();
-    const TPedidoCabecalho antes = c;
+    const TLinha<TPedidoCabecalho> antes = documento.LinhaCabecalho();
     const bool novo = !c.ID;
     // One read of the stored row serves Validar and the stored-order checks.
     TPedidoArmazenado armazenado;
@@ -837,8 +867,11 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     // Another station's change or cancellation comes before every other check.
     if (const std::string alteracao = AlteracaoArmazenada(editor, armazenado); !alteracao.empty())
         throw EPedidoAlteradoForaDaJanela(alteracao);
-    if (!finalizando && !opcoes.repeticao) {
-        if (!documento.SomenteLeitura()) ValidarCom(editor, armazenado, false);
+    // Every try computes the header's columns again from the document: a try
+    // that failed gave the header back as it was before it. The checks (and
+    // the clerk's answers to them) of the first try stand.
+    if (!finalizando) {
+        if (!opcoes.repeticao && !documento.SomenteLeitura()) ValidarCom(editor, armazenado, false);
         PrepararCabecalho(editor, false);
     }
     // Any row written of a stored order writes its header and so its change counter.
@@ -867,6 +900,7 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
         if (opcoes.antes) opcoes.antes(transacao);
         if (cabecalho) {
             AntesGravarCabecalho(editor, armazenado);
+            VerificarTotal(editor);
             VerificarValidade(c);
             VerificarEntrega(editor);
             reaberto = ManterPagamentosFinalizados(editor, finalizando);
@@ -994,7 +1028,7 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
             transacao.RollbackRetaining();
         } catch (...) {
         }
-        c = antes;
+        documento.LinhaCabecalho() = antes;
         // The business object may still hold the refused row: the retry starts on a fresh one.
         pedido_.reset();
         throw;

@@ -8,8 +8,17 @@
 // roderad_unificados_idgen. Only what changed is written (inserted, modified
 // and deleted rows); the digests come from the business objects, over the
 // final values of the row. A failure rolls the transaction back (keeping the
-// context), gives the document back its ids and number as they were and
-// leaves every row pending, so the save can be retried.
+// context), gives the document back its header, ids and number as they were
+// before the try and leaves every row pending, so the save can be retried; a
+// retry (the save's own after a stock conflict, or the clerk's) computes the
+// header's columns again from the document, so it writes what the first try
+// would have written.
+//
+// What the header says of its items holds on every path that writes it: its
+// gross value and item discounts are the sums over its live items (status
+// "E"), and its total is the live items' net value less the subtotal discount
+// plus the surcharge and the freight, to a cent; a save that would store
+// another header is refused in words and writes nothing.
 //
 // Once finalised, what the customer pays adds up (DivergenciaPagamentos): a
 // save whose changes (the total, the down payment, the method, an
@@ -157,7 +166,7 @@ public:
     // rounded to 3 decimals; 0 unless positive.
     static double PercentualAcrescimo(double acrescimo, double valorBruto);
     // The header's computed columns as a save sets them (weights, payment
-    // method, totals, station, user, sale kind, percentages; the issue date of
+    // method, totals computed again from the rows, station, user, sale kind, percentages; the issue date of
     // a new order).
     static void PrepararCabecalho(TEditorPedido& editor, bool finalizando);
     // The authorised-option notes (and, when finalising, the finalisation

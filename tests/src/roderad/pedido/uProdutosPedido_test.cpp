@@ -196,8 +196,8 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
     EXPECT_DOUBLE_EQ(Real("select vr_desconto" + onde + " and item_id = 1"), 1);
     for (const auto& l : editor.Documento().LinhasItens()) EXPECT_EQ(l.estado, TEstadoLinha::Inalterada);
     // A row that the server refuses (another station took its number): nothing
-    // of this save stays, the entry keeps what was typed, and the row waits for
-    // the next save.
+    // of this save stays, the row waits for the next save and the entry no
+    // longer holds it (posting it again would sell it twice).
     ExecutarFora("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, status) values (" +
                  std::to_string(id) + ", 3, '01', '7890', 1, 'E')");
     editor.Entrada().Campos().codigo = "7890";
@@ -208,7 +208,7 @@ TEST_F(ProdutosPedidoTest, CadaItemSalvaOPedido) {
     editor.Entrada().SairCodigoProduto();
     editor.Entrada().Campos().qtde = 1;
     EXPECT_THROW(editor.Lancamento().Lancar(), std::exception);
-    EXPECT_EQ(editor.Entrada().Campos().codigo, "7890");
+    EXPECT_EQ(editor.Entrada().Campos().codigo, "");
     EXPECT_DOUBLE_EQ(Real("select valorpedido from roderad where id = " + std::to_string(id)), 31);
     EXPECT_EQ(editor.Documento().LocalizarItem(3)->estado, TEstadoLinha::Inserida);
     ExecutarFora("delete from itemspedido where pedido_id = " + std::to_string(id) + " and item_id = 3");

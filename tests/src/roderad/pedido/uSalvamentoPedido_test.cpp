@@ -325,7 +325,7 @@ TEST_F(SalvamentoPedidoTest, FalhaDesfazTudoENotasFicam) {
     EXPECT_EQ(Contagem("select count(*) from log_sys"), logAntes + 1);
     const std::string linha = ValorFora("select first 1 observacoes from log_sys order by id desc").AsString();
     EXPECT_NE(linha.find(rtl::Format(
-                  "DAV Nº %.10d Salvo, Cliente: 00000 - CONSUMIDOR, Valor: 0,00 Obs.: Desconto autorizado por: ANA",
+                  "DAV Nº %.10d Salvo, Cliente: 00000 - CONSUMIDOR, Valor: 10,00 Obs.: Desconto autorizado por: ANA",
                   editor->Documento().Cabecalho().NUMERO)),
               std::string::npos)
         << linha;
@@ -469,6 +469,76 @@ TEST_F(SalvamentoPedidoTest, EstoquePresoPorOutraEstacaoTentadoDeNovo) {
         }
         EXPECT_EQ(tentativas, caso.tentativas);
     }
+}
+
+// A save tried again after a stock conflict computes the header again from the
+// document: the stored order holds the item it posts in its gross value and
+// its total, as the first try would have written them; the window's totals
+// agree. A save whose header the document does not back (its totals left
+// behind its items) is refused in words and writes nothing.
+TEST_F(SalvamentoPedidoTest, TentativaRepetidaRecalculaOCabecalho) {
+    InserirProduto("7894");
+    InserirEstoque("7894", 1, 5);
+    InserirProduto("7895");
+    InserirEstoque("7895", 1, 5);
+    auto outra = brevanto::teste::NovaConexao(Db().Name());
+    auto a = Ambiente(*brevanto::Connection);
+    ReservasDoPrograma(a, *brevanto::Connection);
+    int tentativas = 0;
+    a.refazerReservas = [&, reservar = a.refazerReservas](std::int32_t id, bool limitar) {
+        if (++tentativas == 2) outra->Transaction().CommitRetaining();
+        reservar(id, limitar);
+    };
+    auto editor = Pedido(NovoDAV(std::move(a), false));
+    Item(*editor, "7894", 1);
+    editor->Totais().AtualizarTotais();  // as a post does
+    editor->Salvar();
+    ASSERT_TRUE(editor->Documento().Cabecalho().ID);
+    const std::int32_t id = *editor->Documento().Cabecalho().ID;
+    auto cabecalho = [&] {
+        auto d = Db().Connect();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        db::Statement st(*d, tx, "select valorpedido, nvalorbruto from roderad where id = " + std::to_string(id));
+        st.Open();
+        EXPECT_TRUE(st.Fetch());
+        const std::pair<double, double> r{st.Value(0).AsDouble(), st.Value(1).AsDouble()};
+        st.Close();
+        tx.Commit();
+        return r;
+    };
+    EXPECT_EQ(cabecalho(), (std::pair<double, double>{10, 10}));
+
+    // The second item's save meets the stock row held by another station on
+    // its first try and goes through on the second.
+    tentativas = 0;
+    db::Run(outra->Database(), outra->Transaction(),
+            "update produtos_estoque set nestoqatual = nestoqatual where acodproduto = '7894' and setor_id = 1");
+    Item(*editor, "7895", 2);
+    editor->Totais().AtualizarTotais();  // as a post does
+    editor->Salvar();
+    EXPECT_EQ(tentativas, 2);
+    EXPECT_EQ(cabecalho(), (std::pair<double, double>{30, 30}));
+    EXPECT_DOUBLE_EQ(editor->Documento().Cabecalho().VALORPEDIDO, 30);
+    EXPECT_DOUBLE_EQ(Reserva(id, "7895"), 2);
+
+    // A path that writes a header its items do not back (here the
+    // finalisation's, without the header prepared): refused, nothing written,
+    // the row pending; the next save computes the header and stores it.
+    Item(*editor, "7895", 1);
+    const std::int64_t itens = Contagem("select count(*) from itemspedido");
+    try {
+        TSalvamentoPedido(*brevanto::Connection).AplicarFinalizacao(*editor, {});
+        ADD_FAILURE() << "a header behind its items was stored";
+    } catch (const core::EValidationError& e) {
+        EXPECT_STREQ(e.what(),
+                     "O valor bruto (30,00) e o desconto dos itens (0,00) do pedido não conferem com os seus itens, "
+                     "que somam 40,00 de valor bruto e 0,00 de desconto. Nada foi gravado.");
+    }
+    EXPECT_EQ(Contagem("select count(*) from itemspedido"), itens);
+    EXPECT_EQ(cabecalho(), (std::pair<double, double>{30, 30}));
+    EXPECT_TRUE(editor->Documento().AlteracoesPendentes());
+    editor->Salvar();
+    EXPECT_EQ(cabecalho(), (std::pair<double, double>{40, 40}));
 }
 
 // Two stations saving a first order at the same moment: the one that finds
