@@ -400,12 +400,12 @@ TEST_F(TelasPedidoProgramaTest, TheApprovalDialogShowsTheNumberTheDAVWouldTakeWh
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
-    EXPECT_EQ(Valor("select numero from roderad where pedido_id_orig = :id and tipo = 'V'", {{"id", primeiro}})
-                  .AsInteger(),
-              feito1);
-    EXPECT_EQ(Valor("select numero from roderad where pedido_id_orig = :id and tipo = 'V'", {{"id", segundo}})
-                  .AsInteger(),
-              feito2);
+    EXPECT_EQ(
+        Valor("select numero from roderad where pedido_id_orig = :id and tipo = 'V'", {{"id", primeiro}}).AsInteger(),
+        feito1);
+    EXPECT_EQ(
+        Valor("select numero from roderad where pedido_id_orig = :id and tipo = 'V'", {{"id", segundo}}).AsInteger(),
+        feito2);
 }
 
 // Two DAVs waiting to be merged, merged into a new DAV ("Mesclar"): each one's
