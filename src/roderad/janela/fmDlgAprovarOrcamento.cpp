@@ -230,6 +230,8 @@ TfrmDlgAprovarOrcamento::TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento am
             [this] { ui::CallHandler([this] { PesquisarVendedor(edtVendedor, 1); }); });
     connect(btnPesqCorretor, &QToolButton::clicked, this,
             [this] { ui::CallHandler([this] { PesquisarVendedor(edtCorretor, 2); }); });
+    connect(cboTipoPedido, &QComboBox::currentIndexChanged, this,
+            [this] { ui::CallHandler([this] { MostrarProximoNumero(); }); });
     connect(cboTipoPrecoOrcamento, &QComboBox::currentIndexChanged, this,
             [this] { ui::CallHandler([this] { cboTipoPrecoOrcamentoChange(); }); });
     connect(btnAprovar, &QPushButton::clicked, this, [this] {
@@ -270,9 +272,9 @@ void TfrmDlgAprovarOrcamento::EscolherOrcamento(std::int32_t id) {
 
 void TfrmDlgAprovarOrcamento::LimparCampos() {
     regras_->LimparCampos();
-    for (QLineEdit* e :
-         {edtCodCliente, edtNomeCliente, edtDataEmissao, edtValidade, edtDataValidade, edtSituacaoValidade,
-          edtFormaPgto, edtValorOrcamento, edtValorEstimado, edtNomeVendedor, edtNomeCorretor})
+    for (QLineEdit* e : {edtCodCliente, edtNomeCliente, edtDataEmissao, edtValidade, edtDataValidade,
+                         edtSituacaoValidade, edtFormaPgto, edtValorOrcamento, edtValorEstimado, edtNomeVendedor,
+                         edtNomeCorretor, edtNumPedido, edtDataPedido})
         e->clear();
     for (QLineEdit* e : {edtVendedor, edtCorretor}) {
         e->setText("00000");
@@ -340,6 +342,19 @@ void TfrmDlgAprovarOrcamento::edtNumOrcamentoExit() {
     fixar(edtVendedor, edtNomeVendedor, o.vendedorId);
     fixar(edtCorretor, edtNomeCorretor, o.corretorId);
     cboTipoPrecoOrcamentoChange();
+    MostrarProximoNumero();
+}
+
+void TfrmDlgAprovarOrcamento::MostrarProximoNumero() {
+    // Read when shown: the numbers other stations took meanwhile are not
+    // offered; the order takes its number when it is made.
+    edtDataPedido->clear();
+    if (!regras_->Carregado()) {
+        edtNumPedido->clear();
+        return;
+    }
+    edtNumPedido->setText(QAprovarOrcamento(rtl::Format(
+        "%.10d", regras_->ProximoNumero(static_cast<TTipoPedidoAprovacao>(cboTipoPedido->currentIndex())))));
 }
 
 void TfrmDlgAprovarOrcamento::MostrarVendedor(QLineEdit* campo, QLineEdit* nome) {
@@ -379,8 +394,12 @@ void TfrmDlgAprovarOrcamento::btnAprovarClick() {
         regras_->Aprovar(static_cast<TTipoPedidoAprovacao>(cboTipoPedido->currentIndex()), vendedor, corretor,
                          static_cast<TTipoPrecoAprovacao>(cboTipoPrecoOrcamento->currentIndex()));
     const std::string numero = rtl::Format("%.10d", r.numero);
-    edtNumPedido->setText(QAprovarOrcamento(numero));
-    edtDataPedido->setText(QAprovarOrcamento(rtl::FormatDateTime("dd/mm/yyyy", r.dataEmissao)));
+    // The number and date the order was made with.
+    auto mostrarFeito = [&] {
+        edtNumPedido->setText(QAprovarOrcamento(numero));
+        edtDataPedido->setText(QAprovarOrcamento(rtl::FormatDateTime("dd/mm/yyyy", r.dataEmissao)));
+    };
+    mostrarFeito();
     edtValorEstimado->setText(QAprovarOrcamento(rtl::FormatFloat(",0.00", r.valor)));
     Colorir(edtValorEstimado, kCorPrata);
     // After the commit: a failure here leaves the approval standing.
@@ -394,6 +413,8 @@ void TfrmDlgAprovarOrcamento::btnAprovarClick() {
     ui::ShowMessageBox(rtl::Format("Pedido gerado com sucesso sob No.: %s", numero.c_str()), "Aprovar orçamento",
                        ui::MsgIcon::Information, ui::mbOk);
     LimparCampos();
+    // It shows what was made until another quote is opened.
+    mostrarFeito();
     escolhido_ = {};
     edtNumOrcamento->clear();
     edtNumOrcamento->setFocus();

@@ -3,6 +3,10 @@
 // user picks an open or awaiting quote, sees its customer, dates, validity,
 // payment method and value, chooses the kind of document to create, the
 // salesperson and broker and the prices, sees the estimate and approves it.
+// "Novo número" shows the number the new order would take, read from the
+// counter each time a quote is shown or the kind changes (another station may
+// take numbers meanwhile; the order's own number is given when it is made),
+// and after an approval the number it was made with.
 // The rules are TAprovacaoOrcamento's (uAprovarOrcamento.h); the approval runs
 // in the database and transaction the surroundings give (the program's
 // Padrao: the connection it is handed and its default transaction).
@@ -87,6 +91,8 @@ private:
     void PesquisarOrcamento();
     void PesquisarVendedor(QLineEdit* campo, int tipo);
     void MostrarVendedor(QLineEdit* campo, QLineEdit* nome);
+    // "Novo número": the number the order of the chosen kind would take, read now.
+    void MostrarProximoNumero();
 
     TAmbienteDlgAprovarOrcamento ambiente_;
     std::unique_ptr<TAprovacaoOrcamento> regras_;

@@ -345,11 +345,12 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
                 c_->edtCodigoProduto->setFocus();
             break;
         case Qt::Key_F8:
-            if (!pers3) ExecutarFinaliza();
+            // As its button: nothing while it is greyed (a read-only window).
+            if (!pers3 && c_->actFinaliza->isEnabled()) ExecutarFinaliza();
             condicoes();
             break;
         case Qt::Key_F10:
-            barra_->ExecutarNovo();
+            if (c_->actNew->isEnabled()) barra_->ExecutarNovo();
             break;
         case Qt::Key_F11:
             barra_->ExecutarAbrir();

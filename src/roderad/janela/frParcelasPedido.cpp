@@ -208,8 +208,10 @@ void TfmeParcelasPedido::MostrarModo(int modo) {
     botoes[modo]->setChecked(true);
     ExibirModoAutomatico(modo == 2);
     edtValorCheque_->setEnabled(modo == 1);
-    btnGerarParcelas_->setEnabled(modo != 1);
+    btnGerarParcelas_->setEnabled(modo != 1 && PodeAlterar());
 }
+
+bool TfmeParcelasPedido::PodeAlterar() const { return editor_.PodeAlterar() && !editor_.Documento().SomenteLeitura(); }
 
 void TfmeParcelasPedido::Ler() {
     TPainelParcelas& p = editor_.Parcelas().Painel();
@@ -237,7 +239,15 @@ void TfmeParcelasPedido::Mostrar(bool visivel) {
     edtParcelado_->setText(Valor(editor_.Totais().Painel().parcelado));
     edtPrzMedio_->setText(QString::number(static_cast<int>(editor_.Totais().Painel().prazoMedio)));
     dlcbBanco_->setCurrentIndex(dlcbBanco_->findData(Q(editor_.Documento().Cabecalho().ACODBANCO)));
-    dlcbBanco_->setEnabled(editor_.PodeAlterar() && !editor_.Documento().SomenteLeitura());
+    const bool alterar = PodeAlterar();
+    dlcbBanco_->setEnabled(alterar);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{radCalcular_, radLancar_, radAuto_, btnAdicionarChq_, btnLimparCheques_})
+        w->setEnabled(alterar);
+    btnGerarParcelas_->setEnabled(alterar && Modo() != 1);
+    dbgCheques_->setEditTriggers(alterar ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                               QAbstractItemView::AnyKeyPressed
+                                         : QAbstractItemView::NoEditTriggers);
     modelo_->Recarregar();
 }
 
@@ -264,7 +274,9 @@ QWidget* TfmeParcelasPedido::CaixaDias() const {
     return nullptr;
 }
 
-bool TfmeParcelasPedido::AdicionarPadrao() const { return btnAdicionarChq_->isDefault(); }
+bool TfmeParcelasPedido::AdicionarPadrao() const {
+    return btnAdicionarChq_->isDefault() && btnAdicionarChq_->isEnabled();
+}
 
 bool TfmeParcelasPedido::BancoFocavel() const { return dlcbBanco_->isVisible() && dlcbBanco_->isEnabled(); }
 

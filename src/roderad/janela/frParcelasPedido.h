@@ -11,7 +11,9 @@
 // and its instalment rows; the window runs the editor's instalment steps
 // through the On... members and shows the panel again with Mostrar. Leaving
 // the days boxes runs the editor's rule and then OnAlterar, as does a value
-// edited in the grid (an exception there keeps the focus in the box).
+// edited in the grid (an exception there keeps the focus in the box). An
+// order that takes no change (read-only or settled) greys the modes, "+",
+// "&Limpar" and "&Gera Parcelas".
 // User-interface thread only; the editor outlives the panel.
 #include <QGroupBox>
 
@@ -54,7 +56,7 @@ public:
     QWidget* Caixa(TCampoPedido campo) const;
     // The first of the days or count boxes that takes the focus (nullptr: none).
     QWidget* CaixaDias() const;
-    // "+" is the default button (the date or value box asks for it).
+    // "+" is the default button (the date or value box asks for it) and takes a click.
     bool AdicionarPadrao() const;
     // The bank list shows and takes input.
     bool BancoFocavel() const;
@@ -65,6 +67,8 @@ public:
     std::function<void(int modo)> OnEscolherModo;
 
 private:
+    // The order takes changes (not read-only, not settled).
+    bool PodeAlterar() const;
     void ExibirModoAutomatico(bool automatico);
     void EscolherBanco(int indice);
     void Alterado();

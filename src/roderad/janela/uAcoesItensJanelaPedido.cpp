@@ -89,7 +89,9 @@ void TAcoesItensJanelaPedido::Criar() {
 void TAcoesItensJanelaPedido::Atualizar() {
     const auto& doc = editor_.Documento();
     const bool carregado = doc.Cabecalho().ID.has_value();
-    c_.actSalvar->setEnabled(doc.CabecalhoEmEdicao() || editor_.Estado().FNovoDocumento || doc.AlteracoesPendentes());
+    c_.actSalvar->setEnabled(
+        (doc.CabecalhoEmEdicao() || editor_.Estado().FNovoDocumento || doc.AlteracoesPendentes()) &&
+        !doc.SomenteLeitura());
     const bool cancelar = editor_.PodeAlterar() && !doc.SomenteLeitura();
     for (QAction* a : {c_.actCancelarItem, c_.actCancelarItemMenu, c_.actCancelarItemSemConferencia})
         a->setEnabled(cancelar);

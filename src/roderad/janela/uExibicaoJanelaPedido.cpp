@@ -139,6 +139,9 @@ void TExibicaoJanelaPedido::MostrarCondicoes(bool visivel) {
 void TExibicaoJanelaPedido::AtualizarAcoes() {
     const auto& doc = editor_.Documento();
     const bool alterar = editor_.PodeAlterar() && !doc.SomenteLeitura();
+    // A read-only window greys what would change an order: a new one, finalising it.
+    c_.actNew->setEnabled(!doc.SomenteLeitura());
+    c_.actFinaliza->setEnabled(!doc.SomenteLeitura());
     c_.actInfoPedido->setEnabled(doc.Cabecalho().ID.has_value());
     c_.actMesclar->setEnabled(alterar && MesclagemHabilitada(editor_));
     c_.actFotos->setEnabled(doc.TemItens() || editor_.Entrada().Campos().produto.has_value());

@@ -7,6 +7,7 @@
 #include "brevanto/uConstantes.h"
 #include "brevanto/uEstoqueIntf.h"
 #include "brevanto/uExceptionsApp.h"
+#include "brevanto/uObjetosGlobais.h"
 #include "brevanto/uPersonalizacao.h"
 #include "brevanto/uSequencias.h"
 #include "db/DatabaseError.h"
@@ -377,6 +378,17 @@ void TAprovacaoOrcamento::InserirItemSeparacao(std::int32_t pedidoId, std::optio
     st.SetParam("op_type", opType);
     st.SetParam("status", status);
     st.Execute();
+}
+
+std::int32_t TAprovacaoOrcamento::ProximoNumero(TTipoPedidoAprovacao tipo) const {
+    // The column is one of two fixed names, as GerarPedido advances it.
+    const rtl::Variant v = db::ReadValue(
+        banco_, tx_,
+        tipo == TTipoPedidoAprovacao::DAV
+            ? "select coalesce(max(ult_pedido_venda), 0) + 1 from ultimos_numeros where acodempresa = :empresa"
+            : "select coalesce(max(ult_pre_venda), 0) + 1 from ultimos_numeros where acodempresa = :empresa",
+        {{"empresa", brevanto::CodigoEmpresaAtual()}});
+    return v.IsNull() ? 1 : v.AsInteger();
 }
 
 TResultadoAprovacao TAprovacaoOrcamento::GerarPedido(TTipoPedidoAprovacao tipo, std::int32_t vendedorId,

@@ -166,6 +166,12 @@ public:
     double PrecoPelaClasseDoCliente(const std::string& produto) const;
     TEstimativaOrcamento CalcularEstimativa(TTipoPrecoAprovacao preco) const;
 
+    // The number the next order of the kind would take: the company's
+    // counter as it stands now, read in the transaction given (read committed
+    // in the program, so the numbers other stations took meanwhile count).
+    // Nothing is taken: the number is given when the order is made.
+    std::int32_t ProximoNumero(TTipoPedidoAprovacao tipo) const;
+
     // The checks before approving (each an app::EValidationError; a No to
     // personalization 10's stock question ends through the silent abort).
     void ValidarAprovacao(TTipoPedidoAprovacao tipo, std::int32_t vendedorId, std::int32_t corretorId) const;

@@ -6,6 +6,9 @@
 
 namespace roderad {
 
+const char* const kSenhaInvalida =
+    "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano e tente novamente";
+
 TAutorizacoesPedido::TAutorizacoesPedido(std::function<bool(const std::string&)> temPermissao, bool usuarioSupervisor,
                                          std::shared_ptr<IUsuariosAutorizacao> usuarios)
     : temPermissao_(std::move(temPermissao)), usuarioSupervisor_(usuarioSupervisor), usuarios_(std::move(usuarios)) {}
@@ -26,6 +29,8 @@ std::optional<TAutorizacao> TAutorizacoesPedido::Perguntar(const std::string& ca
                 quem = TAutorizacao{u.codigo, u.nome};
                 return true;
             }
+        // The prompt stays open for another try; the clerk reads why.
+        ui::MostrarErro(kSenhaInvalida);
         return false;
     };
     pedido.maxTries = 3;

@@ -3,7 +3,9 @@
 // service: the logged user's own rights answer at once; otherwise a user who
 // holds the key (or a supervisor, for the supervisor's password) is chosen
 // from a list and types the password in the password prompt, checked against
-// the stored credentials at each Ok. The window may put the full
+// the stored credentials at each Ok; a refused password is said in an error
+// box (kSenhaInvalida) and the prompt stays open for another try (three in
+// all). The window may put the full
 // authorisation dialog in place of the prompt (dialogoAutorizacao).
 #include <functional>
 #include <memory>
@@ -14,6 +16,9 @@
 #include "uAmbienteEditorPedido.h"
 
 namespace roderad {
+
+// The refusal of a wrong password.
+extern const char* const kSenhaInvalida;
 
 struct TUsuarioAutorizador {
     std::int32_t codigo = 0;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brevanto/dmBaseRoderad.h"
 #include "brevanto/dmContasReceber.h"
 #include "db/Firebird.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uMoney.h"
+#include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/Variant.h"
 
@@ -182,6 +184,33 @@ void CancelarPedidoUnificado(db::Database& banco, db::Transaction& tx, std::int3
         gravarLog(
             rtl::Format("Pedido Nº %.10d Cancelado automaticamente pelo pedido unificado Nº %.6d ", numero, numeroNovo),
             6);
+}
+
+void RegistrarHistoricoPedidoMesclado(db::Database& banco, db::Transaction& tx, std::int32_t pedidoIdOrig,
+                                      const std::string& tipoNovo, std::int32_t numeroNovo, std::int32_t usuario) {
+    brevanto::TBaseRoderad::RegistrarHistorico(
+        true, " ", pedidoIdOrig,
+        rtl::Format("MESCLADO NO %s Nº %.10d, CANCELADO", brevanto::TBaseRoderad::SiglaDoTipo(tipoNovo), numeroNovo),
+        "C", usuario, banco, tx);
+}
+
+void RegistrarHistoricoMesclagem(db::Database& banco, db::Transaction& tx, std::int32_t pedidoIdNovo,
+                                 const std::vector<std::int32_t>& origens, std::int32_t usuario) {
+    if (origens.empty()) return;
+    std::string nomes;
+    for (std::int32_t origem : origens) {
+        db::Statement st(banco, tx, "select tipo, numero from pedidos where id = :id");
+        st.SetParam("id", origem);
+        st.Open();
+        if (st.Fetch())
+            nomes += (nomes.empty() ? "" : ", ") +
+                     rtl::Format("%s Nº %.10d", brevanto::TBaseRoderad::SiglaDoTipo(TextoMesclagemPedidos(st.Value(0))),
+                                 st.Value(1).IsNull() ? 0 : st.Value(1).AsInteger());
+        st.Close();
+    }
+    // The history's column holds 4000 characters.
+    brevanto::TBaseRoderad::RegistrarHistorico(
+        true, " ", pedidoIdNovo, rtl::Utf8Left("PEDIDOS MESCLADOS NESTE: " + nomes, 4000), "", usuario, banco, tx);
 }
 
 }  // namespace roderad

@@ -105,4 +105,14 @@ void CancelarPedidoUnificado(db::Database& banco, db::Transaction& tx, std::int3
                              const std::function<void(std::int32_t pedidoId)>& cancelarReservas,
                              const std::function<void(const std::string& texto, int tipo)>& gravarLog);
 
+// The history lines of a merge, written in tx for the user given, so a clerk
+// reading either order's history sees where its items went: on a merged order
+// that the merge cancelled, "MESCLADO NO <kind> Nº <number>, CANCELADO" (the
+// merging order; status "C"); on the merging order, once it holds the links,
+// "PEDIDOS MESCLADOS NESTE: <kind> Nº <number>, ..." naming each merged order.
+void RegistrarHistoricoPedidoMesclado(db::Database& banco, db::Transaction& tx, std::int32_t pedidoIdOrig,
+                                      const std::string& tipoNovo, std::int32_t numeroNovo, std::int32_t usuario);
+void RegistrarHistoricoMesclagem(db::Database& banco, db::Transaction& tx, std::int32_t pedidoIdNovo,
+                                 const std::vector<std::int32_t>& origens, std::int32_t usuario);
+
 }  // namespace roderad

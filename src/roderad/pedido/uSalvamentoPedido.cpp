@@ -27,6 +27,7 @@
 #include "uEditorPedido.h"
 #include "uEntregaPedido.h"
 #include "uFormaPgtoPedido.h"
+#include "uMesclagemPedidos.h"
 #include "uValoresPedido.h"
 
 namespace roderad {
@@ -439,6 +440,8 @@ void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::
     if (editor.Ambiente().cancelarReservas) PassoDeEstoque([&] { editor.Ambiente().cancelarReservas(origem); });
     const rtl::Variant numero =
         db::ReadValue(database, tx, "select numero from pedidos where id = :id", {{"id", origem}});
+    RegistrarHistoricoPedidoMesclado(database, tx, origem, editor.Documento().Cabecalho().TIPO,
+                                     editor.Documento().Cabecalho().NUMERO, editor.Ambiente().usuarioCodigo);
     brevanto::GravarLogSistemaNaTransacao(
         rtl::Format("Pedido Nº %.10d Cancelado automaticamente pelo pedido unificado Nº %.6d ",
                     numero.IsNull() ? 0 : numero.AsInteger(), editor.Documento().Cabecalho().NUMERO),
@@ -1001,6 +1004,11 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
             const auto id = static_cast<std::int32_t>(conexao_.GenId("roderad_unificados_idgen", 1));
             InserirUnificado(database, transacao, id, *c.ID, linha.atual.PEDIDO_ID_ORIG);
             novosUnificados.emplace_back(&linha, id);
+        }
+        {
+            std::vector<std::int32_t> mesclados;
+            for (const auto& [linha, id] : novosUnificados) mesclados.push_back(linha->atual.PEDIDO_ID_ORIG);
+            RegistrarHistoricoMesclagem(database, transacao, *c.ID, mesclados, editor.Ambiente().usuarioCodigo);
         }
         if (finalizando)
             brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, "PEDIDO FINALIZADO", c.STATUS,

@@ -297,8 +297,10 @@ bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitu
         throw core::EValidationError("Não é possível abrir um pedido já cancelado");
     }
     if (status == "P" && !somenteLeitura) {
-        if (ui::ShowMessageBox("Não é possível abrir um pedido que esteja finalizado para alteração. Deseja reabrir o "
-                               "pedido agora?",
+        // The question names the order it reverses.
+        if (ui::ShowMessageBox(rtl::Format("Não é possível abrir um pedido que esteja finalizado para alteração. "
+                                           "Deseja reabrir o %s Nº %.10d agora?",
+                                           brevanto::TBaseRoderad::SiglaDoTipo(linha.tipo), linha.numero),
                                "Proteção de dados", ui::MsgIcon::Warning, ui::mbYes | ui::mbNo) != ui::mrYes)
             return false;
         if (!Tem("P_ESTO_PEDI"))

@@ -1,7 +1,9 @@
 #pragma once
 // The scripted dialog service of the screen tests (ScriptedDialogs.h) with its
 // modal dialogs: a scripted dialog is shown, made active and handed to the
-// script's action, which must close it.
+// script's action, which must close it. A password prompt expected as the
+// dialog "frmSenha" is the real password form (ui::TfrmSenha), filled as the
+// program's service fills it and played by the script's keys.
 //
 // Header only: link ov_ui, Qt6::Test and GoogleTest.
 #include <QApplication>
@@ -13,6 +15,7 @@
 
 #include "support/ui/ScriptedDialogs.h"
 #include "ui/QtDialogService.h"
+#include "ui/SenhaForm.h"
 
 namespace ui::test {
 
@@ -57,7 +60,25 @@ inline int RunScriptedDialog(ScriptedDialogService& service, QDialog& dialog) {
     return dialog.result() == QDialog::Rejected ? int(mrCancel) : dialog.result();
 }
 
+inline PasswordAnswer RunScriptedPasswordForm(ScriptedDialogService& service, const PasswordRequest& request) {
+    TfrmSenha form(QApplication::activeWindow());
+    // Modal, as the service's exec shows it: it takes the activation from a modal window under it.
+    form.setWindowModality(Qt::ApplicationModal);
+    form.Preparar(request);
+    // Shown and exposed before it is made active, so the activation takes
+    // (a window not yet exposed is not activated, and a transient window
+    // counts as active while its parent is).
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) ADD_FAILURE() << "the password form was not exposed";
+    PasswordAnswer answer;
+    answer.ok = RunScriptedDialog(service, form) == mrOk;
+    answer.user = form.UsuarioEscolhido();
+    return answer;
+}
+
 // Every program that includes this header shows its scripted dialogs.
-inline const bool kScriptedDialogsShown = (ScriptedDialogService::ScriptedDialogRunner() = &RunScriptedDialog, true);
+inline const bool kScriptedDialogsShown =
+    (ScriptedDialogService::ScriptedDialogRunner() = &RunScriptedDialog,
+     ScriptedDialogService::PasswordFormRunner() = &RunScriptedPasswordForm, true);
 
 }  // namespace ui::test

@@ -116,6 +116,10 @@ public:
         shown.push_back(seen);
         PasswordAnswer answer;
         if (!request.users.empty()) answer.user = request.users.front();
+        // The real password form, expected as the dialog "frmSenha" and played by the script.
+        if (!script.empty() && script.front().kind == Kind::Dialog && script.front().dialogName == "frmSenha" &&
+            PasswordFormRunner())
+            return PasswordFormRunner()(*this, request);
         if (script.empty() || script.front().kind != Kind::Password ||
             (script.front().purpose && *script.front().purpose != request.purpose)) {
             Unexpected(seen, 0);
@@ -164,6 +168,14 @@ public:
     using DialogRunner = int (*)(ScriptedDialogService&, QDialog&);
     static DialogRunner& ScriptedDialogRunner() {
         static DialogRunner runner = nullptr;
+        return runner;
+    }
+
+    // How the real password form is shown to a script that expects the
+    // dialog "frmSenha": set by ScriptedDialogService.h.
+    using PasswordRunner = PasswordAnswer (*)(ScriptedDialogService&, const PasswordRequest&);
+    static PasswordRunner& PasswordFormRunner() {
+        static PasswordRunner runner = nullptr;
         return runner;
     }
 

@@ -99,10 +99,7 @@ PasswordAnswer QtDialogService::PromptPassword(const PasswordRequest& request) {
         return answer;
     }
     TfrmSenha form(QApplication::activeWindow());
-    if (!request.caption.empty()) form.setWindowTitle(QString::fromStdString(request.caption));
-    form.SetMotivo(request.purpose);
-    form.SetUsuarios(request.users);
-    form.SetValidator(request.validate, request.maxTries);
+    form.Preparar(request);
     answer.ok = form.exec() == mrOk;
     answer.user = form.UsuarioEscolhido();
     return answer;

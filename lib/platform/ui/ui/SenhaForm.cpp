@@ -151,6 +151,13 @@ void TfrmSenha::SetValidator(Validator validator, int maxTries) {
 
 std::string TfrmSenha::UsuarioEscolhido() const { return cboUsuario->currentText().toStdString(); }
 
+void TfrmSenha::Preparar(const PasswordRequest& request) {
+    if (!request.caption.empty()) setWindowTitle(QString::fromStdString(request.caption));
+    SetMotivo(request.purpose);
+    SetUsuarios(request.users);
+    SetValidator(request.validate, request.maxTries);
+}
+
 void TfrmSenha::reject() { done(mrCancel); }
 
 void TfrmSenha::OkClick() {
@@ -165,7 +172,9 @@ void TfrmSenha::OkClick() {
 
 void TfrmSenha::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    edtSenha->setFocus(Qt::OtherFocusReason);
+    // The user first, as in the authorisation box: a code typed out of habit
+    // does not land in the password, and Enter moves on to it.
+    cboUsuario->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmSenha::eventFilter(QObject* watched, QEvent* event) {

@@ -2,7 +2,9 @@
 // TfrmSenha: the form of the password prompt ("Solicitação de Senha"): what
 // the password authorises, a user list that cannot be typed into, a password
 // box of at most 8 characters shown as "*", and the buttons "Ok" and
-// "Cancela". Enter in the password box presses "Ok"; Enter in the list moves
+// "Cancela". It opens with the focus in the list, where the other
+// authorisation box starts at the operator's code: the user first, then the
+// password. Enter in the password box presses "Ok"; Enter in the list moves
 // to the next box; the focused button shows a focus mark.
 #include <QDialog>
 #include <functional>
@@ -15,6 +17,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace ui {
+
+struct PasswordRequest;
 
 class TfrmSenha : public QDialog {
     Q_OBJECT
@@ -34,6 +38,9 @@ public:
     void SetValidator(Validator validator, int maxTries = 0);
     // The list's text.
     std::string UsuarioEscolhido() const;
+    // Takes a request of the dialog service: its caption (none: the form's
+    // own), what it authorises, the users and the validation.
+    void Preparar(const PasswordRequest& request);
 
     QLabel* lblMotivo = nullptr;
     QComboBox* cboUsuario = nullptr;

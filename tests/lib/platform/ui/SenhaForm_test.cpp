@@ -42,6 +42,9 @@ TEST_F(SenhaFormTest, EnterInThePasswordAcceptsAtOnce) {
         return p == "segredo1";
     });
     ASSERT_TRUE(ui::test::ShowActive(form));
+    // It opens at the user, as the authorisation box opens at the operator's code.
+    EXPECT_TRUE(form.cboUsuario->hasFocus());
+    QTest::keyClick(form.cboUsuario, Qt::Key_Return);
     EXPECT_TRUE(form.edtSenha->hasFocus());
     QTest::keyClicks(form.edtSenha, "errada");
     QTest::keyClick(form.edtSenha, Qt::Key_Return);

@@ -277,7 +277,7 @@ TEST_F(EditorTest, DescontoExtraAutorizadoPeloSupervisor) {
 TEST_F(EditorTest, DescontoExtraRecusado) {
     parametros.maiorDescUnit = 4;
     Criar();
-    dialogos.ExpectPassword("SUPERVISOR", {"errada"});
+    dialogos.ExpectPassword("SUPERVISOR", {"errada"}).ExpectError(kSenhaInvalida);
     Digitar("1001");
     editor->Entrada().Campos().desconto = 5;
     EsperarErro<app::EValidationError>([&] { editor->Lancamento().Lancar(); }, "Desconto unitário não autorizado");
@@ -496,7 +496,7 @@ TEST_F(EditorTest, PrecoReduzidoRecusado) {
     produtos->Adicionar(Produto("7001", 100));
     Criar();
     Digitar("7001");
-    dialogos.ExpectPassword("SUPERVISOR", {"x"});
+    dialogos.ExpectPassword("SUPERVISOR", {"x"}).ExpectError(kSenhaInvalida);
     editor->Entrada().Campos().valorUnit = 90;
     EsperarErro<ESecurityPolicyError>([&] { editor->Entrada().SairPrecoUnitario(); },
                                       "Não é possível alterar preço pra menos");
@@ -603,7 +603,7 @@ TEST_F(EditorTest, CancelarItemSemDireitoEJaCancelado) {
     Lancar("1001");
     Lancar("1002");
     Lancar("1001", 1);
-    dialogos.ExpectPassword("SUPERVISOR", {"nao"});
+    dialogos.ExpectPassword("SUPERVISOR", {"nao"}).ExpectError(kSenhaInvalida);
     EsperarErro<core::ESecurityError>([&] { editor->Itens().CancelarItem(); }, "Acesso negado");
     direitos.push_back("P_CANC_IT_PEDI");
     Criar();
@@ -929,7 +929,7 @@ TEST_F(EditorTest, DescontoSubtotalRecusado) {
     Lancar("1001", 10);
     editor->Descontos().HabilitarDescontoSubtotal();
     editor->Totais().Painel().descontoSubtotal = 5;
-    dialogos.ExpectPassword("GERENTE", {"000"});
+    dialogos.ExpectPassword("GERENTE", {"000"}).ExpectError(kSenhaInvalida);
     EsperarErro<app::EValidationError>([&] { editor->Descontos().SairDescontoSubtotal(); },
                                        "Desconto maior que o máximo permitido. Esta negociação não é autorizada\r\n"
                                        "Desconto Máximo Permitido: 10,00%");
@@ -1000,7 +1000,7 @@ TEST_F(EditorTest, RefazerNegociacaoMantemAParteDoMaximo) {
 TEST_F(EditorTest, AcrescimoDigitadoPeloSupervisor) {
     Criar();
     Lancar("1001", 10);
-    dialogos.ExpectPassword("SUPERVISOR", {"nao"});
+    dialogos.ExpectPassword("SUPERVISOR", {"nao"}).ExpectError(kSenhaInvalida);
     editor->Descontos().HabilitarAcrescimo();  // refused: nothing happens
     EXPECT_FALSE(editor->Totais().Painel().acrescimoHabilitado);
     dialogos.ExpectPassword("SUPERVISOR", {"123"});

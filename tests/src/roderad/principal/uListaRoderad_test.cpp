@@ -279,8 +279,9 @@ TEST_F(ListaRoderadTest, OpeningAFinalisedOrderForEditingReversesItAfterTheQuest
     const int id = Pedido("V", "P");
     TListaRoderad lista('V', ambiente);
     const TLinhaLista linha = Linha(lista, id);
-    const std::string pergunta =
-        "Não é possível abrir um pedido que esteja finalizado para alteração. Deseja reabrir o pedido agora?";
+    const std::string pergunta = rtl::Format(
+        "Não é possível abrir um pedido que esteja finalizado para alteração. Deseja reabrir o DAV Nº %.10d agora?",
+        linha.numero);
     {
         ui::test::ScriptedDialogs dialogos;
         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Proteção de dados", pergunta, ui::mrNo);
