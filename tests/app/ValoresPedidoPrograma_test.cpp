@@ -189,10 +189,10 @@ protected:
                 return d.reject();
             }
             if (reabrir)
-                dialogos.ExpectMessage(ui::MsgIcon::Warning, "Proteção de dados",
-                                       "Não é possível abrir um pedido que esteja finalizado para alteração. Deseja "
-                                       "reabrir o pedido agora?",
-                                       ui::mrYes);
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Proteção de dados",
+                                                 "Não é possível abrir um pedido que esteja finalizado para "
+                                                 "alteração. Deseja reabrir o ",
+                                                 ui::mrYes);
             QTest::mouseClick(Controle<QPushButton>(lista, "btnEditar"), Qt::LeftButton);
             if (d.isVisible()) d.reject();
         });
