@@ -1,5 +1,10 @@
 #include "uCorrigeReservasRoderadAberto.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <thread>
 #include <vector>
 
 #include "db/Firebird.h"
@@ -8,6 +13,7 @@
 #include "ov_api/uLogger.h"
 #include "rtl/Format.h"
 #include "uContextoProdutos.h"
+#include "uEstoqueIntf.h"
 
 namespace brevanto {
 
@@ -74,6 +80,57 @@ std::string TCorrigeReservasRoderadAberto::TextoConclusao(const TResultado& r) {
         r.falhas, r.documentos, numeros);
 }
 
+namespace {
+
+// How often an order (or the throw-away) held by another station's
+// transaction is tried again, and the wait before the try: 40 ms doubled at
+// each try up to about a second, a little more or less so that a station met
+// again is not met at the same moment.
+constexpr int kTentativas = 8;
+
+void Esperar(int tentativa) {
+    const int espera = std::min(40 << (tentativa - 1), 1000) + static_cast<int>(std::rand() % 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(espera));
+}
+
+// Whether the failure is a row another station's transaction holds.
+bool Conflito(const std::exception& e) {
+    if (dynamic_cast<const EConflitoEstoque*>(&e)) return true;
+    const auto* erro = dynamic_cast<const db::EDatabaseError*>(&e);
+    return erro && erro->IsUpdateConflict();
+}
+
+}  // namespace
+
+void TCorrigeReservasRoderadAberto::ReconstruirPedido(const std::string& sql, std::int32_t id) {
+    db::Database& database = *produtos_.Database();
+    db::Transaction& tx = *produtos_.Transaction();
+    if (!tx.InTransaction()) tx.Start();
+    // The order's row, locked until the commit: a save of this order at
+    // another station waits for it, or this rebuild for the save.
+    {
+        db::Statement st(database, tx, "select id from roderad where id = :id with lock");
+        st.SetParam("id", rtl::Variant(id));
+        st.Open();
+        st.Fetch();
+        st.Close();
+    }
+    // Still one of the pass's documents (a station may have invoiced,
+    // cancelled or reopened it since the list was read).
+    bool listado = false;
+    {
+        db::Statement st(database, tx, "select count(*) from (" + sql + ") d where d.id = :id");
+        st.SetParam("id", rtl::Variant(id));
+        st.Open();
+        listado = st.Fetch() && st.AsInteger(0) > 0;
+        st.Close();
+    }
+    // What a station reserved for it since the throw-away goes back first.
+    produtos_.CancelarReservasDoPedido(id);
+    if (listado) produtos_.ReservarPeloPedido(id, true, false);
+    tx.CommitRetaining();
+}
+
 TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::ReprocessarReservas(const std::string& sql) {
     db::Database& database = *produtos_.Database();
     db::Transaction& tx = *produtos_.Transaction();
@@ -94,15 +151,22 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Reproce
     for (std::int32_t i = 0; i < total; ++i) {
         const auto [id, numero] = documentos[static_cast<std::size_t>(i)];
         ++r.documentos;
-        try {
-            produtos_.ReservarPeloPedido(id, true, false);
-            tx.CommitRetaining();
-        } catch (const std::exception& e) {
-            ++r.falhas;
-            r.numerosFalhas.push_back(numero);
-            logger->Error(rtl::Format("Ocorreu um erro reservando estoque do pedido id %d: %s", id, e.what()));
-            tx.RollbackRetaining();
-            r.documentosFalhas.push_back(NomeDocumento(database, tx, id, numero));
+        for (int tentativa = 1;; ++tentativa) {
+            try {
+                ReconstruirPedido(sql, id);
+                break;
+            } catch (const std::exception& e) {
+                tx.RollbackRetaining();
+                if (Conflito(e) && tentativa < kTentativas) {
+                    Esperar(tentativa);
+                    continue;
+                }
+                ++r.falhas;
+                r.numerosFalhas.push_back(numero);
+                logger->Error(rtl::Format("Ocorreu um erro reservando estoque do pedido id %d: %s", id, e.what()));
+                r.documentosFalhas.push_back(NomeDocumento(database, tx, id, numero));
+                break;
+            }
         }
         Progresso(i + 1, total);
     }
@@ -115,20 +179,40 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Reproce
     return r;
 }
 
-TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executar() {
+void TCorrigeReservasRoderadAberto::DescartarReservas() {
     db::Database& database = *produtos_.Database();
+    // A snapshot of its own: the rows it gives back and deletes are those of
+    // one moment, and a row a station changed since then is a conflict, not a
+    // reservation dropped on one side only.
+    for (int tentativa = 1;; ++tentativa) {
+        db::Transaction tx(database, {"concurrency", "nowait", "write"});
+        try {
+            tx.Start();
+            for (const char* sql :
+                 {"update produtos_estoque set nestoqatual = nestoqatual + nestoqreserv, nestoqreserv = 0 where "
+                  "nestoqreserv <> 0",
+                  "update produtos set nestoqatual = nestoqatual + nestoqreserv, nestoqreserv = 0 where nestoqreserv "
+                  "<> 0",
+                  "delete from estoq_reserv"}) {
+                db::Statement st(database, tx, sql);
+                st.Execute();
+            }
+            tx.Commit();
+            return;
+        } catch (const db::EDatabaseError& e) {
+            if (tx.InTransaction()) tx.Rollback();
+            if (!e.IsUpdateConflict() || tentativa == kTentativas) throw;
+            Esperar(tentativa);
+        }
+    }
+}
+
+TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executar() {
     db::Transaction& tx = *produtos_.Transaction();
     Status("Processando os pedidos...");
     try {
         if (!tx.InTransaction()) tx.Start();
-        for (const char* sql : {"update produtos_estoque set nestoqatual = nestoqatual + nestoqreserv, nestoqreserv = "
-                                "0 where nestoqreserv <> 0",
-                                "update produtos set nestoqatual = nestoqatual + nestoqreserv, nestoqreserv = 0 where "
-                                "nestoqreserv <> 0",
-                                "delete from estoq_reserv"}) {
-            db::Statement st(database, tx, sql);
-            st.Execute();
-        }
+        DescartarReservas();
         tx.CommitRetaining();
     } catch (...) {
         tx.RollbackRetaining();

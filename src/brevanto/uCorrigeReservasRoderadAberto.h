@@ -14,6 +14,19 @@
 //
 // Works in the products object's transaction (the process-wide default one in
 // the program), committing and rolling back with the context kept.
+//
+// Stations go on saving orders while the repair runs. The throw-away runs in a
+// snapshot transaction of its own: it gives back and deletes the reservations
+// of one moment together, and a stock or reservation row a station changed
+// since then is a conflict (the throw-away is tried again after a short wait),
+// never a reservation dropped from the sector and kept in estoq_reserv or the
+// other way round. Each document is then rebuilt in one transaction that
+// first locks its order row (as a save of the order does), gives back what it
+// holds (a station's save since the throw-away) and reserves its items again:
+// a rebuild and a save of the same order never interleave, so the order ends
+// with its live items reserved once. A rebuild that meets the row or a stock
+// row held by a station is tried again after a short wait; a document still
+// held after a few tries is counted among the failures.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,6 +70,12 @@ public:
 
 private:
     void Status(const std::string& texto);
+    // Every reservation given back to the available stock, in a snapshot
+    // transaction of its own, committed.
+    void DescartarReservas();
+    // One document rebuilt and committed: its order row locked, what it holds
+    // given back, its items reserved again while the pass `sql` still lists it.
+    void ReconstruirPedido(const std::string& sql, std::int32_t id);
     void Progresso(std::int32_t posicao, std::int32_t maximo);
 
     TBaseProdutos& produtos_;

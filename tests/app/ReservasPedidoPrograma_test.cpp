@@ -2,12 +2,19 @@
 // the program's own start: the last units of a product posted at the same
 // moment by stations in processes of their own (each stored item has its
 // whole reservation; a station that lost the unit is told so and stores
-// nothing of it), and a save whose commit went through while the next
-// transaction could not start (the window keeps the order it stored).
+// nothing of it), the last unit finalised in several DAVs at once (one is
+// finalised with it, the others are refused and stay open), "Corrige
+// Reservados" run while a station posts (each order ends reserved once), and
+// a save whose commit went through while the next transaction could not start
+// (the window keeps the order it stored).
 #include "PedidoProgramaBase.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTest>
+#include <QToolBar>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,10 +24,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
+#include "forms/fmCorrigeReservasRoderadAberto.h"
+#include "roderad/principal/uMenuPrincipal.h"
+#include "rtl/Format.h"
 #include "support/ui/Controle.h"
 
 namespace pedido_teste {
@@ -52,6 +63,44 @@ protected:
     }
     static std::string SemEstoque(const std::string& produto) {
         return "Não há estoque disponível no setor p/ vendas.\r\nProduto: " + produto;
+    }
+    // A file of the test's own that another process creates to say go on.
+    static std::string Arquivo(const std::string& nome) {
+        const std::string caminho =
+            (std::filesystem::temp_directory_path() / ("roderad-" + nome + "-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove(caminho);
+        return caminho;
+    }
+    // Waits (the window's events going on) until the file exists; whether it does.
+    static bool AguardarArquivo(const std::string& caminho) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!std::filesystem::exists(caminho) && std::chrono::steady_clock::now() < limite) QTest::qWait(2);
+        return std::filesystem::exists(caminho);
+    }
+    // The goods items of the order and what each holds reserved, "product=qtde/reserved", in the items' order.
+    static std::string ItensEReservas(std::int32_t id) {
+        return Texto(
+            "select list(p || '=' || cast(q as integer) || '/' || cast(r as integer), ',') from (select i.produto_id "
+            "p, sum(i.qtde) q, (select coalesce(sum(e.quant), 0) from estoq_reserv e where e.pedido_id = i.pedido_id "
+            "and e.acodproduto = i.produto_id) r from itemspedido i where i.pedido_id = :id and i.status = 'E' group "
+            "by i.pedido_id, "
+            "i.produto_id order by min(i.item_id))",
+            {{"id", id}});
+    }
+    // A product's stock over its sectors: current plus reserved, reserved,
+    // and what the orders hold reserved.
+    struct TEstoqueProduto {
+        double total = 0, reservado = 0, dosPedidos = 0;
+    };
+    static TEstoqueProduto EstoqueDoProduto(const std::string& produto) {
+        const db::NamedValues v = {{"p", produto}};
+        auto numero = [&](const std::string& sql) {
+            const rtl::Variant r = Valor(sql, v);
+            return r.IsNull() ? 0.0 : r.AsDouble();
+        };
+        return {numero("select sum(nestoqatual + nestoqreserv) from produtos_estoque where acodproduto = :p"),
+                numero("select sum(nestoqreserv) from produtos_estoque where acodproduto = :p"),
+                numero("select sum(quant) from estoq_reserv where acodproduto = :p")};
     }
 };
 
@@ -168,6 +217,275 @@ TEST_F(ReservasPedidoProgramaTest, UltimasUnidadesPostadasPorVariasEstacoesAoMes
         Valor("select nestoqreserv from produtos_estoque where acodproduto = :p and setor_id = 1", {{"p", produto}})
             .AsDouble(),
         reservadoAntes + kUnidades);
+}
+
+// Where the company reserves at the finalisation (open DAVs hold no stock),
+// stations that each keyed the last free unit of a product into a DAV of their
+// own finalise at one moment: one DAV is finalised with the unit reserved,
+// the others are refused with the stock message naming the product and stay
+// open with nothing reserved, and the sector's stock ends at zero, never
+// below. The same where the company reserves on saving, for DAVs stored
+// before it did (they hold no stock): a save that stores an order in a status
+// that holds stock reserves every goods item whole or stores nothing.
+TEST_F(ReservasPedidoProgramaTest, UltimaUnidadeFinalizadaEmVariasEstacoesAoMesmoTempo) {
+    if (ProcessoDoPrograma()) {
+        // "<DAV id>|<product>|<file that says go>"
+        const std::vector<std::string> caso = Partes(CasoDoPrograma(), '|');
+        ui::test::ScriptedDialogs dialogos;
+        FinalizarProcessoDoPrograma(
+            dialogos,
+            RodarComPedidos(
+                dialogos, "0", "admin123", "[Miscelaneas]\nImp_Ped_Finalizar=-1\nInformarNumPedAoConcluir=0\n",
+                [&](TfrmMain& principal) {
+                    ASSERT_EQ(caso.size(), 3u);
+                    const std::int32_t id = std::stoi(caso[0]);
+                    principal.AbrirPedidoNaJanela('V', id, false);
+                    QApplication::processEvents();
+                    QPointer<TfrmPedido> j = JanelaAtiva(principal);
+                    ASSERT_TRUE(j && Id(*j) == id);
+                    Avisar("pronto");
+                    ASSERT_TRUE(AguardarArquivo(caso[2]));
+                    // The refusal, shown only to a station that lost the unit.
+                    dialogos
+                        .ExpectQuestion("Finalizar Pedido",
+                                        "Confirma o fechamento da janela de lançamento de "
+                                        "pedido?",
+                                        ui::mrYes)
+                        .ExpectExceptionBox(SemEstoque(caso[1]));
+                    Clicar(Controle<QToolBar>(j, "ToolBar")->widgetForAction(Controle<QAction>(j, "actFinaliza")));
+                    QApplication::processEvents();
+                    const std::size_t resta = dialogos.Service().script.size();
+                    dialogos.Service().script.clear();
+                    Avisar(std::string("resultado ") + (resta == 0 ? "recusado" : resta == 1 ? "finalizado" : "falha"));
+                }));
+    }
+
+    constexpr int kEstacoes = 3;
+    const std::string configuracao = Texto("select reservar_pedido_no_salvar from tabparam");
+    struct Caso {
+        const char* nome;
+        const char* reservarNoSalvar;
+    };
+    const Caso casos[] = {
+        {"reserved at the finalisation", "F"},
+        {"reserved on saving, DAVs stored before", "T"},
+    };
+    const std::int32_t cliente = ClienteDemo();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::vector<std::string> produtos = Produtos(1);
+        ASSERT_EQ(produtos.size(), 1u);
+        const std::string& produto = produtos[0];
+        const db::NamedValues doProduto = {{"p", produto}};
+        Gravar("update produtos_estoque set nestoqatual = 1 where acodproduto = :p and setor_id = 1", doProduto);
+        Gravar("update produtos set nestoquemin = 0, npontoressup = 0 where acodproduto = :p", doProduto);
+        const double reservadoAntes =
+            Valor("select nestoqreserv from produtos_estoque where acodproduto = :p and setor_id = 1", doProduto)
+                .AsDouble();
+
+        // The clerks key the DAVs in while open DAVs hold no stock: each is
+        // shown the unit free.
+        Gravar("update tabparam set reservar_pedido_no_salvar = 'F'");
+        std::vector<std::int32_t> pedidos;
+        {
+            ui::test::ScriptedDialogs dialogos;
+            Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
+                for (int i = 0; i < kEstacoes; ++i) {
+                    TfrmPedido* j = NovoDAV(principal);
+                    ASSERT_NE(j, nullptr);
+                    DigitarETab(Controle<QLineEdit>(*j, "dbeCliente"), QString::number(cliente));
+                    Lancar(*j, produto, "1");
+                    pedidos.push_back(Id(*j));
+                }
+            });
+            EXPECT_TRUE(dialogos.Done());
+        }
+        ASSERT_EQ(pedidos.size(), static_cast<std::size_t>(kEstacoes));
+        for (const std::int32_t id : pedidos) {
+            ASSERT_NE(id, 0);
+            ASSERT_EQ(ItensEReservas(id), produto + "=1/0");
+            Gravar("update roderad set bloqueado = 'F' where id = :id", {{"id", id}});
+        }
+        Gravar("update tabparam set reservar_pedido_no_salvar = :v", {{"v", std::string(caso.reservarNoSalvar)}});
+
+        const std::string sinal = Arquivo("finalizar");
+        std::vector<std::unique_ptr<TProcessoPrograma>> estacoes;
+        for (int i = 0; i < kEstacoes; ++i) {
+            estacoes.push_back(std::make_unique<TProcessoPrograma>(
+                std::to_string(pedidos[static_cast<std::size_t>(i)]) + "|" + produto + "|" + sinal));
+            ASSERT_TRUE(estacoes.back()->Linha("pronto", std::chrono::seconds(90)))
+                << "station " << i << " did not get ready:\n"
+                << estacoes.back()->Saida();
+        }
+        std::ofstream(sinal) << "1";
+
+        int finalizados = 0;
+        for (int i = 0; i < kEstacoes; ++i) {
+            TProcessoPrograma& estacao = *estacoes[static_cast<std::size_t>(i)];
+            const std::int32_t id = pedidos[static_cast<std::size_t>(i)];
+            SCOPED_TRACE("DAV id " + std::to_string(id));
+            const std::optional<std::string> resultado = estacao.Linha("resultado ", std::chrono::seconds(60));
+            ASSERT_TRUE(resultado) << "station " << i << " did not finalise:\n" << estacao.Saida();
+            EXPECT_EQ(estacao.Terminar(std::chrono::seconds(60)), std::optional<int>(0)) << estacao.Saida();
+            EXPECT_EQ(estacao.Saida().find("Failure"), std::string::npos) << estacao.Saida();
+            ASSERT_NE(*resultado, "falha") << estacao.Saida();
+            const bool finalizado = *resultado == "finalizado";
+            if (finalizado) ++finalizados;
+            EXPECT_EQ(Texto("select trim(status) from roderad where id = :id", {{"id", id}}), finalizado ? "P" : "A");
+            EXPECT_EQ(Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO "
+                            "FINALIZADO'",
+                            {{"id", id}})
+                          .AsInteger(),
+                      finalizado ? 1 : 0);
+            EXPECT_EQ(ItensEReservas(id), produto + (finalizado ? "=1/1" : "=1/0"));
+        }
+        std::filesystem::remove(sinal);
+        EXPECT_EQ(finalizados, 1);
+        EXPECT_DOUBLE_EQ(
+            Valor("select nestoqatual from produtos_estoque where acodproduto = :p and setor_id = 1", doProduto)
+                .AsDouble(),
+            0);
+        EXPECT_DOUBLE_EQ(
+            Valor("select nestoqreserv from produtos_estoque where acodproduto = :p and setor_id = 1", doProduto)
+                .AsDouble(),
+            reservadoAntes + 1);
+    }
+    Gravar("update tabparam set reservar_pedido_no_salvar = :v", {{"v", configuracao}});
+}
+
+// "Corrige Reservados" run while a station posts into its DAV (the company
+// reserves on saving, so the DAV holds stock and is among the orders
+// rebuilt): the station posts after every reservation was thrown away and
+// before the DAV was rebuilt. The DAV ends with each goods item reserved once,
+// no order holds more than its items, and each product's sector stock still
+// adds up (current plus reserved as before, reserved as the orders hold).
+TEST_F(ReservasPedidoProgramaTest, CorrigeReservadosEnquantoUmaEstacaoLanca) {
+    if (ProcessoDoPrograma()) {
+        // "estacao|<products>|<go>|<posted>" or "correcao|<go>|<posted>"
+        const std::vector<std::string> caso = Partes(CasoDoPrograma(), '|');
+        ui::test::ScriptedDialogs dialogos;
+        if (!caso.empty() && caso[0] == "estacao") {
+            FinalizarProcessoDoPrograma(
+                dialogos, RodarComPedidos(
+                              dialogos, "1", "1234", "[Miscelaneas]\nImp_Ped_Finalizar=-1\n", [&](TfrmMain& principal) {
+                                  ASSERT_EQ(caso.size(), 4u);
+                                  const std::vector<std::string> produtos = Partes(caso[1], ',');
+                                  ASSERT_EQ(produtos.size(), 3u);
+                                  TfrmPedido* j = NovoDAVCom(principal, produtos[0]);
+                                  ASSERT_NE(j, nullptr);
+                                  Lancar(*j, produtos[1], "1");
+                                  Avisar("pronto " + std::to_string(Id(*j)));
+                                  ASSERT_TRUE(AguardarArquivo(caso[2]));
+                                  Lancar(*j, produtos[2], "1");
+                                  std::ofstream(caso[3]) << "1";
+                                  Avisar("resultado " + std::to_string(j->Editor().Documento().QtdeItens()));
+                              }));
+        }
+        FinalizarProcessoDoPrograma(
+            dialogos,
+            Rodar(
+                dialogos,
+                [&](TfrmMain& principal) {
+                    ASSERT_EQ(caso.size(), 3u);
+                    std::string status;
+                    bool aguardou = false;
+                    dialogos.ExpectDialog("frmCorrigeReservasRoderadAberto", [&](QDialog& d) {
+                        auto& dlg = static_cast<forms::TfrmCorrigeReservasRoderadAberto&>(d);
+                        dlg.show();
+                        // Once the first document was rebuilt (every reservation
+                        // thrown away before), the station posts; the repair goes
+                        // on once it did.
+                        QObject::connect(dlg.Gauge1, &QProgressBar::valueChanged, [&](int valor) {
+                            if (aguardou || valor <= 0) return;
+                            aguardou = true;
+                            std::ofstream(caso[1]) << "1";
+                            const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                            while (!std::filesystem::exists(caso[2]) && std::chrono::steady_clock::now() < limite)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        });
+                        // A demo document the sector cannot cover is reported; noted, not checked here.
+                        dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso", "não puderam ser reservados");
+                        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+                        dialogos.Service().script.clear();
+                        status = dlg.Status();
+                        QTest::mouseClick(dlg.btnCancela, Qt::LeftButton);
+                    });
+                    Menu(principal, roderad::TEntradaMenu::CorrigeReservados);
+                    Avisar(std::string("resultado ") + (aguardou ? "aguardou" : "direto") + "|" + status);
+                },
+                "0", "admin123"));
+    }
+
+    const std::vector<std::string> produtos = Produtos(3);
+    ASSERT_EQ(produtos.size(), 3u);
+    for (const std::string& p : produtos) {
+        Gravar("update produtos_estoque set nestoqatual = 100 where acodproduto = :p and setor_id = 1", {{"p", p}});
+        Gravar("update produtos set nestoquemin = 0, npontoressup = 0 where acodproduto = :p", {{"p", p}});
+    }
+    const std::string configuracao = Texto("select reservar_pedido_no_salvar from tabparam");
+    Gravar("update tabparam set reservar_pedido_no_salvar = 'T'");
+    // The stock as the repair leaves it, before the station comes in.
+    {
+        ui::test::ScriptedDialogs dialogos;
+        EXPECT_EQ(Rodar(
+                      dialogos,
+                      [&](TfrmMain& principal) {
+                          dialogos.ExpectDialog("frmCorrigeReservasRoderadAberto", [&](QDialog& d) {
+                              auto& dlg = static_cast<forms::TfrmCorrigeReservasRoderadAberto&>(d);
+                              dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso",
+                                                               "não puderam ser reservados");
+                              QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+                              dialogos.Service().script.clear();
+                              QTest::mouseClick(dlg.btnCancela, Qt::LeftButton);
+                          });
+                          Menu(principal, roderad::TEntradaMenu::CorrigeReservados);
+                      },
+                      "0", "admin123"),
+                  0);
+        EXPECT_TRUE(dialogos.Done());
+    }
+    std::map<std::string, TEstoqueProduto> antes;
+    for (const std::string& p : produtos) antes[p] = EstoqueDoProduto(p);
+
+    const std::string vai = Arquivo("corrige-vai"), lancado = Arquivo("corrige-lancado");
+    TProcessoPrograma estacao("estacao|" + produtos[0] + "," + produtos[1] + "," + produtos[2] + "|" + vai + "|" +
+                              lancado);
+    const std::optional<std::string> pronto = estacao.Linha("pronto ", std::chrono::seconds(90));
+    ASSERT_TRUE(pronto) << estacao.Saida();
+    const std::int32_t id = std::stoi(*pronto);
+    ASSERT_NE(id, 0) << estacao.Saida();
+    EXPECT_EQ(ItensEReservas(id), produtos[0] + "=1/1," + produtos[1] + "=1/1");
+    const std::string numero =
+        rtl::Format("DAV %.6d", Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger());
+
+    TProcessoPrograma correcao("correcao|" + vai + "|" + lancado);
+    const std::optional<std::string> corrigido = correcao.Linha("resultado ", std::chrono::seconds(120));
+    ASSERT_TRUE(corrigido) << correcao.Saida();
+    EXPECT_EQ(correcao.Terminar(std::chrono::seconds(60)), std::optional<int>(0)) << correcao.Saida();
+    EXPECT_EQ(correcao.Saida().find("Failure"), std::string::npos) << correcao.Saida();
+    const std::optional<std::string> lancou = estacao.Linha("resultado ", std::chrono::seconds(60));
+    ASSERT_TRUE(lancou) << estacao.Saida();
+    EXPECT_EQ(*lancou, "3");
+    EXPECT_EQ(estacao.Terminar(std::chrono::seconds(60)), std::optional<int>(0)) << estacao.Saida();
+    EXPECT_EQ(estacao.Saida().find("Failure"), std::string::npos) << estacao.Saida();
+    std::filesystem::remove(vai);
+    std::filesystem::remove(lancado);
+    EXPECT_EQ(corrigido->rfind("aguardou|", 0), 0u) << "the station posted while the repair ran: " << *corrigido;
+    EXPECT_EQ(corrigido->find(numero), std::string::npos) << *corrigido;
+
+    EXPECT_EQ(ItensEReservas(id), produtos[0] + "=1/1," + produtos[1] + "=1/1," + produtos[2] + "=1/1");
+    // No order holds more than its live goods items.
+    EXPECT_EQ(Texto("select list(e.pedido_id || ':' || e.acodproduto, ',') from estoq_reserv e where e.quant > "
+                    "(select coalesce(sum(i.qtde), 0) from itemspedido i where i.pedido_id = e.pedido_id and "
+                    "i.produto_id = e.acodproduto and i.status = 'E')"),
+              "<null>");
+    for (const std::string& p : produtos) {
+        SCOPED_TRACE(p);
+        const TEstoqueProduto d = EstoqueDoProduto(p);
+        EXPECT_NEAR(d.total, antes[p].total, 1e-6) << "current plus reserved as before";
+        EXPECT_NEAR(d.reservado, d.dosPedidos, 1e-6) << "the sector's reserved is what the orders hold";
+    }
+    Gravar("update tabparam set reservar_pedido_no_salvar = :v", {{"v", configuracao}});
 }
 
 // The order window's save commits, and then the next transaction cannot

@@ -1,10 +1,13 @@
 #include "uSalvamentoPedido.h"
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/dmConnection.h"
@@ -198,6 +201,17 @@ std::string AlteracaoArmazenada(TEditorPedido& editor, const TPedidoArmazenado& 
     return {};
 }
 
+// Another transaction holds the stored row at this moment: another
+// station's save of the order, or the reservation repair rebuilding its
+// reservations. The save is tried again whole after a short wait
+// (TSalvamentoPedido::AplicarComRetentativas): the repair is over by then,
+// and another station's save has changed the change counter; a row still
+// held at the last try is EPedidoAlteradoForaDaJanela.
+class EPedidoOcupado : public std::runtime_error {
+public:
+    EPedidoOcupado() : std::runtime_error("pedido ocupado por outra transação") {}
+};
+
 // The stored row locked in tx until the commit, and still the one the
 // document read: otherwise nothing is written. The locked row's status (none
 // when the document read no stored row, and nothing was locked).
@@ -217,7 +231,7 @@ std::optional<std::string> TravarPedidoDaJanela(TEditorPedido& editor, db::Datab
         }
         st.Close();
     } catch (const db::EDatabaseError& e) {
-        if (e.IsUpdateConflict()) throw EPedidoAlteradoForaDaJanela(kSendoAlteradoForaDaJanela);
+        if (e.IsUpdateConflict()) throw EPedidoOcupado();
         throw;
     }
     const std::string alteracao = AlteracaoArmazenada(editor, travado);
@@ -369,20 +383,26 @@ constexpr double kTolReserva = 0.0001;
 
 // The items this save posts or changes are stored only with their whole
 // reservation: a goods item whose stock is checked and that the sector could
-// not cover refuses the save with the stock message. An item stored earlier
-// and short of its reservation (sold without stock, or kept from before) does
-// not stop other changes of the order. Checked where the item's stock was
-// checked when it was posted: where the surroundings look the products up
-// (the program's windows), not where the company sells without stock, nor
-// under personalizations 4 and 10. Only the order's own rows are read, so no
-// other station's work is waited for here.
-void VerificarReservasCompletas(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t id) {
+// not cover refuses the save with the stock message. When the save leaves the
+// order in a status that holds stock (`inteiro`: a finalisation, a finalised
+// order saved again, every save where the company reserves on saving) that
+// holds of every live goods item, whenever it was posted: a finalisation never
+// stores goods it could not reserve. Otherwise (an open order where the
+// company reserves at the finalisation) an item stored earlier and short of
+// its reservation does not stop other changes of the order. Checked where the
+// item's stock was checked when it was posted: where the surroundings look
+// the products up (the program's windows), not where the company sells
+// without stock, nor under personalizations 4 and 10. Only the order's own
+// rows are read, so no other station's work is waited for here. The first
+// product short, in the order of the items, is named.
+void VerificarReservasCompletas(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t id,
+                                bool inteiro) {
     const TParametrosPedido& p = editor.Parametros();
     if (!editor.Ambiente().produtos || p.venderSemEstoque ||
         brevanto::personalizacao::ReservaSemValidarEstoque(p.codCliente))
         return;
     std::map<std::string, double> doPedido;  // the regular quantity of each product of goods
-    std::set<std::string> postados;
+    std::vector<std::string> verificar;      // the products to check, in the order of the items
     for (const auto& l : editor.Documento().LinhasItens()) {
         const TItemPedidoLinha& i = l.atual;
         if (l.Excluida() || i.STATUS != "E" || Servico(i)) continue;
@@ -392,9 +412,10 @@ void VerificarReservasCompletas(TEditorPedido& editor, db::Database& database, d
             l.estado == TEstadoLinha::Inserida ||
             (l.estado == TEstadoLinha::Modificada &&
              (!o || o->PRODUTO_ID != i.PRODUTO_ID || o->STATUS != "E" || o->QTDE < i.QTDE - kTolReserva));
-        if (mudou) postados.insert(i.PRODUTO_ID);
+        if ((inteiro || mudou) && std::find(verificar.begin(), verificar.end(), i.PRODUTO_ID) == verificar.end())
+            verificar.push_back(i.PRODUTO_ID);
     }
-    for (const std::string& codigo : postados) {
+    for (const std::string& codigo : verificar) {
         const rtl::Variant reservado = db::ReadValue(
             database, tx, "select sum(quant) from estoq_reserv where pedido_id = :id and acodproduto = :p",
             {{"id", id}, {"p", codigo}});
@@ -406,13 +427,15 @@ void VerificarReservasCompletas(TEditorPedido& editor, db::Database& database, d
 // The order's reservations redone in tx by the surroundings (all cancelled,
 // then the whole order reserved again, limited to what the sector holds unless
 // personalizations 4 and 10, which reserve without the check), every write
-// guarded in its statement; then the posted items' whole reservations checked.
-void RefazerReservas(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t id) {
+// guarded in its statement; then the items' whole reservations checked (every
+// live goods item when `inteiro`, else the posted ones).
+void RefazerReservas(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t id,
+                     bool inteiro) {
     const TParametrosPedido& p = editor.Parametros();
     const bool semVerificar = brevanto::personalizacao::ReservaSemValidarEstoque(p.codCliente);
     PassoDeEstoque([&] {
         editor.Ambiente().refazerReservas(id, !semVerificar);
-        VerificarReservasCompletas(editor, database, tx, id);
+        VerificarReservasCompletas(editor, database, tx, id, inteiro);
     });
 }
 
@@ -836,6 +859,15 @@ void TSalvamentoPedido::AplicarComRetentativas(TEditorPedido& editor, TOpcoes op
             const int espera = (40 << (tentativa - 1)) + static_cast<int>(std::rand() % 20);
             std::this_thread::sleep_for(std::chrono::milliseconds(espera));
             opcoes.repeticao = true;
+        } catch (const EPedidoOcupado&) {
+            // Nothing was written yet: the row is read again on the next try.
+            if (tentativa == kTentativas) {
+                if (editor.Ambiente().aoAlterarForaDaJanela) editor.Ambiente().aoAlterarForaDaJanela();
+                throw EPedidoAlteradoForaDaJanela(kSendoAlteradoForaDaJanela);
+            }
+            const int espera = (40 << (tentativa - 1)) + static_cast<int>(std::rand() % 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(espera));
+            opcoes.repeticao = true;
         }
     }
 }
@@ -1023,10 +1055,12 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
         // Reservations are redone on every finalisation, and on a save when
         // the company asks for it, for a finished order, and for an order that
         // merged others.
+        // Stored in a status that holds stock, every live goods item is
+        // reserved whole or the save is refused.
         const bool unificados = !documento.LinhasUnificados().empty();
-        if (!orcamento && editor.Ambiente().refazerReservas &&
-            (finalizando || p.reservarPedidoNoSalvar || c.STATUS == "P" || unificados))
-            RefazerReservas(editor, database, transacao, *c.ID);
+        const bool retemEstoque = finalizando || p.reservarPedidoNoSalvar || c.STATUS == "P";
+        if (!orcamento && editor.Ambiente().refazerReservas && (retemEstoque || unificados))
+            RefazerReservas(editor, database, transacao, *c.ID, retemEstoque);
         RegistrarLog(editor, transacao, finalizando);
         Confirmar(transacao);
     } catch (...) {

@@ -54,8 +54,11 @@
 // document read or wrote last, and locks the row (select ... with lock) until
 // the commit: when another station changed the order meanwhile, or cancelled
 // it, or is writing it at this moment, nothing is written and the save raises
-// EPedidoAlteradoForaDaJanela. So of two stations finalising one order at
-// once, one stores it (one "PEDIDO FINALIZADO") and the other is refused. A
+// EPedidoAlteradoForaDaJanela. A row held at this moment is tried again a
+// few times after a short wait first (the reservation repair holds an
+// order's row while it rebuilds its reservations; another station's save
+// has changed the counter by then). So of two stations finalising one order
+// at once, one stores it (one "PEDIDO FINALIZADO") and the other is refused. A
 // save that writes any row of a stored order writes its header too, so its
 // counter goes up with every change another station may hold a copy of.
 //
@@ -68,6 +71,12 @@
 // with its whole reservation, in the save's transaction (where the company
 // checks the stock: not when it sells without stock, nor under
 // personalizations 4 and 10; and when the surroundings give the products).
+// A save that leaves the order in a status that holds stock (a finalisation,
+// a finalised order saved again, every save where the company reserves on
+// saving) stores it only with every live goods item reserved whole, whenever
+// the item was posted, or is refused naming the product: of two stations
+// finalising orders that hold the last unit, one is refused and its order
+// stays open.
 // Every reservation is guarded in its own statement, so the sector's current
 // stock never goes below zero and, of two stations posting the last unit at
 // once, one is refused: EReservaRecusada with the stock message, and nothing

@@ -5,6 +5,7 @@
 
 #include "EstoqueTeste.h"
 #include "brevanto/dmProdutos.h"
+#include "db/Firebird.h"
 #include "rtl/Format.h"
 
 using namespace brevanto;
@@ -86,6 +87,46 @@ TEST_F(CorrigeReservasTest, AFailingDocumentIsCountedAndRolledBackAlone) {
     EXPECT_DOUBLE_EQ(Reserva(2, "B"), 4);
     EXPECT_DOUBLE_EQ(Setor("B", 1), 1);
     EXPECT_DOUBLE_EQ(Total("C", "nestoqreserv"), 0);
+}
+
+// A station saves an order while the repair runs: after every reservation
+// was thrown away and before the repair reached that order, the station's
+// save redoes the order's reservations in a transaction of its own and
+// commits. The order ends reserved once, and the sector's reserved is what the
+// orders hold.
+TEST_F(CorrigeReservasTest, AnOrderSavedElsewhereWhileTheRepairRunsIsReservedOnce) {
+    InserirProduto("A", "1", 10, "A");
+    InserirEstoque("A", 1, 20, 3);
+    InserirPedido(1, {{"A", 1}});
+    InserirPedido(2, {{"A", 2}});
+    ExecutarFora(
+        "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', 'A', 3, 1, 1)");
+    ExecutarFora(
+        "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) values ('01', 'A', 3, 2, 2)");
+    TProdutos produtos(BancoPadrao(), TransacaoPadrao(), false, false, TBaseProdutos::TAposGravar::ReleLinha);
+    TCorrigeReservasRoderadAberto repara(produtos);
+    bool salvo = false;
+    repara.OnProgresso = [&](std::int32_t posicao, std::int32_t) {
+        if (salvo || posicao != 1) return;
+        salvo = true;
+        // The other station: an attachment and a transaction of its own.
+        auto outra = Db().Connect();
+        db::Transaction tx(*outra, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        TProdutos estacao(outra.get(), &tx, false, false, TBaseProdutos::TAposGravar::ReleLinha);
+        estacao.CancelarReservasDoPedido(2);
+        estacao.ReservarPeloPedido(2, true, false);
+        tx.Commit();
+    };
+    const auto r = repara.Executar();
+    ASSERT_TRUE(salvo);
+    EXPECT_EQ(r.falhas, 0);
+    EXPECT_DOUBLE_EQ(Reserva(1, "A"), 1);
+    EXPECT_DOUBLE_EQ(Reserva(2, "A"), 2);
+    EXPECT_EQ(Contagem("select count(*) from estoq_reserv"), 2);
+    EXPECT_DOUBLE_EQ(Setor("A", 1, "nestoqreserv"), 3);
+    EXPECT_DOUBLE_EQ(Setor("A", 1), 20);
+    EXPECT_DOUBLE_EQ(Total("A", "nestoqreserv"), 3);
 }
 
 TEST_F(CorrigeReservasTest, TheConclusionNamesTheFailedDocuments) {

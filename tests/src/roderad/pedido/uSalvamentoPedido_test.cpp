@@ -640,6 +640,84 @@ TEST_F(SalvamentoPedidoTest, ConexaoPerdidaNoMeioDoSalvamento) {
     EXPECT_EQ(editor->Documento().LinhasParcelas().front().estado, TEstadoLinha::Inserida);
 }
 
+// Where the company reserves at the finalisation, a DAV stored open holds no
+// stock; its finalisation stores it only with every live goods item reserved
+// whole: with one product's stock gone, it is refused naming that product
+// (the first short, in the order of the items), stays open and holds nothing.
+// Where the company sells without stock the finalisation reserves what there
+// is; under personalization 4 it reserves everything without the check.
+TEST_F(SalvamentoPedidoTest, FinalizacaoReservaTodosOsItensOuERecusada) {
+    struct Caso {
+        const char* nome;
+        bool venderSemEstoque;
+        int codCliente;
+        bool finalizado;
+        double reservado7894, reservado7895;
+    } casos[] = {
+        {"stock checked", false, 0, false, 0, 0},
+        {"the company sells without stock", true, 0, true, 1, 0},
+        {"personalization 4", false, 4, true, 1, 1},
+    };
+    InserirProduto("7894");
+    InserirProduto("7895");
+    InserirProduto("7896");
+    InserirEstoque("7894", 1, 1);
+    InserirEstoque("7895", 1, 0);
+    InserirEstoque("7896", 1, 0);
+    compartilhado::TEstoqueFactory::Registrar();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ExecutarFora(
+            "update produtos_estoque set nestoqatual = iif(acodproduto = '7894', 1, 0), nestoqreserv = 0 where "
+            "acodproduto in ('7894', '7895', '7896')");
+        ExecutarFora("delete from estoq_reserv where acodproduto in ('7894', '7895', '7896')");
+        auto a = Ambiente(*brevanto::Connection);
+        a.parametros.reservarPedidoNoSalvar = false;
+        a.parametros.venderSemEstoque = caso.venderSemEstoque;
+        a.parametros.codCliente = caso.codCliente;
+        a.produtos =
+            std::make_shared<TProdutosPedido>(brevanto::Connection->Database(), brevanto::Connection->Transaction());
+        // As the program reserves: validated unless personalization 4.
+        a.refazerReservas = [validar = caso.codCliente != 4](std::int32_t id, bool limitar) {
+            auto estoque = compartilhado::TEstoqueFactory::CriarEstrategia(
+                brevanto::Connection->Database(), brevanto::Connection->Transaction(), true, true, false);
+            estoque->CancelarReservasDoPedido("01", id);
+            estoque->ReservarPeloPedido(id, validar, limitar);
+        };
+        auto salvamento = std::make_shared<TSalvamentoPedido>(*brevanto::Connection);
+        a.salvamento = salvamento;
+        auto editor = Pedido(NovoDAV(std::move(a), false));
+        Item(*editor, "7894", 1);
+        Item(*editor, "7895", 1);
+        Item(*editor, "7896", 1);
+        editor->Salvar();
+        ASSERT_TRUE(editor->Documento().Cabecalho().ID);
+        const std::string id = Id(*editor);
+        EXPECT_EQ(Contagem("select count(*) from estoq_reserv where pedido_id = " + id), 0) << "open, it holds none";
+        TDocumentoPedido& documento = editor->Documento();
+        documento.EditarCabecalho();
+        documento.Cabecalho().STATUS = "P";
+        documento.Cabecalho().MODIFY += 1;
+        if (caso.finalizado) {
+            salvamento->AplicarFinalizacao(*editor, {});
+        } else {
+            try {
+                salvamento->AplicarFinalizacao(*editor, {});
+                ADD_FAILURE() << "finalised without the stock";
+            } catch (const EReservaRecusada& e) {
+                EXPECT_STREQ(e.what(), "Não há estoque disponível no setor p/ vendas.\r\nProduto: 7895");
+            }
+        }
+        EXPECT_EQ(ValorFora("select trim(status) from roderad where id = " + id).AsString(),
+                  caso.finalizado ? "P" : "A");
+        EXPECT_EQ(Historico(id).find("PEDIDO FINALIZADO") != std::string::npos, caso.finalizado);
+        EXPECT_DOUBLE_EQ(Reserva(std::stoi(id), "7894"), caso.reservado7894);
+        EXPECT_DOUBLE_EQ(Reserva(std::stoi(id), "7895"), caso.reservado7895);
+        EXPECT_DOUBLE_EQ(Setor("7894", 1), 1 - caso.reservado7894);
+        EXPECT_DOUBLE_EQ(Setor("7895", 1), -caso.reservado7895);
+    }
+}
+
 // Personalization 17: a warranty order the warranty check refuses is not saved.
 TEST_F(SalvamentoPedidoTest, GarantiaRecusadaNaoSalva) {
     int verificacoes = 0;
