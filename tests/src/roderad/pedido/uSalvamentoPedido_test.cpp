@@ -652,25 +652,25 @@ TEST_F(SalvamentoPedidoTest, FinalizacaoReservaTodosOsItensOuERecusada) {
         bool venderSemEstoque;
         int codCliente;
         bool finalizado;
-        double reservado7894, reservado7895;
+        double reservado7914, reservado7915;
     } casos[] = {
         {"stock checked", false, 0, false, 0, 0},
         {"the company sells without stock", true, 0, true, 1, 0},
         {"personalization 4", false, 4, true, 1, 1},
     };
-    InserirProduto("7894");
-    InserirProduto("7895");
-    InserirProduto("7896");
-    InserirEstoque("7894", 1, 1);
-    InserirEstoque("7895", 1, 0);
-    InserirEstoque("7896", 1, 0);
+    InserirProduto("7914");
+    InserirProduto("7915");
+    InserirProduto("7916");
+    InserirEstoque("7914", 1, 1);
+    InserirEstoque("7915", 1, 0);
+    InserirEstoque("7916", 1, 0);
     compartilhado::TEstoqueFactory::Registrar();
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         ExecutarFora(
-            "update produtos_estoque set nestoqatual = iif(acodproduto = '7894', 1, 0), nestoqreserv = 0 where "
-            "acodproduto in ('7894', '7895', '7896')");
-        ExecutarFora("delete from estoq_reserv where acodproduto in ('7894', '7895', '7896')");
+            "update produtos_estoque set nestoqatual = iif(acodproduto = '7914', 1, 0), nestoqreserv = 0 where "
+            "acodproduto in ('7914', '7915', '7916')");
+        ExecutarFora("delete from estoq_reserv where acodproduto in ('7914', '7915', '7916')");
         auto a = Ambiente(*brevanto::Connection);
         a.parametros.reservarPedidoNoSalvar = false;
         a.parametros.venderSemEstoque = caso.venderSemEstoque;
@@ -687,9 +687,9 @@ TEST_F(SalvamentoPedidoTest, FinalizacaoReservaTodosOsItensOuERecusada) {
         auto salvamento = std::make_shared<TSalvamentoPedido>(*brevanto::Connection);
         a.salvamento = salvamento;
         auto editor = Pedido(NovoDAV(std::move(a), false));
-        Item(*editor, "7894", 1);
-        Item(*editor, "7895", 1);
-        Item(*editor, "7896", 1);
+        Item(*editor, "7914", 1);
+        Item(*editor, "7915", 1);
+        Item(*editor, "7916", 1);
         editor->Salvar();
         ASSERT_TRUE(editor->Documento().Cabecalho().ID);
         const std::string id = Id(*editor);
@@ -705,16 +705,16 @@ TEST_F(SalvamentoPedidoTest, FinalizacaoReservaTodosOsItensOuERecusada) {
                 salvamento->AplicarFinalizacao(*editor, {});
                 ADD_FAILURE() << "finalised without the stock";
             } catch (const EReservaRecusada& e) {
-                EXPECT_STREQ(e.what(), "Não há estoque disponível no setor p/ vendas.\r\nProduto: 7895");
+                EXPECT_STREQ(e.what(), "Não há estoque disponível no setor p/ vendas.\r\nProduto: 7915");
             }
         }
         EXPECT_EQ(ValorFora("select trim(status) from roderad where id = " + id).AsString(),
                   caso.finalizado ? "P" : "A");
         EXPECT_EQ(Historico(id).find("PEDIDO FINALIZADO") != std::string::npos, caso.finalizado);
-        EXPECT_DOUBLE_EQ(Reserva(std::stoi(id), "7894"), caso.reservado7894);
-        EXPECT_DOUBLE_EQ(Reserva(std::stoi(id), "7895"), caso.reservado7895);
-        EXPECT_DOUBLE_EQ(Setor("7894", 1), 1 - caso.reservado7894);
-        EXPECT_DOUBLE_EQ(Setor("7895", 1), -caso.reservado7895);
+        EXPECT_DOUBLE_EQ(Reserva(std::stoi(id), "7914"), caso.reservado7914);
+        EXPECT_DOUBLE_EQ(Reserva(std::stoi(id), "7915"), caso.reservado7915);
+        EXPECT_DOUBLE_EQ(Setor("7914", 1), 1 - caso.reservado7914);
+        EXPECT_DOUBLE_EQ(Setor("7915", 1), -caso.reservado7915);
     }
 }
 
