@@ -5,7 +5,7 @@
 // not reversed, and a quote's reversal reserves no stock. Driven by keys and
 // clicks through the program's own start (the other station in a process of
 // its own), the database read after each step.
-#include "JanelasProgramaBase.h"
+#include "PedidosJanelasProgramaBase.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -37,52 +37,8 @@ using roderad::TfrmPedido;
 
 const char* const kNaoAprovavel = "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto";
 
-class AprovacaoEstornoProgramaTest : public ProgramaJanelasTest {
-public:
-    static void SetUpTestSuite() {
-        ProgramaJanelasTest::SetUpTestSuite();
-        // The other station's process works on the database as this side made it.
-        if (ProcessoDoPrograma()) return;
-        Gravar("update tabparam set usarsenhaparavendedor = 'F'");
-        // The counters go on from the demo's documents, so a number names one document.
-        Gravar(
-            "update ultimos_numeros set ult_pedido_venda = (select coalesce(max(numero), 0) from roderad where tipo "
-            "= 'V'), ult_pedido_orcamento = (select coalesce(max(numero), 0) from roderad where tipo = 'O')");
-    }
-
+class AprovacaoEstornoProgramaTest : public PedidosJanelasProgramaTest {
 protected:
-    static int Executar(const char* codigo, const char* senha, ui::test::ScriptedDialogs& dialogos,
-                        std::function<void(TfrmMain&)> conduzir) {
-        return RodarComPedidos(dialogos, codigo, senha, "[Miscelaneas]\nImp_Ped_Finalizar=-1\n", std::move(conduzir));
-    }
-    static std::string Texto(const std::string& sql, db::NamedValues valores = {}) {
-        const rtl::Variant v = Valor(sql, std::move(valores));
-        return v.IsNull() ? std::string("<null>") : rtl::Trim(v.AsString());
-    }
-    // A good of the demo with stock in the sales sector.
-    static std::string Produto(int n = 0) {
-        return Texto(
-            "select first 1 skip " + std::to_string(n) +
-            " p.acodproduto from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto where "
-            "p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 20 and coalesce(p.linativo, 'F') <> 'T' "
-            "and p.nprecovenda > 1 order by p.acodproduto");
-    }
-    static TfrmPedido* Novo(TfrmMain& principal, E entrada, std::int32_t cliente) {
-        Menu(principal, entrada);
-        TfrmPedido* j = Ativa<TfrmPedido>(principal);
-        if (j) DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
-        return j;
-    }
-    // Keys an item in by its bar code; Enter in the quantity posts it (and saves the order).
-    static void Item(TfrmPedido& j, const std::string& produto, const QString& qtde = "1") {
-        DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), CodigoBarras(produto));
-        QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), qtde);
-        Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
-    }
-    static std::int32_t Id(TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
-    static void Acao(TfrmPedido& j, const char* nome) {
-        apptest::ProgramaTest::Clicar(Controle<QToolBar>(j, "ToolBar")->widgetForAction(Controle<QAction>(j, nome)));
-    }
     static int PedidosDoOrcamento(std::int32_t orcamento) {
         return Valor("select count(*) from roderad where pedido_id_orig = :id", {{"id", orcamento}}).AsInteger();
     }
