@@ -313,14 +313,6 @@ protected:
                 .AsInteger();
         Gravar("update roderad set bloqueado = 'F' where id = :id", {{"id", id}});
         Gravar("update tbl_itens_separacao set processado = 'T' where pedido_id = :id", {{"id", id}});
-        // Its goods in stock: where the company reserves on saving, a save
-        // stores the DAV only with every goods item reserved whole (the demo
-        // reserved only what its stock held).
-        Gravar(
-            "update produtos_estoque e set e.nestoqatual = e.nestoqatual + (select sum(i.qtde) from itemspedido i "
-            "where i.pedido_id = :id and i.produto_id = e.acodproduto and i.status = 'E') where e.setor_id = 1 and "
-            "e.acodproduto in (select produto_id from itemspedido where pedido_id = :id2 and status = 'E')",
-            {{"id", id}, {"id2", id}});
         return id;
     }
 };

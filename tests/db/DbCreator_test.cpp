@@ -293,6 +293,41 @@ TEST_F(DemoDataTest, OutOfStockProductsReachThePurchaseRequestDialog) {
     EXPECT_EQ(Inteiro("select count(*) from produtos where product_id is not null"), 5);
 }
 
+// Every goods item of an open document (not a quote) is reserved whole for
+// its document, as the document's own save would leave it, and each
+// product's figures stay the sums of its sectors' and of its reservations.
+TEST_F(DemoDataTest, OpenDocumentsHoldEveryGoodsItemWhole) {
+    const char* const abertos = "r.tipo <> 'O' and r.status in ('A', 'P', 'S', 'O', 'F', 'R', 'U')";
+    ASSERT_GT(Inteiro(std::string("select count(*) from roderad r where ") + abertos +
+                      " and exists (select 1 from "
+                      "itemspedido i where i.pedido_id = r.id and i.status = 'E')"),
+              50);
+    const auto curtos = Linhas(
+        std::string("select r.numero, r.tipo, r.status, i.produto_id, sum(i.qtde), coalesce((select sum(e.quant) "
+                    "from estoq_reserv e where e.pedido_id = r.id and e.acodproduto = i.produto_id), 0) from "
+                    "roderad r join itemspedido i on i.pedido_id = r.id and i.status = 'E' join produtos p on "
+                    "p.acodproduto = i.produto_id and p.acodempresa = r.acodempresa where coalesce(p.tipoproduto, "
+                    "'1') not in ('2', '3') and ") +
+        abertos +
+        " group by r.id, r.numero, r.tipo, r.status, i.produto_id having sum(i.qtde) <> coalesce((select "
+        "sum(e.quant) from estoq_reserv e where e.pedido_id = r.id and e.acodproduto = i.produto_id), 0)");
+    for (const auto& c : curtos)
+        ADD_FAILURE() << "document " << c[1] << " " << c[0] << " (" << c[2] << "): product " << c[3] << " holds "
+                      << c[5] << " of " << c[4];
+    EXPECT_EQ(Inteiro("select count(*) from produtos p where p.tipoproduto = '1' and (p.nestoqatual <> (select "
+                      "sum(e.nestoqatual) from produtos_estoque e where e.acodproduto = p.acodproduto) or "
+                      "p.nestoqreserv <> (select sum(e.nestoqreserv) from produtos_estoque e where e.acodproduto = "
+                      "p.acodproduto) or p.nestoqinicial <> (select sum(e.nestoqinicial) from produtos_estoque e "
+                      "where e.acodproduto = p.acodproduto) or p.nestoqreserv <> coalesce((select sum(r.quant) "
+                      "from estoq_reserv r where r.acodproduto = p.acodproduto), 0))"),
+              0);
+    // A sector's stock is its initial stock less what is reserved.
+    EXPECT_EQ(Inteiro("select count(*) from produtos_estoque e where e.nestoqatual + e.nestoqreserv <> "
+                      "e.nestoqinicial or e.nestoqinicial <> coalesce((select sum(m.nqtdemov) from movestoq m "
+                      "where m.acodproduto = e.acodproduto and m.setor_id = e.setor_id), 0)"),
+              0);
+}
+
 TEST(DbCreator, ScriptsAreOrderedAndHashFollowsTheirText) {
     fs::path dir = fs::temp_directory_path() / ("roderad-schema-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
