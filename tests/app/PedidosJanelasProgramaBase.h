@@ -67,8 +67,8 @@ protected:
     }
     static std::int32_t Id(roderad::TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
     static void Acao(roderad::TfrmPedido& j, const char* nome) {
-        apptest::ProgramaTest::Clicar(ui::test::Controle<QToolBar>(j, "ToolBar")
-                                          ->widgetForAction(ui::test::Controle<QAction>(j, nome)));
+        apptest::ProgramaTest::Clicar(
+            ui::test::Controle<QToolBar>(j, "ToolBar")->widgetForAction(ui::test::Controle<QAction>(j, nome)));
     }
 };
 
