@@ -21,6 +21,7 @@
 #include "report/QuickRep.h"
 #include "roderad/documentos/qrDAVBase.h"
 #include "roderad/documentos/uRoderadConfig.h"
+#include "rtl/StrUtils.h"
 #include "support/ShellOutput.h"
 #include "support/roderad/ContextoTeste.h"
 #include "support/ui/QtTestApp.h"
