@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 #include <thread>
 
@@ -75,6 +76,15 @@ void FakeConnection::Close() {
 }
 
 bool FakeConnection::StartTls(SSL_CTX* ctx) {
+    // OpenSSL writes to the socket with write(): a client that hangs up before
+    // the server's last record (its alert, the close notify) would end the
+    // whole test process with SIGPIPE. For the fake server that write simply
+    // fails, as its plain sends do (MSG_NOSIGNAL).
+    static const bool semSigpipe = [] {
+        std::signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)semSigpipe;
     ssl_ = SSL_new(ctx);
     SSL_set_fd(ssl_, fd_);
     if (SSL_accept(ssl_) != 1) {
