@@ -240,6 +240,35 @@ protected:
             "Não é possível imprimir o romaneio de separação de um pedido em andamento. Deseja finalizá-lo agora?",
             resposta);
     }
+    // As the demo station, a new DAV of the demo customer with one of each
+    // product typed by its code (the demo reads no bar codes), then "Sep.
+    // Merc." finalising it: the order's id.
+    static std::int32_t RomaneioDemo(const std::vector<std::string>& produtos, const std::string& demo) {
+        ui::test::ScriptedDialogs dialogos;
+        std::int32_t id = 0;
+        Executar(
+            "0", "admin123", dialogos,
+            [&](TfrmMain& principal) {
+                TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+                ASSERT_NE(j, nullptr);
+                DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
+                for (const std::string& p : produtos) {
+                    DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(p));
+                    Digitar(Controle<QLineEdit>(j, "edtQtde"), "1");
+                    Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+                }
+                ASSERT_TRUE(dialogos.Done());
+                ASSERT_EQ(Grade(*j)->model()->rowCount(), static_cast<int>(produtos.size()));
+                id = Id(*j);
+                ASSERT_NE(id, 0);
+                PerguntaFinalizarParaRomaneio(dialogos, ui::mrYes);
+                ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
+                ASSERT_TRUE(dialogos.Done());
+            },
+            demo);
+        EXPECT_TRUE(dialogos.Done());
+        return id;
+    }
     // A new document of the demo customer with one of each product posted.
     static TfrmPedido* NovoComItens(TfrmMain& principal, E entrada, const std::vector<std::string>& produtos) {
         TfrmPedido* j = Novo(principal, entrada);
@@ -987,30 +1016,7 @@ TEST_F(GradeItensProgramaTest, DemoStationPrintsPickingListsAsPdfDocuments) {
     Gravar("update tabparam set modelo_romaneio_separacao = 1");
     const std::string demo = ConfiguracaoDemo(fila.Name());
     ASSERT_NE(demo.find("[ImpressoraRomaneioSep]\nNome_Imp_Padrao=" + fila.Name() + "\n"), std::string::npos) << demo;
-    ui::test::ScriptedDialogs dialogos;
-    std::int32_t id = 0;
-    Executar(
-        "0", "admin123", dialogos,
-        [&](TfrmMain& principal) {
-            // The demo station reads no bar codes: product codes are typed.
-            TfrmPedido* j = Novo(principal, E::LancamentoDAV);
-            ASSERT_NE(j, nullptr);
-            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
-            for (const std::string& p : produtos) {
-                DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(p));
-                Digitar(Controle<QLineEdit>(j, "edtQtde"), "1");
-                Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
-            }
-            ASSERT_TRUE(dialogos.Done());
-            ASSERT_EQ(Grade(*j)->model()->rowCount(), 2);
-            id = Id(*j);
-            ASSERT_NE(id, 0);
-            PerguntaFinalizarParaRomaneio(dialogos, ui::mrYes);
-            ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
-            ASSERT_TRUE(dialogos.Done());
-        },
-        demo);
-    EXPECT_TRUE(dialogos.Done());
+    const std::int32_t id = RomaneioDemo(produtos, demo);
     EXPECT_NE(Texto("select dh_ult_imp_rom from roderad where id = :id", {{"id", id}}), "<null>");
     const std::optional<std::string> trabalho = fila.NextJob();
     ASSERT_TRUE(trabalho.has_value());
@@ -1038,29 +1044,7 @@ TEST_F(GradeItensProgramaTest, DemoPdfQueueWritesPickingListsWithTheirText) {
     const std::vector<std::string> produtos = Produtos(2);
     ASSERT_EQ(produtos.size(), 2u);
     const std::string demo = ConfiguracaoDemo(fila.Name());
-    ui::test::ScriptedDialogs dialogos;
-    std::int32_t id = 0;
-    Executar(
-        "0", "admin123", dialogos,
-        [&](TfrmMain& principal) {
-            TfrmPedido* j = Novo(principal, E::LancamentoDAV);
-            ASSERT_NE(j, nullptr);
-            DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
-            for (const std::string& p : produtos) {
-                DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), QString::fromStdString(p));
-                Digitar(Controle<QLineEdit>(j, "edtQtde"), "1");
-                Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
-            }
-            ASSERT_TRUE(dialogos.Done());
-            ASSERT_EQ(Grade(*j)->model()->rowCount(), 2);
-            id = Id(*j);
-            ASSERT_NE(id, 0);
-            PerguntaFinalizarParaRomaneio(dialogos, ui::mrYes);
-            ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
-            ASSERT_TRUE(dialogos.Done());
-        },
-        demo);
-    EXPECT_TRUE(dialogos.Done());
+    const std::int32_t id = RomaneioDemo(produtos, demo);
     const std::optional<std::string> trabalho = fila.NextJob();
     ASSERT_TRUE(trabalho.has_value());
     ASSERT_EQ(trabalho->rfind("%!PS", 0), 0u) << "PostScript, as the cups-pdf writer takes it";
