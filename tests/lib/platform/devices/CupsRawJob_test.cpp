@@ -58,10 +58,21 @@ TEST(CupsRawJob, AQueueWritingPdfFilesRefusesRawText) {
     }
 
     const auto anterior = SetPrinterSystem(CupsPrinterSystem());
-    const auto nomes = Printer().Printers();
-    const auto it = std::find(nomes.begin(), nomes.end(), fila.Name());
-    ASSERT_NE(it, nomes.end());
-    Printer().SetPrinterIndex(static_cast<int>(it - nomes.begin()));
+    // Other test processes add and remove queues of their own meanwhile, so a
+    // position read from the list may name another queue, or none, when it
+    // is set: it is read again until it names this one.
+    bool escolhida = false;
+    for (int tentativa = 0; tentativa < 20 && !escolhida; ++tentativa) {
+        const auto nomes = Printer().Printers();
+        const auto it = std::find(nomes.begin(), nomes.end(), fila.Name());
+        ASSERT_NE(it, nomes.end());
+        try {
+            Printer().SetPrinterIndex(static_cast<int>(it - nomes.begin()));
+            escolhida = Printer().PrinterName() == fila.Name();
+        } catch (const EPrinter&) {
+        }
+    }
+    ASSERT_TRUE(escolhida);
     EXPECT_THROW(Printer().BeginDoc(), EPrinter);
     EXPECT_FALSE(Printer().Printing());
     Printer().SetPrinterIndex(-1);
