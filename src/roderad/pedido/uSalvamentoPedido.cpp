@@ -838,6 +838,14 @@ void TSalvamentoPedido::AplicarFinalizacao(TEditorPedido& editor, const std::fun
 
 void TSalvamentoPedido::AplicarComRetentativas(TEditorPedido& editor, TOpcoes opcoes) {
     constexpr int kTentativas = 6;
+    // 40 ms doubled at each try (about 1,2 s in all), a little more or less
+    // so that stations that met do not meet again; the next try computes
+    // everything again.
+    auto esperar = [&opcoes](int tentativa) {
+        const int espera = (40 << (tentativa - 1)) + static_cast<int>(std::rand() % 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(espera));
+        opcoes.repeticao = true;
+    };
     for (int tentativa = 1;; ++tentativa) {
         try {
             Aplicar(editor, opcoes);
@@ -854,20 +862,14 @@ void TSalvamentoPedido::AplicarComRetentativas(TEditorPedido& editor, TOpcoes op
                     "O estoque do produto %s está sendo movimentado por outra estação neste momento. Tente novamente.",
                     e.Produto()));
             }
-            // 40 ms doubled at each try (about 1,2 s in all), a little more or
-            // less so that stations that met do not meet again.
-            const int espera = (40 << (tentativa - 1)) + static_cast<int>(std::rand() % 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(espera));
-            opcoes.repeticao = true;
+            esperar(tentativa);
         } catch (const EPedidoOcupado&) {
             // Nothing was written yet: the row is read again on the next try.
             if (tentativa == kTentativas) {
                 if (editor.Ambiente().aoAlterarForaDaJanela) editor.Ambiente().aoAlterarForaDaJanela();
                 throw EPedidoAlteradoForaDaJanela(kSendoAlteradoForaDaJanela);
             }
-            const int espera = (40 << (tentativa - 1)) + static_cast<int>(std::rand() % 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(espera));
-            opcoes.repeticao = true;
+            esperar(tentativa);
         }
     }
 }
