@@ -153,11 +153,8 @@ void ImprimirArquivoTexto(const std::string& arquivo, const std::string& impress
     std::string nome = impressora;
     if (nome.empty()) nome = LocalConfig().ImpressoraRelatoriosConfig().NomeImpPadrao();
     if (nome.empty()) nome = devices::GetPrinterSystem()->DefaultPrinter();
-    const std::vector<std::string> impressoras = printer.Printers();
-    const auto it = nome.empty() ? impressoras.end() : std::find(impressoras.begin(), impressoras.end(), nome);
-    if (it == impressoras.end()) throw devices::EPrinter("Impressora p/ relatórios não definida ou inválida");
-
-    printer.SetPrinterIndex(static_cast<int>(it - impressoras.begin()));
+    if (nome.empty() || !printer.SelectPrinter(nome))
+        throw devices::EPrinter("Impressora p/ relatórios não definida ou inválida");
     printer.Title = arquivo;
     printer.BeginDoc();
     int fd = -1;

@@ -78,7 +78,7 @@ void TCustomImpressorRoderad::Imprimir(bool visualizar, bool gerarPDF, const std
                 throw rtl::EAbort();
         }
     }
-    const int indice = impressora.PrinterIndex();
+    const std::string anterior = impressora.SelectedPrinter();
     try {
         IniciarImpressao();
         PrepararImpressao();
@@ -90,13 +90,7 @@ void TCustomImpressorRoderad::Imprimir(bool visualizar, bool gerarPDF, const std
         throw;
     }
     // The printer chosen before, when it is still there.
-    if (indice != impressora.PrinterIndex() && indice < static_cast<int>(impressora.Printers().size())) {
-        try {
-            impressora.SetPrinterIndex(indice);
-        } catch (const devices::EPrinter&) {
-            // A printer removed meanwhile: the default stays chosen.
-        }
-    }
+    if (anterior != impressora.SelectedPrinter()) impressora.SelectPrinter(anterior);
 }
 
 void TCustomImpressorRoderad::RestaurarImpressora() {

@@ -246,16 +246,11 @@ void TCustomImpressorRomaneioSeparacao::Imprimir() {
                 rtl::Abort();
         }
     }
-    const int anterior = impressora.PrinterIndex();
+    const std::string anterior = impressora.SelectedPrinter();
     if (sistema) {
+        // A name the system does not list leaves the printer chosen before.
         const std::string nome = NomeImpressora();
-        if (nome.empty()) {
-            impressora.SetPrinterIndex(-1);
-        } else {
-            const std::vector<std::string> lista = impressora.Printers();
-            const auto it = std::find(lista.begin(), lista.end(), nome);
-            if (it != lista.end()) impressora.SetPrinterIndex(static_cast<int>(it - lista.begin()));
-        }
+        impressora.SelectPrinter(nome);
     }
     try {
         IniciarImpressao();
@@ -267,13 +262,8 @@ void TCustomImpressorRomaneioSeparacao::Imprimir() {
         CancelarImpressao();
         throw;
     }
-    if (sistema) {
-        try {
-            impressora.SetPrinterIndex(anterior);
-        } catch (const devices::EPrinter&) {
-            // The printer chosen before is gone: the default stays chosen.
-        }
-    }
+    // The printer chosen before, when it is still there.
+    if (sistema) impressora.SelectPrinter(anterior);
 }
 
 rtl::TDateTime TCustomImpressorRomaneioSeparacao::InicioParcial() const {

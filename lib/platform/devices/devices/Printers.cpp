@@ -144,6 +144,18 @@ void TPrinter::SetPrinterIndex(int index) {
     chosen_ = names[static_cast<std::size_t>(index)];
 }
 
+bool TPrinter::SelectPrinter(const std::string& name) {
+    if (Printing()) throw EPrinter("Impressão em andamento");
+    if (name.empty()) {
+        chosen_.clear();
+        return true;
+    }
+    const std::vector<std::string> names = Printers();
+    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+    chosen_ = name;
+    return true;
+}
+
 std::string TPrinter::PrinterName() const { return chosen_.empty() ? GetPrinterSystem()->DefaultPrinter() : chosen_; }
 
 void TPrinter::BeginDoc() {

@@ -74,6 +74,14 @@ public:
     void SetPrinterIndex(int index);
     // The chosen printer's name (the default printer's for -1); "" when none.
     std::string PrinterName() const;
+    // Chooses the printer by its name in one step, so that a list changing
+    // between a look-up and a choice by position never picks another printer;
+    // "" chooses the default printer. False, with the choice unchanged, when
+    // the system lists no printer of that name; EPrinter "Impressão em
+    // andamento" while a job is in progress.
+    bool SelectPrinter(const std::string& name);
+    // The name chosen; "" while the default printer is chosen.
+    const std::string& SelectedPrinter() const { return chosen_; }
 
     // The job's title.
     std::string Title;

@@ -76,6 +76,24 @@ TEST_F(PrintersTest, ChoosingAPrinterByPosition) {
     EXPECT_EQ(p.PrinterName(), "A");
 }
 
+TEST_F(PrintersTest, ChoosingAPrinterByName) {
+    TPrinter& p = Printer();
+    EXPECT_TRUE(p.SelectPrinter("A"));
+    EXPECT_EQ(p.SelectedPrinter(), "A");
+    // Another station's queue added before it: the choice still names "A".
+    sistema_->nomes.insert(sistema_->nomes.begin(), "C");
+    EXPECT_EQ(p.PrinterIndex(), 1);
+    EXPECT_EQ(p.PrinterName(), "A");
+    EXPECT_FALSE(p.SelectPrinter("Z"));
+    EXPECT_EQ(p.PrinterName(), "A");
+    EXPECT_TRUE(p.SelectPrinter(""));
+    EXPECT_EQ(p.SelectedPrinter(), "");
+    EXPECT_EQ(p.PrinterName(), "B");
+    p.BeginDoc();
+    EXPECT_THROW(p.SelectPrinter("A"), EPrinter);
+    p.Abort();
+}
+
 TEST_F(PrintersTest, ARawJobReceivesThePassThroughBytesUnchanged) {
     TPrinter& p = Printer();
     p.SetPrinterIndex(0);

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <set>
 #include <thread>
 
@@ -861,6 +862,50 @@ TEST_F(MatricialRomaneio, PrintedListIsOneRawJobOnThePickingListPrinter) {
     EXPECT_EQ(*job, test::H("1B 40 1B 78 00 1B 32 1B 4F 1B 50 0F 1B 43 42") + texto + test::H("1B 50 12"));
     EXPECT_TRUE(rtl::SameDateTime(Carimbo(id).AsDateTime(), kAgora));
     EXPECT_EQ(ContarTemporarios(), temporarios);
+}
+
+// Printers other stations remove while this one prints: each reading of the
+// list has lost its first name. The jobs are recorded by printer.
+class ListaQueEncolhe : public devices::IPrinterSystem {
+public:
+    std::vector<std::string> nomes{"OUTRA-1", "OUTRA-2", "OUTRA-3", "ROMANEIO"};
+    std::list<std::pair<std::string, std::string>> trabalhos;
+    std::vector<std::string> PrinterNames() override {
+        std::vector<std::string> agora = nomes;
+        if (nomes.size() > 1) nomes.erase(nomes.begin());
+        return agora;
+    }
+    std::string DefaultPrinter() override { return "OUTRA-3"; }
+    std::unique_ptr<devices::IRawPrintJob> StartRawJob(const std::string& p, const std::string&) override {
+        struct Job : devices::IRawPrintJob {
+            std::string* bytes;
+            explicit Job(std::string* b) : bytes(b) {}
+            void Write(std::string_view b) override { bytes->append(b); }
+            void Finish() override {}
+            void Cancel() noexcept override {}
+        };
+        trabalhos.emplace_back(p, std::string());
+        return std::make_unique<Job>(&trabalhos.back().second);
+    }
+};
+
+TEST_F(MatricialRomaneio, AListChangingWhileTheListPrintsStillReachesThePickingListPrinter) {
+    Definir(1, false, 0, 0);
+    const int id = PedidoPadrao();
+    auto sistema = std::make_shared<ListaQueEncolhe>();
+    auto anterior = devices::SetPrinterSystem(sistema);
+    brevanto::LocalConfig().ImpressoraRomaneioSepConfig().SetNomeImpPadrao("ROMANEIO");
+    try {
+        ImprimirRomaneioSeparacao(Ambiente(), id, true);
+    } catch (...) {
+        devices::SetPrinterSystem(anterior);
+        throw;
+    }
+    devices::SetPrinterSystem(anterior);
+    ASSERT_EQ(sistema->trabalhos.size(), 1u);
+    EXPECT_EQ(sistema->trabalhos.front().first, "ROMANEIO");
+    EXPECT_FALSE(sistema->trabalhos.front().second.empty());
+    EXPECT_TRUE(rtl::SameDateTime(Carimbo(id).AsDateTime(), kAgora));
 }
 
 TEST_F(MatricialRomaneio, PreviewShowsTheViewerSendsNothingAndRemovesTheFile) {
