@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -399,6 +400,89 @@ TEST_F(ValoresPedidoProgramaTest, CashLeavesNoDownPaymentBehind) {
         EXPECT_EQ(Texto("select status || '|' || formapgto from roderad where id = :id", {{"id", id}}), "P|00");
         EXPECT_NEAR(Numero("select nvalor_ent from roderad where id = :id", id), 0, 0.00005);
         EXPECT_EQ(Valor("select count(*) from roderad_cheques where pedido_id = :id", {{"id", id}}).AsInteger(), 0);
+        EXPECT_TRUE(TotalConfere(id));
+    }
+}
+
+// A surcharge (Ctrl+A) or a subtotal discount (Ctrl+D) typed in the totals of
+// a DAV whose item is saved: F2 stores it with a total that adds up, and F8
+// keeps it; "Fechar" asks, and "Não" drops it before the DAV is finalised.
+TEST_F(ValoresPedidoProgramaTest, WhatIsTypedInTheTotalsIsSavedByF2AndDroppedByNo) {
+    enum class TCampo { Acrescimo, Desconto };
+    enum class TFim { F2, FecharNao };
+    struct Caso {
+        const char* nome;
+        TCampo campo;
+        const char* digitado;
+        TFim fim;
+    };
+    const Caso casos[] = {{"a surcharge, F2", TCampo::Acrescimo, "5,00", TFim::F2},
+                          {"a 10% subtotal discount, F2", TCampo::Desconto, "10", TFim::F2},
+                          {"a surcharge, Fechar › Não", TCampo::Acrescimo, "5,00", TFim::FecharNao}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        std::string aposF2;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoDAV(principal);
+            if (!j) return falhas.push_back("no DAV window");
+            DigitarETab(Linha(*j, "dbeCliente"), QString::number(ClienteDemo()));
+            Lancar(*j, Produtos(1).at(0), "2");
+            id = Id(*j);
+            if (id == 0) return falhas.push_back("the item saves the DAV");
+            QLineEdit* caixa = nullptr;
+            if (caso.campo == TCampo::Acrescimo) {
+                Grade(*j)->setFocus();
+                Tecla(Grade(*j), Qt::Key_A, Qt::ControlModifier);
+                caixa = Linha(*j, "edtAcrescimo");
+            } else {
+                Linha(*j, "edtCodigoProduto")->setFocus();
+                Tecla(Linha(*j, "edtCodigoProduto"), Qt::Key_D, Qt::ControlModifier);
+                caixa = Linha(*j, "edtDescontoSubtotal");
+            }
+            if (!caixa->hasFocus()) return falhas.push_back("the totals' box takes the focus");
+            caixa->selectAll();
+            DigitarETab(caixa, QString::fromUtf8(caso.digitado));
+            if (caso.fim == TFim::F2) {
+                Linha(*j, "edtCodigoProduto")->setFocus();
+                Tecla(nullptr, Qt::Key_F2);
+                aposF2 =
+                    Valores(id) + rtl::Format("|%.2f", Numero("select nvalordesc from roderad where id = :id", id));
+                F8(dialogos, *j, kDAV);
+            } else {
+                const QPointer<TfrmPedido> janela(j);
+                dialogos
+                    .ExpectMessage(ui::MsgIcon::Warning, "Fechar",
+                                   rtl::Format("Deseja salvar as alterações realizadas?\r\n\r\nO pedido Nº %.6d já "
+                                               "está gravado e continuará gravado: \"Não\" descarta apenas as "
+                                               "alterações ainda não salvas.",
+                                               j->Editor().Documento().Cabecalho().NUMERO),
+                                   ui::mrNo)
+                    .ExpectMessageContaining(ui::MsgIcon::Information, kDAV.sucessoTitulo, kDAV.sucesso);
+                Acionar(*j, "actFecha");
+                if (janela && janela->isVisible()) falhas.push_back("\"Fechar\" closes the DAV");
+            }
+        });
+        Conferir(falhas, dialogos);
+        ASSERT_NE(id, 0);
+        const double itens =
+            Numero("select sum(qtde * valorunit) from itemspedido where pedido_id = :id and status = 'E'", id);
+        double acrescimo = 0, desconto = 0;
+        if (caso.fim == TFim::F2) {
+            if (caso.campo == TCampo::Acrescimo)
+                acrescimo = 5;
+            else
+                desconto = std::round(itens * 10) / 100;
+        }
+        const std::string esperado = rtl::Format("%.2f|%.2f|%.2f", itens + acrescimo - desconto, acrescimo, desconto);
+        if (caso.fim == TFim::F2) {
+            EXPECT_EQ(aposF2, esperado) << "F2 stores what the totals show";
+        }
+        EXPECT_EQ(Valores(id) + rtl::Format("|%.2f", Numero("select nvalordesc from roderad where id = :id", id)),
+                  esperado);
+        EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
         EXPECT_TRUE(TotalConfere(id));
     }
 }

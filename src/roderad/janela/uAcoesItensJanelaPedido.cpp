@@ -90,7 +90,7 @@ void TAcoesItensJanelaPedido::Atualizar() {
     const auto& doc = editor_.Documento();
     const bool carregado = doc.Cabecalho().ID.has_value();
     c_.actSalvar->setEnabled(
-        (doc.CabecalhoEmEdicao() || editor_.Estado().FNovoDocumento || doc.AlteracoesPendentes()) &&
+        (doc.CabecalhoEmEdicao() || editor_.Estado().FNovoDocumento || editor_.AlteracoesPendentes()) &&
         !doc.SomenteLeitura());
     const bool cancelar = editor_.PodeAlterar() && !doc.SomenteLeitura();
     for (QAction* a : {c_.actCancelarItem, c_.actCancelarItemMenu, c_.actCancelarItemSemConferencia})
@@ -104,7 +104,7 @@ void TAcoesItensJanelaPedido::Atualizar() {
 
 void TAcoesItensJanelaPedido::Salvar() {
     const auto& doc = editor_.Documento();
-    if (doc.SomenteLeitura() || !editor_.PodeAlterar() || !doc.AlteracoesPendentes()) return;
+    if (doc.SomenteLeitura() || !editor_.PodeAlterar() || !editor_.AlteracoesPendentes()) return;
     MostrandoAoFim([&] { editor_.Salvar(); });
 }
 

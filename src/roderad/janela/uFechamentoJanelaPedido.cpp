@@ -41,7 +41,7 @@ bool TFechamentoJanelaPedido::Confirmar() {
     // and the window closes without finalising it.
     const std::string armazenado = StatusArmazenado();
     if (armazenado == "C" || armazenado == "B" || armazenado == "X") {
-        if (doc.AlteracoesPendentes() || itemDigitado)
+        if (editor_.AlteracoesPendentes() || itemDigitado)
             ui::ShowMessageBox(rtl::Format("%s As alterações não salvas serão descartadas.",
                                            armazenado == "C"   ? "Este pedido foi cancelado fora desta janela."
                                            : armazenado == "B" ? "Este pedido já foi baixado no caixa."
@@ -69,7 +69,7 @@ bool TFechamentoJanelaPedido::Confirmar() {
     // A new document never saved, without a customer, without items and
     // without a product typed in the entry bar holds nothing to keep.
     const bool vazio = editor_.Estado().FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;
-    const bool pendente = (doc.AlteracoesPendentes() && !vazio) || itemDigitado;
+    const bool pendente = (editor_.AlteracoesPendentes() && !vazio) || itemDigitado;
     if (pendente && !doc.SomenteLeitura()) {
         if (c.LFATURADO == "T") {
             if (ui::ShowMessageBox("Não é possível alterar pedido faturado, as alterações serão canceladas. Confirma "
@@ -93,7 +93,7 @@ bool TFechamentoJanelaPedido::Confirmar() {
                 if (itemDigitado) LancarItemDigitado();
                 editor_.Estado().FFechando = true;
                 try {
-                    if (editor_.Documento().AlteracoesPendentes()) editor_.Salvar();
+                    if (editor_.AlteracoesPendentes()) editor_.Salvar();
                 } catch (...) {
                     editor_.Estado().FFechando = false;
                     servicos_.mostrar();

@@ -152,7 +152,16 @@ void TEditorPedido::DesfazerAlteracoes() {
     documento_.DescartarPendentes();
     totais_.Painel().tipoDesconto = 1;
     totais_.Painel().descontoSubtotal = documento_.Cabecalho().NVALORDESC;
+    // The surcharge as stored, as on opening.
+    acrescimoManual_ = false;
+    acrescimoArmazenado_ = std::fabs(documento_.Cabecalho().NVALORACRES) > 0.00005;
+    totais_.Painel().acrescimo = documento_.Cabecalho().NVALORACRES;
     totais_.AtualizarTotais();
+}
+
+bool TEditorPedido::AlteracoesPendentes() {
+    if (documento_.AlteracoesPendentes()) return true;
+    return !documento_.SomenteLeitura() && PodeAlterar() && totais_.DiferemDoCabecalho();
 }
 
 void TEditorPedido::Salvar() {

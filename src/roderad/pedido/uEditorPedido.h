@@ -480,6 +480,9 @@ public:
     double ValorLiquidoMercadorias() const;
     // The header's values as the save writes them.
     void TransferirTotaisCabecalho();
+    // Whether the surcharge or the subtotal discount shown differs from the
+    // header's (to the cent).
+    bool DiferemDoCabecalho();
 
 private:
     TEditorPedido& e_;
@@ -633,6 +636,10 @@ public:
     // the rows a failed save left pending: items, instalments, merged orders)
     // and the entry bar is emptied; what every save stored stays.
     void DesfazerAlteracoes();
+    // Whether anything of the order waits to be saved: a row changed, or a
+    // surcharge or subtotal discount typed in the totals that the header
+    // does not hold yet (the totals go into the header when it is saved).
+    bool AlteracoesPendentes();
 
     // ---- customer and payment method (the header rules set them)
     void DefinirCliente(std::optional<TClientePedido> cliente);

@@ -140,6 +140,12 @@ double TEditorTotais::ValorLiquidoMercadorias() const {
                                e_.documento_.Cabecalho().VR_FRETE - painel_.vrIPI);
 }
 
+bool TEditorTotais::DiferemDoCabecalho() {
+    const auto& c = e_.documento_.Cabecalho();
+    auto difere = [](double a, double b) { return std::fabs(a - b) > 0.005; };
+    return difere(painel_.acrescimo, c.NVALORACRES) || difere(e_.visao_.GetValorDesconto(), c.NVALORDESC);
+}
+
 void TEditorTotais::TransferirTotaisCabecalho() {
     auto& c = e_.documento_.Cabecalho();
     c.NVALORBRUTO = painel_.valorPedido;
