@@ -1,5 +1,5 @@
 // The order window's number and code boxes as a clerk keys them, through the
-// program's own start: "1.5", "10.50", "1.234,5" and "1,5" typed into each
+// program's own start: "1.5", "10.50", "1.234,5", "1.234,56" and "1,5" typed into each
 // number box, and a code longer than its column typed, pasted or scanned into
 // each code box. What a number box shows is what the order stores, read back
 // from the database after the save (or from the editor where the box feeds no
@@ -56,9 +56,17 @@ public:
         // Stock for any quantity typed; a product sold in fractions (by the
         // thousandth) and one that is not; a product of R$ 1,00 for an order
         // the change exceeds.
-        for (const std::string& p : produtos_)
-            Gravar("update produtos_estoque set nestoqatual = 100000, nestoqreserv = 0 where acodproduto = :p",
+        for (const std::string& p : produtos_) {
+            Gravar("update produtos_estoque set nestoqatual = 1000000, nestoqreserv = 0 where acodproduto = :p",
                    {{"p", p}});
+            // The product's totals are its sectors' sums, as every stock write keeps them.
+            Gravar(
+                "update produtos p set nestoqatual = (select sum(e.nestoqatual) from produtos_estoque e where "
+                "e.acodproduto = p.acodproduto and e.acodempresa = p.acodempresa), nestoqreserv = (select "
+                "sum(e.nestoqreserv) from produtos_estoque e where e.acodproduto = p.acodproduto and e.acodempresa = "
+                "p.acodempresa) where p.acodproduto = :p",
+                {{"p", p}});
+        }
         Gravar("update produtos set venda_frac = 'T', aembalagem = 0.001 where acodproduto = :p",
                {{"p", Fracionado()}});
         Gravar("update produtos set venda_frac = 'F', aembalagem = 1 where acodproduto = :p", {{"p", Inteiro()}});
@@ -109,27 +117,31 @@ protected:
         std::function<QLineEdit*(TfrmPedido&)> entrar;
         // The box left and the order saved: what it stores (or the editor holds).
         std::function<std::optional<double>(TfrmPedido&, QLineEdit&)> gravar;
+        // The box holds thousands (a percentage does not: its bounds or the
+        // order's rules refuse "1.234,5").
+        bool milhares = true;
     };
-    // Types "1.5", "10.50", "1.234,5" and "1,5" into each box, each in a new
-    // DAV: in a decimal box "." is the decimal separator (a second separator
-    // goes to the decimals, as in the program's edit control), in a
-    // whole-number box "." is not taken; the box shows, when the text is
-    // typed, the number the order then stores.
+    // Types "1.5", "10.50", "1.234,5", "1.234,56" and "1,5" into each box,
+    // each in a new DAV: in a decimal box "." is the decimal separator until
+    // the clerk goes on as one writes thousands (as in the program's edit
+    // control), in a whole-number box "." is not taken; the box shows, when
+    // the text is typed, the number the order then stores.
     static void ConferirCaixas(const std::vector<TCaixa>& caixas) {
         const struct {
             const char* digitado;
             double decimal, inteiro;
+            bool milhar;
         } entradas[] = {
-            {"1.5", 1.5, 15},
-            {"10.50", 10.5, 1050},
-            {"1.234,5", 1.5, 12345},
-            {"1,5", 1.5, 15},
+            {"1.5", 1.5, 15, false},          {"10.50", 10.5, 1050, false},
+            {"1.234,5", 1234.5, 12345, true}, {"1.234,56", 1234.56, 123456, true},
+            {"1,5", 1.5, 15, false},
         };
         ui::test::ScriptedDialogs dialogos;
         std::vector<std::string> falhas;
         Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
             for (const TCaixa& c : caixas)
                 for (const auto& e : entradas) {
+                    if (e.milhar && !c.milhares) continue;
                     const std::string caso = std::string(c.nome) + " <- \"" + e.digitado + "\": ";
                     TfrmPedido* j = DAV(principal);
                     if (!j) return falhas.push_back(caso + "no DAV window");
@@ -238,7 +250,7 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInTheItemBoxes) {
              Tecla(Linha(j, "edtQtde"), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
              return Linha(j, "edtDesconto");
          },
-         LancarItem("desconto")},
+         LancarItem("desconto"), false},
     });
 }
 
@@ -255,7 +267,8 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInTheTotalBoxes) {
          [](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
              Tecla(&caixa, Qt::Key_Tab);
              return j.Editor().Totais().Painel().descontoSubtotal;
-         }},
+         },
+         false},
         {"the surcharge", false,
          [](TfrmPedido& j) {
              ComItem(j);
@@ -270,7 +283,8 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInTheTotalBoxes) {
          }},
         {"the down payment", false,
          [](TfrmPedido& j) {
-             ComItem(j);
+             // An order above the thousands typed.
+             Lancar(j, Produto(0), "2000");
              Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
              return Linha(j, "edtValorEntrada");
          },
@@ -330,7 +344,7 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
             QTest::keyClick(editor, Qt::Key_Return);
             QApplication::processEvents();
             const double valor = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
-            if (texto != "10,50" && texto != "1,5")
+            if (texto != "10,50" && texto != "1.234,5")
                 falhas.push_back(std::string(digitado) + ": the cell shows \"" + texto.toStdString() + "\"");
             if (std::abs(valor - Mostrado(texto)) > 1e-9)
                 falhas.push_back(std::string(digitado) + ": shown \"" + texto.toStdString() +

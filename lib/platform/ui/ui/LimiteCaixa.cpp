@@ -56,7 +56,11 @@ public:
           estrito_(estrito),
           casas_(casas),
           negativo_(negativo) {
-        connect(caixa, &QLineEdit::textChanged, this, [this](const QString& t) { anterior_ = t; });
+        connect(caixa, &QLineEdit::textChanged, this, [this](const QString& t) {
+            anterior_ = t;
+            // A text this filter did not write keeps no comma typed as a full stop.
+            if (!reescrevendo_) virgulaDePonto_ = false;
+        });
         caixa->installEventFilter(this);
     }
 
@@ -121,15 +125,53 @@ protected:
         const auto* tecla = static_cast<const QKeyEvent*>(evento);
         if (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
         const QString t = tecla->text();
-        if (t != "." && t != ",") return false;
-        if (casas_ == 0) return t == ".";
         const QString texto = caixa_->text();
         const int virgula = static_cast<int>(texto.indexOf(QChar(',')));
+        // Typing at the end of the text, nothing selected: where thousands are written.
+        const bool noFim = !caixa_->hasSelectedText() && caixa_->cursorPosition() == texto.size();
+        const int depois = virgula < 0 ? 0 : static_cast<int>(texto.size()) - virgula - 1;
+        if (t.size() == 1 && t.at(0).isDigit()) {
+            // A group of thousands holds three digits: a fourth is refused.
+            if (!virgulaDePonto_) return noFim && virgula < 0 && GrupoLongo(texto + t);
+            // The comma a full stop typed reads as thousands once a third
+            // digit follows it in a box of two decimals ("1.234" typed key by key).
+            if (virgula >= 0 && noFim && casas_ == 2 && depois == casas_) {
+                QString novo = texto;
+                novo[virgula] = QChar('.');
+                novo += t;
+                if (MilharesBemFormados(novo)) Reescrever(novo, false);
+                return true;  // or refused, as a third decimal is
+            }
+            // Typed here, so that the comma keeps where it came from.
+            reescrevendo_ = true;
+            caixa_->insert(t);
+            reescrevendo_ = false;
+            virgulaDePonto_ = caixa_->text().contains(QChar(','));
+            return true;
+        }
+        if (t != "." && t != ",") return false;
+        if (casas_ == 0) return t == ".";
+        // A separator after three digits that follow a comma typed as a full
+        // stop: that comma stood between thousands ("1.234,56" key by key).
+        if (virgulaDePonto_ && virgula >= 0 && noFim && depois == 3) {
+            QString novo = texto;
+            novo[virgula] = QChar('.');
+            if (MilharesBemFormados(novo)) Reescrever(novo + ",", t == ".");
+            return true;
+        }
+        // After a comma typed as a full stop a separator goes on writing
+        // thousands; where the box cannot take them it is refused, never
+        // moved to the decimals to make another number.
+        if (virgulaDePonto_ && virgula >= 0 && noFim) return true;
         const int inicio = caixa_->selectionStart();
         const bool sobreVirgula =
             inicio >= 0 && inicio <= virgula && virgula < inicio + static_cast<int>(caixa_->selectedText().size());
         if (virgula < 0 || sobreVirgula) {
+            const bool dePonto = t == ".";
+            reescrevendo_ = true;
             caixa_->insert(",");
+            reescrevendo_ = false;
+            virgulaDePonto_ = dePonto && caixa_->text().contains(QChar(','));
         } else {
             caixa_->setSelection(virgula + 1, static_cast<int>(texto.size()) - virgula - 1);
         }
@@ -137,6 +179,27 @@ protected:
     }
 
 private:
+    // The whole text written as typed (the box's handlers see an edit), the
+    // cursor at its end.
+    void Reescrever(const QString& novo, bool virgulaDePonto) {
+        // A text the box's rules refuse leaves the box as it is.
+        QString texto = novo;
+        int posicao = static_cast<int>(texto.size());
+        if (validate(texto, posicao) != Acceptable || texto != novo) return;
+        reescrevendo_ = true;
+        caixa_->selectAll();
+        caixa_->insert(novo);
+        reescrevendo_ = false;
+        virgulaDePonto_ = virgulaDePonto && caixa_->text() == novo;
+    }
+    // Whether a group of digits after a "." before the decimals holds more than three.
+    static bool GrupoLongo(const QString& texto) {
+        const qsizetype virgula = texto.indexOf(QChar(','));
+        const QString inteira = virgula < 0 ? texto : texto.left(virgula);
+        const qsizetype ponto = inteira.lastIndexOf(QChar('.'));
+        return ponto >= 0 && inteira.size() - ponto - 1 > 3;
+    }
+
     // A text pasted into the box (typed "." never gets here) whose "." do not
     // stand between thousands: one such "." is the decimal separator in a box
     // with decimals and no "," yet; anything else is refused.
@@ -162,6 +225,10 @@ private:
     bool estrito_;
     int casas_;  // -1: any
     bool negativo_;
+    // The comma the text holds was typed as a full stop (it may yet stand
+    // between thousands); reescrevendo_: this filter is writing the text.
+    bool virgulaDePonto_ = false;
+    bool reescrevendo_ = false;
     int inteiros_ = 0;          // the box's own rule; 0: none
     db::TTamanhoColuna regra_;  // the rule of the kind of number the box holds
     std::vector<db::TTamanhoColuna> colunas_;

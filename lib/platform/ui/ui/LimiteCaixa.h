@@ -28,7 +28,13 @@ namespace ui {
 // The separators follow the program's edit control (forms::TqvEdit): in a box
 // with decimals the "." key types the decimal separator, and when the box has
 // one already either key selects its decimals; in a whole-number box the "."
-// key is not taken. A pasted text whose "." stand between thousands keeps them
+// key is not taken. A comma typed as a full stop is read again as a thousands
+// separator when the clerk goes on as one writes thousands: a third digit
+// after it in a box of two decimals, or a separator after three digits
+// ("1.234,56" typed key by key shows 1.234,56); where the box's bounds refuse
+// the thousands (a percentage) that key is refused, and so is a separator
+// after it. A digit that would make a group of thousands longer than three is
+// refused. A pasted text whose "." stand between thousands keeps them
 // ("1.234,5"); one "." that does not ("10.50") is, in a box with decimals, the
 // decimal separator, and the paste is refused anywhere else. So a number box
 // always shows the number it gives (NumeroDaCaixa), whatever the locale.

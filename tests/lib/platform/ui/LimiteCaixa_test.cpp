@@ -90,10 +90,24 @@ TEST_F(LimiteCaixaTest, ThePointKeyTypesTheDecimalSeparator) {
         QString digitado, fica;
         double numero;
     } casos[] = {
-        {2, "1.5", "1,5", 1.5},         {2, "10.50", "10,50", 10.5}, {2, "1.234,5", "1,5", 1.5},
-        {2, "1,5", "1,5", 1.5},         {3, "1.234,5", "1,5", 1.5},  {4, "12.3456", "12,3456", 12.3456},
-        {2, "7,25.9", "7,9", 7.9},      {0, "1.5", "15", 15},        {0, "10.50", "1050", 1050},
-        {0, "1.234,5", "12345", 12345}, {0, "1,5", "15", 15},
+        {2, "1.5", "1,5", 1.5},
+        {2, "10.50", "10,50", 10.5},
+        // Thousands typed key by key keep their value, in money and in quantities.
+        {2, "1.234,56", "1.234,56", 1234.56},
+        {2, "1.234,5", "1.234,5", 1234.5},
+        {2, "1.234.567,89", "1.234.567,89", 1234567.89},
+        {2, "1.234", "1.234", 1234},
+        {3, "1.234,5", "1.234,5", 1234.5},
+        {3, "1.234", "1,234", 1.234},
+        // A fourth digit in a group of thousands is refused.
+        {2, "1.234.5678,9", "1.234.567,9", 1234567.9},
+        {2, "1,5", "1,5", 1.5},
+        {4, "12.3456", "12,3456", 12.3456},
+        {2, "7,25.9", "7,9", 7.9},
+        {0, "1.5", "15", 15},
+        {0, "10.50", "1050", 1050},
+        {0, "1.234,5", "12345", 12345},
+        {0, "1,5", "15", 15},
     };
     const QLocale antes;
     for (const char* local : {"C", "pt_BR"}) {
@@ -107,6 +121,14 @@ TEST_F(LimiteCaixaTest, ThePointKeyTypesTheDecimalSeparator) {
         }
     }
     QLocale::setDefault(antes);
+    // A box of three digits before its decimals (a percentage) refuses the
+    // thousands and the keys after them: it never shows another number made
+    // of the decimals typed after.
+    caixa->setValidator(nullptr);
+    ui::SomenteNumeros(caixa, 2);
+    ui::LimitarInteiros(caixa, 3);
+    EXPECT_EQ(Digitado("1.234,56").toStdString(), "1,23");
+    EXPECT_EQ(Digitado("12.5").toStdString(), "12,5");
     // The thousands the program writes stay thousands; a read-only box is left alone.
     ui::SomenteNumeros(caixa, 2);
     caixa->setText("1.050,00");
