@@ -328,6 +328,16 @@ TEST_F(DemoDataTest, OpenDocumentsHoldEveryGoodsItemWhole) {
               0);
 }
 
+// Every item of the demo's documents carries the description the order
+// window, its prints and its lists show (as a posted item stores it): the
+// product's own.
+TEST_F(DemoDataTest, EveryDocumentItemCarriesItsDescription) {
+    ASSERT_GT(Inteiro("select count(*) from itemspedido"), 100);
+    EXPECT_EQ(Inteiro("select count(*) from itemspedido i join produtos p on p.acodproduto = i.produto_id where "
+                      "coalesce(trim(i.descr_servico), '') <> trim(p.adescricao)"),
+              0);
+}
+
 TEST(DbCreator, ScriptsAreOrderedAndHashFollowsTheirText) {
     fs::path dir = fs::temp_directory_path() / ("roderad-schema-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
