@@ -8,15 +8,21 @@
 #include "PedidoProgramaBase.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmListaRoderad.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/Controle.h"
 
@@ -134,8 +140,42 @@ TEST_F(BloqueioPedidoProgramaTest, ALockBelongsToTheWindowThatTookIt) {
                 falhas.push_back(f);
             bloqueios.push_back(std::string("after B's ") + caso + ": " + Bloqueado(id));
         }
-        // B finalised the order on closing: A's "Fechar" stores nothing over
-        // it, says so, and gives the lock back.
+        // B finalised the order on closing while A holds it: Editar in the
+        // DAV list refuses to reopen it before asking, and it stays finalised.
+        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
+            QLineEdit* numero = Controle<QLineEdit>(lista, "edtPedido_Id");
+            numero->setFocus();
+            numero->clear();
+            QTest::keyClicks(
+                numero, QString::number(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()));
+            lista.btnAtualizarClick();
+            lista.BuscarTodas();
+            bool achada = false;
+            for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
+                if (lista.Linhas()[i].id == id) {
+                    lista.SelecionarLinha(static_cast<int>(i));
+                    achada = true;
+                }
+            if (!achada) {
+                falhas.push_back("the DAV is in its list");
+                return d.reject();
+            }
+            dialogos.ExpectExceptionBox(rtl::Format(
+                "O DAV%.10d está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser reaberto "
+                "agora.\r\nFeche o pedido nessa janela e tente novamente.",
+                Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()));
+            QTest::mouseClick(Controle<QPushButton>(lista, "btnEditar"), Qt::LeftButton);
+            if (d.isVisible()) d.reject();
+        });
+        principal.Acao(roderad::TEntradaMenu::AbrirDAV)->trigger();
+        QApplication::processEvents();
+        bloqueios.push_back(
+            "after the list's Editar: " + rtl::Trim(Texto("select status from roderad where id = :id", {{"id", id}})) +
+            Bloqueado(id));
+        // A's "Fechar" stores nothing over B's finalisation, says so, and
+        // gives the lock back.
         QPointer<TfrmPedido> janela(j);
         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", kAlteradoSobBloqueio);
         Fechar(*j);
@@ -144,8 +184,9 @@ TEST_F(BloqueioPedidoProgramaTest, ALockBelongsToTheWindowThatTookIt) {
     });
     Conferir(falhas, dialogos);
     EXPECT_TRUE(fechada) << "A's window closes";
-    EXPECT_EQ(bloqueios, (std::vector<std::string>{"opened by A: T", "after B's visualizar: T", "after B's forcar: T",
-                                                   "after B's avisado: T", "A closed: F"}));
+    EXPECT_EQ(bloqueios,
+              (std::vector<std::string>{"opened by A: T", "after B's visualizar: T", "after B's forcar: T",
+                                        "after B's avisado: T", "after the list's Editar: PT", "A closed: F"}));
 }
 
 }  // namespace

@@ -297,6 +297,15 @@ bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitu
         throw core::EValidationError("Não é possível abrir um pedido já cancelado");
     }
     if (status == "P" && !somenteLeitura) {
+        // A finalised order an order window holds is not reversed under it:
+        // that window would store over the reversal, and an opening stopped
+        // at the lock would leave the order reopened with no window.
+        std::string documento;
+        if (TBloqueioPedido(Banco(), Transacao()).LerBloqueioPedido(linha.id, documento))
+            throw core::EValidationError(
+                rtl::Format("O %s está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser "
+                            "reaberto agora.\r\nFeche o pedido nessa janela e tente novamente.",
+                            documento));
         // The question names the order it reverses.
         if (ui::ShowMessageBox(rtl::Format("Não é possível abrir um pedido que esteja finalizado para alteração. "
                                            "Deseja reabrir o %s Nº %.10d agora?",
