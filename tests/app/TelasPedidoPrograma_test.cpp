@@ -228,7 +228,7 @@ TEST_F(TelasPedidoProgramaTest, AReadOnlyWindowGreysWhatItCannotDoAndItsKeysDoNo
         TfrmPedido* leitura = Ativa<TfrmPedido>(principal);
         if (!leitura || Id(*leitura) != id) return falha("the DAV opens for viewing");
         if (!leitura->windowTitle().contains("(Somente Leitura)")) falha("the title says read-only");
-        for (const char* nome : {"actNew", "actSalvar", "actFinaliza"})
+        for (const char* nome : {"actNew", "actSalvar", "actFinaliza", "actCancelar"})
             if (Controle<QAction>(leitura, nome)->isEnabled()) falha(std::string(nome) + " is greyed");
         for (const char* nome : {"btnLimparCheques", "btnGerarParcelas", "btnAdicionarChq"}) {
             auto* b = Controle<QPushButton>(leitura, nome);

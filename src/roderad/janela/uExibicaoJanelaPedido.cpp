@@ -52,7 +52,9 @@ void TExibicaoJanelaPedido::Mostrar() {
     c_.barraStatus->MostrarSenha(editor_.Parametros().usarSenhaParaVendedor, areas_.senhaVendedor.Exigida());
     const bool alterar = editor_.PodeAlterar() && !editor_.Documento().SomenteLeitura();
     c_.btnLancar->setEnabled(c_.btnLancar->isEnabled() && alterar);
-    c_.actCancelar->setEnabled(editor_.Documento().CabecalhoEmEdicao() || editor_.Estado().FNovoDocumento);
+    // A read-only window holds nothing to discard.
+    c_.actCancelar->setEnabled((editor_.Documento().CabecalhoEmEdicao() || editor_.Estado().FNovoDocumento) &&
+                               !editor_.Documento().SomenteLeitura());
     c_.actAprovar->setEnabled(!editor_.Estado().FNovoDocumento && editor_.Documento().Cabecalho().STATUS == "P");
     areas_.parcelas.Mostrar();
     AtualizarAcoes();
