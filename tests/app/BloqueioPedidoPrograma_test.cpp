@@ -23,6 +23,7 @@
 
 #include "roderad/janela/fmPedido.h"
 #include "roderad/principal/fmListaRoderad.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/Controle.h"
 

@@ -124,8 +124,12 @@ public:
         ambiente.empresaProdutos = [] { return brevanto::EmpresaProdutos(); };
         ambiente.estatisticas = [] { return forms::TfrmDlgEstatisticaProduto::AmbientePadrao(); };
         ambiente.fotos = forms::TAmbienteProductImageView::Padrao();
+        // The company the products belong to, as the program always has one:
+        // the similar products' timer reads it whenever it fires.
+        brevanto::ContextoProdutos().CodEmpresa = "01";
     }
     void TearDown() override {
+        brevanto::ContextoProdutos().CodEmpresa.reset();
         brevanto::LiberarLocalConfig();
         forms::TfrmDlgPesquisa::SetPastaLayout("");
     }
@@ -412,7 +416,6 @@ TEST_F(PesquisaProdutoTest, NotesBoxShowsTheCurrentRowsNotesAtOnce) {
 }
 
 TEST_F(PesquisaProdutoTest, SimilarProductsLoadForTheRestingRowAndCanBeHandedBack) {
-    brevanto::ContextoProdutos().CodEmpresa = "01";
     std::shared_ptr<core::IBundle> r;
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmDlgPesquisaProduto", [&](QDialog& dlg) {
@@ -440,7 +443,6 @@ TEST_F(PesquisaProdutoTest, SimilarProductsLoadForTheRestingRowAndCanBeHandedBac
     EXPECT_EQ(r->GetString("codigo"), "000003");
     EXPECT_DOUBLE_EQ(r->GetFloat("estoque"), 3) << "the sales-sector stock of the similar product";
     EXPECT_DOUBLE_EQ(r->GetFloat("preco"), 0.4);
-    brevanto::ContextoProdutos().CodEmpresa.reset();
 }
 
 TEST_F(PesquisaProdutoTest, AFailingSimilarProductsLoadIsReportedOnce) {
