@@ -152,6 +152,23 @@ protected:
         Linha(j, "edtCodigoProduto")->setFocus();
         Tecla(nullptr, Qt::Key_F8);
     }
+    // A new DAV for the demo customer with two units of a product, saved by
+    // its post: the window, its order's id in `id`; none, said in `falhas`.
+    static TfrmPedido* DAVComItem(TfrmMain& principal, std::int32_t& id, std::vector<std::string>& falhas) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (!j) {
+            falhas.push_back("no DAV window");
+            return nullptr;
+        }
+        DigitarETab(Linha(*j, "dbeCliente"), QString::number(ClienteDemo()));
+        Lancar(*j, Produtos(1).at(0), "2");
+        id = Id(*j);
+        if (id == 0) {
+            falhas.push_back("the first item saves the DAV");
+            return nullptr;
+        }
+        return j;
+    }
     // A new document of the type for the demo customer, with one item and the
     // surcharge typed by hand (Ctrl+A), finalised with F8: its id.
     static std::int32_t ComAcrescimo(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, const TTipoDocumento& t,
@@ -359,12 +376,8 @@ TEST_F(ValoresPedidoProgramaTest, CashLeavesNoDownPaymentBehind) {
         std::int32_t id = 0;
         std::string aPrazo;
         Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-            TfrmPedido* j = NovoDAV(principal);
-            if (!j) return falhas.push_back("no DAV window");
-            DigitarETab(Linha(*j, "dbeCliente"), QString::number(ClienteDemo()));
-            Lancar(*j, Produtos(1).at(0), "2");
-            id = Id(*j);
-            if (id == 0) return falhas.push_back("the first item saves the DAV");
+            TfrmPedido* j = DAVComItem(principal, id, falhas);
+            if (!j) return;
             if (!Forma(*j, "03")) return falhas.push_back("CREDIARIO is chosen");
             Linha(*j, "edtCodigoProduto")->setFocus();
             Tecla(Linha(*j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
@@ -426,12 +439,8 @@ TEST_F(ValoresPedidoProgramaTest, WhatIsTypedInTheTotalsIsSavedByF2AndDroppedByN
         std::int32_t id = 0;
         std::string aposF2;
         Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-            TfrmPedido* j = NovoDAV(principal);
-            if (!j) return falhas.push_back("no DAV window");
-            DigitarETab(Linha(*j, "dbeCliente"), QString::number(ClienteDemo()));
-            Lancar(*j, Produtos(1).at(0), "2");
-            id = Id(*j);
-            if (id == 0) return falhas.push_back("the item saves the DAV");
+            TfrmPedido* j = DAVComItem(principal, id, falhas);
+            if (!j) return;
             QLineEdit* caixa = nullptr;
             if (caso.campo == TCampo::Acrescimo) {
                 Grade(*j)->setFocus();

@@ -1,7 +1,5 @@
 #include "uRomaneioSeparacao.h"
 
-#include <algorithm>
-
 #include "brevanto/uConfig.h"
 #include "brevanto/uConstantes.h"
 #include "brevanto/uConsultas.h"

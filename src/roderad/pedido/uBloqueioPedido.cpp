@@ -12,6 +12,13 @@ std::string TextoDocumento(const std::string& tipo, std::int32_t numero) {
     return rtl::Format("%s%.10d", brevanto::TBaseRoderad::SiglaDoTipo(tipo), numero);
 }
 
+std::string RecusaPedidoEmJanela(const std::string& documento, const std::string& acao) {
+    return rtl::Format(
+        "O %s está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser %s agora.\r\nFeche o "
+        "pedido nessa janela e tente novamente.",
+        documento, acao);
+}
+
 void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, std::int32_t id) {
     if (db::Run(database, transacao,
                 "update pedidos set bloqueado = 'F' where id = :id and bloqueado is distinct from 'T'",
@@ -25,11 +32,11 @@ void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, s
     const rtl::Variant tipo = st.Value(0);
     const rtl::Variant numero = st.Value(1);
     st.Close();
-    throw core::EValidationError(rtl::Format(
-        "O %s está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser cancelado agora.\r\n"
-        "Feche o pedido nessa janela e tente novamente. Se nenhuma janela o tem aberto, abra-o (com a senha do "
-        "supervisor) e feche-o para liberar o bloqueio.",
-        TextoDocumento(tipo.IsNull() ? std::string() : tipo.AsString(), numero.IsNull() ? 0 : numero.AsInteger())));
+    throw core::EValidationError(
+        RecusaPedidoEmJanela(
+            TextoDocumento(tipo.IsNull() ? std::string() : tipo.AsString(), numero.IsNull() ? 0 : numero.AsInteger()),
+            "cancelado") +
+        " Se nenhuma janela o tem aberto, abra-o (com a senha do supervisor) e feche-o para liberar o bloqueio.");
 }
 
 std::int64_t TBloqueioPedido::Executar(const std::string& sql, std::int32_t id) {

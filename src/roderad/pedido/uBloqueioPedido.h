@@ -24,6 +24,10 @@ namespace roderad {
 // digits ("DAV0000001234").
 std::string TextoDocumento(const std::string& tipo, std::int32_t numero);
 
+// The refusal of a step on an order an order window holds, naming the
+// document (TextoDocumento) and the step ("cancelado", "reaberto").
+std::string RecusaPedidoEmJanela(const std::string& documento, const std::string& acao);
+
 // Before an order is cancelled from outside an order window (the order lists,
 // "Cancelar DAV"): raises core::EValidationError, naming the document, when
 // an order window on this or another station holds it. Runs in the caller's

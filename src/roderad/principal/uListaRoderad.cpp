@@ -302,10 +302,7 @@ bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitu
         // at the lock would leave the order reopened with no window.
         std::string documento;
         if (TBloqueioPedido(Banco(), Transacao()).LerBloqueioPedido(linha.id, documento))
-            throw core::EValidationError(
-                rtl::Format("O %s está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser "
-                            "reaberto agora.\r\nFeche o pedido nessa janela e tente novamente.",
-                            documento));
+            throw core::EValidationError(RecusaPedidoEmJanela(documento, "reaberto"));
         // The question names the order it reverses.
         if (ui::ShowMessageBox(rtl::Format("Não é possível abrir um pedido que esteja finalizado para alteração. "
                                            "Deseja reabrir o %s Nº %.10d agora?",
