@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolBar>
 #include <chrono>
 #include <optional>
@@ -172,31 +174,63 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedFromItsWindowStaysApprovedWhe
 }
 
 // Station 1 has a quote open in its window when station 2 approves it from
-// the quotes' list. Station 1's F8 is refused in words; its "Fechar"
-// finalises what it holds and the quote stays approved (never back to "Aguardando aprovação"); approving it
-// again at station 2 is refused: one DAV from the quote.
+// the quotes' list. Station 1's window still shows it awaiting approval, and
+// every change of it is refused in words and stores nothing: a product posted
+// (the row leaves the grid, as a refused reservation does), and a down
+// payment typed, by F2, F8 and "Fechar" › "Sim" (the window stays open). "Fechar" ›
+// "Não" finalises what it holds and the quote stays approved (never back to
+// "Aguardando aprovação"), its items and total those its DAV was made from;
+// approving it again at station 2 is refused: one DAV from the quote.
 TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationStaysApprovedWhenTheWindowHoldingItCloses) {
+    const char* const kAprovado = "Não é permitido alterar um orçamento aprovado.";
     if (ProcessoDoPrograma()) {
         // Station 1.
         const std::int32_t orcamento = std::stoi(CasoDoPrograma());
         ui::test::ScriptedDialogs dialogos;
         std::vector<std::string> falhas;
+        auto fechar = [&](TfrmPedido& j, int resposta) {
+            dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?",
+                                             resposta);
+            if (resposta == ui::mrYes)
+                dialogos.ExpectExceptionBox(kAprovado);
+            else
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
+                                                 "anote o Nº do Orçamento");
+            Acao(j, "actFecha");
+            QApplication::processEvents();
+        };
         const int codigo = Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
             TfrmPedido* j = EditarOrcamento(dialogos, principal, orcamento, falhas);
             if (!j) return;
             Avisar("aberto " + j->Editor().Documento().Cabecalho().STATUS);
             // The other station approves it meanwhile.
             for (int i = 0; i < 900 && Status(orcamento) != "D"; ++i) QTest::qWait(100);
-            // Its window still shows it awaiting approval: F8 is refused in words.
+            // Its window still shows it awaiting approval: a product posted is
+            // refused in words, and its row leaves the grid and the entry.
+            dialogos.ExpectExceptionBox(kAprovado);
+            Item(*j, Produto(1));
+            if (j->Editor().Documento().QtdeItens() != 1 ||
+                j->findChild<QTableView*>("dbgItems")->model()->rowCount() != 1)
+                falhas.push_back("the refused row leaves the grid");
+            if (!Controle<QLineEdit>(j, "edtCodigoProduto")->text().trimmed().isEmpty())
+                falhas.push_back("the refused row leaves the entry bar");
+            if (j->Editor().AlteracoesPendentes()) falhas.push_back("nothing of the refused post is left to save");
+            // A down payment typed: F2, F8 and "Fechar" › "Sim" refuse to
+            // store it (the window stays); "Não" drops it and the window closes.
+            DigitarETab(Controle<QLineEdit>(j, "edtValorEntrada"), "1");
+            if (!j->Editor().AlteracoesPendentes()) falhas.push_back("the down payment typed waits to be saved");
+            dialogos.ExpectExceptionBox(kAprovado);
+            Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+            Tecla(nullptr, Qt::Key_F2);
             dialogos
                 .ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
                                 ui::mrYes)
-                .ExpectExceptionBox("Não é permitido alterar um orçamento aprovado.");
+                .ExpectExceptionBox(kAprovado);
             Acao(*j, "actFinaliza");
-            dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
-                                             "anote o Nº do Orçamento");
-            Acao(*j, "actFecha");
-            QApplication::processEvents();
+            const QPointer<TfrmPedido> janela(j);
+            fechar(*j, ui::mrYes);
+            if (!janela) return falhas.push_back("the refused save keeps the quote window open");
+            fechar(*j, ui::mrNo);
             if (Janela<TfrmPedido>(principal)) falhas.push_back("the quote window closes");
         });
         for (const std::string& f : falhas) Avisar("falha " + f);
@@ -217,6 +251,12 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationStaysApproved
     }
     ASSERT_NE(orcamento, 0);
     ASSERT_EQ(Status(orcamento), "P");
+    // The quote's items and values, which its DAV is made from.
+    const std::string valores =
+        "select (select count(*) from itemspedido where pedido_id = r.id) || ' ' || r.valorpedido || ' ' || "
+        "r.nvalorbruto || ' ' || r.nvalor_ent || ' ' || (select count(*) from roderad_hist where pedido_id = r.id "
+        "and observacoes starting with 'INCL. ITEM') from roderad r where r.id = :id";
+    const std::string valoresAntes = Texto(valores, {{"id", orcamento}});
 
     TProcessoPrograma estacao1(std::to_string(orcamento));
     const std::optional<std::string> aberto = estacao1.Linha("aberto ", std::chrono::seconds(90));
@@ -257,6 +297,12 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationStaysApproved
     for (const std::string& aviso : estacao1.Avisos()) EXPECT_NE(aviso.rfind("falha ", 0), 0u) << aviso;
     EXPECT_EQ(estacao1.Saida().find("Failure"), std::string::npos) << estacao1.Saida();
     EXPECT_EQ(Status(orcamento), "D") << "station 1's window wrote back the status it had read";
+    EXPECT_EQ(Texto(valores, {{"id", orcamento}}), valoresAntes)
+        << "the quote's items, total, down payment and history as approved";
+    EXPECT_EQ(
+        Texto("select valorpedido from roderad where pedido_id_orig = :id and status <> 'C'", {{"id", orcamento}}),
+        Texto("select valorpedido from roderad where id = :id", {{"id", orcamento}}))
+        << "the DAV holds the quote's total";
 
     // Station 2 tries to approve it again.
     {

@@ -3,7 +3,7 @@
 // products at once (saves tried again after stock conflicts store the header
 // of what they post: every stored header agrees with its items), and a post
 // whose save failed (the window keeps the row pending: F2 saves it, "Não"
-// discards it, "Sim" stores it).
+// discards it, "Sim" stores it; "Não" on a DAV never stored stores nothing).
 #include "PedidoProgramaBase.h"
 
 #include <QAction>
@@ -300,6 +300,55 @@ TEST_F(SalvamentoPedidoProgramaTest, PostagemQueFalhouFicaPendenteNaJanela) {
                       .AsInteger(),
                   0);
     }
+}
+
+// A new DAV's first post while another transaction holds the order counters
+// (a station whose transaction does not wait): the save is refused in words
+// and the row stays in the grid unsaved. "Fechar" › "Não" stores nothing:
+// no order, no number taken, no reservation, no history line, no
+// finalisation and nothing to print.
+TEST_F(SalvamentoPedidoProgramaTest, NaoAoFecharUmDAVNuncaGravadoNaoGuardaNada) {
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    const std::string& produto = produtos[0];
+    const std::string contagens =
+        "select (select count(*) from roderad) || ' ' || (select count(*) from roderad_hist) || ' ' || (select "
+        "count(*) from itemspedido) || ' ' || (select coalesce(sum(quant), 0) from estoq_reserv where acodproduto = "
+        ":p) || ' ' || (select max(ult_pedido_venda) from ultimos_numeros) from rdb$database";
+    const std::string antes = Texto(contagens, {{"p", produto}});
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    auto falha = [&](const std::string& texto) { falhas.push_back(texto); };
+    Executar(
+        "1", "1234", dialogos,
+        [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoDAV(principal);
+            if (!j) return falha("no DAV window");
+            DigitarETab(Controle<QLineEdit>(*j, "dbeCliente"), QString::number(ClienteDemo()));
+            {
+                // The counters' row held by a transaction of the test's own while the first post saves.
+                auto d = Conectar();
+                db::Transaction tx(*d);
+                tx.Start();
+                db::Run(*d, tx, "update ultimos_numeros set ult_pedido_venda = ult_pedido_venda");
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Error, ui::ApplicationTitle(),
+                                                 "Não foi possível obter o próximo número (ult_pedido_venda)");
+                Lancar(*j, produto, "1");
+                if (!dialogos.Done()) falha("the refused first post is said in words");
+            }
+            if (Id(*j) != 0) falha("the refused first post stores no order");
+            if (j->Editor().Documento().QtdeItens() != 1 || Grade(*j)->model()->rowCount() != 1)
+                falha("the window keeps the posted row as not saved");
+            const QPointer<TfrmPedido> janela(j);
+            dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?", ui::mrNo);
+            Clicar(Controle<QToolBar>(j, "ToolBar")->widgetForAction(Controle<QAction>(j, "actFecha")));
+            QApplication::processEvents();
+            if (janela && janela->isVisible()) falha("\"Fechar\" › \"Não\" closes the DAV");
+        },
+        "[Transaction]\nParams=read_committed,rec_version,nowait\n");
+    Conferir(falhas, dialogos);
+    EXPECT_EQ(Texto(contagens, {{"p", produto}}), antes)
+        << "orders, history lines, items, the product's reservations and the DAV counter as before";
 }
 
 }  // namespace

@@ -147,8 +147,21 @@ void TEditorPedido::DescartarPedido() {
 
 void TEditorPedido::DesfazerAlteracoes() {
     entrada_.LimparEntradaItem();
-    // A header never stored has nothing to go back to.
-    if (!documento_.LinhaCabecalho().original) return;
+    // A header never stored: nothing of the order is in the database (no save
+    // went through), so every row posted into it goes, and with no item left
+    // nothing is finalised or stored on the way out. The header keeps what
+    // was typed in it.
+    if (!documento_.LinhaCabecalho().original) {
+        documento_.DescartarPendentes();
+        estado_.FUltimoItem = 0;
+        totais_.Painel().tipoDesconto = 1;
+        totais_.Painel().descontoSubtotal = 0;
+        totais_.Painel().acrescimo = 0;
+        acrescimoManual_ = false;
+        acrescimoArmazenado_ = false;
+        totais_.AtualizarTotais();
+        return;
+    }
     documento_.DescartarPendentes();
     totais_.Painel().tipoDesconto = 1;
     totais_.Painel().descontoSubtotal = documento_.Cabecalho().NVALORDESC;

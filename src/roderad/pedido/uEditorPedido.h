@@ -634,7 +634,9 @@ public:
     // "Não" to closing with changes: every change not saved goes back to what
     // was stored (the header with its subtotal discount in the totals too, and
     // the rows a failed save left pending: items, instalments, merged orders)
-    // and the entry bar is emptied; what every save stored stays.
+    // and the entry bar is emptied; what every save stored stays. An order
+    // never stored loses every row posted into it (none was stored) and the
+    // totals typed, so nothing of it is stored or finalised afterwards.
     void DesfazerAlteracoes();
     // Whether anything of the order waits to be saved: a row changed, or a
     // surcharge or subtotal discount typed in the totals that the header

@@ -369,11 +369,13 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
     e_.itens_.CalcularValorDescontoItem(i);
     if (!nova) alvo->MarcarAlterada();
     // A row that cannot be posted is put back as it was and the failure reported.
+    // (A row the window has discarded meanwhile, with every pending change of
+    // an order changed elsewhere, stays as that left it.)
     auto desfazer = [&] {
         if (nova) {
             e_.documento_.ExcluirItem(itemId);
             --e_.estado_.FUltimoItem;
-        } else if (auto* l = e_.documento_.LocalizarItem(itemId)) {
+        } else if (auto* l = e_.documento_.LocalizarItem(itemId); l && l->estado != TEstadoLinha::Inalterada) {
             l->atual = *anterior;
             l->estado = estadoAnterior;
         }
@@ -385,16 +387,28 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
         desfazer();
         throw;
     }
-    // The save that stores the row refused its reservation and stored nothing
-    // of it: the row leaves the screen too, the entry keeps what was typed.
-    try {
-        e_.itens_.AposGravarItem();
-    } catch (const EReservaRecusada&) {
+    // The row leaves the screen, with the totals and weights it counted in.
+    auto retirar = [&] {
         desfazer();
         e_.descontos_.AplicarDescontoPorPecas();
         e_.totais_.AtualizarTotais();
         TPedidoCabecalho& c = e_.documento_.Cabecalho();
         e_.itens_.CalcularPesos(c.PESO_BRUTO, c.PESO_LIQ);
+    };
+    // The save that stores the row refused its reservation and stored nothing
+    // of it: the row leaves the screen too, the entry keeps what was typed.
+    try {
+        e_.itens_.AposGravarItem();
+    } catch (const EReservaRecusada&) {
+        retirar();
+        throw;
+    } catch (const EPedidoNaoAlteravel&) {
+        // A rule of the order as stored refused it (an approved quote, an
+        // order cancelled, invoiced or merged, another station's change): no
+        // later save can store the row, so it leaves the screen and the entry
+        // is cleared, and no "Sim" on closing stores it.
+        retirar();
+        e_.entrada_.LimparEntradaItem();
         throw;
     } catch (...) {
         // Any other failure of the save stored nothing either, but the row

@@ -241,11 +241,11 @@ std::optional<std::string> TravarPedidoDaJanela(TEditorPedido& editor, db::Datab
 
 // The stored order as the till may have left it: invoiced or being settled.
 void VerificarPedidoNoBanco(const TPedidoArmazenado& armazenado, bool fechando) {
-    if (!armazenado.existe) throw core::EValidationError("Pedido não encontrado.");
+    if (!armazenado.existe) throw EPedidoNaoAlteravel("Pedido não encontrado.");
     if (fechando) return;
-    if (armazenado.lfaturado == "T") throw core::EValidationError("Não é possivel alterar um pedido faturado.");
+    if (armazenado.lfaturado == "T") throw EPedidoNaoAlteravel("Não é possivel alterar um pedido faturado.");
     if (armazenado.status == "X")
-        throw core::EValidationError("Não é possível alterar o pedido! Este Pedido está sendo faturado no caixa.");
+        throw EPedidoNaoAlteravel("Não é possível alterar o pedido! Este Pedido está sendo faturado no caixa.");
 }
 
 bool Vazio(const std::string& v) { return v.empty(); }
@@ -253,12 +253,42 @@ bool Vazio(const std::string& v) { return v.empty(); }
 // Whether the instalment went to the receivables ("F" when not said).
 std::string Gerado(const TParcelaPedido& p) { return p.GERADO_CONTASRECEB.empty() ? "F" : p.GERADO_CONTASRECEB; }
 
+// Half a cent: what a value computed again from the same rows may differ by.
+constexpr double kTolValorArmazenado = 0.005;
+
+// Whether the save would change what the stored order holds: an item, an
+// instalment or a merged order written, or a value of the header (total,
+// gross value, discounts, surcharge, freight, IPI, down payment) other than
+// the one stored. The document's stored copy is the row as the database holds
+// it (the change counter was compared with the row locked).
+bool AlteraItensOuValores(TDocumentoPedido& documento) {
+    auto alterada = [](const auto& linhas) {
+        return std::any_of(linhas.begin(), linhas.end(),
+                           [](const auto& l) { return l.estado != TEstadoLinha::Inalterada; });
+    };
+    if (alterada(documento.LinhasItens()) || alterada(documento.LinhasParcelas()) ||
+        alterada(documento.LinhasUnificados()))
+        return true;
+    const auto& o = documento.LinhaCabecalho().original;
+    if (!o) return true;
+    const TPedidoCabecalho& c = documento.Cabecalho();
+    const std::pair<double, double> valores[] = {
+        {c.VALORPEDIDO, o->VALORPEDIDO},   {c.NVALORBRUTO, o->NVALORBRUTO}, {c.NVALORDESC, o->NVALORDESC},
+        {c.NVALORDESCIT, o->NVALORDESCIT}, {c.NVALORACRES, o->NVALORACRES}, {c.VR_FRETE, o->VR_FRETE},
+        {c.NVALORIPI, o->NVALORIPI},       {c.NVALOR_ENT, o->NVALOR_ENT},
+    };
+    return std::any_of(std::begin(valores), std::end(valores),
+                       [](const auto& v) { return std::fabs(v.first - v.second) > kTolValorArmazenado; });
+}
+
 // An approved quote (stored "D": its order was made from it) stays approved.
 // The stored status is read with the row locked, so an approval another
 // station commits meanwhile is seen, or conflicts, instead of being written
 // over: a window that read the quote earlier never writes its own status
-// back. Changes are refused, but while the window closes, when the quote is
-// saved as it stands and keeps "D": true then.
+// back. Its items and values stay those its DAV was made from: any save that
+// would change them is refused, whatever path it comes by. Only while its
+// window closes may it be saved, as it stands (its other header columns as
+// the window left them), keeping "D": true then.
 // `travado`: the status TravarPedidoDaJanela already read with the row
 // locked; without it the status is read here, locking the row.
 bool OrcamentoAprovado(TEditorPedido& editor, db::Database& database, db::Transaction& tx,
@@ -275,7 +305,8 @@ bool OrcamentoAprovado(TEditorPedido& editor, db::Database& database, db::Transa
         status = lido.AsString();
     }
     if (Trim(status) != "D") return false;
-    if (!editor.Estado().FFechando) throw core::EValidationError("Não é permitido alterar um orçamento aprovado.");
+    if (!editor.Estado().FFechando || AlteraItensOuValores(editor.Documento()))
+        throw EPedidoNaoAlteravel("Não é permitido alterar um orçamento aprovado.");
     return true;
 }
 
@@ -646,9 +677,8 @@ namespace {
 void ValidarCom(TEditorPedido& editor, const TPedidoArmazenado& armazenado, bool finalizando) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
     const std::string status = editor.Estado().FNovoDocumento || !c.ID ? std::string("A") : armazenado.status;
-    if (status == "B" && !editor.Estado().FFechando)
-        throw core::EValidationError("Este Pedido já foi faturado no caixa!");
-    if (!finalizando && status == "C") throw core::EValidationError("Não é possível salvar um pedido cancelado!");
+    if (status == "B" && !editor.Estado().FFechando) throw EPedidoNaoAlteravel("Este Pedido já foi faturado no caixa!");
+    if (!finalizando && status == "C") throw EPedidoNaoAlteravel("Não é possível salvar um pedido cancelado!");
     // A blank name sends the clerk on to the payment list, as leaving the name box does.
     if (Trim(c.NOMECLIENTE).empty()) {
         editor.Foco() = TCampoPedido::FormaPgto;

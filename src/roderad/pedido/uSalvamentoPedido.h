@@ -41,8 +41,10 @@
 // retry. Only the order's own columns are written.
 //
 // A stored quote's row is read with a lock: one approved ("D") stays so, a
-// window that read it earlier writes "D" back while it closes and changes
-// nothing of it otherwise ("Não é permitido alterar um orçamento aprovado.").
+// window that read it earlier writes "D" back while it closes, and no save
+// changes its items or values, whatever path it comes by (a post, F2, F8,
+// "Fechar" › "Sim"): refused in words ("Não é permitido alterar um orçamento
+// aprovado."), nothing written. Its DAV was made from what the quote held.
 //
 // A merged order is cancelled by one guarded statement that changes it only
 // while it still waits to be merged (status "U"): a later save finds it
@@ -109,19 +111,29 @@ class TRoderad;
 
 namespace roderad {
 
-// The stored order is no longer the one the window read: another station
-// changed, cancelled or is writing it. Nothing of the save was written.
-class EPedidoAlteradoForaDaJanela : public core::EValidationError {
+// A save refused by a rule of the order as the database holds it: an
+// approved quote, an order cancelled, invoiced or being settled at the till,
+// merged, or changed at another station. Nothing of the save was written,
+// and trying again cannot store what it carried: a posted row it refused
+// leaves the window's grid.
+class EPedidoNaoAlteravel : public core::EValidationError {
 public:
     using core::EValidationError::EValidationError;
+};
+
+// The stored order is no longer the one the window read: another station
+// changed, cancelled or is writing it. Nothing of the save was written.
+class EPedidoAlteradoForaDaJanela : public EPedidoNaoAlteravel {
+public:
+    using EPedidoNaoAlteravel::EPedidoNaoAlteravel;
 };
 
 // An order being merged into this one was merged into another order by
 // another station (or is being merged there now). Nothing of the save was
 // written.
-class EPedidosJaMesclados : public core::EValidationError {
+class EPedidosJaMesclados : public EPedidoNaoAlteravel {
 public:
-    using core::EValidationError::EValidationError;
+    using EPedidoNaoAlteravel::EPedidoNaoAlteravel;
 };
 
 // A save refused because the reservation of its items could not be made: the

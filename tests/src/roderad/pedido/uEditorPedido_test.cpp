@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "brevanto/uExceptionsApp.h"
 #include "ov_api/uExceptions.h"
+#include "roderad/pedido/uSalvamentoPedido.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "support/roderad/EditorTeste.h"
@@ -451,6 +455,83 @@ TEST_F(EditorTest, FalhaAoGravarALinhaEReportadaENaoDeixaRastro) {
     EXPECT_EQ(editor->Documento().QtdeItens(), 0);
     EXPECT_EQ(editor->Estado().FUltimoItem, 0);
     EXPECT_EQ(editor->Entrada().Campos().codigo, "1001");
+}
+
+// The save a post triggers fails: what it says decides the row's fate. A
+// failure of the moment (a counter another station holds) leaves the row in
+// the grid unsaved, for the next save or "Sim" on closing; a refused
+// reservation takes it out and the entry keeps what was typed, to try a
+// smaller quantity; a rule of the order as stored (an approved quote, another
+// station's change) takes it out and clears the entry, since no later save
+// can store it.
+TEST_F(EditorTest, LancamentoRecusadoPeloSalvamento) {
+    class TSalvamentoRecusa : public ISalvamentoPedido {
+    public:
+        std::function<void()> recusar;
+        void Salvar(TEditorPedido& editor) override {
+            if (recusar) recusar();
+            editor.Totais().TransferirTotaisCabecalho();
+        }
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> recusar;
+        bool linhaFica;
+        const char* entrada;  // the code the entry keeps
+    } casos[] = {
+        {"a counter held elsewhere",
+         [] {
+             throw rtl::Exception(
+                 "Não foi possível obter o próximo número (ult_pedido_venda): outra estação está usando o mesmo "
+                 "contador neste momento. Tente novamente.");
+         },
+         true, ""},
+        {"a reservation refused",
+         [] { throw EReservaRecusada("Não há estoque disponível no setor p/ vendas.\r\nProduto: 1002"); }, false,
+         "1002"},
+        {"an approved quote", [] { throw EPedidoNaoAlteravel("Não é permitido alterar um orçamento aprovado."); },
+         false, ""},
+        {"another station's change",
+         [] { throw EPedidoAlteradoForaDaJanela("Este pedido foi alterado em outra estação."); }, false, ""},
+    };
+    produtos->Adicionar(Produto("1003", 5.0));
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Criar();
+        auto salvar = std::make_shared<TSalvamentoRecusa>();
+        editor->Ambiente().salvamento = salvar;
+        Lancar("1001", 1);
+        salvar->recusar = caso.recusar;
+        Digitar("1002", 2);
+        EXPECT_ANY_THROW(editor->Lancamento().Lancar());
+        EXPECT_EQ(editor->Documento().QtdeItens(), caso.linhaFica ? 2 : 1);
+        EXPECT_EQ(editor->Estado().FUltimoItem, caso.linhaFica ? 2 : 1) << "the next item takes the next number";
+        EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, caso.linhaFica ? 50 : 10);
+        EXPECT_EQ(editor->Entrada().Campos().codigo, caso.entrada);
+        // The next post numbers its item after the rows the grid holds.
+        salvar->recusar = nullptr;
+        Lancar("1003", 1);
+        EXPECT_EQ(editor->Documento().MaiorItemId(), caso.linhaFica ? 3 : 2);
+    }
+}
+
+// "Não" to closing an order never stored (its first save failed, its row left
+// in the grid unsaved): nothing of it is in the database, so every row goes
+// and the totals with them; nothing is left to finalise on the way out.
+TEST_F(EditorTest, NaoDescartaTudoDeUmPedidoNuncaGravado) {
+    Criar();
+    salvamento->falha = "Não foi possível obter o próximo número (ult_pedido_venda). Tente novamente.";
+    Digitar("1001", 3);
+    EXPECT_THROW(editor->Lancamento().Lancar(), rtl::Exception);
+    ASSERT_EQ(editor->Documento().QtdeItens(), 1) << "the row stays unsaved";
+    editor->Totais().Painel().descontoSubtotal = 2;
+    editor->DesfazerAlteracoes();
+    EXPECT_EQ(editor->Documento().QtdeItens(), 0);
+    EXPECT_FALSE(editor->Documento().TemItens());
+    EXPECT_EQ(editor->Estado().FUltimoItem, 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 0);
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
+    EXPECT_FALSE(editor->Documento().Cabecalho().ID.has_value());
 }
 
 TEST_F(EditorTest, SenhaDoVendedorRecusada) {

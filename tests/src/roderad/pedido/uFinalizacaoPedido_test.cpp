@@ -316,18 +316,35 @@ TEST_F(FinalizacaoPedidoTest, StatusDeCadaDocumento) {
 // A quote approved after its window read it (from that window's "Aprovar" or
 // at another station) stays approved: its window, holding the status it read,
 // writes "D" back as it closes, and any other save or finalisation of it is
-// refused in words, the stored quote untouched.
+// refused in words, the stored quote untouched. Its items and values stay
+// those its DAV was made from on every path, the window's closing included:
+// only what is not an item or a value (a note) is saved on the way out.
 TEST_F(FinalizacaoPedidoTest, AnApprovedQuoteStaysApprovedWhateverItsWindowRead) {
+    const std::function<void(TEditorPedido&)> nada = [](TEditorPedido&) {};
+    const std::function<void(TEditorPedido&)> item = [](TEditorPedido& e) { Item(e, 5); };
+    const std::function<void(TEditorPedido&)> entrada = [](TEditorPedido& e) {
+        e.Documento().EditarCabecalho();
+        e.Documento().Cabecalho().NVALOR_ENT = 3;
+    };
+    const std::function<void(TEditorPedido&)> observacao = [](TEditorPedido& e) {
+        e.Documento().EditarCabecalho();
+        e.Documento().Cabecalho().OBSERVACAO = "ENTREGAR DE MANHA";
+    };
+    const char* const recusa = "Não é permitido alterar um orçamento aprovado.";
     struct Caso {
         const char* nome;
-        bool finalizar;  // else a save of a change
+        bool finalizar;  // else a save
         bool fechando;
+        std::function<void(TEditorPedido&)> alterar;
         const char* mensagem;  // nullptr: done, the quote kept "D"
     } casos[] = {
-        {"closing finalises it again", true, true, nullptr},
-        {"closing saves what was typed", false, true, nullptr},
-        {"F8", true, false, "Não é permitido alterar um orçamento aprovado."},
-        {"an item posted", false, false, "Não é permitido alterar um orçamento aprovado."},
+        {"closing finalises it again as it stands", true, true, nada, nullptr},
+        {"closing saves a note typed", false, true, observacao, nullptr},
+        {"closing finalises it with an item posted", true, true, item, recusa},
+        {"closing saves an item posted", false, true, item, recusa},
+        {"closing saves a down payment typed", false, true, entrada, recusa},
+        {"F8", true, false, item, recusa},
+        {"an item posted", false, false, item, recusa},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -335,10 +352,16 @@ TEST_F(FinalizacaoPedidoTest, AnApprovedQuoteStaysApprovedWhateverItsWindowRead)
         const std::string statusJanela = editor->Documento().Cabecalho().STATUS;
         ASSERT_NE(statusJanela, "D");
         ExecutarFora("update roderad set status = 'D' where id = " + Id(*editor));
-        const auto itensAntes = Contagem("select count(*) from itemspedido where pedido_id = " + Id(*editor));
-        Item(*editor, 5);
+        const std::string valores =
+            "select (select count(*) from itemspedido where pedido_id = r.id) || ' ' || "
+            "r.valorpedido || ' ' || r.nvalorbruto || ' ' || r.nvalor_ent from roderad r "
+            "where r.id = " +
+            Id(*editor);
+        const std::string valoresAntes = ValorFora(valores).AsString();
+        caso.alterar(*editor);
         editor->Estado().FFechando = caso.fechando;
         std::string mensagem;
+        bool recusaDoPedido = false;
         try {
             if (caso.finalizar) {
                 TFinalizacaoPedido f(*editor, Finalizacao());
@@ -346,19 +369,24 @@ TEST_F(FinalizacaoPedidoTest, AnApprovedQuoteStaysApprovedWhateverItsWindowRead)
             } else {
                 editor->Salvar();
             }
+        } catch (const EPedidoNaoAlteravel& e) {
+            mensagem = e.what();
+            recusaDoPedido = true;
         } catch (const core::EValidationError& e) {
             mensagem = e.what();
         }
         EXPECT_EQ(Status(*editor), "D");
-        const auto itens = Contagem("select count(*) from itemspedido where pedido_id = " + Id(*editor));
+        EXPECT_EQ(ValorFora(valores).AsString(), valoresAntes) << "the items and values stay those of its DAV";
         if (caso.mensagem) {
             EXPECT_EQ(mensagem, caso.mensagem);
-            EXPECT_EQ(itens, itensAntes) << "nothing of the refused save is stored";
+            EXPECT_TRUE(recusaDoPedido) << "refused by a rule of the order, so a posted row leaves the grid";
             EXPECT_EQ(editor->Documento().Cabecalho().STATUS, statusJanela) << "the window keeps what it had";
+            EXPECT_TRUE(editor->Documento().AlteracoesPendentes()) << "what was refused stays unsaved";
         } else {
             EXPECT_EQ(mensagem, "");
-            EXPECT_EQ(itens, itensAntes + 1);
             EXPECT_EQ(editor->Documento().Cabecalho().STATUS, "D") << "the window now holds the stored status";
+            EXPECT_EQ(ValorFora("select coalesce(observacao, '') from roderad where id = " + Id(*editor)).AsString(),
+                      editor->Documento().Cabecalho().OBSERVACAO);
         }
     }
 }
