@@ -1,9 +1,13 @@
 #include "fmDlgStatus.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QThread>
+#include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -99,8 +103,26 @@ TfrmDlgStatus* TfrmDlgStatus::Exibir(const std::string& mensagem, bool mostrarPr
     if (mostrarProgresso) w->pbStatus->show();
     w->SetMensagem(mensagem);
     w->show();
-    w->repaint();
+    w->MostrarJa();
     return w;
+}
+
+void TfrmDlgStatus::MostrarJa() {
+    // The caller blocks right after this (a send, a long query) and the event
+    // loop does not run meanwhile: the window system must have mapped the
+    // window before it is painted, or the paint is lost and the screen shows
+    // nothing until the work ends. Only the window system's and posted events
+    // run here, never the user's input, so nothing else can be clicked; the
+    // wait is bounded for a window system that never exposes it.
+    QWindow* janela = windowHandle();
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaExposicaoMs);
+    while (janela && !janela->isExposed() && std::chrono::steady_clock::now() < limite) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!janela->isExposed()) QThread::msleep(5);
+    }
+    repaint();
+    // The painted picture goes to the screen now, not at the next turn of the loop.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmDlgStatus::Fechar(TfrmDlgStatus* window) {

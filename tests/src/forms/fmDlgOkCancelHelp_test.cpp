@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <functional>
 
 #include "brevanto/uVersaoBD.h"
@@ -145,6 +147,21 @@ TEST(TfrmDlgStatus, ShowsTheMessageWithoutProgressOrButtonByDefault) {
     EXPECT_EQ(w->Label1->text(), "Passo 2");
     forms::TfrmDlgStatus::Fechar(w);
     forms::TfrmDlgStatus::Fechar(nullptr);
+}
+
+// The caller blocks right after Exibir (a send, a long query) and no event is
+// handled meanwhile: the window is already mapped and its picture on the
+// screen when Exibir returns.
+TEST(TfrmDlgStatus, IsOnTheScreenPaintedWhenExibirReturns) {
+    forms::TfrmDlgStatus* w = forms::TfrmDlgStatus::Exibir("Aguarde. Enviando e-mail...");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_TRUE(w->windowHandle()->isExposed());
+    const QImage tela = w->screen()->grabWindow(w->winId()).toImage();
+    ASSERT_FALSE(tela.isNull());
+    // The title band's blue, as painted.
+    EXPECT_EQ(QColor(tela.pixel(tela.width() - 20, 10)), QColor(106, 175, 232));
+    forms::TfrmDlgStatus::Fechar(w);
 }
 
 TEST(TfrmDlgStatus, InterromperCallsTheCancelHandler) {
