@@ -111,18 +111,20 @@ void TfrmDlgStatus::MostrarJa() {
     // The caller blocks right after this (a send, a long query) and the event
     // loop does not run meanwhile: the window system must have mapped the
     // window before it is painted, or the paint is lost and the screen shows
-    // nothing until the work ends. Only the window system's and posted events
-    // run here, never the user's input, so nothing else can be clicked; the
-    // wait is bounded for a window system that never exposes it.
+    // nothing until the work ends. Neither the user's input nor timers run
+    // here, so nothing can be clicked and no timed work starts in the middle
+    // of the caller's; the wait is bounded for a window system that never
+    // exposes the window.
+    constexpr QEventLoop::ProcessEventsFlags kSemUsuarioNemTimers =
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
     QWindow* janela = windowHandle();
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaExposicaoMs);
     while (janela && !janela->isExposed() && std::chrono::steady_clock::now() < limite) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(kSemUsuarioNemTimers);
         if (!janela->isExposed()) QThread::msleep(5);
     }
+    // Painted and handed to the screen at once.
     repaint();
-    // The painted picture goes to the screen now, not at the next turn of the loop.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmDlgStatus::Fechar(TfrmDlgStatus* window) {
