@@ -36,7 +36,11 @@ public:
 
 TfrmDlgStatus::TfrmDlgStatus(QWidget* parent) : TfrmDlgGeneric(parent) {
     setObjectName("frmDlgStatus");
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // A notice above the windows that never takes the activation: the window
+    // the clerk works in keeps its focus (and its boxes their focus-exit
+    // rules) while the work it started runs.
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(376, 147);
 
     pnlTopo = new QFrame(this);
