@@ -72,8 +72,9 @@ TAmbienteLogon TfrmDlgLogon::AmbientePadrao() {
     a.enviarSenha = [](const TUsuarioEncontrado& u, const std::string& senha) {
         core::TSMTPData conta;
         brevanto::TConfig::ObterDadosSMTP(0, conta);
+        // The logon tells the clerk once the new password is stored.
         core::EnviarEmail(conta, u.email, "Solicitação de lembrete de senha", "A senha solicitada é: " + senha, nullptr,
-                          true);
+                          false);
     };
     a.autorizar = [](const std::string& chave, int& codigo, std::string& nome) {
         return TfrmDlgAutorizacao::Autorizar(chave, codigo, nome, "Alterar a personalização de clientes");
@@ -332,6 +333,7 @@ void TfrmDlgLogon::EsqueciSenha() {
     if (ambiente_.enviarSenha) ambiente_.enviarSenha(*u, temporaria);
     usuarios_->GravarSenha(u->codigo, temporaria);
     core::GetLogger()->Info(rtl::Format("Senha temporária enviada por email ao usuário %.3d", u->codigo));
+    ui::ShowMessageBox(MsgNovaSenhaEnviada, "Enviar email", ui::MsgIcon::Information, ui::mbOk);
 }
 
 void TfrmDlgLogon::PalavraOculta() {

@@ -6,10 +6,11 @@
 // operator is the one checked, whatever the code box shows afterwards.
 //
 // "Alterar senha" stores the hash of the new password; "Esqueci minha senha"
-// mails a new temporary password and stores its hash (the stored password
-// cannot be read back). The hidden key word opens the personalization choice
-// only after a user holding TLogonRegras::PermissaoPersonalizacao authorised
-// it; the change is logged.
+// mails a new temporary password, stores its hash (the stored password
+// cannot be read back) and then tells the clerk in a box
+// (MsgNovaSenhaEnviada, caption "Enviar email"); a failed send stores nothing. The hidden key word opens the
+// personalization choice only after a user holding TLogonRegras::PermissaoPersonalizacao authorised it; the change is
+// logged.
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ namespace forms {
 class TqvEdit;
 class TqvHyperLabel;
 class TqvGradient;
+
+// The box after "Esqueci minha senha": the mail went and the password it
+// carries replaced the stored one.
+inline constexpr const char* MsgNovaSenhaEnviada =
+    "Email enviado com sucesso. Uma nova senha foi enviada para o email cadastrado";
 
 // What the logon needs of the program around it (tests replace it).
 struct TAmbienteLogon {

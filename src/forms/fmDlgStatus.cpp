@@ -1,9 +1,13 @@
 #include "fmDlgStatus.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QThread>
+#include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -32,7 +36,11 @@ public:
 
 TfrmDlgStatus::TfrmDlgStatus(QWidget* parent) : TfrmDlgGeneric(parent) {
     setObjectName("frmDlgStatus");
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // A notice above the windows that never takes the activation: the window
+    // the clerk works in keeps its focus (and its boxes their focus-exit
+    // rules) while the work it started runs.
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(376, 147);
 
     pnlTopo = new QFrame(this);
@@ -99,8 +107,28 @@ TfrmDlgStatus* TfrmDlgStatus::Exibir(const std::string& mensagem, bool mostrarPr
     if (mostrarProgresso) w->pbStatus->show();
     w->SetMensagem(mensagem);
     w->show();
-    w->repaint();
+    w->MostrarJa();
     return w;
+}
+
+void TfrmDlgStatus::MostrarJa() {
+    // The caller blocks right after this (a send, a long query) and the event
+    // loop does not run meanwhile: the window system must have mapped the
+    // window before it is painted, or the paint is lost and the screen shows
+    // nothing until the work ends. Neither the user's input nor timers run
+    // here, so nothing can be clicked and no timed work starts in the middle
+    // of the caller's; the wait is bounded for a window system that never
+    // exposes the window.
+    constexpr QEventLoop::ProcessEventsFlags kSemUsuarioNemTimers =
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+    QWindow* janela = windowHandle();
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaExposicaoMs);
+    while (janela && !janela->isExposed() && std::chrono::steady_clock::now() < limite) {
+        QCoreApplication::processEvents(kSemUsuarioNemTimers);
+        if (!janela->isExposed()) QThread::msleep(5);
+    }
+    // Painted and handed to the screen at once.
+    repaint();
 }
 
 void TfrmDlgStatus::Fechar(TfrmDlgStatus* window) {

@@ -24,8 +24,9 @@ public:
     explicit TfrmDlgStatus(QWidget* parent = nullptr);
     ~TfrmDlgStatus() override;
 
-    // Creates the window (owned by the application), shows it at once and
-    // returns it. With a cancel handler "Interromper" shows and the bar, 290
+    // Creates the window (owned by the application), shows it at once (mapped
+    // and painted before it returns, so it stays on the screen while the
+    // caller blocks) and returns it. With a cancel handler "Interromper" shows and the bar, 290
     // pixels wide, takes the maximum; with mostrarProgresso the bar shows.
     static TfrmDlgStatus* Exibir(const std::string& mensagem, bool mostrarProgresso = false, int maximo = 100,
                                  ui::StatusCancelHandler onCancel = {});
@@ -43,6 +44,11 @@ public:
     TqvButton* btnCancelar = nullptr;
 
 private:
+    // Longest wait for the window system to map a new window.
+    static constexpr int kEsperaExposicaoMs = 1000;
+    // Waits until the window is mapped, then paints it.
+    void MostrarJa();
+
     ui::StatusCancelHandler onCancel_;
 };
 

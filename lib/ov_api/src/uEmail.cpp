@@ -80,6 +80,10 @@ net::TSmtpTls ModoTlsEmail(bool usarTls, std::int32_t porta) {
     return porta == 465 ? net::TSmtpTls::Implicit : net::TSmtpTls::StartTls;
 }
 
+net::TSmtpTls ModoTlsEmail(const TSMTPData& conta) {
+    return ModoTlsEmail(conta.UsarTLS || conta.RequerAutenticacao, conta.Porta);
+}
+
 void SetEmailEnvironment(TEmailEnvironment environment) {
     std::lock_guard<std::mutex> lock(EnvironmentLock());
     Environment() = std::move(environment);
@@ -126,7 +130,7 @@ void EnviarEmail(const TSMTPData& conta, const std::string& destinatarios, const
     net::TSmtpOptions o;
     o.Host = host;
     o.Port = conta.Porta;
-    o.Tls = ModoTlsEmail(conta.UsarTLS, conta.Porta);
+    o.Tls = ModoTlsEmail(conta);
     o.Authenticate = conta.RequerAutenticacao;
     o.UserName = conta.Usuario;
     o.Password = conta.Senha;
@@ -136,7 +140,13 @@ void EnviarEmail(const TSMTPData& conta, const std::string& destinatarios, const
     std::vector<std::string> recipients;
     for (const auto& a : m.To) recipients.push_back(a.Address);
     try {
-        net::TSmtpClient(o).Send(m.From.Address, recipients, text);
+        try {
+            net::TSmtpClient(o).Send(m.From.Address, recipients, text);
+        } catch (const net::ETlsUnavailable& e) {
+            // The account did not ask for TLS itself: TLS was required for its login.
+            if (conta.UsarTLS) throw;
+            throw net::ETlsUnavailable(MsgServidorSemConexaoSegura, e.Detalhe());
+        }
     } catch (const net::ENetError& e) {
         // The user reads the message; what the transfer library said goes to the log.
         if (!e.Detalhe().empty()) GetLogger()->ErrorFmt("Falha ao enviar e-mail: %s (%s)", {e.what(), e.Detalhe()});

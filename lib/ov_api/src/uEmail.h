@@ -8,6 +8,13 @@
 // port uses STARTTLS; either way the server's certificate is verified and a
 // server that cannot do TLS makes the send fail (net::ETlsError) instead of
 // going on in clear. Authentication uses the best mechanism the server offers.
+//
+// A login never travels in clear, whoever calls: an account that asks for
+// authentication is used only over TLS, also when its TLS flag is off (STARTTLS,
+// or TLS from the first byte on port 465). When such an account's server does
+// not offer TLS the send fails with net::ETlsUnavailable
+// MsgServidorSemConexaoSegura before any login; a certificate that is not
+// trusted stays the network layer's "Falha na conexão segura (TLS)..." error.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +37,9 @@ struct TSMTPData {
     bool RequerAutenticacao = false;
 };
 
+inline constexpr const char* MsgServidorSemConexaoSegura =
+    "O servidor de e-mail não oferece conexão segura. Verifique a conta de e-mail";
+
 // Whether the computer has a network connection: an interface other than the
 // loopback that is up, running and has an address.
 bool IsInternetConnected();
@@ -51,6 +61,9 @@ void EnviarEmail(const TSMTPData& conta, const std::string& destinatarios, const
 
 // How an account's TLS flag and port choose the TLS mode.
 net::TSmtpTls ModoTlsEmail(bool usarTls, std::int32_t porta);
+// The TLS mode an account is sent with: its own, or TLS when it asks for
+// authentication without it.
+net::TSmtpTls ModoTlsEmail(const TSMTPData& conta);
 
 // What the sender takes from its surroundings. Tests fix the varying parts;
 // the screens layer installs its information box.

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "net/NetErrors.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uEmail.h"
 #include "ov_api/uExceptions.h"
@@ -16,19 +15,9 @@ namespace roderad {
 
 void EnviarEmailConta(const core::TSMTPData& conta, const std::string& destinatarios, const std::string& assunto,
                       const std::string& corpoHtml, const rtl::TStringList* anexos, bool mostrarMensagem) {
-    core::TSMTPData segura = conta;
-    // A login over a clear connection would give the password away: such an
-    // account goes through TLS, which the core sender verifies and never
-    // drops silently.
-    const bool tlsExigido = segura.RequerAutenticacao && !segura.UsarTLS;
-    if (tlsExigido) segura.UsarTLS = true;
+    // The core sender sends an account's login only over verified TLS.
     const bool mensagemPropria = mostrarMensagem && !core::GetEmailEnvironment().ShowInformation;
-    try {
-        core::EnviarEmail(segura, destinatarios, assunto, corpoHtml, anexos, mostrarMensagem && !mensagemPropria);
-    } catch (const net::ETlsError&) {
-        if (tlsExigido) throw net::ETlsError(MsgServidorSemConexaoSegura);
-        throw;
-    }
+    core::EnviarEmail(conta, destinatarios, assunto, corpoHtml, anexos, mostrarMensagem && !mensagemPropria);
     if (mensagemPropria)
         ui::ShowMessageBox("Email enviado com sucesso", "Enviar email", ui::MsgIcon::Information, ui::mbOk);
 }

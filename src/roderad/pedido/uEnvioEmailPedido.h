@@ -9,21 +9,23 @@
 // export on and handed to the send, which removes it when the dialog closes
 // (sent or cancelled); a step before the send that fails removes it too.
 //
-// EnviarEmailConta sends through an account with one rule on top of the core
-// sender: an account that asks for authentication never sends its password
-// over a clear connection. Without TLS in the account, the message goes only
-// after a verified STARTTLS (TLS from the first byte on port 465); a server
-// that cannot do it gives "O servidor de e-mail não oferece conexão segura.
-// Verifique a conta de e-mail" before any login.
+// EnviarEmailConta sends through an account with the core sender, whose rule
+// holds for every mail: an account that asks for authentication never sends
+// its password over a clear connection. Without TLS in the account, the
+// message goes only after a verified STARTTLS (TLS from the first byte on
+// port 465); a server that cannot do it gives "O servidor de e-mail não
+// oferece conexão segura. Verifique a conta de e-mail" before any login, and
+// a certificate that is not trusted "Falha na conexão segura (TLS)...".
 //
 // User-interface thread only (the dialog and the message boxes).
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "ov_api/uEmail.h"
+
 namespace core {
 class IBundle;
-struct TSMTPData;
 }  // namespace core
 namespace rtl {
 class TStringList;
@@ -33,8 +35,7 @@ namespace roderad {
 
 class ISaidaDocumentosPedido;
 
-inline constexpr const char* MsgServidorSemConexaoSegura =
-    "O servidor de e-mail não oferece conexão segura. Verifique a conta de e-mail";
+inline constexpr const char* MsgServidorSemConexaoSegura = core::MsgServidorSemConexaoSegura;
 
 // core::EnviarEmail with the rule above. With mostrarMensagem, the success
 // message "Email enviado com sucesso" ("Enviar email") is shown through the

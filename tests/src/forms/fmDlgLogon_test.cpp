@@ -233,7 +233,9 @@ TEST_F(LogonTest, ForgotPasswordMailsATemporaryOneAndStoresIt) {
         .ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha",
                        "A senha será enviada para o email cadastrado. Caso continue tendo problemas, dirija-se ao "
                        "Administrador e solicite a alteração de senha",
-                       ui::mrOk);
+                       ui::mrOk)
+        .ExpectMessage(ui::MsgIcon::Information, "Enviar email",
+                       "Email enviado com sucesso. Uma nova senha foi enviada para o email cadastrado");
     forms::TfrmDlgLogon::Executar(ambiente);
     ASSERT_EQ(enviados.size(), 1u);
     EXPECT_EQ(enviados[0].first, "admin@loja.com.br");

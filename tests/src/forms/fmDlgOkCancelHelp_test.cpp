@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <functional>
 
 #include "brevanto/uVersaoBD.h"
@@ -145,6 +150,35 @@ TEST(TfrmDlgStatus, ShowsTheMessageWithoutProgressOrButtonByDefault) {
     EXPECT_EQ(w->Label1->text(), "Passo 2");
     forms::TfrmDlgStatus::Fechar(w);
     forms::TfrmDlgStatus::Fechar(nullptr);
+}
+
+// The caller blocks right after Exibir (a send, a long query) and no event is
+// handled meanwhile: the window is already mapped and its picture on the
+// screen when Exibir returns.
+// The window the clerk works in keeps the activation and its focus meanwhile.
+TEST(TfrmDlgStatus, IsOnTheScreenPaintedWhenExibirReturns) {
+    QWidget trabalho;
+    auto* caixa = new QLineEdit(&trabalho);
+    trabalho.show();
+    QApplication::setActiveWindow(&trabalho);
+    caixa->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&trabalho));
+    ASSERT_EQ(QApplication::focusWidget(), caixa);
+
+    forms::TfrmDlgStatus* w = forms::TfrmDlgStatus::Exibir("Aguarde. Enviando e-mail...");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_TRUE(w->windowHandle()->isExposed());
+    const QImage tela = w->screen()->grabWindow(w->winId()).toImage();
+    ASSERT_FALSE(tela.isNull());
+    // The title band's blue, as painted.
+    EXPECT_EQ(QColor(tela.pixel(tela.width() - 20, 10)), QColor(106, 175, 232));
+    EXPECT_EQ(QApplication::activeWindow(), &trabalho);
+    EXPECT_EQ(QApplication::focusWidget(), caixa);
+    forms::TfrmDlgStatus::Fechar(w);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &trabalho);
+    EXPECT_EQ(QApplication::focusWidget(), caixa);
 }
 
 TEST(TfrmDlgStatus, InterromperCallsTheCancelHandler) {

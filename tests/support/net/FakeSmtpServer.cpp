@@ -93,6 +93,12 @@ void FakeSmtpServer::Serve() {
     }
 }
 
+bool FakeSmtpServer::Slow(FakeConnection& c, int milliseconds) {
+    if (milliseconds <= 0) return true;
+    if (options_.WhileSlow) options_.WhileSlow();
+    return c.Pause(milliseconds);
+}
+
 void FakeSmtpServer::HandleConnection(int fd) {
     FakeConnection c(fd, stop_);
     if (options_.CloseOnConnect) return;
@@ -108,6 +114,7 @@ void FakeSmtpServer::HandleConnection(int fd) {
         return;
     }
     if (options_.Tls == FakeSmtpTls::Implicit && !c.StartTls(TestServerTlsContext())) return;
+    if (!Slow(c, options_.GreetingDelayMs)) return;
     if (!c.Write("220 fake.test ESMTP ready\r\n")) return;
 
     bool authenticated = false;
@@ -230,6 +237,7 @@ void FakeSmtpServer::HandleConnection(int fd) {
                 s.Data = data;
                 s.Delivered = delivered;
             });
+            if (!Slow(c, options_.DataReplyDelayMs)) return;
             if (!c.Write(delivered ? "250 2.0.0 Ok: queued as 12345\r\n" : "554 5.7.1 Message rejected as spam\r\n"))
                 return;
         } else if (verb == "RSET" || verb == "NOOP") {

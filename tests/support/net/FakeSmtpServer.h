@@ -5,6 +5,7 @@
 // as it goes, before each answer is sent, so a client that got an answer can
 // read what the server saw.
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +29,13 @@ struct FakeSmtpOptions {
     bool CloseOnConnect = false;  // accept and close at once
     std::string RejectRecipient;  // RCPT TO this address is answered 550
     bool RejectMessage = false;   // the message is answered 554 after its data
+    // A slow server: the greeting, and the answer to the message's data, come
+    // this long after the server could give them. WhileSlow, when set, runs on
+    // the server's thread as each of those waits begins (the client is then
+    // blocked waiting for the answer).
+    int GreetingDelayMs = 0;
+    int DataReplyDelayMs = 0;
+    std::function<void()> WhileSlow;
 };
 
 struct FakeSmtpSession {
@@ -58,6 +66,8 @@ public:
 private:
     void Serve();
     void HandleConnection(int fd);
+    // The wait of a slow answer; false when the server is stopping.
+    bool Slow(FakeConnection& c, int milliseconds);
     template <class F>
     void Update(size_t index, F&& change) {
         std::lock_guard<std::mutex> lock(lock_);

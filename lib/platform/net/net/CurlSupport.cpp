@@ -138,7 +138,7 @@ void RaiseTransferError(CURLcode code, const char* errorBuffer, const TransferMo
         case CURLE_PARTIAL_FILE:
             throw ESocketError(rtl::Format("A conexão com o servidor %s foi encerrada", host), detail);
         case CURLE_USE_SSL_FAILED:
-            throw ETlsError(rtl::Format("O servidor %s não oferece conexão segura (TLS)", host), detail);
+            throw ETlsUnavailable(rtl::Format("O servidor %s não oferece conexão segura (TLS)", host), detail);
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:

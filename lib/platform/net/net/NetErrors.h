@@ -33,6 +33,9 @@ RTL_DECLARE_EXCEPTION(EReadTimeout, ENetError);
 // trusted or does not name the host, or a server that does not offer TLS
 // when TLS was asked for.
 RTL_DECLARE_EXCEPTION(ETlsError, ENetError);
+// The server does not offer TLS where TLS was asked for (no STARTTLS in its
+// answer). A failed handshake or an untrusted certificate is a plain ETlsError.
+RTL_DECLARE_EXCEPTION(ETlsUnavailable, ETlsError);
 
 // An HTTP answer with status 400 or above, raised when the client is told to.
 class EHttpProtocolError : public ENetError {

@@ -87,7 +87,11 @@ void TSmtpClient::Send(const std::string& sender, const std::vector<std::string>
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options_.ConnectTimeoutMs > 0 ? options_.ConnectTimeoutMs : 300000L);
     if (options_.ResponseTimeoutMs > 0)
         curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, (options_.ResponseTimeoutMs + 999) / 1000);
-    if (options_.Tls == TSmtpTls::StartTls) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    // Credentials go only over TLS: a login without TLS asked for goes after
+    // a STARTTLS the server must accept.
+    const bool startTls =
+        options_.Tls == TSmtpTls::StartTls || (options_.Tls == TSmtpTls::None && options_.Authenticate);
+    if (startTls) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     detail::SetTlsOptions(h, options_.CaFile);
     if (options_.Authenticate) {
         curl_easy_setopt(h, CURLOPT_USERNAME, options_.UserName.c_str());

@@ -4,10 +4,13 @@
 // TLS: Implicit speaks TLS from the first byte (port 465); StartTls asks for
 // STARTTLS after the greeting and fails with ETlsError when the server does not
 // offer it, so credentials and mail never travel in clear when TLS was asked
-// for. Peers are verified (chain and host name) against the system's
-// authorities, or those of CaFile instead. Authentication uses the best SASL
-// mechanism the server announces.
-// Failures: ESocketError, EConnectTimeout, EReadTimeout, ETlsError, and
+// for. A login never travels in clear: with Authenticate and no TLS asked,
+// the client asks for STARTTLS as with StartTls, and a server that does not
+// offer it fails with ETlsUnavailable before any login. Peers are verified
+// (chain and host name) against the system's authorities, or those of CaFile
+// instead. Authentication uses the best SASL mechanism the server announces.
+// Failures: ESocketError, EConnectTimeout, EReadTimeout, ETlsError (its
+// ETlsUnavailable when the server offers no TLS), and
 // ESmtpError when the server refuses the login, the sender, a recipient or the
 // message.
 #include <string>

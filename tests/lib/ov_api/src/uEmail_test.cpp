@@ -205,6 +205,67 @@ TEST_F(EnviarEmailTest, TlsModeByPort) {
     EXPECT_EQ(ModoTlsEmail(true, 25), net::TSmtpTls::StartTls);
     EXPECT_EQ(ModoTlsEmail(false, 25), net::TSmtpTls::None);
     EXPECT_EQ(ModoTlsEmail(false, 465), net::TSmtpTls::None);
+    // An account with a login goes over TLS whatever its own flag says.
+    TSMTPData a;
+    a.Porta = 25;
+    EXPECT_EQ(ModoTlsEmail(a), net::TSmtpTls::None);
+    a.RequerAutenticacao = true;
+    EXPECT_EQ(ModoTlsEmail(a), net::TSmtpTls::StartTls);
+    a.Porta = 465;
+    EXPECT_EQ(ModoTlsEmail(a), net::TSmtpTls::Implicit);
+}
+
+// An account that asks for a login but not for TLS: the login goes only after
+// a verified STARTTLS, whoever calls the sender. A server without TLS is told
+// as such before any login; a certificate nobody trusts is told as a failed
+// secure connection, not as a server without one.
+TEST_F(EnviarEmailTest, ALoginWithoutTlsInTheAccountGoesOnlyOverVerifiedTls) {
+    struct Caso {
+        const char* nome;
+        FakeSmtpTls tls;
+        bool confiavel;
+        std::string erro;  // the start of the error's text; empty: delivered
+        bool indisponivel;
+    };
+    const Caso casos[] = {
+        {"server without TLS", FakeSmtpTls::None, true, MsgServidorSemConexaoSegura, true},
+        {"untrusted certificate", FakeSmtpTls::StartTls, false, "Falha na conexão segura (TLS) com o servidor", false},
+        {"verified STARTTLS", FakeSmtpTls::StartTls, true, "", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        boxes.clear();
+        FakeSmtpOptions so;
+        so.Tls = c.tls;
+        so.AuthMechanisms = {"PLAIN", "LOGIN"};
+        so.User = "u@loja.test";
+        so.Password = "segredo";
+        FakeSmtpServer server(so);
+        TEmailEnvironment env = GetEmailEnvironment();
+        env.CaFile = c.confiavel ? testsupport::TestAuthority().CaFile : testsupport::TestAuthority().OtherCaFile;
+        SetEmailEnvironment(env);
+        TSMTPData a = Account(server);
+        a.UsarTLS = false;
+        a.RequerAutenticacao = true;
+        a.Usuario = "u@loja.test";
+        a.Senha = "segredo";
+        try {
+            EnviarEmail(a, "c@x.test", "x", "<p>x</p>", nullptr, true);
+            EXPECT_TRUE(c.erro.empty()) << "sent";
+        } catch (const net::ETlsError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.erro, 0), 0u) << e.what();
+            EXPECT_FALSE(c.erro.empty()) << e.what();
+            EXPECT_EQ(dynamic_cast<const net::ETlsUnavailable*>(&e) != nullptr, c.indisponivel);
+        }
+        const auto s = server.Sessions().at(0);
+        const bool autenticou = std::count(s.Verbs.begin(), s.Verbs.end(), "AUTH") > 0;
+        EXPECT_EQ(autenticou, c.erro.empty());
+        if (autenticou) {
+            EXPECT_TRUE(s.TlsAtAuth);
+        }
+        EXPECT_EQ(s.Delivered, c.erro.empty());
+        EXPECT_EQ(boxes.size(), c.erro.empty() ? 1u : 0u);
+    }
 }
 
 TEST_F(EnviarEmailTest, Port465SpeaksTlsFromTheFirstByte) {
@@ -299,10 +360,14 @@ TEST_F(EnviarEmailTest, ServerRefusalsReachTheCaller) {
     }
     {
         FakeSmtpOptions so;
+        so.Tls = FakeSmtpTls::StartTls;
         so.AuthMechanisms = {"PLAIN"};
         so.User = "u";
         so.Password = "certa";
         FakeSmtpServer server(so);
+        TEmailEnvironment env = GetEmailEnvironment();
+        env.CaFile = testsupport::TestAuthority().CaFile;
+        SetEmailEnvironment(env);
         TSMTPData a = Account(server);
         a.RequerAutenticacao = true;
         a.Usuario = "u";

@@ -64,11 +64,14 @@ TEST(Smtp, AuthenticatesWithWhatTheServerOffers) {
     };
     for (const auto& c : cases) {
         FakeSmtpOptions so;
+        so.Tls = FakeSmtpTls::StartTls;
         so.AuthMechanisms = c.offered;
         so.User = "vendas@loja.test";
         so.Password = "p@ss wörd";
         FakeSmtpServer server(so);
+        // No TLS asked: the login itself asks for STARTTLS.
         TSmtpOptions o = To(server);
+        o.CaFile = testsupport::TestAuthority().CaFile;
         o.Authenticate = true;
         o.UserName = so.User;
         o.Password = so.Password;
@@ -76,6 +79,7 @@ TEST(Smtp, AuthenticatesWithWhatTheServerOffers) {
         auto s = server.Sessions().at(0);
         EXPECT_EQ(s.AuthMechanism, c.used);
         EXPECT_TRUE(s.AuthAccepted) << c.used;
+        EXPECT_TRUE(s.TlsAtAuth) << c.used;
         EXPECT_EQ(s.AuthUser, "vendas@loja.test");
         EXPECT_TRUE(s.Delivered);
     }
@@ -83,11 +87,13 @@ TEST(Smtp, AuthenticatesWithWhatTheServerOffers) {
 
 TEST(Smtp, RefusedLoginRaisesWithTheServersAnswer) {
     FakeSmtpOptions so;
+    so.Tls = FakeSmtpTls::StartTls;
     so.AuthMechanisms = {"PLAIN"};
     so.User = "u";
     so.Password = "certa";
     FakeSmtpServer server(so);
     TSmtpOptions o = To(server);
+    o.CaFile = testsupport::TestAuthority().CaFile;
     o.Authenticate = true;
     o.UserName = "u";
     o.Password = "errada";
@@ -171,11 +177,14 @@ TEST(Smtp, TlsAskedButNotAvailableFailsBeforeAnyLogin) {
         FakeSmtpTls serverTls;
         TSmtpTls clientTls;
         bool trustTestAuthority;
+        bool unavailable;  // the server offers no TLS (ETlsUnavailable), rather than a failed one
     } cases[] = {
-        {"server offers no STARTTLS", FakeSmtpTls::None, TSmtpTls::StartTls, true},
-        {"STARTTLS with an unknown authority", FakeSmtpTls::StartTls, TSmtpTls::StartTls, false},
-        {"implicit TLS with an unknown authority", FakeSmtpTls::Implicit, TSmtpTls::Implicit, false},
-        {"implicit TLS to a clear server", FakeSmtpTls::None, TSmtpTls::Implicit, true},
+        {"server offers no STARTTLS", FakeSmtpTls::None, TSmtpTls::StartTls, true, true},
+        {"a login without TLS asked, server offers no STARTTLS", FakeSmtpTls::None, TSmtpTls::None, true, true},
+        {"STARTTLS with an unknown authority", FakeSmtpTls::StartTls, TSmtpTls::StartTls, false, false},
+        {"a login without TLS asked, unknown authority", FakeSmtpTls::StartTls, TSmtpTls::None, false, false},
+        {"implicit TLS with an unknown authority", FakeSmtpTls::Implicit, TSmtpTls::Implicit, false, false},
+        {"implicit TLS to a clear server", FakeSmtpTls::None, TSmtpTls::Implicit, true, false},
     };
     for (const auto& c : cases) {
         FakeSmtpOptions so;
@@ -190,7 +199,16 @@ TEST(Smtp, TlsAskedButNotAvailableFailsBeforeAnyLogin) {
         o.Authenticate = true;
         o.UserName = "u";
         o.Password = "segredo";
-        EXPECT_THROW(TSmtpClient(o).Send("a@x.test", {"b@x.test"}, kMessage), ETlsError) << c.name;
+        try {
+            TSmtpClient(o).Send("a@x.test", {"b@x.test"}, kMessage);
+            ADD_FAILURE() << c.name << ": sent";
+        } catch (const ETlsError& e) {
+            EXPECT_EQ(dynamic_cast<const ETlsUnavailable*>(&e) != nullptr, c.unavailable) << c.name << ": " << e.what();
+            const std::string texto = e.what();
+            EXPECT_NE(texto.find(c.unavailable ? "não oferece conexão segura" : "Falha na conexão segura (TLS)"),
+                      std::string::npos)
+                << c.name << ": " << texto;
+        }
         for (const auto& s : server.Sessions()) {
             EXPECT_EQ(std::count(s.Verbs.begin(), s.Verbs.end(), "AUTH"), 0) << c.name;
             EXPECT_EQ(s.MailFrom, "") << c.name;

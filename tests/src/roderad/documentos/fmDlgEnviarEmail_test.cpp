@@ -402,13 +402,21 @@ TEST_F(DlgEnviarEmailTest, AnAuthenticatingAccountSendsOnlyOverVerifiedTls) {
         const char* nome;
         testsupport::FakeSmtpTls tls;
         bool entregue;
+        bool confiavel = true;
+        std::string erro = MsgServidorSemConexaoSegura;
     };
     const Caso casos[] = {
         {"server without TLS", testsupport::FakeSmtpTls::None, false},
         {"server with STARTTLS", testsupport::FakeSmtpTls::StartTls, true},
+        // A certificate nobody trusts is told as such, not as a server without TLS.
+        {"STARTTLS with an untrusted certificate", testsupport::FakeSmtpTls::StartTls, false, false,
+         "Falha na conexão segura (TLS) com o servidor 127.0.0.1:"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        core::TEmailEnvironment amb = core::GetEmailEnvironment();
+        amb.CaFile = c.confiavel ? testsupport::TestAuthority().CaFile : testsupport::TestAuthority().OtherCaFile;
+        core::SetEmailEnvironment(amb);
         testsupport::FakeSmtpOptions so;
         so.Tls = c.tls;
         so.AuthMechanisms = {"PLAIN", "LOGIN"};
@@ -427,7 +435,7 @@ TEST_F(DlgEnviarEmailTest, AnAuthenticatingAccountSendsOnlyOverVerifiedTls) {
                 EnviarEmailConta(conta, "cliente@exemplo.com.br", "S", "<p>b</p>", nullptr, false);
                 ADD_FAILURE() << "sent";
             } catch (const net::ETlsError& e) {
-                EXPECT_STREQ(e.what(), MsgServidorSemConexaoSegura);
+                EXPECT_EQ(std::string(e.what()).rfind(c.erro, 0), 0u) << e.what();
             }
         }
         const auto sessoes = servidor.Sessions();

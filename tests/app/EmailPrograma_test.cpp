@@ -1,0 +1,263 @@
+// E-mail through the real program on a demo database, against fake mail
+// servers on 127.0.0.1: "Esqueci minha senha" on the logon with the company's
+// account that asks for a login and has no encryption (the login goes only
+// over verified TLS, the clerk is told in a box that a new password was sent),
+// and an order's document sent from the DAV list to a slow server (the status
+// window is on the screen while the program waits for the server).
+#include "JanelasProgramaBase.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <mutex>
+
+#include "forms/fmDlgLogon.h"
+#include "forms/fmDlgStatus.h"
+#include "forms/qvCtrls.h"
+#include "ov_api/uEmail.h"
+#include "roderad/documentos/fmDlgEnviarEmail.h"
+#include "roderad/principal/fmListaRoderad.h"
+#include "rtl/Format.h"
+#include "support/net/FakeSmtpServer.h"
+#include "support/net/TestTls.h"
+#include "support/ui/Controle.h"
+
+namespace janelas_teste {
+namespace {
+
+using testsupport::FakeSmtpOptions;
+using testsupport::FakeSmtpServer;
+using testsupport::FakeSmtpSession;
+using testsupport::FakeSmtpTls;
+
+const char* const kPerguntaSenha =
+    "A senha será enviada para o email cadastrado. Caso continue tendo problemas, dirija-se ao Administrador e "
+    "solicite a alteração de senha";
+
+// Whether a login (AUTH) went before the connection was encrypted.
+bool LoginEmClaro(const FakeSmtpSession& s) {
+    const bool autenticou = std::find(s.Verbs.begin(), s.Verbs.end(), "AUTH") != s.Verbs.end();
+    return autenticou && !s.TlsAtAuth;
+}
+bool Autenticou(const FakeSmtpSession& s) { return std::find(s.Verbs.begin(), s.Verbs.end(), "AUTH") != s.Verbs.end(); }
+
+// The temporary password a forgotten-password mail carries (letters and digits
+// after "A senha solicitada é: ", the é quoted-printable in the HTML part).
+std::string SenhaDoEmail(const std::string& mensagem) {
+    const std::string marca = "A senha solicitada =C3=A9: ";
+    const std::size_t p = mensagem.find(marca);
+    if (p == std::string::npos) return {};
+    std::string senha;
+    for (std::size_t i = p + marca.size(); i < mensagem.size() && std::isalnum(static_cast<unsigned char>(mensagem[i]));
+         ++i)
+        senha += mensagem[i];
+    return senha;
+}
+
+// What the screen showed of the status window: whether it was painted while
+// exposed (mapped on the screen) with its message, and whether it was hidden
+// since. Filled on the user-interface thread, read from the fake server's.
+class TTelaStatus : public QObject {
+public:
+    std::atomic<bool> pintada{false};
+    std::atomic<bool> oculta{false};
+    std::mutex trava;
+    std::string mensagem;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        auto* janela = qobject_cast<forms::TfrmDlgStatus*>(objeto);
+        if (!janela) return false;
+        if (evento->type() == QEvent::Paint && janela->windowHandle() && janela->windowHandle()->isExposed()) {
+            std::lock_guard<std::mutex> g(trava);
+            mensagem = janela->Label1->text().toStdString();
+            pintada = true;
+        } else if (evento->type() == QEvent::Hide) {
+            oculta = true;
+        }
+        return false;
+    }
+};
+
+class EmailProgramaTest : public ProgramaJanelasTest {
+protected:
+    void SetUp() override {
+        anterior_ = core::GetEmailEnvironment();
+        core::TEmailEnvironment e = anterior_;
+        e.InternetConnected = [] { return true; };
+        e.CaFile = testsupport::TestAuthority().CaFile;
+        e.ConnectTimeoutMs = 5000;
+        e.ResponseTimeoutMs = 10000;
+        core::SetEmailEnvironment(e);
+    }
+    void TearDown() override {
+        core::SetEmailEnvironment(anterior_);
+        ProgramaJanelasTest::TearDown();
+    }
+    // The company's general account on the fake server's port.
+    static void ContaGeral(int porta, bool autenticacao) {
+        Executar(
+            "update tabparam set smtpserver_geral = '127.0.0.1', smtpserverport_geral = :porta, "
+            "requer_autenticacao_geral = :aut, tipocriptografia_geral = 0, usuarioemail_geral = 'loja', "
+            "senhaemail_geral = 'segredo' where acodempresa = '01'",
+            {{"porta", porta}, {"aut", std::string(autenticacao ? "T" : "F")}});
+    }
+    static void CaFile(const std::string& arquivo) {
+        core::TEmailEnvironment e = core::GetEmailEnvironment();
+        e.CaFile = arquivo;
+        core::SetEmailEnvironment(e);
+    }
+    static std::string SenhaGravada() { return Texto("select asenha from usuarios where acodusuario = 1"); }
+
+private:
+    core::TEmailEnvironment anterior_;
+};
+
+// The account asks for a login and has no encryption: the login goes only
+// after a verified STARTTLS. A server without TLS, or with a certificate
+// nobody trusts, gets no login and the stored password stays; a server with
+// verified TLS gets the mail, and the clerk is told that a new password was
+// sent, which then opens the program.
+TEST_F(EmailProgramaTest, ForgottenPasswordSendsTheLoginOnlyOverVerifiedTlsAndTellsTheClerk) {
+    FakeSmtpOptions base;
+    base.AuthMechanisms = {"PLAIN", "LOGIN"};
+    base.User = "loja";
+    base.Password = "segredo";
+    auto servidor = std::make_unique<FakeSmtpServer>(base);
+    const int porta = servidor->Port();
+    ContaGeral(porta, true);
+    Executar("update usuarios set aemail = 'vendedor@loja.test' where acodusuario = 1");
+    // The logon shows its password links from the program's version 8 on, or
+    // for the customer firm that asked for them; this test program carries no
+    // version, so it runs as that firm.
+    Executar("update tabparam set cod_cliente = 4 where acodempresa = '01'");
+    const std::string senhaInicial = SenhaGravada();
+
+    struct Caso {
+        const char* nome;
+        FakeSmtpTls tls;
+        bool autoridadeConfiavel;
+        std::string erro;  // the box's text; empty: sent
+    };
+    const Caso casos[] = {
+        {"server without TLS", FakeSmtpTls::None, true, core::MsgServidorSemConexaoSegura},
+        {"STARTTLS with an untrusted certificate", FakeSmtpTls::StartTls, false,
+         rtl::Format("Falha na conexão segura (TLS) com o servidor 127.0.0.1:%d", porta)},
+        {"STARTTLS verified", FakeSmtpTls::StartTls, true, ""},
+    };
+
+    ui::test::ScriptedDialogs dialogos;
+    std::string enviada;
+    EscreverConfig(CaminhoBanco());
+    dialogos.Service().devolverAtivacao = true;
+    dialogos.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        d.edtCodigo->setFocus();
+        d.edtCodigo->SetText("1");
+        d.edtSenha->setFocus();  // leaving the code box looks the operator up
+        ASSERT_TRUE(d.hypEsqueciSenha->isVisible() && d.hypEsqueciSenha->isEnabled());
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            FakeSmtpOptions o = base;
+            o.Tls = c.tls;
+            o.Port = porta;
+            servidor.reset();
+            servidor = std::make_unique<FakeSmtpServer>(o);
+            CaFile(c.autoridadeConfiavel ? testsupport::TestAuthority().CaFile
+                                         : testsupport::TestAuthority().OtherCaFile);
+            dialogos.ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha", kPerguntaSenha, ui::mrOk);
+            if (c.erro.empty())
+                dialogos.ExpectMessage(ui::MsgIcon::Information, "Enviar email", forms::MsgNovaSenhaEnviada);
+            else
+                dialogos.ExpectExceptionBox(c.erro);
+            QTest::mouseClick(d.hypEsqueciSenha, Qt::LeftButton);
+            const auto sessoes = servidor->Sessions();
+            ASSERT_EQ(sessoes.size(), 1u);
+            EXPECT_FALSE(LoginEmClaro(sessoes[0])) << "the account's login went over a clear connection";
+            EXPECT_EQ(Autenticou(sessoes[0]), c.erro.empty());
+            EXPECT_EQ(sessoes[0].Delivered, c.erro.empty());
+            if (c.erro.empty()) {
+                EXPECT_EQ(sessoes[0].Recipients, std::vector<std::string>{"vendedor@loja.test"});
+                enviada = SenhaDoEmail(sessoes[0].Data);
+                EXPECT_NE(SenhaGravada(), senhaInicial) << "the mailed password replaced the stored one";
+            } else {
+                EXPECT_EQ(SenhaGravada(), senhaInicial);
+            }
+        }
+        // The mailed password opens the program.
+        ASSERT_EQ(enviada.size(), 10u);
+        d.edtSenha->setFocus();
+        d.edtSenha->setText(QString::fromStdString(enviada));
+        d.btnOk->Click();
+    });
+    roderad::TOpcoesPrograma opcoes;
+    bool entrou = false;
+    opcoes.aoMostrarPrincipal = [&entrou](roderad::TfrmMain& principal) {
+        entrou = true;
+        QTimer::singleShot(0, &principal, [&principal] { principal.close(); });
+    };
+    EXPECT_EQ(apptest::ProgramaTest::Executar(std::move(opcoes)), 0);
+    EXPECT_TRUE(entrou) << "the mailed password did not open the program";
+    Executar("update tabparam set cod_cliente = 0 where acodempresa = '01'");
+}
+
+// An order's document sent from the DAV list to a server that answers the
+// message slowly: while the program waits for it, the status window "Aguarde.
+// Enviando e-mail..." is on the screen, painted.
+TEST_F(EmailProgramaTest, TheStatusWindowIsOnTheScreenWhileTheServerIsSlow) {
+    TTelaStatus tela;
+    bool vistaNaEspera = false;
+    std::string mensagemNaEspera;
+    FakeSmtpOptions o;
+    o.DataReplyDelayMs = 1500;
+    o.WhileSlow = [&] {
+        // The program is blocked waiting for this answer.
+        std::lock_guard<std::mutex> g(tela.trava);
+        vistaNaEspera = tela.pintada && !tela.oculta;
+        mensagemNaEspera = tela.mensagem;
+    };
+    FakeSmtpServer servidor(o);
+    ContaGeral(servidor.Port(), false);
+    const std::int32_t pedido = PedidoDemo("V", "A");
+
+    ui::test::ScriptedDialogs dialogos;
+    EXPECT_EQ(Rodar(dialogos, "0", "admin123",
+                    [&](roderad::TfrmMain& principal) {
+                        qApp->installEventFilter(&tela);
+                        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+                            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                            if (!EscolherLinha(lista, pedido)) {
+                                ADD_FAILURE() << "the order " << pedido << " is not in the list";
+                                d.reject();
+                                return;
+                            }
+                            dialogos.ExpectDialog("frmDlgEnviarEmailSimplificado", [&](QDialog& e) {
+                                auto* para = ui::test::Controle<QLineEdit>(e, "edtDestinatario");
+                                para->setText("cliente@exemplo.com.br");
+                                dialogos.ExpectMessage(ui::MsgIcon::Information, "Enviar email",
+                                                       "Email enviado com sucesso");
+                                static_cast<roderad::TfrmDlgEnviarEmail&>(e).btnOk->Click();
+                                if (e.isVisible()) e.reject();
+                            });
+                            lista.dbgResultadosCellClick(0);  // the row's "Enviar e-mail"
+                            d.reject();
+                        });
+                        Menu(principal, roderad::TEntradaMenu::AbrirDAV);
+                        qApp->removeEventFilter(&tela);
+                    }),
+              0);
+    const auto sessoes = servidor.Sessions();
+    ASSERT_EQ(sessoes.size(), 1u);
+    EXPECT_TRUE(sessoes[0].Delivered);
+    std::lock_guard<std::mutex> g(tela.trava);
+    EXPECT_TRUE(vistaNaEspera) << "the status window was not painted on the screen while the server was slow";
+    EXPECT_EQ(mensagemNaEspera, "Aguarde. Enviando e-mail...");
+    EXPECT_TRUE(tela.oculta) << "the status window stayed after the send";
+}
+
+}  // namespace
+}  // namespace janelas_teste
