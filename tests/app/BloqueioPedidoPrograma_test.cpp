@@ -4,7 +4,9 @@
 // lock belongs to the window that took it: a read-only window and one opened
 // over the lock ("Deseja abrí-lo mesmo assim?" Sim) close without releasing
 // it, so the next station to open the order is still warned while the first
-// clerk edits it; the first clerk's window releases it when it closes.
+// clerk edits it; the first clerk's window releases it when it closes. A
+// lock whose window never closed (its station died) is freed by a supervisor
+// from the refusal of the step that met it, never silently.
 #include "PedidoProgramaBase.h"
 
 #include <QAction>
@@ -81,6 +83,29 @@ protected:
                    "p.acodempresa = '01' and p.formapgto = '00' and coalesce(p.bloqueado, 'F') <> 'T' and exists "
                    "(select 1 from itemspedido i where i.pedido_id = p.id) order by p.id")
             .AsInteger();
+    }
+    // The system log's rows of the administrator freeing the DAV's lock.
+    static int LogsDesbloqueio(std::int32_t numero) {
+        return Valor("select count(*) from log_sys where tipo = '02' and observacoes = :o",
+                     {{"o", rtl::Format("Desbloqueio de pedido: DAV%.10d feito por: ADMINISTRADOR", numero)}})
+            .AsInteger();
+    }
+    // The DAV's row chosen in the DAV list, its number searched; whether it is there.
+    static bool EscolherNaLista(roderad::TfrmListaRoderad& lista, std::int32_t id) {
+        Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
+        QLineEdit* numero = Controle<QLineEdit>(lista, "edtPedido_Id");
+        numero->setFocus();
+        numero->clear();
+        QTest::keyClicks(numero,
+                         QString::number(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()));
+        lista.btnAtualizarClick();
+        lista.BuscarTodas();
+        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
+            if (lista.Linhas()[i].id == id) {
+                lista.SelecionarLinha(static_cast<int>(i));
+                return true;
+            }
+        return false;
     }
     // The refusal of a step on a DAV an order window holds, asking whether to
     // free the lock.
@@ -214,21 +239,7 @@ TEST_F(BloqueioPedidoProgramaTest, ALockBelongsToTheWindowThatTookIt) {
         // lock, declined), and it stays finalised.
         dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
             auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-            Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
-            QLineEdit* numero = Controle<QLineEdit>(lista, "edtPedido_Id");
-            numero->setFocus();
-            numero->clear();
-            QTest::keyClicks(
-                numero, QString::number(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()));
-            lista.btnAtualizarClick();
-            lista.BuscarTodas();
-            bool achada = false;
-            for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
-                if (lista.Linhas()[i].id == id) {
-                    lista.SelecionarLinha(static_cast<int>(i));
-                    achada = true;
-                }
-            if (!achada) {
+            if (!EscolherNaLista(lista, id)) {
                 falhas.push_back("the DAV is in its list");
                 return d.reject();
             }
@@ -343,6 +354,78 @@ TEST_F(BloqueioPedidoProgramaTest, ALockLeftByAStationThatDiedIsFreedByASupervis
     EXPECT_EQ(Texto("select list(tipo || '|' || acodusuario, ',') from log_sys where observacoes = :o", {{"o", log}}),
               "02|1")
         << log;
+}
+
+// The DAV list's Editar and Cancelar on a finalised DAV whose lock no window
+// holds (a station that stopped left it) free it as their refusal says: a
+// supervisor logged on frees it without typing the password. Editar then
+// reopens the DAV into a window of its own, which holds the lock until it
+// closes; Cancelar cancels it.
+TEST_F(BloqueioPedidoProgramaTest, TheDAVListFreesALockNoWindowHolds) {
+    struct Caso {
+        const char* botao;
+        const char* acao;
+        std::vector<std::string> estados;
+    };
+    const std::vector<Caso> casos{{"btnEditar", "reaberto", {"AT", "closed: PF"}},
+                                  {"btnCancelar", "cancelado", {"CF"}}};
+    const std::int32_t primeiro = DavLivre();
+    ASSERT_NE(primeiro, 0) << "the demo has an open cash DAV with items";
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.botao);
+            // A finalised DAV a dead station left locked.
+            const std::int32_t id = DavLivre();
+            if (id == 0) return falhas.push_back(std::string(caso.botao) + ": an open DAV");
+            Gravar("update roderad set status = 'P', bloqueado = 'T' where id = :id", {{"id", id}});
+            const std::int32_t numero = Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+            const int logsAntes = LogsDesbloqueio(numero);
+            std::vector<std::string> estados;
+            dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+                auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                if (!EscolherNaLista(lista, id)) {
+                    falhas.push_back(std::string(caso.botao) + ": the DAV is in its list");
+                    return d.reject();
+                }
+                if (std::string(caso.botao) == "btnCancelar")
+                    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
+                                           "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
+                                           ui::mrYes);
+                dialogos
+                    .ExpectMessage(ui::MsgIcon::Warning, "Pedido bloqueado", PerguntaLiberar(numero, caso.acao),
+                                   ui::mrYes)
+                    .ExpectMessage(ui::MsgIcon::Information, "Pedido bloqueado",
+                                   rtl::Format("O bloqueio do DAV%.10d foi liberado.", numero));
+                if (std::string(caso.botao) == "btnEditar")
+                    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Proteção de dados",
+                                           rtl::Format("Não é possível abrir um pedido que esteja finalizado para "
+                                                       "alteração. Deseja reabrir o DAV Nº %.10d agora?",
+                                                       numero),
+                                           ui::mrYes);
+                else
+                    dialogos.ExpectMessage(ui::MsgIcon::Information, "Cancelar Pedido",
+                                           "O Pedido foi cancelado com sucesso!");
+                QTest::mouseClick(Controle<QPushButton>(lista, caso.botao), Qt::LeftButton);
+                if (d.isVisible()) d.reject();
+            });
+            principal.Acao(roderad::TEntradaMenu::AbrirDAV)->trigger();
+            QApplication::processEvents();
+            estados.push_back(StatusEBloqueio(id));
+            if (TfrmPedido* j = JanelaAtiva(principal); j && Id(*j) == id) {
+                QPointer<TfrmPedido> janela(j);
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+                Fechar(*j);
+                if (Aberta(principal, janela)) falhas.push_back(std::string(caso.botao) + ": the window closes");
+                estados.push_back("closed: " + StatusEBloqueio(id));
+            }
+            if (!dialogos.Done()) falhas.push_back(std::string(caso.botao) + ": the prompts");
+            EXPECT_EQ(estados, caso.estados);
+            EXPECT_EQ(LogsDesbloqueio(numero), logsAntes + 1);
+        }
+    });
+    Conferir(falhas, dialogos);
 }
 
 }  // namespace
