@@ -4,7 +4,9 @@
 // lock belongs to the window that took it: a read-only window and one opened
 // over the lock ("Deseja abrí-lo mesmo assim?" Sim) close without releasing
 // it, so the next station to open the order is still warned while the first
-// clerk edits it; the first clerk's window releases it when it closes.
+// clerk edits it; the first clerk's window releases it when it closes. A
+// lock whose window never closed (its station died) is freed by a supervisor
+// from the refusal of the step that met it, never silently.
 #include "PedidoProgramaBase.h"
 
 #include <QAction>
@@ -18,14 +20,23 @@
 #include <QTest>
 #include <QToolBar>
 #include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "forms/CustomEdit.h"
 #include "roderad/janela/fmPedido.h"
 #include "roderad/principal/fmListaRoderad.h"
+#include "roderad/principal/fmMain.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/Controle.h"
+#include "ui/DialogService.h"
+
+#include <unistd.h>
 
 using ui::test::Controle;
 
@@ -60,6 +71,51 @@ protected:
     }
     static std::string Bloqueado(std::int32_t id) {
         return rtl::Trim(Texto("select coalesce(bloqueado, 'F') from roderad where id = :id", {{"id", id}}));
+    }
+    // The order's status and lock ("PT": finalised, locked).
+    static std::string StatusEBloqueio(std::int32_t id) {
+        return rtl::Trim(Texto("select status from roderad where id = :id", {{"id", id}})) + Bloqueado(id);
+    }
+    // An open cash DAV of the demo with items that no window holds.
+    static std::int32_t DavLivre() {
+        return Valor(
+                   "select first 1 p.id from roderad p where p.tipo = 'V' and p.status = 'A' and "
+                   "p.acodempresa = '01' and p.formapgto = '00' and coalesce(p.bloqueado, 'F') <> 'T' and exists "
+                   "(select 1 from itemspedido i where i.pedido_id = p.id) order by p.id")
+            .AsInteger();
+    }
+    // The system log's rows of the administrator freeing the DAV's lock.
+    static int LogsDesbloqueio(std::int32_t numero) {
+        return Valor("select count(*) from log_sys where tipo = '02' and observacoes = :o",
+                     {{"o", rtl::Format("Desbloqueio de pedido: DAV%.10d feito por: ADMINISTRADOR", numero)}})
+            .AsInteger();
+    }
+    // The DAV's row chosen in the DAV list, its number searched; whether it is there.
+    static bool EscolherNaLista(roderad::TfrmListaRoderad& lista, std::int32_t id) {
+        Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
+        QLineEdit* numero = Controle<QLineEdit>(lista, "edtPedido_Id");
+        numero->setFocus();
+        numero->clear();
+        QTest::keyClicks(numero,
+                         QString::number(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()));
+        lista.btnAtualizarClick();
+        lista.BuscarTodas();
+        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
+            if (lista.Linhas()[i].id == id) {
+                lista.SelecionarLinha(static_cast<int>(i));
+                return true;
+            }
+        return false;
+    }
+    // The refusal of a step on a DAV an order window holds, asking whether to
+    // free the lock.
+    static std::string PerguntaLiberar(std::int32_t numero, const std::string& acao) {
+        return rtl::Format(
+            "O DAV%.10d está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser %s agora.\r\n"
+            "Feche o pedido nessa janela e tente novamente.\r\n\r\nSe nenhuma janela o tem aberto (a estação que o "
+            "abriu parou sem fechá-lo), o bloqueio pode ser liberado com a senha do supervisor. Deseja liberar o "
+            "bloqueio agora?",
+            numero, acao);
     }
 
     // Another station, logged on as the administrator (a supervisor: no
@@ -100,6 +156,48 @@ protected:
         FinalizarProcessoDoPrograma(dialogos, codigo);
     }
 
+    // The program's side of a station that dies: it opens the DAV of its case
+    // for editing (its window takes the lock) and finalises it ("Finalizar",
+    // F8); at the
+    // box that gives the number, the finalisation committed and the window
+    // still open, it tells the test's side "finalizado" and stops there until
+    // it is killed, as a station that loses its power.
+    static void EstacaoQueMorre() {
+        ui::test::ScriptedDialogs dialogos;
+        class TParaNoNumero final : public ui::IDialogService {
+        public:
+            explicit TParaNoNumero(std::shared_ptr<ui::IDialogService> roteiro) : roteiro_(std::move(roteiro)) {}
+            int ShowMessageBox(const ui::MessageBoxRequest& pedido) override {
+                if (pedido.text.find("anote o Nº do Pedido") != std::string::npos) {
+                    Avisar("finalizado");
+                    for (;;) ::pause();
+                }
+                return roteiro_->ShowMessageBox(pedido);
+            }
+            ui::PasswordAnswer PromptPassword(const ui::PasswordRequest& pedido) override {
+                return roteiro_->PromptPassword(pedido);
+            }
+            int ExecDialog(QDialog& dialogo) override { return roteiro_->ExecDialog(dialogo); }
+
+        private:
+            std::shared_ptr<ui::IDialogService> roteiro_;
+        };
+        ui::SetDialogService(std::make_shared<TParaNoNumero>(ui::GetDialogService()));
+        const int codigo = RodarComPedidos(
+            dialogos, "0", "admin123", "[Miscelaneas]\nImp_Ped_Finalizar=-1\n", [&](TfrmMain& principal) {
+                const std::int32_t id = std::stoi(CasoDoPrograma());
+                principal.AbrirPedidoNaJanela('V', id, false);
+                QApplication::processEvents();
+                TfrmPedido* j = JanelaAtiva(principal);
+                if (!j || Id(*j) != id) return Avisar("falha janela");
+                dialogos.ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?",
+                                        ui::mrYes);
+                Clicar(Controle<QToolBar>(j, "ToolBar")->widgetForAction(Controle<QAction>(j, "actFinaliza")));
+                Avisar("falha a finalização não deu o número do pedido");
+            });
+        FinalizarProcessoDoPrograma(dialogos, codigo);
+    }
+
     // Runs another station with the case and waits for it to end; a failure
     // said, or none when it did what it was told.
     static std::string RodarOutraEstacao(const std::string& caso) {
@@ -119,12 +217,7 @@ protected:
 // "Fechar" releases it.
 TEST_F(BloqueioPedidoProgramaTest, ALockBelongsToTheWindowThatTookIt) {
     if (ProcessoDoPrograma()) OutraEstacao();
-    const std::int32_t id =
-        Valor(
-            "select first 1 p.id from roderad p where p.tipo = 'V' and p.status = 'A' and "
-            "p.acodempresa = '01' and p.formapgto = '00' and coalesce(p.bloqueado, 'F') <> 'T' and exists (select 1 "
-            "from itemspedido i where i.pedido_id = p.id) order by p.id")
-            .AsInteger();
+    const std::int32_t id = DavLivre();
     ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
@@ -142,31 +235,19 @@ TEST_F(BloqueioPedidoProgramaTest, ALockBelongsToTheWindowThatTookIt) {
             bloqueios.push_back(std::string("after B's ") + caso + ": " + Bloqueado(id));
         }
         // B finalised the order on closing while A holds it: Editar in the
-        // DAV list refuses to reopen it before asking, and it stays finalised.
+        // DAV list refuses to reopen it before asking (and offers to free the
+        // lock, declined), and it stays finalised.
         dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
             auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-            Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
-            QLineEdit* numero = Controle<QLineEdit>(lista, "edtPedido_Id");
-            numero->setFocus();
-            numero->clear();
-            QTest::keyClicks(
-                numero, QString::number(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()));
-            lista.btnAtualizarClick();
-            lista.BuscarTodas();
-            bool achada = false;
-            for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
-                if (lista.Linhas()[i].id == id) {
-                    lista.SelecionarLinha(static_cast<int>(i));
-                    achada = true;
-                }
-            if (!achada) {
+            if (!EscolherNaLista(lista, id)) {
                 falhas.push_back("the DAV is in its list");
                 return d.reject();
             }
-            dialogos.ExpectExceptionBox(rtl::Format(
-                "O DAV%.10d está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser reaberto "
-                "agora.\r\nFeche o pedido nessa janela e tente novamente.",
-                Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()));
+            dialogos.ExpectMessage(
+                ui::MsgIcon::Warning, "Pedido bloqueado",
+                PerguntaLiberar(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger(),
+                                "reaberto"),
+                ui::mrNo);
             QTest::mouseClick(Controle<QPushButton>(lista, "btnEditar"), Qt::LeftButton);
             if (d.isVisible()) d.reject();
         });
@@ -188,6 +269,163 @@ TEST_F(BloqueioPedidoProgramaTest, ALockBelongsToTheWindowThatTookIt) {
     EXPECT_EQ(bloqueios,
               (std::vector<std::string>{"opened by A: T", "after B's visualizar: T", "after B's forcar: T",
                                         "after B's avisado: T", "after the list's Editar: PT", "A closed: F"}));
+}
+
+}  // namespace
+}  // namespace pedido_teste
+
+namespace pedido_teste {
+namespace {
+
+// A station finalises a DAV ("Finalizar", F8) and dies (SIGKILL) before its window
+// closes: the DAV stays finalised and locked with no window. While that
+// window lived, Arquivo › Cancelar DAV refused both to reverse and to cancel
+// it, offering to free the lock (declined: nothing changes). Once the station
+// is dead, a salesperson's "Estornar Pedido" frees the lock with the
+// supervisor's password, as the refusal says, and reverses the DAV; the
+// order's history and the system log name who freed it.
+TEST_F(BloqueioPedidoProgramaTest, ALockLeftByAStationThatDiedIsFreedByASupervisor) {
+    if (ProcessoDoPrograma()) EstacaoQueMorre();
+    const std::int32_t id = DavLivre();
+    ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
+    const std::int32_t numero = Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+    // The salespeople may cancel and reverse DAVs (no authorisation asked).
+    for (const char* chave : {"P_CANC_PEDI", "P_ESTO_PEDI"})
+        Gravar(
+            "update or insert into tabperm (acodusuario, acodprograma, lacessar, lincluir, lgravar, lconsultar, "
+            "limprimir) values (100, :chave, 'T', 'T', 'T', 'T', 'T') matching (acodusuario, acodprograma)",
+            {{"chave", chave}});
+    TProcessoPrograma estacao(std::to_string(id));
+    if (const auto linha = estacao.Linha("", std::chrono::seconds(150)); linha != "finalizado") {
+        estacao.Terminar(std::chrono::seconds(60));
+        FAIL() << "the station finalises the DAV: " << linha.value_or("no answer") << "\n" << estacao.Saida();
+    }
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::string> estados{"finalised, its window open: " + StatusEBloqueio(id)};
+    Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
+        // Arquivo › Cancelar DAV, the DAV's number typed, the button clicked.
+        auto cancelarDav = [&](const char* botao, const std::function<void()>& esperar) {
+            dialogos.ExpectDialog("frmCancPedido", [&, botao, esperar](QDialog& d) {
+                auto* numeroPedido = Controle<forms::TqvEdit>(d, "edtPedido");
+                numeroPedido->setFocus();
+                QTest::keyClicks(numeroPedido, QString::number(numero));
+                esperar();
+                QTest::mouseClick(Controle<QPushButton>(d, botao), Qt::LeftButton);
+                d.reject();
+            });
+            Menu(principal, roderad::TEntradaMenu::CancelarDAV);
+        };
+        for (const auto& [botao, acao] : {std::pair{"btnEstornar", "estornado"}, {"btnCancelar", "cancelado"}}) {
+            cancelarDav(botao, [&, acao = acao] {
+                dialogos.ExpectMessage(ui::MsgIcon::Warning, "Pedido bloqueado", PerguntaLiberar(numero, acao),
+                                       ui::mrNo);
+            });
+            estados.push_back(std::string(botao) + ", its window open: " + StatusEBloqueio(id));
+        }
+        if (!dialogos.Done()) return falhas.push_back("the refusals while the window lives");
+        // The station dies.
+        estacao.Sinal(SIGKILL);
+        estacao.Terminar(std::chrono::seconds(30));
+        estados.push_back("its station killed: " + StatusEBloqueio(id));
+        cancelarDav("btnEstornar", [&] {
+            dialogos
+                .ExpectMessage(ui::MsgIcon::Warning, "Pedido bloqueado", PerguntaLiberar(numero, "estornado"),
+                               ui::mrYes)
+                .ExpectPasswordFor("Liberar o bloqueio do pedido aberto em uma janela", std::string("ADMINISTRADOR"),
+                                   {"admin123"})
+                .ExpectMessage(ui::MsgIcon::Information, "Pedido bloqueado",
+                               rtl::Format("O bloqueio do DAV%.10d foi liberado.", numero))
+                .ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
+                .ExpectMessage(ui::MsgIcon::Information, "Roderad", "O Pedido foi estornado com sucesso!");
+        });
+        estados.push_back("freed and reversed: " + StatusEBloqueio(id));
+    });
+    Conferir(falhas, dialogos);
+    EXPECT_EQ(estados, (std::vector<std::string>{"finalised, its window open: PT", "btnEstornar, its window open: PT",
+                                                 "btnCancelar, its window open: PT", "its station killed: PT",
+                                                 "freed and reversed: AF"}));
+    EXPECT_EQ(Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes = "
+                    "'BLOQUEIO LIBERADO POR ADMINISTRADOR' and usuario_id = 1",
+                    {{"id", id}})
+                  .AsInteger(),
+              1);
+    const std::string log = rtl::Format("Desbloqueio de pedido: DAV%.10d feito por: ADMINISTRADOR", numero);
+    EXPECT_EQ(Texto("select list(tipo || '|' || acodusuario, ',') from log_sys where observacoes = :o", {{"o", log}}),
+              "02|1")
+        << log;
+}
+
+// The DAV list's Editar and Cancelar on a finalised DAV whose lock no window
+// holds (a station that stopped left it) free it as their refusal says: a
+// supervisor logged on frees it without typing the password. Editar then
+// reopens the DAV into a window of its own, which holds the lock until it
+// closes; Cancelar cancels it.
+TEST_F(BloqueioPedidoProgramaTest, TheDAVListFreesALockNoWindowHolds) {
+    struct Caso {
+        const char* botao;
+        const char* acao;
+        std::vector<std::string> estados;
+    };
+    const std::vector<Caso> casos{{"btnEditar", "reaberto", {"AT", "closed: PF"}},
+                                  {"btnCancelar", "cancelado", {"CF"}}};
+    const std::int32_t primeiro = DavLivre();
+    ASSERT_NE(primeiro, 0) << "the demo has an open cash DAV with items";
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.botao);
+            // A finalised DAV a dead station left locked.
+            const std::int32_t id = DavLivre();
+            if (id == 0) return falhas.push_back(std::string(caso.botao) + ": an open DAV");
+            Gravar("update roderad set status = 'P', bloqueado = 'T' where id = :id", {{"id", id}});
+            const std::int32_t numero = Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+            const int logsAntes = LogsDesbloqueio(numero);
+            std::vector<std::string> estados;
+            dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+                auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                if (!EscolherNaLista(lista, id)) {
+                    falhas.push_back(std::string(caso.botao) + ": the DAV is in its list");
+                    return d.reject();
+                }
+                if (std::string(caso.botao) == "btnCancelar")
+                    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
+                                           "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
+                                           ui::mrYes);
+                dialogos
+                    .ExpectMessage(ui::MsgIcon::Warning, "Pedido bloqueado", PerguntaLiberar(numero, caso.acao),
+                                   ui::mrYes)
+                    .ExpectMessage(ui::MsgIcon::Information, "Pedido bloqueado",
+                                   rtl::Format("O bloqueio do DAV%.10d foi liberado.", numero));
+                if (std::string(caso.botao) == "btnEditar")
+                    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Proteção de dados",
+                                           rtl::Format("Não é possível abrir um pedido que esteja finalizado para "
+                                                       "alteração. Deseja reabrir o DAV Nº %.10d agora?",
+                                                       numero),
+                                           ui::mrYes);
+                else
+                    dialogos.ExpectMessage(ui::MsgIcon::Information, "Cancelar Pedido",
+                                           "O Pedido foi cancelado com sucesso!");
+                QTest::mouseClick(Controle<QPushButton>(lista, caso.botao), Qt::LeftButton);
+                if (d.isVisible()) d.reject();
+            });
+            principal.Acao(roderad::TEntradaMenu::AbrirDAV)->trigger();
+            QApplication::processEvents();
+            estados.push_back(StatusEBloqueio(id));
+            if (TfrmPedido* j = JanelaAtiva(principal); j && Id(*j) == id) {
+                QPointer<TfrmPedido> janela(j);
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+                Fechar(*j);
+                if (Aberta(principal, janela)) falhas.push_back(std::string(caso.botao) + ": the window closes");
+                estados.push_back("closed: " + StatusEBloqueio(id));
+            }
+            if (!dialogos.Done()) falhas.push_back(std::string(caso.botao) + ": the prompts");
+            EXPECT_EQ(estados, caso.estados);
+            EXPECT_EQ(LogsDesbloqueio(numero), logsAntes + 1);
+        }
+    });
+    Conferir(falhas, dialogos);
 }
 
 }  // namespace

@@ -362,12 +362,19 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
         Item(*j, Produto());
         aberto = Id(*j);
         const std::int32_t numero = j->Editor().Documento().Cabecalho().NUMERO;
+        // The refusal asks whether to free the lock (for a window that never
+        // closed): No leaves it as it is.
         cancelar(numero, [&] {
-            dialogos.ExpectExceptionBox(rtl::Format(
-                "O DAV%.10d está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser cancelado "
-                "agora.\r\nFeche o pedido nessa janela e tente novamente. Se nenhuma janela o tem aberto, abra-o (com "
-                "a senha do supervisor) e feche-o para liberar o bloqueio.",
-                numero));
+            dialogos.ExpectMessage(
+                ui::MsgIcon::Warning, "Pedido bloqueado",
+                rtl::Format(
+                    "O DAV%.10d está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser "
+                    "cancelado "
+                    "agora.\r\nFeche o pedido nessa janela e tente novamente.\r\n\r\nSe nenhuma janela o tem aberto (a "
+                    "estação que o abriu parou sem fechá-lo), o bloqueio pode ser liberado com a senha do supervisor. "
+                    "Deseja liberar o bloqueio agora?",
+                    numero),
+                ui::mrNo);
         });
         // Nor from the DAV list.
         dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
@@ -379,8 +386,10 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
             dialogos
                 .ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
                                "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita", ui::mrYes)
-                .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
-                                         "está aberto em uma janela de lançamento de pedidos (bloqueado)");
+                .ExpectMessageContaining(ui::MsgIcon::Warning, "Pedido bloqueado",
+                                         "está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode "
+                                         "ser cancelado agora",
+                                         ui::mrNo);
             AcaoDoMenu(lista, "&Cancelar")->trigger();
             d.reject();
         });

@@ -1,9 +1,12 @@
 #include "uBloqueioPedido.h"
 
 #include "brevanto/dmBaseRoderad.h"
+#include "brevanto/uLogSistema.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "db/TransactionScope.h"
 #include "ov_api/uExceptions.h"
+#include "rtl/CodePage.h"
 #include "rtl/Format.h"
 
 namespace roderad {
@@ -19,24 +22,58 @@ std::string RecusaPedidoEmJanela(const std::string& documento, const std::string
         documento, acao);
 }
 
-void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, std::int32_t id) {
-    if (db::Run(database, transacao,
-                "update pedidos set bloqueado = 'F' where id = :id and bloqueado is distinct from 'T'",
-                {{"id", id}}) == 1)
-        return;
+std::string PerguntaLiberarBloqueio(const std::string& documento, const std::string& acao) {
+    return RecusaPedidoEmJanela(documento, acao) +
+           "\r\n\r\nSe nenhuma janela o tem aberto (a estação que o abriu parou sem fechá-lo), o bloqueio pode ser "
+           "liberado com a senha do supervisor. Deseja liberar o bloqueio agora?";
+}
+
+namespace {
+
+std::string DocumentoDoPedido(db::Database& database, db::Transaction& transacao, std::int32_t id, bool& achou) {
     db::Statement& st = db::Open(database, transacao, "select tipo, numero from pedidos where id = :id", {{"id", id}});
-    if (!st.Fetch()) {
+    achou = st.Fetch();
+    if (!achou) {
         st.Close();
-        return;
+        return {};
     }
     const rtl::Variant tipo = st.Value(0);
     const rtl::Variant numero = st.Value(1);
     st.Close();
-    throw core::EValidationError(
-        RecusaPedidoEmJanela(
-            TextoDocumento(tipo.IsNull() ? std::string() : tipo.AsString(), numero.IsNull() ? 0 : numero.AsInteger()),
-            "cancelado") +
-        " Se nenhuma janela o tem aberto, abra-o (com a senha do supervisor) e feche-o para liberar o bloqueio.");
+    return TextoDocumento(tipo.IsNull() ? std::string() : tipo.AsString(), numero.IsNull() ? 0 : numero.AsInteger());
+}
+
+}  // namespace
+
+void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, std::int32_t id,
+                           const std::string& acao) {
+    if (db::Run(database, transacao,
+                "update pedidos set bloqueado = 'F' where id = :id and bloqueado is distinct from 'T'",
+                {{"id", id}}) == 1)
+        return;
+    bool achou = false;
+    const std::string documento = DocumentoDoPedido(database, transacao, id, achou);
+    if (!achou) return;
+    // A window took it after the user was asked: trying again asks again.
+    throw core::EValidationError(RecusaPedidoEmJanela(documento, acao) +
+                                 " Se nenhuma janela o tem aberto, tente novamente para liberar o bloqueio com a senha "
+                                 "do supervisor.");
+}
+
+bool LiberarBloqueioPedido(db::Database& database, std::int32_t id, const std::string& supervisor) {
+    db::Transaction tx(database, {"read_committed", "rec_version", "nowait"});
+    db::TransactionScope trabalho(tx);
+    if (db::Run(database, tx, "update pedidos set bloqueado = 'F' where id = :id and bloqueado = 'T'", {{"id", id}}) !=
+        1)
+        return false;
+    bool achou = false;
+    const std::string documento = DocumentoDoPedido(database, tx, id, achou);
+    brevanto::TBaseRoderad::RegistrarHistorico(true, " ", id, "BLOQUEIO LIBERADO POR " + rtl::AnsiUpperCase(supervisor),
+                                               "", -1, database, tx);
+    brevanto::GravarLogSistemaNaTransacao(rtl::Format("Desbloqueio de pedido: %s feito por: %s", documento, supervisor),
+                                          2, tx);
+    trabalho.Commit();
+    return true;
 }
 
 std::int64_t TBloqueioPedido::Executar(const std::string& sql, std::int32_t id) {

@@ -8,8 +8,16 @@
 // document): only that window releases it. A read-only window and one a
 // supervisor opened over another window's lock take none and release none, so
 // the next opener is still warned while the first window edits. Each
-// operation runs in the transaction given and commits it keeping its context;
-// on an error it rolls back (context kept) and raises again.
+// operation of TBloqueioPedido runs in the transaction given and commits it
+// keeping its context; on an error it rolls back (context kept) and raises
+// again.
+//
+// A window that never closes (its station lost power, the program was killed)
+// leaves its lock behind. Nothing tells a dead window from a live one, so no
+// opening takes the lock over: a step from outside the order windows that
+// meets a lock (cancelling, reversing, reopening) says so and offers to free
+// it; a supervisor who knows no window holds the order frees it
+// (LiberarBloqueioPedido), which the order's history and the system log keep.
 #include <cstdint>
 #include <string>
 
@@ -25,16 +33,30 @@ namespace roderad {
 std::string TextoDocumento(const std::string& tipo, std::int32_t numero);
 
 // The refusal of a step on an order an order window holds, naming the
-// document (TextoDocumento) and the step ("cancelado", "reaberto").
+// document (TextoDocumento) and the step ("cancelado", "reaberto",
+// "estornado").
 std::string RecusaPedidoEmJanela(const std::string& documento, const std::string& acao);
+// The same refusal asked as a question: whether to free the lock, which a
+// supervisor's password does, when no window holds the order.
+std::string PerguntaLiberarBloqueio(const std::string& documento, const std::string& acao);
 
-// Before an order is cancelled from outside an order window (the order lists,
-// "Cancelar DAV"): raises core::EValidationError, naming the document, when
-// an order window on this or another station holds it. Runs in the caller's
-// transaction and commits nothing: the row is claimed there, so a window that
-// opens the order meanwhile meets the caller's change. An order that is not
-// there passes (the caller reports it).
-void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, std::int32_t id);
+// Before a step on an order from outside an order window (the order lists,
+// "Cancelar DAV"), once the user was asked (PerguntaLiberarBloqueio): raises
+// core::EValidationError with the refusal of the step, naming the document,
+// when an order window on this or another station holds it. Runs in the
+// caller's transaction and commits nothing: the row is claimed there, so a
+// window that opens the order meanwhile meets the caller's change. An order
+// that is not there passes (the caller reports it).
+void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, std::int32_t id,
+                           const std::string& acao);
+
+// Frees the lock of an order no window holds, for the supervisor named: in a
+// transaction of its own on the database, with a line in the order's history
+// and a system-log row of type "02" ("Desbloqueio de pedido: ... feito por:
+// ..."), all committed together. True when it was locked and is free now;
+// false when it was free already or there is no such order (nothing
+// written). A row another transaction holds raises at once, nothing written.
+bool LiberarBloqueioPedido(db::Database& database, std::int32_t id, const std::string& supervisor);
 
 class TBloqueioPedido {
 public:

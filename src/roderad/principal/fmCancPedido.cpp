@@ -120,6 +120,7 @@ void TfrmCancPedido::btnCancelarClick() {
         edtPedido->setFocus();
         throw;
     }
+    if (id == 0) return;
     ui::ShowMessageBox("O Pedido foi cancelado com sucesso!", ui::ApplicationTitle(), ui::MsgIcon::Information,
                        ui::mbOk);
     regras_.CancelarServicosExternos(id);

@@ -16,6 +16,7 @@
 #include "ov_api/uPermissoes.h"
 #include "roderad/janela/uAutorizacoesPrograma.h"
 #include "roderad/pedido/uBloqueioPedido.h"
+#include "roderad/pedido/uFabricaPedidos.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uTrabalhoRetendo.h"
@@ -87,7 +88,8 @@ std::int32_t TCancPedido::Cancelar(std::int32_t numero, std::int32_t pedidoId) {
         AbrirDav(*pedido, numero, pedidoId);
         id = pedido->GetID();
         // Never under an order window that holds it.
-        ExigirPedidoSemJanela(*a_.database, *a_.transacao, id);
+        if (!LiberarPedidoEmJanela(id, "cancelado")) return 0;
+        ExigirPedidoSemJanela(*a_.database, *a_.transacao, id, "cancelado");
         pedido->Cancelar();
     }
     trabalho.Commit();
@@ -100,6 +102,12 @@ std::int32_t TCancPedido::Estornar(std::int32_t numero, std::int32_t pedidoId) {
     {
         auto pedido = NovoPedido(a_);
         AbrirDav(*pedido, numero, pedidoId);
+        id = pedido->GetID();
+        // Never under an order window that holds it: that window would store
+        // over the reversal. An open order is not reversed at all, which the
+        // reversal says in its own words.
+        const bool emAberto = rtl::Trim(pedido->GetStatus()) == "A";
+        if (!emAberto && !LiberarPedidoEmJanela(id, "estornado")) return 0;
         if (!ui::ConfirmarSimNao("Confirma o estorno do pedido?", "Estornar")) return 0;
         if (!a_.autorizacoes || !a_.autorizacoes->TemPermissao("P_ESTO_PEDI")) {
             std::optional<TAutorizacao> aut;
@@ -109,11 +117,30 @@ std::int32_t TCancPedido::Estornar(std::int32_t numero, std::int32_t pedidoId) {
                 a_.gravarLogAutorizacao(rtl::Format("Autorizado estorno do DAV-ORC por %.3d-%s. Nº DAV = %.10d",
                                                     aut->codigo, aut->nome.c_str(), numero));
         }
-        id = pedido->GetID();
+        if (!emAberto) ExigirPedidoSemJanela(*a_.database, *a_.transacao, id, "estornado");
         pedido->Estornar(false);
     }
     trabalho.Commit();
     return id;
+}
+
+bool TCancPedido::LiberarPedidoEmJanela(std::int32_t id, const std::string& acao) {
+    db::Transaction& tx = TransacaoDe(a_);
+    std::string documento;
+    if (!TBloqueioPedido(*a_.database, tx).LerBloqueioPedido(id, documento)) return true;
+    if (ui::ShowMessageBox(PerguntaLiberarBloqueio(documento, acao), "Pedido bloqueado", ui::MsgIcon::Warning,
+                           ui::mbYes | ui::mbNo, ui::mrNo) != ui::mrYes)
+        return false;
+    std::string nome;
+    if (!a_.autorizacoes ||
+        !SolicitarSenhaSupervisor(*a_.autorizacoes, "Liberar o bloqueio do pedido aberto em uma janela", nome))
+        throw core::EOperacaoInvalida("Acesso negado");
+    // Freed in a transaction of its own, so nothing waits on the answer
+    // below; a window that closed meanwhile left nothing to free.
+    LiberarBloqueioPedido(*a_.database, id, nome);
+    ui::ShowMessageBox(rtl::Format("O bloqueio do %s foi liberado.", documento), "Pedido bloqueado",
+                       ui::MsgIcon::Information, ui::mbOk);
+    return true;
 }
 
 void TCancPedido::CancelarServicosExternos(std::int32_t pedidoId) {

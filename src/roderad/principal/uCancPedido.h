@@ -12,7 +12,11 @@
 // refuses the other, whose transaction is rolled back.
 //
 // An order that an order window holds (its lock, on this or another station)
-// is not cancelled from here: the refusal names it.
+// is neither cancelled nor reversed from here (nor reopened or cancelled from
+// the order lists, which ask through LiberarPedidoEmJanela): the refusal
+// names it and asks whether to free the lock, for the window of a station
+// that stopped without closing it; a supervisor's password frees it, in a
+// transaction of its own, before the step goes on (uBloqueioPedido.h).
 //
 // Reversing deletes the order's unsettled receivables, so it needs the
 // reversal right the order lists use ("P_ESTO_PEDI", or a user who holds it
@@ -77,13 +81,24 @@ public:
     // is the one of this id when the user picked it (pedidoId not 0), else the
     // current company's DAV with the number. No such DAV raises
     // core::ERecNotFoundError "Pedido não encontrado"; the business object's
-    // refusals go on unchanged (rolled back).
+    // refusals go on unchanged (rolled back). 0 when an order window holds it
+    // and its lock was not freed (nothing changed).
     std::int32_t Cancelar(std::int32_t numero, std::int32_t pedidoId = 0);
     // Reverses the DAV with this number back to open and commits; returns its
-    // id, or 0 when the user did not confirm (nothing changed). Asks "Confirma
-    // o estorno do pedido?" and then, without the right, for an authorisation
-    // (refused: core::ESecurityError "Acesso negado!").
+    // id, or 0 when the user did not confirm or an order window holds it and
+    // its lock was not freed (nothing changed). Asks "Confirma o estorno do
+    // pedido?" and then, without the right, for an authorisation (refused:
+    // core::ESecurityError "Acesso negado!").
     std::int32_t Estornar(std::int32_t numero, std::int32_t pedidoId = 0);
+    // Before a step on the order (`acao`: "cancelado", "estornado",
+    // "reaberto") from outside an order window, in the surroundings'
+    // transaction and before anything is written there: true when no window
+    // holds the order. When one does, the refusal asks whether to free the
+    // lock (caption "Pedido bloqueado"): No gives false; Yes asks for the
+    // supervisor's password (refused: core::EOperacaoInvalida "Acesso
+    // negado"), frees the lock (LiberarBloqueioPedido), says so and gives
+    // true.
+    bool LiberarPedidoEmJanela(std::int32_t id, const std::string& acao);
     // The delivery platform's and the WMS's side of a cancelled or reversed
     // order, each only when the company uses it.
     void CancelarServicosExternos(std::int32_t pedidoId);

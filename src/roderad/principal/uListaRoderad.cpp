@@ -299,10 +299,9 @@ bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitu
     if (status == "P" && !somenteLeitura) {
         // A finalised order an order window holds is not reversed under it:
         // that window would store over the reversal, and an opening stopped
-        // at the lock would leave the order reopened with no window.
-        std::string documento;
-        if (TBloqueioPedido(Banco(), Transacao()).LerBloqueioPedido(linha.id, documento))
-            throw core::EValidationError(RecusaPedidoEmJanela(documento, "reaberto"));
+        // at the lock would leave the order reopened with no window. A
+        // supervisor frees the lock a window that never closed left.
+        if (!TCancPedido(a_.base).LiberarPedidoEmJanela(linha.id, "reaberto")) return false;
         // The question names the order it reverses.
         if (ui::ShowMessageBox(rtl::Format("Não é possível abrir um pedido que esteja finalizado para alteração. "
                                            "Deseja reabrir o %s Nº %.10d agora?",
@@ -333,6 +332,8 @@ void TListaRoderad::EstornarSelecionado(const TLinhaLista& linha) {
     {
         auto pedido = std::make_unique<brevanto::TRoderad>(&Banco(), &Transacao());
         if (!pedido->Localizar(linha.id)) throw core::ERecNotFoundError("Pedido não encontrado");
+        // A window that opened it after the question meets this change.
+        ExigirPedidoSemJanela(Banco(), Transacao(), linha.id, "reaberto");
         pedido->Estornar(false);
     }
     trabalho.Commit();
@@ -347,6 +348,9 @@ bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
     if (status == "B") throw core::EValidationError("Não é possível cancelar um pedido já baixado");
     if (status == "X")
         throw core::EValidationError("Não é possível cancelar um pedido que esta sendo baixado no caixa");
+    // Never under an order window that holds it; a supervisor frees the lock
+    // a window that never closed left.
+    if (!TCancPedido(a_.base).LiberarPedidoEmJanela(linha.id, "cancelado")) return false;
     if (!Tem("P_CANC_PEDI"))
         ExigirAutorizacao("P_CANC_PEDI", "Autorizado cancelamento do DAV-ORC por %.3d-%s. Nº DAV = %.10d", linha,
                           false);
@@ -356,7 +360,7 @@ bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
         db::Transaction tx(Banco(), {"read_committed", "rec_version", "nowait"});
         db::TransactionScope trabalho(tx);
         // Never under an order window that holds it.
-        ExigirPedidoSemJanela(Banco(), tx, linha.id);
+        ExigirPedidoSemJanela(Banco(), tx, linha.id, "cancelado");
         brevanto::TBaseRoderad::CancelarPedido(linha.id, false, Banco(), tx);
         trabalho.Commit();
     }
