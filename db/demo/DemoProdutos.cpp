@@ -10,7 +10,8 @@ namespace dbcreate::demo {
 namespace {
 
 // One server-side block per batch: the rows are made by the server, so the
-// large scales take seconds rather than minutes.
+// large scales take seconds rather than minutes. Every product has a transfer
+// price (what a DAT carries it at), below its sales prices.
 const char* const kLote =
     "execute block as\n"
     "declare primeiro integer = %PRIMEIRO%;\n"
@@ -36,13 +37,14 @@ const char* const kLote =
     "      nprecoatacado_ap, nprecocusto, nprecocompra, alegendaaliquota, aposicaoaliquota, asituacaotrib,\n"
     "      nfatorreducao, nfatorreducao_compra, aembalagem, nestoqatual, nestoqreserv, nestoqbloq, nestoqinicial,\n"
     "      nestoquemin, npontoressup, lbalanco, linativo, lsainalistadeprecos, lpesavel, venda_frac, updated,\n"
-    "      lconsimpfed, marca, dencerramento, dcadastro)\n"
+    "      lconsimpfed, marca, dencerramento, dcadastro, nprecotransf)\n"
     "    values (:codigo, '01', 'PRODUTO ' || :codigo || iif(:tipo = '2', ' (SERVICO)', ''), 'UN', :tipo,\n"
     "      '789' || lpad(:i, 10, '0'), 'REF-' || :codigo, 'A-' || mod(:i, 50), :preco, :preco * 0.95,\n"
     "      :preco * 0.9, :preco * 0.85, :preco * 0.8, :preco * 0.82, :preco * 0.5, :preco * 0.55, 'F', '00',\n"
     "      '060', 1, 1, 1, :q1 + :q2, 0, 0, :q1 + :q2, iif(mod(:i, 100) = 99, 5, 0), iif(mod(:i, 100) = 99, 10, 0),\n"
     "      'F', 'F', 'T', 'F', 'F', 'T', 'T',\n"
-    "      'MARCA ' || mod(:i, 30), timestamp '2024-01-01 00:00:00', timestamp '2024-01-01 00:00:00');\n"
+    "      'MARCA ' || mod(:i, 30), timestamp '2024-01-01 00:00:00', timestamp '2024-01-01 00:00:00',\n"
+    "      cast(:preco * 0.6 as numeric(18,2)));\n"
     "    if (tipo <> '2') then\n"
     "    begin\n"
     "      insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual, nestoqreserv,\n"

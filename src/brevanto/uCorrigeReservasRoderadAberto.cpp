@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -131,51 +132,91 @@ void TCorrigeReservasRoderadAberto::ReconstruirPedido(const std::string& sql, st
     tx.CommitRetaining();
 }
 
-TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::ReprocessarReservas(const std::string& sql) {
+std::vector<TCorrigeReservasRoderadAberto::TDocumento> TCorrigeReservasRoderadAberto::ListarDocumentos(
+    const std::string& sql, int passo) {
     db::Database& database = *produtos_.Database();
     db::Transaction& tx = *produtos_.Transaction();
-    TResultado r;
-    std::vector<std::pair<std::int32_t, std::int32_t>> documentos;  // id, number
+    std::vector<TDocumento> documentos;
     try {
-        db::Statement st(database, tx, sql);
+        if (!tx.InTransaction()) tx.Start();
+        db::Statement st(database, tx,
+                         "select d.numero, d.id, case when p.status = 'A' then 1 else 0 end aberto, p.dataemissao "
+                         "from (" +
+                             sql + ") d join pedidos p on (p.id = d.id)");
         st.Open();
-        const int cId = st.ColumnIndex("id"), cNumero = st.ColumnIndex("numero");
-        while (st.Fetch()) documentos.emplace_back(st.AsInteger(cId), st.AsInteger(cNumero));
+        while (st.Fetch()) {
+            TDocumento d;
+            d.numero = st.AsInteger(0);
+            d.id = st.AsInteger(1);
+            d.aberto = st.AsInteger(2) != 0;
+            d.emissao = st.IsNull(3) ? std::nullopt : std::optional<double>(st.AsDateTime(3));
+            d.passo = passo;
+            documentos.push_back(d);
+        }
         st.Close();
     } catch (...) {
         tx.RollbackRetaining();
         throw;
     }
-    auto logger = core::GetLogger();
-    const auto total = static_cast<std::int32_t>(documentos.size());
-    for (std::int32_t i = 0; i < total; ++i) {
-        const auto [id, numero] = documentos[static_cast<std::size_t>(i)];
-        ++r.documentos;
-        for (int tentativa = 1;; ++tentativa) {
-            try {
-                ReconstruirPedido(sql, id);
-                break;
-            } catch (const std::exception& e) {
-                tx.RollbackRetaining();
-                if (Conflito(e) && tentativa < kTentativas) {
-                    Esperar(tentativa);
-                    continue;
-                }
-                ++r.falhas;
-                r.numerosFalhas.push_back(numero);
-                logger->Error(rtl::Format("Ocorreu um erro reservando estoque do pedido id %d: %s", id, e.what()));
-                r.documentosFalhas.push_back(NomeDocumento(database, tx, id, numero));
-                break;
+    return documentos;
+}
+
+void TCorrigeReservasRoderadAberto::Ordenar(std::vector<TDocumento>& documentos) {
+    // The orders that hold stock by their status first, then the open ones;
+    // each group oldest first (by issue date, a document without one after
+    // those with one, then by id, the order they were created in).
+    std::stable_sort(documentos.begin(), documentos.end(), [](const TDocumento& a, const TDocumento& b) {
+        if (a.aberto != b.aberto) return !a.aberto;
+        if (a.emissao.has_value() != b.emissao.has_value()) return a.emissao.has_value();
+        if (a.emissao && *a.emissao != *b.emissao) return *a.emissao < *b.emissao;
+        return a.id < b.id;
+    });
+}
+
+void TCorrigeReservasRoderadAberto::Reconstruir(const TDocumento& documento, const std::string& sql, TResultado& r) {
+    db::Database& database = *produtos_.Database();
+    db::Transaction& tx = *produtos_.Transaction();
+    ++r.documentos;
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            ReconstruirPedido(sql, documento.id);
+            return;
+        } catch (const std::exception& e) {
+            tx.RollbackRetaining();
+            if (Conflito(e) && tentativa < kTentativas) {
+                Esperar(tentativa);
+                continue;
             }
+            ++r.falhas;
+            r.numerosFalhas.push_back(documento.numero);
+            core::GetLogger()->Error(
+                rtl::Format("Ocorreu um erro reservando estoque do pedido id %d: %s", documento.id, e.what()));
+            r.documentosFalhas.push_back(NomeDocumento(database, tx, documento.id, documento.numero));
+            return;
         }
-        Progresso(i + 1, total);
     }
+}
+
+void TCorrigeReservasRoderadAberto::Concluir() {
+    db::Transaction& tx = *produtos_.Transaction();
     try {
         tx.CommitRetaining();
     } catch (...) {
         tx.RollbackRetaining();
         throw;
     }
+}
+
+TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::ReprocessarReservas(const std::string& sql) {
+    std::vector<TDocumento> documentos = ListarDocumentos(sql, 0);
+    Ordenar(documentos);
+    TResultado r;
+    const auto total = static_cast<std::int32_t>(documentos.size());
+    for (std::int32_t i = 0; i < total; ++i) {
+        Reconstruir(documentos[static_cast<std::size_t>(i)], sql, r);
+        Progresso(i + 1, total);
+    }
+    Concluir();
     return r;
 }
 
@@ -219,19 +260,46 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executa
         throw;
     }
     const TContextoProdutos& x = ContextoProdutos();
-    TResultado total;
-    auto somar = [](TResultado& a, const TResultado& r) {
-        a.documentos += r.documentos;
-        a.falhas += r.falhas;
-        a.numerosFalhas.insert(a.numerosFalhas.end(), r.numerosFalhas.begin(), r.numerosFalhas.end());
-        a.documentosFalhas.insert(a.documentosFalhas.end(), r.documentosFalhas.begin(), r.documentosFalhas.end());
+    // The three passes' documents rebuilt as one list: every order that holds
+    // stock by its status (finalised, awaiting payment...) before any open
+    // one, so that with less stock than the orders ask an open order never
+    // takes the goods of a finalised one; the oldest first within each group.
+    const std::string passos[] = {SqlPedidosEPreVendas(x.ReservarPedidoNoSalvar), SqlOrdensServico(),
+                                  SqlDocumentosR(x.ReservarOSNoSalvar)};
+    std::vector<TDocumento> documentos;
+    for (int p = 0; p < 3; ++p) {
+        std::vector<TDocumento> lista = ListarDocumentos(passos[p], p);
+        documentos.insert(documentos.end(), lista.begin(), lista.end());
+    }
+    Ordenar(documentos);
+    // The orders' outcome (the first two passes) is told once the last of
+    // their documents is rebuilt; then the service documents' ("R") go on.
+    std::size_t ultimoPedido = 0;
+    bool haPedidos = false;
+    for (std::size_t i = 0; i < documentos.size(); ++i)
+        if (documentos[i].passo < 2) {
+            ultimoPedido = i;
+            haPedidos = true;
+        }
+    TResultado pedidos, os;
+    auto contarPedidos = [&] {
+        Status(TextoConclusao(pedidos));
+        Status("Processando as OS's...");
     };
-    TResultado pedidos = ReprocessarReservas(SqlPedidosEPreVendas(x.ReservarPedidoNoSalvar));
-    somar(pedidos, ReprocessarReservas(SqlOrdensServico()));
-    somar(total, pedidos);
-    Status(TextoConclusao(pedidos));
-    Status("Processando as OS's...");
-    somar(total, ReprocessarReservas(SqlDocumentosR(x.ReservarOSNoSalvar)));
+    if (!haPedidos) contarPedidos();
+    const auto maximo = static_cast<std::int32_t>(documentos.size());
+    for (std::size_t i = 0; i < documentos.size(); ++i) {
+        const TDocumento& d = documentos[i];
+        Reconstruir(d, passos[d.passo], d.passo < 2 ? pedidos : os);
+        Progresso(static_cast<std::int32_t>(i + 1), maximo);
+        if (haPedidos && i == ultimoPedido) contarPedidos();
+    }
+    Concluir();
+    TResultado total = pedidos;
+    total.documentos += os.documentos;
+    total.falhas += os.falhas;
+    total.numerosFalhas.insert(total.numerosFalhas.end(), os.numerosFalhas.begin(), os.numerosFalhas.end());
+    total.documentosFalhas.insert(total.documentosFalhas.end(), os.documentosFalhas.begin(), os.documentosFalhas.end());
     // The gauge stays full: the repair went through every document. The
     // status tells the outcome of the whole repair, not of its last pass.
     Progresso(1, 1);

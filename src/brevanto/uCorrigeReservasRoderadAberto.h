@@ -27,8 +27,17 @@
 // with its live items reserved once. A rebuild that meets the row or a stock
 // row held by a station is tried again after a short wait; a document still
 // held after a few tries is counted among the failures.
+//
+// With less stock than the documents ask, the order of the rebuilds decides
+// who gets the goods: every document that holds stock by its status
+// (finalised, awaiting payment, in separation...) is rebuilt before any open
+// one ("A"), across the three lists, and within each group the oldest first
+// (by issue date, then by id). A repair never takes the last unit from a
+// finalised order to give it to an open one; the open one is then among the
+// failures.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +62,8 @@ public:
     // all passes together and the gauge full. Errors outside the per-document
     // handling roll the transaction back (context kept) and are raised.
     TResultado Executar();
-    // Re-reserves every document the statement lists ("numero", "id").
+    // Re-reserves every document the statement lists ("numero", "id"), those
+    // that hold stock by their status first, each group oldest first.
     TResultado ReprocessarReservas(const std::string& sql);
 
     // The three lists of documents.
@@ -69,6 +79,20 @@ public:
     std::function<void(std::int32_t posicao, std::int32_t maximo)> OnProgresso;
 
 private:
+    struct TDocumento {
+        std::int32_t id = 0, numero = 0;
+        bool aberto = false;  // status "A": reserved only by the company's choice
+        std::optional<double> emissao;
+        int passo = 0;  // which of the three lists named it
+    };
+    // The documents a list names, with what orders them.
+    std::vector<TDocumento> ListarDocumentos(const std::string& sql, int passo);
+    static void Ordenar(std::vector<TDocumento>& documentos);
+    // One document rebuilt (tried again while another station holds a row it
+    // needs), counted in r; a failure is logged and named there.
+    void Reconstruir(const TDocumento& documento, const std::string& sql, TResultado& r);
+    // The last commit of a pass (rolled back and raised when it fails).
+    void Concluir();
     void Status(const std::string& texto);
     // Every reservation given back to the available stock, in a snapshot
     // transaction of its own, committed.

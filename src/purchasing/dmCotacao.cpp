@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -480,7 +481,9 @@ void TCotacao::CarregarDadosProduto(db::TField& campo) {
          "   left join fornecedor f on (p.icodforn = f.acodfornecedor)", "   left join marcas m on (p.marca_id = m.id)",
          "  where", condicao, "    and e.setor_id = :setor_id and p.acodempresa = :acodempresa", ")",
          "select first 1 p.*, pu.unidade aunidade from p left join produtos_unidades pu on (p.acodproduto = "
-         "pu.acodproduto)"});
+         "pu.acodproduto)",
+         // The product's first unit, the one its purchase requests take.
+         "order by pu.id"});
     static constexpr const char* kCopiados[] = {"icodforn",         "nestoqatual",   "nestoqatual_disp_vendas",
                                                 "nestoquemin",      "nestoquemax",   "areferencia",
                                                 "acodbarras",       "acodproduto",   "adescricao",
@@ -942,7 +945,7 @@ void TCotacao::TravarEmpresa() {
 }
 
 void TCotacao::IncluirItemCotacaoAutomatica(const std::string& codigoProduto, const std::string& solicitador,
-                                            const std::string& observacao, double qtde) {
+                                            const std::string& observacao, double qtde, const std::string& unidade) {
     if (ProdutoEmCotacaoAberta(codigoProduto, *Database(), *Transaction())) return;
     try {
         TravarEmpresa();
@@ -983,7 +986,14 @@ void TCotacao::IncluirItemCotacaoAutomatica(const std::string& codigoProduto, co
             cdsItens.FieldByName("acodproduto").SetAsString(codigoProduto);
             cdsItens.FieldByName("solicitador").SetAsString(solicitador);
             cdsItens.FieldByName("aobservacao").SetAsString(observacao);
-            cdsItens.FieldByName("qtde").SetValue(rtl::Variant(qtde));
+            // The line asks for the goods requested, in its own unit (a line
+            // without a unit is refused when it is posted).
+            const std::string unidadeLinha = rtl::Trim(cdsItens.FieldByName("aunidade").AsString());
+            const double qtdeLinha =
+                rtl::Trim(unidade).empty() || unidadeLinha.empty()
+                    ? qtde
+                    : QtdeNaUnidade(codigoProduto, qtde, unidade, unidadeLinha, *Database(), *Transaction());
+            cdsItens.FieldByName("qtde").SetValue(rtl::Variant(qtdeLinha));
             cdsItens.Post();
             if (cdsItens.State() != db::dsBrowse) cdsItens.Post();
             if (cdsDados.State() != db::dsBrowse) cdsDados.Post();
@@ -1016,6 +1026,61 @@ void TCotacao::DescartarPendentes() {
 }
 
 // ---- queries ----
+
+std::string TCotacao::UnidadeCompra(const std::string& codigoProduto, db::Database& banco, db::Transaction& transacao) {
+    const rtl::Variant v = db::ReadValue(
+        banco, transacao,
+        "select first 1 pu.unidade from produtos_unidades pu where pu.acodproduto = :acodproduto order by pu.id",
+        {{"acodproduto", rtl::Variant(codigoProduto)}});
+    return Nulo(v) ? std::string() : rtl::Trim(rtl::VarToStr(v));
+}
+
+double TCotacao::QtdeNaUnidade(const std::string& codigoProduto, double qtde, const std::string& unidadeDe,
+                               const std::string& unidadePara, db::Database& banco, db::Transaction& transacao) {
+    const std::string de = Letra(unidadeDe), para = Letra(unidadePara);
+    if (de == para) return qtde;
+    std::string produto = codigoProduto, unidadePropria;
+    {
+        db::Statement& st = db::Open(banco, transacao,
+                                     "select p.acodproduto, p.areferencia, p.adescricao, p.aunidade from produtos p "
+                                     "where p.acodproduto = :acodproduto",
+                                     {{"acodproduto", rtl::Variant(codigoProduto)}});
+        if (st.Fetch()) {
+            auto texto = [&st](int c) { return st.IsNull(c) ? std::string() : rtl::Trim(st.AsString(c)); };
+            produto = rtl::Format("Produto: %s (%s) - %s", texto(0), texto(1), texto(2));
+            unidadePropria = Letra(texto(3));
+        }
+        st.Close();
+    }
+    // How many of the product's own unit one of the unit holds.
+    auto fator = [&](const std::string& u) -> std::optional<double> {
+        const rtl::Variant v =
+            db::ReadValue(banco, transacao,
+                          "select first 1 pu.fator_conv from produtos_unidades pu where "
+                          "pu.acodproduto = :acodproduto and upper(trim(pu.unidade)) = :unidade "
+                          "order by pu.id",
+                          {{"acodproduto", rtl::Variant(codigoProduto)}, {"unidade", rtl::Variant(u)}});
+        if (!Nulo(v) && v.AsDouble() > 0) return v.AsDouble();
+        if (Nulo(v) && u == unidadePropria) return 1.0;
+        return std::nullopt;
+    };
+    const std::optional<double> fatorDe = fator(de), fatorPara = fator(para);
+    for (const auto& [f, u] : {std::pair{fatorDe, de}, std::pair{fatorPara, para}})
+        if (!f)
+            throw core::EValidationError(rtl::Format(
+                "%s\r\nDetalhes: A unidade %s não tem fator de conversão no cadastro do produto; a quantidade "
+                "solicitada em %s não pode ser pedida em %s na cotação.",
+                produto, u, de, para));
+    const long double milesimos = static_cast<long double>(qtde) * *fatorDe / *fatorPara * 1000.0L;
+    const long double inteiros = std::round(milesimos);
+    if (std::fabs(milesimos - inteiros) > 1e-6L * std::max(1.0L, std::fabs(milesimos)))
+        throw core::EValidationError(rtl::Format(
+            "%s\r\nDetalhes: A cotação pede o produto em %s (fator %s): a quantidade solicitada, %s %s (fator %s), "
+            "não corresponde a uma quantidade exata de %s. Informe a quantidade em %s.",
+            produto, para, rtl::FormatFloat("0.###", *fatorPara), rtl::FormatFloat("0.###", qtde), de,
+            rtl::FormatFloat("0.###", *fatorDe), para, para));
+    return static_cast<double>(inteiros / 1000.0L);
+}
 
 double TCotacao::QtdeSolicitacoesAprovadasEm(const std::string& codigoProduto) {
     return QtdeSolicitacoesAprovadas(codigoProduto, *Database(), *Transaction());

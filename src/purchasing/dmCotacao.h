@@ -76,8 +76,11 @@ public:
     // "E"), creating one when none is open; nothing when the product already
     // is in an open quotation. Commits the object's transaction on success,
     // rolls it back on failure (a write failure is raised as its own text).
+    // unidade: the unit qtde is stated in ("" for the line's own unit); the
+    // line asks for the same goods in its unit (QtdeNaUnidade), or the
+    // product is refused.
     void IncluirItemCotacaoAutomatica(const std::string& codigoProduto, const std::string& solicitador,
-                                      const std::string& observacao, double qtde);
+                                      const std::string& observacao, double qtde, const std::string& unidade = "");
     // Deletes repeated lines (by product) and repeated supplier rows of the
     // current line (by supplier), keeping the first of each.
     void RemoverDuplicados();
@@ -103,6 +106,18 @@ public:
     // A line of the product exists in an open quotation.
     static bool ProdutoEmCotacaoAberta(const std::string& codigoProduto, db::Database& banco,
                                        db::Transaction& transacao);
+    // The unit a quotation line of the product is asked in: its first unit
+    // of produtos_unidades (by id); "" when it has none.
+    static std::string UnidadeCompra(const std::string& codigoProduto, db::Database& banco, db::Transaction& transacao);
+    // A quantity of the product stated in unidadeDe restated in unidadePara,
+    // the same goods: through each unit's fator_conv (how many of the
+    // product's own unit one holds; the product's own unit holds one when
+    // produtos_unidades does not name it). A unit the product does not know,
+    // or an amount the other unit cannot state exactly (to the thousandth, as
+    // a quotation line keeps it), is refused in words naming the product
+    // (core::EValidationError).
+    static double QtdeNaUnidade(const std::string& codigoProduto, double qtde, const std::string& unidadeDe,
+                                const std::string& unidadePara, db::Database& banco, db::Transaction& transacao);
     // Sum of the quantities of the product's open approved purchase requests
     // (0: none), read in the database and transaction given.
     static double QtdeSolicitacoesAprovadas(const std::string& codigoProduto, db::Database& banco,

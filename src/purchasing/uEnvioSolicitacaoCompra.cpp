@@ -4,6 +4,7 @@
 
 #include "db/Field.h"
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "dmCotacao.h"
 #include "dmSolicitacoesCompras.h"
 #include "dmUnidadesMedida.h"
@@ -96,11 +97,12 @@ void AprovarSolicitacaoAutomatica(std::int32_t id, const std::string& tipo, cons
 
 bool EnviarSolicitacaoParaCotacao(const std::string& tipo, const std::string& codigoProduto,
                                   const std::string& solicitador, const std::string& observacoes, double qtde,
-                                  const TConfigCompras& config, db::Database& banco, db::Transaction& tx) {
+                                  const TConfigCompras& config, db::Database& banco, db::Transaction& tx,
+                                  const std::string& unidade) {
     if (Nova(tipo) || !config.enviarSolicCmpAutoCotacao) return false;
     try {
         TCotacao cotacao(&banco, &tx, config);
-        cotacao.IncluirItemCotacaoAutomatica(codigoProduto, solicitador, observacoes, qtde);
+        cotacao.IncluirItemCotacaoAutomatica(codigoProduto, solicitador, observacoes, qtde, unidade);
         if (cotacao.cdsDados.Active() && !cotacao.cdsDados.IsEmpty() &&
             rtl::UpperCase(rtl::Trim(cotacao.GetStatus())) == "A")
             cotacao.AlterarStatus("E");
@@ -112,11 +114,26 @@ bool EnviarSolicitacaoParaCotacao(const std::string& tipo, const std::string& co
     }
 }
 
+void ValidarQtdeCotacao(const TDadosSolicitacaoCompra& dados, const TConfigCompras& config, db::Database& banco,
+                        db::Transaction& tx) {
+    const std::string codigo = rtl::Trim(dados.codigoProduto);
+    if (Nova(dados.tipo) || !config.enviarSolicCmpAutoCotacao || codigo.empty() || !dados.manterUnidade) return;
+    if (TCotacao::ProdutoEmCotacaoAberta(codigo, banco, tx)) return;
+    // A product without a purchase unit is refused by the quotation itself.
+    const std::string unidadeCompra = TCotacao::UnidadeCompra(codigo, banco, tx);
+    if (unidadeCompra.empty()) return;
+    TCotacao::QtdeNaUnidade(codigo, dados.qtde, dados.unidade, unidadeCompra, banco, tx);
+}
+
 bool EnviarSolicitacaoGravadaParaCotacao(std::int32_t id, const TDadosSolicitacaoCompra& dados,
                                          const TConfigCompras& config, db::Database& banco, db::Transaction& tx) {
     try {
-        return EnviarSolicitacaoParaCotacao(dados.tipo, dados.codigoProduto, dados.nomeSolicitador, dados.observacoes,
-                                            dados.qtde, config, banco, tx);
+        // The unit the request was stored with: the quotation line asks for the same goods.
+        const rtl::Variant unidade = db::ReadValue(
+            banco, tx, "select unidade_produto from solicitacoes_compras where id = :id", {{"id", rtl::Variant(id)}});
+        return EnviarSolicitacaoParaCotacao(
+            dados.tipo, dados.codigoProduto, dados.nomeSolicitador, dados.observacoes, dados.qtde, config, banco, tx,
+            unidade.IsNull() || unidade.IsEmpty() ? std::string() : rtl::VarToStr(unidade));
     } catch (const std::exception& e) {
         const std::string mantida =
             rtl::Format("A solicitação de compra %d ficou gravada, mas não entrou na cotação.", id);

@@ -60,13 +60,26 @@ void AprovarSolicitacaoAutomatica(std::int32_t id, const std::string& tipo, cons
 
 // When the company sends requests to the automatic quotation (and the type is
 // not "N"): puts the product in the open quotation and moves a quotation still
-// in "A" to "E", committing both. True when the quotation step ran.
+// in "A" to "E", committing both. True when the quotation step ran. unidade:
+// the unit qtde is stated in ("" for the quotation line's own); the line asks
+// for the same goods in its unit, or the product is refused
+// (TCotacao::QtdeNaUnidade).
 bool EnviarSolicitacaoParaCotacao(const std::string& tipo, const std::string& codigoProduto,
                                   const std::string& solicitador, const std::string& observacoes, double qtde,
-                                  const TConfigCompras& config, db::Database& banco, db::Transaction& transacao);
+                                  const TConfigCompras& config, db::Database& banco, db::Transaction& transacao,
+                                  const std::string& unidade = "");
+
+// Before a request is written: when it would go to the automatic quotation
+// (type not "N", the company sending requests there, its product in no open
+// quotation yet), its quantity in the unit the request keeps must be the same
+// goods in the quotation line's unit; else the refusal in words naming the
+// product (core::EValidationError), and nothing is written.
+void ValidarQtdeCotacao(const TDadosSolicitacaoCompra& dados, const TConfigCompras& config, db::Database& banco,
+                        db::Transaction& transacao);
 
 // The quotation step of a stored request (id): EnviarSolicitacaoParaCotacao
-// with what the stored request holds (dados: what was written). A refused
+// with what the stored request holds (dados: what was written; the unit as
+// stored, which the product lookup may have set). A refused
 // quotation is raised again as core::EOperationError: its message, then a
 // line saying that the request stayed stored without entering the quotation
 // (that line alone for the silent abort).

@@ -893,6 +893,108 @@ TEST_F(DialogosProgramaTest, PurchaseRequestAfterARefusedQuotationIsSentAsANewRe
               "000011 x9 CAIXA TESTE 2");
 }
 
+// The company sends requests to the automatic quotation, which asks for each
+// product in its first unit (produtos_unidades by id). The request's unit
+// list holds the product's units with that one chosen, so request and
+// quotation line state one amount: 000018 (stock unit UN, its one unit CX of
+// 12) x2 is 2 CX in both. A request in another unit of the product gives its
+// line the same goods in the line's unit (4 PC of 6 are 2 CX of 12); one that
+// the line's unit cannot state exactly (1 PC of 5 in CX of 12) is refused in
+// words naming the product, and nothing is stored. Rows read back after each
+// window.
+TEST_F(DialogosProgramaTest, APurchaseRequestAndItsQuotationLineAskForTheSameGoods) {
+    const std::string antes = Texto("select coalesce(enviar_solic_cmp_auto_cotacao, 'F') from tabparam");
+    struct TRestaurar {
+        std::string flag;
+        ~TRestaurar() {
+            Gravar("update tabparam set enviar_solic_cmp_auto_cotacao = :f", {{"f", flag}});
+            Gravar("delete from produtos_unidades where acodproduto in ('000014', '000019') and unidade = 'PC'");
+        }
+    } restaurar{antes};
+    Gravar("update tabparam set enviar_solic_cmp_auto_cotacao = 'T'");
+    Gravar("insert into produtos_unidades (acodproduto, unidade, fator_conv) values ('000019', 'PC', 6)");
+    Gravar("insert into produtos_unidades (acodproduto, unidade, fator_conv) values ('000014', 'PC', 5)");
+    ASSERT_EQ(Texto("select aunidade from produtos where acodproduto = '000018'"), "UN");
+    ASSERT_EQ(Texto("select list(unidade || ' ' || cast(fator_conv as integer)) from produtos_unidades where "
+                    "acodproduto = '000018'"),
+              "CX 12");
+    ASSERT_EQ(Texto("select count(*) from cotacao_itens i join cotacao c on (c.row_id = i.cotacao_id) where "
+                    "i.acodproduto in ('000014', '000019', '000018') and c.status in ('A', 'E')"),
+              "0")
+        << "in no open quotation";
+    struct Caso {
+        const char* produto;
+        const char* qtde;
+        const char* unidade;  // picked in the list; nullptr: the one the window chose
+        std::string solicitacao, linha, recusa;
+    };
+    const Caso casos[] = {
+        {"000018", "2", nullptr, "000018 2 CX", "000018 2 CX", ""},
+        {"000019", "4", "PC", "000019 4 PC", "000019 2 CX", ""},
+        {"000014", "1", "PC", "", "",
+         "Produto: 000014 (REF-000014) - PRODUTO 000014\r\nDetalhes: A cotação pede o produto em CX (fator 12): a "
+         "quantidade solicitada, 1 PC (fator 5), não corresponde a uma quantidade exata de CX. Informe a quantidade "
+         "em CX."},
+    };
+    struct Visto {
+        QStringList lista;
+        QString escolhida;
+        bool abertaAposRecusa = false;
+        std::string solicitacao, linha;
+    };
+    std::vector<Visto> vistos;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        for (const Caso& c : casos) {
+            const std::string ultima = Texto("select coalesce(max(id), 0) from solicitacoes_compras");
+            const std::string ultimaLinha = Texto("select coalesce(max(row_id), 0) from cotacao_itens");
+            Visto v;
+            dialogos.ExpectDialog("frmCadSolicitacoesComprasSimplificado", [&](QDialog& d) {
+                auto& s = static_cast<purchasing_telas::TfrmCadSolicitacoesComprasSimplificado&>(d);
+                SolicitacaoRotineira(s, c.produto);
+                for (int i = 0; i < s.cboUnidade->count(); ++i) v.lista << s.cboUnidade->itemText(i);
+                v.escolhida = s.cboUnidade->currentText();
+                if (c.unidade) {
+                    s.cboUnidade->setFocus();
+                    s.cboUnidade->setCurrentIndex(s.cboUnidade->findText(c.unidade));
+                }
+                Digitar(s.edtQtde, c.qtde);
+                Digitar(s.edtNomeSolicitador, "CAIXA TESTE 3");
+                if (c.recusa.empty())
+                    dialogos.ExpectQuestion("Solicitação de Compra", "Confirma o envio da solicitação de compra?",
+                                            ui::mrYes);
+                else
+                    dialogos.ExpectMessage(ui::MsgIcon::Error, "Roderad", c.recusa);
+                Clicar(s.btnOk);
+                v.abertaAposRecusa = d.isVisible();
+                if (d.isVisible()) d.reject();
+            });
+            principal.Acao(E::SolicitacaoCompra)->trigger();
+            v.solicitacao = Texto(
+                "select coalesce(list(codigo_produto || ' ' || cast(qtde as integer) || ' ' || unidade_produto, '; "
+                "'), '') from solicitacoes_compras where id > :u",
+                {{"u", ultima}});
+            v.linha = Texto(
+                "select coalesce(list(acodproduto || ' ' || cast(qtde as integer) || ' ' || aunidade, '; '), '') from "
+                "cotacao_itens where row_id > :l",
+                {{"l", ultimaLinha}});
+            vistos.push_back(v);
+        }
+    });
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_EQ(vistos.size(), std::size(casos));
+    for (std::size_t i = 0; i < vistos.size(); ++i) {
+        const Caso& c = casos[i];
+        const Visto& v = vistos[i];
+        SCOPED_TRACE(c.produto);
+        EXPECT_EQ(v.lista.join(",").toStdString(), c.unidade ? "CX,PC" : "CX") << "the product's units";
+        EXPECT_EQ(v.escolhida.toStdString(), "CX") << "its first unit chosen";
+        EXPECT_EQ(v.abertaAposRecusa, !c.recusa.empty());
+        EXPECT_EQ(v.solicitacao, c.solicitacao);
+        EXPECT_EQ(v.linha, c.linha);
+    }
+}
+
 // ---- quote window --------------------------------------------------------------------------------
 
 // The quote's pages: only the delivery page names Ctrl+E, the carrier page is

@@ -3,8 +3,8 @@
 // delivery term, the item checks of a quote's approval, cancelling a DAV that
 // a window holds, closing a window by any way, the DAV list's right and the
 // window's background, one authorisation per payment-method change, the names
-// in the log lines, the stock reservations of the row picked and a quote
-// closed with "Não". Each is driven by keys and clicks through the program's
+// in the log lines, the stock reservations of the row picked, a quote closed
+// with "Não" and a DAT's transfer prices and lock. Each is driven by keys and clicks through the program's
 // own start, and the database is read after each save.
 #include "JanelasProgramaBase.h"
 
@@ -711,6 +711,78 @@ TEST_F(RegrasPedidoProgramaTest, AQuoteClosedWithNaoKeepsWhatWasStoredAndTheQues
               "P|");
     EXPECT_EQ(Valor("select count(*) from itemspedido where pedido_id = :id", {{"id", id}}).AsInteger(), 1);
     EXPECT_EQ(orcamentosSemItem, orcamentosAntes + 1) << "the quote without items leaves nothing";
+}
+
+// A DAT for the demo's branch (2501, the company's CNPJ base, a class-A
+// customer) carries its goods at their transfer price: a product not yet in it
+// shows its transfer price with four decimals, no discount and no price table
+// named (000013 set to 12,35; 000012 at the demo's own), and each item is
+// stored at it. The DAT takes no lock: not while it is keyed (after its first
+// save), nor once its window closed.
+TEST_F(RegrasPedidoProgramaTest, ADATCarriesItsGoodsAtTheirTransferPriceAndTakesNoLock) {
+    ASSERT_EQ(Texto("select atipo from cliente where acodcliente = 2501"), "J");
+    Gravar("update produtos set nprecotransf = 12.35 where acodproduto = '000013'");
+    const double transferencia12 = Valor("select nprecotransf from produtos where acodproduto = '000012'").AsDouble();
+    ASSERT_GT(transferencia12, 0) << "the demo's own transfer price";
+    const double venda12 = Valor("select nprecovenda from produtos where acodproduto = '000012'").AsDouble();
+    ASSERT_LT(transferencia12, venda12);
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t id = 0;
+    struct Oferta {
+        std::string produto;
+        QString valorUnit, desconto, tabela;
+    };
+    std::vector<Oferta> ofertas;
+    std::string bloqueioAoLancar;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = Novo(principal, E::LancamentoDAT, 2501);
+        if (!j) return falhas.push_back("no DAT window");
+        for (const auto& [produto, qtde] : {std::pair{"000013", "2"}, std::pair{"000012", "1"}}) {
+            DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(produto));
+            ofertas.push_back({produto, Controle<QLineEdit>(j, "edtValorUnit")->text(),
+                               Controle<QLineEdit>(j, "edtDesconto")->text(),
+                               Controle<QLabel>(j, "pnlTabelaPreco")->text()});
+            QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), qtde);
+            Tecla(Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
+            if (id == 0) {
+                id = Id(*j);
+                bloqueioAoLancar = Texto("select coalesce(bloqueado, 'F') from roderad where id = :id", {{"id", id}});
+            }
+        }
+        if (id == 0) return falhas.push_back("the first item saves the DAT");
+        // "Fechar" finalises it (a DAT tells no number and prints nothing).
+        Clicar(Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actFecha"));
+        QApplication::processEvents();
+        if (!Controle<QMdiArea>(principal, "mdiArea")->subWindowList().isEmpty())
+            falhas.push_back("the DAT window closes");
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_EQ(ofertas.size(), 2u);
+    EXPECT_EQ(ofertas[0].valorUnit.toStdString(), "12,3500");
+    EXPECT_EQ(ofertas[1].valorUnit.toStdString(), rtl::FormatFloat("0.0000", transferencia12));
+    for (const Oferta& o : ofertas) {
+        SCOPED_TRACE(o.produto);
+        EXPECT_EQ(rtl::StrToFloat(o.desconto.toStdString()), 0) << o.desconto.toStdString();
+        EXPECT_EQ(o.tabela.toStdString(), "") << "no price table named";
+    }
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(bloqueioAoLancar, "F") << "a DAT being keyed is not locked";
+    EXPECT_EQ(Texto("select tipo || status || coalesce(bloqueado, 'F') from roderad where id = :id", {{"id", id}}),
+              "TPF");
+    EXPECT_EQ(Valor("select count(*) from itemspedido i join produtos p on p.acodproduto = i.produto_id where "
+                    "i.pedido_id = :id and i.valorunit = p.nprecotransf and i.desconto = 0",
+                    {{"id", id}})
+                  .AsInteger(),
+              2)
+        << "each item stored at its product's transfer price";
+    EXPECT_DOUBLE_EQ(
+        Valor("select valorunit from itemspedido where pedido_id = :id and produto_id = '000013'", {{"id", id}})
+            .AsDouble(),
+        12.35);
+    EXPECT_NEAR(Valor("select valorpedido from roderad where id = :id", {{"id", id}}).AsDouble(),
+                24.70 + transferencia12, 0.001);
 }
 
 }  // namespace

@@ -276,6 +276,19 @@ TEST_F(DemoDataTest, ACustomerSharesTheCompanysCnpjBase) {
     EXPECT_EQ(std::stoll(filiais[0][0]), Inteiro("select max(acodcliente) from cliente"));
 }
 
+// A transfer (DAT) carries its goods at their transfer price: every demo
+// product has one, to the cent, below its sales prices (000013: 60% of its
+// 49,10).
+TEST_F(DemoDataTest, EveryProductHasATransferPriceBelowItsSalesPrices) {
+    ASSERT_GT(Inteiro("select count(*) from produtos"), 100);
+    EXPECT_EQ(Inteiro("select count(*) from produtos where coalesce(nprecotransf, 0) <= 0 or nprecotransf >= "
+                      "nprecovenda or nprecotransf >= npreco_b or nprecotransf >= nprecoatacado_av"),
+              0);
+    EXPECT_EQ(Inteiro("select count(*) from produtos where acodproduto = '000013' and nprecovenda = 49.1 and "
+                      "nprecotransf = 29.46"),
+              1);
+}
+
 // Keying an out-of-stock product below its minimum offers the purchase
 // request's send-item dialog: the alert is on, the dialog model chosen, and
 // such products exist without an open request.

@@ -279,11 +279,10 @@ void TfrmCadSolicitacoesComprasSimplificado::CodProdutoExit() {
         st.Open();
         const int col = st.ColumnIndex("unidade");
         while (st.Fetch()) cboUnidade->addItem(QString::fromStdString(rtl::Trim(st.AsString(col))));
-        // The product's own unit is the one chosen.
-        const QString unidade = QString::fromStdString(rtl::Trim(produto_->GetAUnidade()));
-        if (!unidade.isEmpty() && cboUnidade->findText(unidade) < 0) cboUnidade->insertItem(0, unidade);
+        // The product's first unit is the one chosen: the quotation asks for
+        // the product in it, so request and quotation line state one amount.
         if (cboUnidade->count() == 0) cboUnidade->addItem("UN");
-        cboUnidade->setCurrentIndex(unidade.isEmpty() ? 0 : cboUnidade->findText(unidade));
+        cboUnidade->setCurrentIndex(0);
         if (edtQtde->GetAsFloat() <= 0) edtQtde->SetAsFloat(1);
     } else {
         edtReferencia->SetText("");
@@ -350,6 +349,8 @@ void TfrmCadSolicitacoesComprasSimplificado::Enviar() {
         if (!produtoCarregado_ && d.tipo != "N")
             throw core::EValidationError("Informe um produto válido e tente novamente");
         brevanto::ValidarDadosSolicitacao(d, produtoCarregado_, *ambiente_.database, *ambiente_.transacao);
+        // Another unit than the quotation's: the same goods, or nothing is sent.
+        brevanto::ValidarQtdeCotacao(d, ambiente_.config, *ambiente_.database, *ambiente_.transacao);
         if (rtl::Trim(d.nomeSolicitador).empty()) {
             edtNomeSolicitador->setFocus();
             throw core::EValidationError("Informe o nome do solicitante e tente novamente");

@@ -9,7 +9,10 @@
 // retries approval and quotation for that stored request, from what it holds;
 // with anything changed in the window it is a new request, which the clerk
 // confirms in a question that names the stored one as kept unchanged. A
-// quotation line is only ever sent for the request just stored.
+// quotation line is only ever sent for the request just stored. The unit list
+// holds the product's units, its first (the quotation's) chosen; a request in
+// another unit sends its quotation line the same goods in the quotation's
+// unit, or is refused before anything is written.
 #include <cstdint>
 #include <memory>
 #include <string>

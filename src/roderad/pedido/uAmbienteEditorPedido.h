@@ -113,6 +113,8 @@ struct TProdutoPedido {
     int diasAtualizacaoPrecosFornecedor = 0;
     // Conversion factor of the product's own unit (0: none).
     double fatorConvUnidade = 0;
+    // The price a transfer (DAT) carries the product at (nprecotransf).
+    double precoTransferencia = 0;
 
     bool IsServico() const { return tipoProduto == "2" || tipoProduto == "3"; }
     bool ControlaEstoque() const { return !IsServico(); }

@@ -61,7 +61,8 @@ void TEditorPedido::NovoDocumento(std::int32_t estacao) {
     c.COD_TABELA_PRECO = brevanto::TabelaPrecoToStr(static_cast<brevanto::TTabelaPreco>(estado_.FTabelaPreco));
     documento_.Novo(c);
     estado_.FNovoDocumento = true;
-    estado_.FDetemBloqueio = true;
+    // Its first save takes the order's lock for this window (a DAT's takes none).
+    estado_.FDetemBloqueio = formulario_->BloqueiaAoGravar();
     estado_.FFinalizado = false;
     estado_.FUltimoItem = 0;
     estado_.FChequesLancados.clear();

@@ -167,9 +167,10 @@ struct TEstadoPedido {
     bool FNovoDocumento = false;
     // This window took the order's lock: it opened the order for editing
     // while nobody held it, or it keyed a new document in (whose first save
-    // takes the lock). Only such a window gives the lock back when it closes;
-    // a read-only opening, one over another window's lock and a quote, DAT
-    // or service order opened from its list hold none.
+    // takes the lock; a new DAT's takes none). Only such a window gives the
+    // lock back when it closes; a read-only opening, one over another
+    // window's lock and a quote, DAT or service order opened from its list
+    // hold none.
     bool FDetemBloqueio = false;
     bool FGarantia = false;  // a warranty order
     bool FCarregando = false;

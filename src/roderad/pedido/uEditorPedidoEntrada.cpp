@@ -154,7 +154,21 @@ void TEditorEntrada::CarregarProduto(const TProdutoPedido& produto, bool etiquet
     long double p = 0;
     bool reaproveitado = false;
     int ordinal = -1;
-    if (par.usaTabelaPrecos) {
+    // A transfer (DAT) carries the goods at the product's transfer price: a
+    // product already in it shows its item's values; another one its transfer
+    // price, no discount and no price table named. No sales price, customer
+    // class or surcharge applies.
+    const bool transferencia = e_.formulario_->PrecoTransferencia();
+    if (transferencia) {
+        if (const auto* linha = e_.documento_.LocalizarItemProduto(produto.codigo, 0)) {
+            q = linha->atual.QTDE;
+            d = linha->atual.DESCONTO;
+            p = linha->atual.VALORUNIT;
+        } else {
+            p = produto.precoTransferencia;
+            campos_.painel[2].clear();
+        }
+    } else if (par.usaTabelaPrecos) {
         p = produto.GetPreco(e_.estado_.FTabelaPreco);
     } else {
         auto* linha = e_.documento_.LocalizarItemProduto(produto.codigo, 1);
@@ -172,7 +186,7 @@ void TEditorEntrada::CarregarProduto(const TProdutoPedido& produto, bool etiquet
         }
     }
     // 7. personalization 10: the product's own price
-    if (par.codCliente == 10) {
+    if (par.codCliente == 10 && !transferencia) {
         if (e_.estado_.FTipoVenda == 1) {
             p = produto.precos[2];
             MostrarTabelaPreco(2);
@@ -182,7 +196,7 @@ void TEditorEntrada::CarregarProduto(const TProdutoPedido& produto, bool etiquet
         }
     }
     // 8. the customer's surcharge
-    if (e_.cliente_ && e_.cliente_->percAcrescimo > 0.001 && !reaproveitado)
+    if (e_.cliente_ && e_.cliente_->percAcrescimo > 0.001 && !reaproveitado && !transferencia)
         p = p + p * e_.cliente_->percAcrescimo / 100.0L;
     // 9.
     e_.estado_.FPrecoCarregado = p;

@@ -105,10 +105,14 @@ void TEditorItens::AlterarProdutoDaLinha(std::int32_t itemId, const std::string&
     TItemPedidoLinha& i = linha->atual;
     if (produto->codigo == i.PRODUTO_ID) return;
     int ordinal = -1;
-    long double p = e_.ambiente_.parametros.usaTabelaPrecos
+    // A transfer (DAT) takes the new product at its transfer price, as keying it in would.
+    const bool transferencia = e_.formulario_->PrecoTransferencia();
+    long double p = transferencia ? produto->precoTransferencia
+                    : e_.ambiente_.parametros.usaTabelaPrecos
                         ? produto->GetPreco(e_.estado_.FTabelaPreco)
                         : e_.entrada_.PrecoDoProduto(*produto, i.QTDE, true, ordinal);
-    if (e_.cliente_ && e_.cliente_->percAcrescimo > 0.001) p = p + p * e_.cliente_->percAcrescimo / 100.0L;
+    if (e_.cliente_ && e_.cliente_->percAcrescimo > 0.001 && !transferencia)
+        p = p + p * e_.cliente_->percAcrescimo / 100.0L;
     const double valorUnit = static_cast<double>(core::RoundHalfEven(e_.ambiente_.parametros.precosDigitos, p));
     // The row takes the product only as a posting of it would: its stock, sale
     // and shortage checks for the row's quantity, before anything changes.

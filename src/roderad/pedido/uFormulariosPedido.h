@@ -144,6 +144,12 @@ public:
     virtual bool PrecoPorQuantidade() const { return true; }
     // Goods rows may be deleted only by the right holders (the service order lets any row go).
     virtual bool RestringeExclusaoMercadorias() const { return true; }
+    // A new document's first save locks it for the window that keyed it in
+    // (the per-order lock); a DAT takes no lock, new or opened.
+    virtual bool BloqueiaAoGravar() const { return true; }
+    // A product not yet in the document is offered at its transfer price
+    // (four decimals, no discount, no price table) instead of a sales price.
+    virtual bool PrecoTransferencia() const { return false; }
 
     // Before the posting chain (the pre-sale refuses two product types).
     virtual void AntesLancarItem(IRegrasBasePedido& regras, const TProdutoPedido& produto) const;
@@ -256,6 +262,8 @@ public:
     std::string ColunaNumero() const override { return "ult_dat"; }
     bool ExigeVendedor() const override { return false; }
     bool PrecoPorQuantidade() const override { return false; }
+    bool BloqueiaAoGravar() const override { return false; }
+    bool PrecoTransferencia() const override { return true; }
     TAparenciaFormulario Aparencia(const TConfigFormularios& config) const override;
     void ValidarCliente(db::Database& banco, db::Transaction& tx, const std::string& codigo,
                         const TConfigFormularios& config, TAmbienteClienteFormulario& ambiente,

@@ -88,6 +88,7 @@ TProdutoPedido TProdutosPedido::Ler() {
     r.pesoBruto = p.GetNpeso_Bruto();
     r.pesoLiq = p.GetNpeso_Liq();
     r.ipiVenda = p.GetNipi_Venda();
+    r.precoTransferencia = p.GetNprecotransf();
     const rtl::Variant compra = p.GetDultimacompra();
     if (!compra.IsNull() && !compra.IsEmpty()) r.ultimaCompra = compra.AsDouble();
     r.ultAtlzPreco = p.GetDult_Atlz_Preco();

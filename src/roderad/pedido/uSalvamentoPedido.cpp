@@ -548,8 +548,8 @@ std::string NomeVendedor(TEditorPedido& editor) {
     return editor.Ambiente().nomeVendedor ? editor.Ambiente().nomeVendedor() : std::string();
 }
 
-// History lines of the header row, and for a new order its lock and its
-// announcement in the picking queue.
+// History lines of the header row, and for a new order its lock (a DAT takes
+// none) and its announcement in the picking queue.
 void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Transaction& tx, bool novo) {
     TDocumentoPedido& documento = editor.Documento();
     const TPedidoCabecalho& c = documento.Cabecalho();
@@ -563,7 +563,8 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
         if (c.CORRETOR_ID) linhas.push_back(rtl::Format("CORRETOR: %.3d-%s", *c.CORRETOR_ID, c.NOME_CORRETOR));
         brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, Juntar(linhas), c.STATUS, usuario, database,
                                                    tx);
-        db::Run(database, tx, "update pedidos set bloqueado = 'T' where id = :id", {{"id", *c.ID}});
+        if (editor.Formulario().BloqueiaAoGravar())
+            db::Run(database, tx, "update pedidos set bloqueado = 'T' where id = :id", {{"id", *c.ID}});
         if (!editor.Formulario().Orcamento())
             db::Run(database, tx,
                     "insert into tbl_itens_separacao (pedido_id, item_id, acodproduto, qtde, tipo, op_type, "

@@ -89,6 +89,57 @@ TEST_F(CorrigeReservasTest, AFailingDocumentIsCountedAndRolledBackAlone) {
     EXPECT_DOUBLE_EQ(Total("C", "nestoqreserv"), 0);
 }
 
+// Less stock than the documents ask (two units for four): the documents that
+// hold stock by their status are rebuilt before the open ones, across the
+// lists, the oldest first; a finalised order never loses its goods to an open
+// one. The open DAV is the oldest of all and the first by id, and the DAV
+// finalised last comes after a finalised document of the third list: both
+// fail, the finalised one named first.
+TEST_F(CorrigeReservasTest, FinalisedDocumentsAreRebuiltBeforeOpenOnesOldestFirst) {
+    InserirProduto("A", "1", 10, "A");
+    InserirEstoque("A", 1, 2);
+    ContextoProdutos().ReservarPedidoNoSalvar = true;
+    struct Documento {
+        int id;
+        const char* tipo;
+        const char* status;
+        const char* emissao;
+    };
+    const Documento documentos[] = {
+        {1, "V", "A", "2026-03-01 08:00"},  // open, the oldest
+        {2, "V", "P", "2026-03-03 08:00"},  // finalised, awaiting payment
+        {3, "R", "P", "2026-03-02 08:00"},  // finalised, in the third list
+        {4, "V", "P", "2026-03-04 08:00"},  // finalised last: no unit left
+    };
+    for (const Documento& d : documentos) {
+        InserirPedido(d.id, {{"A", 1}}, d.tipo, d.status);
+        ExecutarFora(rtl::Format("update roderad set dataemissao = '%s' where id = %d", d.emissao, d.id));
+    }
+    TProdutos produtos(BancoPadrao(), TransacaoPadrao(), false, false, TBaseProdutos::TAposGravar::ReleLinha);
+    TCorrigeReservasRoderadAberto repara(produtos);
+    std::vector<std::string> status;
+    repara.OnStatus = [&](const std::string& s) { status.push_back(s); };
+    const auto r = repara.Executar();
+    EXPECT_EQ(r.documentos, 4);
+    EXPECT_EQ(r.falhas, 2);
+    EXPECT_EQ(r.documentosFalhas, (std::vector<std::string>{"DAV 001004", "DAV 001001"}));
+    EXPECT_DOUBLE_EQ(Reserva(3, "A"), 1) << "the oldest finalised document";
+    EXPECT_DOUBLE_EQ(Reserva(2, "A"), 1) << "the next finalised one";
+    EXPECT_EQ(Contagem("select count(*) from estoq_reserv where pedido_id in (1, 4)"), 0);
+    EXPECT_DOUBLE_EQ(Setor("A", 1, "nestoqreserv"), 2);
+    EXPECT_DOUBLE_EQ(Setor("A", 1), 0);
+    // The orders' outcome, then the third list's, then the whole repair's.
+    ASSERT_EQ(status.size(), 4u);
+    EXPECT_EQ(status[0], "Processando os pedidos...");
+    EXPECT_EQ(status[1],
+              "Operação concluída com falhas: 2 de 3 documento(s) não puderam ser reservados (DAV 001004, DAV "
+              "001001). Verifique o log do sistema");
+    EXPECT_EQ(status[2], "Processando as OS's...");
+    EXPECT_EQ(status[3],
+              "Operação concluída com falhas: 2 de 4 documento(s) não puderam ser reservados (DAV 001004, DAV "
+              "001001). Verifique o log do sistema");
+}
+
 // A station saves an order while the repair runs: after every reservation
 // was thrown away and before the repair reached that order, the station's
 // save redoes the order's reservations in a transaction of its own and

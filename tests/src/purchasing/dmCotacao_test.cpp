@@ -153,6 +153,67 @@ TEST_F(CotacaoConsultasTest, QuantidadeDasSolicitacoesAbertasAprovadas) {
                      3.5);
 }
 
+// A quotation line asks for the same goods as its request: a quantity in one
+// unit of the product restated in another through the units' factors (the
+// product's own unit holds one); a unit without a factor, or an amount the
+// other unit cannot state to the thousandth, is refused naming the product.
+TEST_F(CotacaoConsultasTest, QuantidadeNaUnidadeDaCotacaoSaoOsMesmosBens) {
+    Executar(
+        "insert into produtos (id, acodproduto, acodempresa, adescricao, aunidade, areferencia) values "
+        "(901, '000901', '01', 'PORCA', 'UN', 'REF901')");
+    Executar(
+        "insert into produtos (id, acodproduto, acodempresa, adescricao, aunidade, areferencia) values "
+        "(902, '000902', '01', 'PINO', 'UN', 'REF902')");
+    for (const char* u : {"'CX', 12", "'PC', 6", "'DZ', 0"})
+        Executar(std::string("insert into produtos_unidades (acodproduto, unidade, fator_conv) values ('000901', ") +
+                 u + ")");
+    db::Database& banco = Connection->Database();
+    db::Transaction& tx = Connection->Transaction();
+    EXPECT_EQ(TCotacao::UnidadeCompra("000901", banco, tx), "CX") << "the first by id";
+    EXPECT_EQ(TCotacao::UnidadeCompra("000902", banco, tx), "") << "none";
+    const std::string produto = "Produto: 000901 (REF901) - PORCA\r\nDetalhes: ";
+    struct Caso {
+        double qtde;
+        const char* de;
+        const char* para;
+        double esperado;
+        std::string recusa;
+    };
+    const Caso casos[] = {
+        {2, "CX", "CX", 2, ""},
+        {4, "PC", "CX", 2, ""},
+        {24, "UN", "CX", 2, ""},
+        {6, "UN", "CX", 0.5, ""},
+        {1, "CX", "UN", 12, ""},
+        {2, "cx ", "CX", 2, ""},
+        {2, "UN", "CX", 0,
+         produto +
+             "A cotação pede o produto em CX (fator 12): a quantidade solicitada, 2 UN (fator 1), não corresponde a "
+             "uma quantidade exata de CX. Informe a quantidade em CX."},
+        {1, "KG", "CX", 0,
+         produto +
+             "A unidade KG não tem fator de conversão no cadastro do produto; a quantidade solicitada em KG não pode "
+             "ser pedida em CX na cotação."},
+        {1, "DZ", "CX", 0,
+         produto +
+             "A unidade DZ não tem fator de conversão no cadastro do produto; a quantidade solicitada em DZ não pode "
+             "ser pedida em CX na cotação."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.qtde) + " " + c.de + " -> " + c.para);
+        if (c.recusa.empty()) {
+            EXPECT_DOUBLE_EQ(TCotacao::QtdeNaUnidade("000901", c.qtde, c.de, c.para, banco, tx), c.esperado);
+            continue;
+        }
+        try {
+            TCotacao::QtdeNaUnidade("000901", c.qtde, c.de, c.para, banco, tx);
+            ADD_FAILURE() << "refused";
+        } catch (const core::EValidationError& e) {
+            EXPECT_EQ(std::string(e.what()), c.recusa);
+        }
+    }
+}
+
 TEST_F(CotacaoConsultasTest, SetorDoEstoqueSegueOsAjustes) {
     for (const bool romaneio : {false, true}) {
         SCOPED_TRACE(romaneio);

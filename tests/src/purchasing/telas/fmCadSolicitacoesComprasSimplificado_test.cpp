@@ -123,24 +123,42 @@ TEST_F(SolicitacaoSimplificadaTest, DataEHoraComoDefinidasEscolhidasOuDigitadas)
     }
 }
 
+// The product bought in boxes of 12 (its first unit, the quotation's) and
+// also in bags of 6: a request for 2 bags keeps its unit, and its quotation
+// line asks for the same goods in boxes.
 TEST_F(SolicitacaoSimplificadaTest, SimGravaAprovaEEnviaACotacao) {
+    struct TUnidades {
+        TUnidades() {
+            ExecutarFora("update produtos_unidades set fator_conv = 12 where id = 1");
+            ExecutarFora(
+                "insert into produtos_unidades (id, acodproduto, unidade, fator_conv) values (3, '000555', "
+                "'KG', 6)");
+        }
+        ~TUnidades() {
+            ExecutarFora("delete from produtos_unidades where id = 3");
+            ExecutarFora("update produtos_unidades set fator_conv = null where id = 1");
+        }
+    } unidades;
     ui::test::ScriptedDialogs dialogs;
     TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
     auto p = Parametros();
     p->SetString("produto_codigo", "000555");
     p->SetString("nome_solicitador", "PEDRO");
     frm.Preparar(p);
-    frm.cboUnidade->addItem("KG");
-    frm.cboUnidade->setCurrentIndex(frm.cboUnidade->count() - 1);
+    EXPECT_EQ(frm.cboUnidade->currentText().toStdString(), "CX") << "the product's first unit";
+    frm.cboUnidade->setCurrentIndex(frm.cboUnidade->findText("KG"));
+    frm.edtQtde->SetAsFloat(2);
     dialogs.ExpectQuestion("Solicitação de Compra", "Confirma o envio da solicitação de compra?", ui::mrYes);
     frm.btnOk->click();
     EXPECT_EQ(frm.result(), ui::mrOk);
-    EXPECT_EQ(ValorFora("select status || status_aprov || tipo || unidade_produto || nome_solicitador from "
-                        "solicitacoes_compras")
+    EXPECT_EQ(ValorFora("select status || status_aprov || tipo || unidade_produto || nome_solicitador || ' ' || "
+                        "cast(qtde as integer) from solicitacoes_compras")
                   .AsString(),
-              "PARKGPEDRO")
+              "PARKGPEDRO 2")
         << "approved, sent to the quotation, the chosen unit kept";
     EXPECT_EQ(ValorFora("select status from cotacao").AsString(), "E");
+    EXPECT_EQ(ValorFora("select aunidade || ' ' || cast(qtde as integer) from cotacao_itens").AsString(), "CX 1")
+        << "the same goods in the quotation's unit";
 }
 
 TEST_F(SolicitacaoSimplificadaTest, SegundoSimDepoisDeFalhaNaCotacaoNaoCriaOutraSolicitacao) {

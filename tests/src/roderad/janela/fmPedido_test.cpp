@@ -79,6 +79,8 @@ protected:
         compartilhado::TEstoqueFactory::Registrar();
         InserirProduto("7890", "1", 10.0);
         InserirEstoque("7890", 1, 500);
+        // What a DAT carries it at.
+        ExecutarFora("update produtos set nprecotransf = 6 where acodproduto = '7890'");
         InserirProduto("1234", "1", 4.0);
         InserirEstoque("1234", 1, 500);
         InserirProduto("S100", "2", 50.0);
@@ -425,6 +427,10 @@ TEST_F(JanelaPedidoTest, CincoFormularios) {
         ASSERT_TRUE(j->Editor().Documento().Cabecalho().ID.has_value());
         const std::string id = Id(*j);
         EXPECT_EQ(Coluna("tipo", id), c.tipo);
+        if (std::string(c.tipo) == "T") {
+            EXPECT_DOUBLE_EQ(ValorFora("select valorunit from itemspedido where pedido_id = " + id).AsDouble(), 6)
+                << "at its transfer price";
+        }
         EXPECT_EQ(ValorFora(std::string("select ") + c.contador + " from ultimos_numeros").AsInteger(),
                   j->Editor().Documento().Cabecalho().NUMERO);
         const bool orcamento = std::string(c.tipo) == "O";

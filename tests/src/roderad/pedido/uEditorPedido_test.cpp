@@ -105,6 +105,49 @@ TEST_F(EditorTest, ProdutoJaLancadoTrazSeusValoresSemAcrescimo) {
     EXPECT_DOUBLE_EQ(static_cast<double>(editor->Estado().FPrecoCarregado), 10);
 }
 
+// A DAT carries its goods at their transfer price, whatever the addressee's
+// class, surcharge or the price table: a product not yet in it is offered at
+// its transfer price (four decimals) with no discount and no price table
+// named; one already in it shows its item's values; a row's product changed
+// takes the new product's transfer price. A DAV under the same conditions
+// keeps its sales price. Only the DAV's first save takes the order's lock.
+TEST_F(EditorTest, DATOfereceOPrecoDeTransferencia) {
+    parametros.usarCodBarras = false;
+    for (bool tabela : {false, true}) {
+        SCOPED_TRACE(tabela ? "price tables" : "price list");
+        parametros.usaTabelaPrecos = tabela;
+        produtos->produtos["1001"].precoTransferencia = 6.1234;
+        produtos->produtos["1002"].precoTransferencia = 7.5;
+        Criar("T");
+        EXPECT_FALSE(editor->Estado().FDetemBloqueio) << "a DAT takes no lock";
+        editor->DefinirCliente(TClientePedido{2501, "FILIAL", "A", 10});
+        editor->Entrada().Campos().painel[2] = "Preço de venda cliente A";
+        Digitar("1001", 3);
+        const auto& campos = editor->Entrada().Campos();
+        EXPECT_DOUBLE_EQ(campos.valorUnit, 6.1234);
+        EXPECT_DOUBLE_EQ(static_cast<double>(editor->Estado().FPrecoCarregado), 6.1234);
+        EXPECT_DOUBLE_EQ(campos.desconto, 0);
+        EXPECT_EQ(campos.painel[2], "") << "no price table named";
+        editor->Lancamento().Lancar();
+        EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6.12) << "to the order's price digits";
+        // Already in the DAT: its item's values.
+        editor->Entrada().EntrarCodigoProduto();
+        editor->Entrada().Campos().codigo = "1001";
+        editor->Entrada().SairCodigoProduto();
+        EXPECT_DOUBLE_EQ(campos.qtde, 3);
+        EXPECT_DOUBLE_EQ(campos.valorUnit, 6.12);
+        // Another product in the row.
+        editor->Itens().AlterarProdutoDaLinha(1, "1002");
+        EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 7.5);
+
+        Criar("V");
+        EXPECT_TRUE(editor->Estado().FDetemBloqueio) << "a DAV's first save takes the lock";
+        editor->DefinirCliente(TClientePedido{2501, "FILIAL", "A", 10});
+        Digitar("1001", 3);
+        EXPECT_GT(editor->Entrada().Campos().valorUnit, 7.5) << "a DAV sells at a sales price";
+    }
+}
+
 TEST_F(EditorTest, CodigoNaoCadastrado) {
     Criar();
     dialogos.ExpectWarning("Produto não cadastrado");
