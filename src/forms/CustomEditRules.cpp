@@ -9,6 +9,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "ui/LeituraNumero.h"
 
 namespace forms {
 namespace {
@@ -44,55 +45,15 @@ std::size_t RunStart(std::u32string_view t, std::size_t end) {
     return b;
 }
 
-// Digits written in thousands: one to three digits, then groups of three,
-// each after a full stop ("1.234.567"); a run of digits alone is too.
-bool Grouped(std::u32string_view run) {
-    if (run.empty()) return false;
-    std::size_t stop = run.find(kThousands);
-    if (stop == std::u32string_view::npos) return true;
-    if (stop == 0 || stop > 3) return false;
-    while (stop != std::u32string_view::npos) {
-        const std::size_t next = run.find(kThousands, stop + 1);
-        const std::size_t end = next == std::u32string_view::npos ? run.size() : next;
-        if (end - stop - 1 != 3) return false;
-        stop = next;
-    }
-    return true;
-}
-
-// The text of a decimal style with its full stops read: thousands separators
-// dropped, a decimal one written as the comma. Empty optional when the full
-// stops read as neither.
-std::optional<std::u32string> StopsRead(std::u32string_view t) {
-    const std::size_t first = t.find(kThousands);
-    if (first == std::u32string_view::npos) return std::u32string(t);
-    const std::size_t comma = t.find(kDecimal);
-    // Every full stop belongs to the run of digits that holds the first one.
-    const std::size_t b = RunStart(t, first);
-    std::size_t e = first;
-    while (e < t.size() && (Digit(t[e]) || t[e] == kThousands)) ++e;
-    const std::u32string_view run = t.substr(b, e - b);
-    if (std::count(t.begin(), t.end(), kThousands) != std::count(run.begin(), run.end(), kThousands)) return {};
-    std::u32string read(t);
-    if (comma != std::u32string_view::npos) {
-        // With a comma: thousands before it, and nothing else.
-        if (comma != e || !Grouped(run)) return {};
-    } else if (!Grouped(run)) {
-        // Without one: a single full stop that groups nothing is the decimal separator.
-        if (std::count(run.begin(), run.end(), kThousands) != 1) return {};
-        read[first] = kDecimal;
-        return read;
-    }
-    read.erase(std::remove(read.begin(), read.end(), kThousands), read.end());
-    return read;
-}
-
 }  // namespace
 
 long double TqvEditRules::ParseNumber(std::string_view text, TEditType style) {
     std::u32string chars = rtl::Utf8ToU32(text);
     if (DecimalStyle(style)) {
-        if (auto read = StopsRead(chars)) chars = std::move(*read);
+        // Separators that read as no number give no number (never another one).
+        auto read = ui::SeparadoresLidos(chars);
+        if (!read) return 0;
+        chars = std::move(*read);
     }
     bool negative = chars.find(U'-') != std::u32string::npos ||
                     (chars.find(U'(') != std::u32string::npos && chars.find(U')') != std::u32string::npos);
@@ -114,8 +75,8 @@ long double TqvEditRules::ParseNumber(std::string_view text, TEditType style) {
 }
 
 std::string TqvEditRules::NumberTextError(std::string_view text, TEditType style) {
-    if (!DecimalStyle(style) || StopsRead(rtl::Utf8ToU32(text))) return {};
-    return "'" + rtl::Trim(text) + "' não é um número válido";
+    if (!DecimalStyle(style)) return {};
+    return ui::RecusaNumero(text);
 }
 
 long double TqvEditRules::AsFloat(std::string_view text, TEditType style) {
@@ -189,6 +150,25 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
     const TEditType style = s.editStyle;
     r.commaFromStop = commaFromStop;
 
+    // A full stop typed after the comma can only be the English way of
+    // writing a number ("1,234.56"): the box takes it as typed, and what
+    // follows it, so that the text is refused in words as a whole when the
+    // box is left (NumberTextError), as a pasted one is; it never jumps to
+    // the decimals to make another number. After a comma typed as a full
+    // stop no separator follows but as thousands (step 0).
+    if (DecimalStyle(style)) {
+        const std::size_t p = text.find(kDecimal);
+        const bool aposVirgula = p != std::u32string_view::npos && static_cast<std::size_t>(selStart) > p;
+        const bool separador = key == kThousands || key == kDecimal;
+        if (ui::SeparadoresForaDeOrdem(text) || (key == kThousands && aposVirgula && !commaFromStop)) {
+            if (Digit(key) || separador || key == kBackspace) {
+                r.key = key;
+                r.commaFromStop = false;
+                return r;
+            }
+        }
+    }
+
     // 0. Thousands typed at the end of a decimal number: the comma typed as a
     // full stop becomes the thousands separator it was, and a group of
     // thousands takes no fourth digit.
@@ -197,7 +177,7 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
         if (p != std::u32string_view::npos && commaFromStop) {
             const std::u32string_view tail = text.substr(p + 1);
             const std::size_t b = RunStart(text, p);
-            const bool thousands = AllDigits(tail) && Grouped(text.substr(b, p - b)) &&
+            const bool thousands = AllDigits(tail) && ui::MilharesAgrupados(text.substr(b, p - b)) &&
                                    ((Digit(key) && tail.size() + 1 == 3 && Places(s) < 3) ||
                                     ((key == kDecimal || key == kThousands) && tail.size() == 3));
             if (thousands) {
@@ -210,6 +190,9 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
                 return r;
             }
         }
+        // A separator after a comma typed as a full stop that is no thousands
+        // separator is refused.
+        if (p != std::u32string_view::npos && commaFromStop && (key == kDecimal || key == kThousands)) return r;
         const std::size_t stop = text.rfind(kThousands);
         if (p == std::u32string_view::npos && Digit(key) && stop != std::u32string_view::npos &&
             AllDigits(text.substr(stop + 1)) && text.size() - stop - 1 >= 3)

@@ -66,7 +66,7 @@ public:
     // In a decimal style, the words refusing a text whose full stops are
     // neither thousands separators nor a decimal separator by the reading
     // above ("1,234.56", "1.23,4", "1.2.3"); empty when the text reads as one
-    // number.
+    // number. The rule is every number box's (ui/LeituraNumero.h).
     static std::string NumberTextError(std::string_view text, TEditType style);
     // GetAsFloat: ParseNumber, divided by 100 for esPercentage.
     static long double AsFloat(std::string_view text, TEditType style);
@@ -91,7 +91,11 @@ public:
     // separator when the clerk goes on as one writes thousands: a third digit
     // after it where the box takes two decimals, or a "," or "." after three
     // digits ("1.234,56" typed key by key holds 1234,56). A digit that would
-    // make a group of thousands longer than three is refused.
+    // make a group of thousands longer than three is refused. A full stop
+    // typed after a comma typed as such is the English form ("1,234.56"): it
+    // is taken as typed, with what follows, so that leaving the box refuses
+    // the whole in words; after a comma typed as a full stop a separator that
+    // makes no thousands is refused.
     static TqvKeyResult FilterKey(char32_t key, std::u32string_view text, int selStart, int selLength,
                                   const TqvEditSettings& settings, bool commaFromStop = false);
 

@@ -1,6 +1,7 @@
 // The order window's number and code boxes as a clerk keys them, through the
-// program's own start: "1.5", "10.50", "1.234,5", "1.234,56" and "1,5" typed into each
-// number box, and a code longer than its column typed, pasted or scanned into
+// program's own start: "1.5", "10.50", "1.234,5", "1.234,56" and "1,5" typed
+// into each number box, "1,234.56" typed or pasted into its money boxes (refused
+// in words), and a code longer than its column typed, pasted or scanned into
 // each code box. What a number box shows is what the order stores, read back
 // from the database after the save (or from the editor where the box feeds no
 // column of its own); a code box refuses, when left, a code its column cannot
@@ -304,8 +305,122 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInTheTotalBoxes) {
     });
 }
 
+// "1,234.56" (the English form: a comma, then a full stop) typed key by key
+// or pasted into a money box of the order window is refused in words when the
+// box is left: the focus and the text stay, and nothing of it reaches the
+// order. Written as staff write it, the box then gives the order its number.
+// Before, typed, the full stop jumped to the decimals and the order stored
+// 1,56 without a word.
+TEST_F(CaixasPedidoProgramaTest, TheEnglishFormIsRefusedInWordsInTheMoneyBoxes) {
+    struct TCaso {
+        const char* nome;
+        bool colar;
+        std::function<QLineEdit*(TfrmPedido&)> entrar;
+        std::function<std::optional<double>(TfrmPedido&, QLineEdit&)> gravar;
+    };
+    auto frete = [](TfrmPedido& j) {
+        Pagina(j, "Transportadora");
+        return Linha(j, "edtVrFrete");
+    };
+    auto entrada = [](TfrmPedido& j) {
+        // An order above the thousands typed.
+        Lancar(j, Produto(0), "2000");
+        Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
+        return Linha(j, "edtValorEntrada");
+    };
+    const std::vector<TCaso> casos = {
+        {"Valor Frete, typed", false, frete, SalvarComItem(Produto(1), "vr_frete")},
+        {"Valor Frete, pasted", true, frete, SalvarComItem(Produto(1), "vr_frete")},
+        {"Valor Entrada, typed", false, entrada, SalvarComItem(Produto(1), "nvalor_ent")},
+        {"Valor Entrada, pasted", true, entrada, SalvarComItem(Produto(1), "nvalor_ent")},
+    };
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        for (const TCaso& c : casos) {
+            const std::string caso = std::string(c.nome) + ": ";
+            TfrmPedido* j = DAV(principal);
+            if (!j) return falhas.push_back(caso + "no DAV window");
+            QLineEdit* caixa = c.entrar(*j);
+            if (!caixa || !caixa->isEnabled() || caixa->isReadOnly()) {
+                falhas.push_back(caso + "the box takes input (focus on " + Foco() + ")");
+                EncerrarJanelasPedido(principal);
+                continue;
+            }
+            caixa->setFocus(Qt::MouseFocusReason);
+            caixa->selectAll();
+            if (c.colar) {
+                QApplication::clipboard()->setText("1,234.56");
+                QTest::keyClick(caixa, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(caixa, "1,234.56");
+            }
+            const QString lido = caixa->text();
+            dialogos.ExpectExceptionBox("'" + lido.toStdString() + "' não é um número válido");
+            Tecla(caixa, Qt::Key_Tab);
+            if (!dialogos.Done()) falhas.push_back(caso + "leaving the box refuses \"" + lido.toStdString() + "\"");
+            if (QApplication::focusWidget() != caixa)
+                falhas.push_back(caso + "the focus stays in the box (on " + Foco() + ")");
+            if (caixa->text() != lido)
+                falhas.push_back(caso + "the box keeps \"" + lido.toStdString() + "\", not \"" +
+                                 caixa->text().toStdString() + "\"");
+            // Written as staff write it.
+            caixa->selectAll();
+            QTest::keyClicks(caixa, "1.234,56");
+            const std::optional<double> gravado = c.gravar(*j, *caixa);
+            if (!gravado)
+                falhas.push_back(caso + "the order is saved (focus on " + Foco() + ")");
+            else if (std::abs(*gravado - 1234.56) > 1e-9)
+                falhas.push_back(caso + "the order stores " + std::to_string(*gravado));
+            if (!dialogos.Done()) falhas.push_back(caso + "every prompt came");
+            EncerrarJanelasPedido(principal);
+            QApplication::processEvents();
+        }
+    });
+    Conferir(falhas, dialogos);
+}
+
+// The unit price takes no digit past the decimals it shows and stores: a
+// third decimal typed is refused as it is typed ("12,503" shows 12,50), never
+// shown and then dropped when the box is left ("12.503" is written as
+// thousands, as in every box of two decimals). The box shows what the item
+// stores.
+TEST_F(CaixasPedidoProgramaTest, TheUnitPriceShowsWhatTheItemStores) {
+    const struct {
+        const char* digitado;
+        const char* mostrado;
+    } casos[] = {{"12,503", "12,50"}, {"12.503", "12.503"}, {"12,5", "12,5"}};
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        for (const auto& c : casos) {
+            const std::string caso = std::string("Vr Unit <- \"") + c.digitado + "\": ";
+            TfrmPedido* j = DAV(principal);
+            if (!j) return falhas.push_back(caso + "no DAV window");
+            DigitarETab(Linha(*j, "edtCodigoProduto"), Barras(Produto(2)));
+            QLineEdit* caixa = Linha(*j, "edtValorUnit");
+            Digitar(caixa, c.digitado);
+            const QString texto = caixa->text();
+            if (texto != c.mostrado) falhas.push_back(caso + "the box shows \"" + texto.toStdString() + "\"");
+            Tecla(caixa, Qt::Key_Return);
+            if (Id(*j) == 0 || !j->Editor().Documento().TemItens()) {
+                falhas.push_back(caso + "the item is posted (focus on " + Foco() + ")");
+            } else {
+                const double gravado = UltimoItem("valorunit", Id(*j));
+                if (std::abs(gravado - Mostrado(texto)) > 1e-9)
+                    falhas.push_back(caso + "shown \"" + texto.toStdString() + "\", stored " + std::to_string(gravado));
+            }
+            if (!dialogos.Done()) falhas.push_back(caso + "every prompt came");
+            EncerrarJanelasPedido(principal);
+            QApplication::processEvents();
+        }
+    });
+    Conferir(falhas, dialogos);
+}
+
 // An instalment's value edited in its grid takes "." as the decimal
-// separator too, and the instalment holds the value the cell showed.
+// separator too, and the instalment holds the value the cell showed; the
+// English form ("1,234.56") is refused in words.
 TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
@@ -351,6 +466,35 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
                                  "\", the instalment holds " + std::to_string(valor));
             EncerrarJanelasPedido(principal);
         }
+        // The English form typed into the cell is refused in words; the
+        // instalment keeps its value.
+        TfrmPedido* j = DAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        Lancar(*j, Produto(0), "20");
+        Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03");
+        Tecla(nullptr, Qt::Key_Tab);
+        auto* grade = Controle<QTableView>(j, "dbgCheques");
+        if (grade->model()->rowCount() == 0) {
+            DigitarETab(Linha(*j, "edtQtdeDiasCheque"), "30");
+            Clicar(Controle<QPushButton>(j, "btnAdicionarChq"));
+        }
+        if (grade->model()->rowCount() == 0) return falhas.push_back("the credit method makes instalments");
+        const double antes = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
+        grade->setFocus(Qt::MouseFocusReason);
+        grade->setCurrentIndex(grade->model()->index(0, 1));
+        QTest::keyClicks(grade, "1");
+        auto* editor = grade->findChild<QLineEdit*>();
+        if (!editor) return falhas.push_back("1,234.56: the value cell opens its number box");
+        QTest::keyClicks(editor, ",234.56");
+        dialogos.ExpectExceptionBox("'1,23.56' não é um número válido");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        if (!dialogos.Done()) falhas.push_back("1,234.56: the cell refuses it in words");
+        const double depois = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
+        if (depois != antes)
+            falhas.push_back("1,234.56: the instalment keeps " + std::to_string(antes) + ", not " +
+                             std::to_string(depois));
+        EncerrarJanelasPedido(principal);
     });
     Conferir(falhas, dialogos);
 }

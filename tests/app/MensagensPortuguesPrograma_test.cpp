@@ -219,6 +219,9 @@ TEST_F(MensagensPortuguesProgramaTest, AMoneyCellReadsThousandsSeparatorsOrRefus
         {"REF COLADO", "1.234,56", true, "1234.56", nullptr},
         {"REF COLADO PONTO", "1234.56", true, "1234.56", nullptr},
         {"REF COLADO INGLES", "1,234.56", true, "0.00", "'1,234.56' não é um número válido"},
+        // Typed key by key the English form is refused as pasted (its third
+        // decimal refused as typed): never 1,56.
+        {"REF DIGITADO INGLES", "1,234.56", false, "0.00", "'1,23.56' não é um número válido"},
     };
     std::vector<std::string> naCelula, antes;
     ui::test::ScriptedDialogs dialogos;
@@ -267,6 +270,80 @@ TEST_F(MensagensPortuguesProgramaTest, AMoneyCellReadsThousandsSeparatorsOrRefus
             EXPECT_EQ(naCelula[i], antes[i]) << "the refused text leaves the cell as it was";
         }
     }
+}
+
+// References added one after another (Insert, the name typed, Enter): after
+// every step each row of the grid shows the reference it holds, the new one
+// below the others, no row drawn twice and none drawn over another; after
+// Gravar the grid and the stored rows agree.
+TEST_F(MensagensPortuguesProgramaTest, TheReferencesGridShowsEveryRowWhileRowsAreAdded) {
+    const std::int32_t cliente = 11;
+    Executar("delete from cliente_ref_comerciais where cliente_id = :c", {{"c", cliente}});
+    Executar(
+        "insert into cliente_ref_comerciais (id, cliente_id, nome_empresa, limite_credito, data_hora_atual, "
+        "usuario_id) values (gen_id(gen_cliente_ref_comerciais_id, 1), :c, 'LOJA 1', 100, current_timestamp, 1)",
+        {{"c", cliente}});
+    std::vector<std::string> falhas;
+    std::vector<std::string> nomes{"LOJA 1"};
+    std::vector<std::string> gradeFinal;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        Abrir(*c, cliente);
+        Pagina(*c, c->dbgRefComerciais);
+        QTableView* grade = c->dbgRefComerciais;
+        const int nome = Coluna(grade, "Nome");
+        // What each row of the grid shows in its Nome column.
+        auto linhas = [&] {
+            QApplication::processEvents();
+            std::vector<std::string> r;
+            for (int i = 0; i < grade->model()->rowCount(); ++i) r.push_back(Celula(grade, i, nome));
+            return r;
+        };
+        auto conferir = [&](const std::string& passo, std::vector<std::string> esperado) {
+            const std::vector<std::string> vistos = linhas();
+            if (vistos == esperado) return;
+            std::string t;
+            for (const std::string& v : vistos) t += "[" + v + "]";
+            std::string e;
+            for (const std::string& v : esperado) e += "[" + v + "]";
+            falhas.push_back(passo + ": the grid shows " + t + ", not " + e);
+        };
+        conferir("opened", nomes);
+        for (const char* novo : {"LOJA 2", "LOJA 3", "LOJA 4"}) {
+            const std::string passo = std::string(novo) + ", ";
+            grade->setFocus();
+            Tecla(grade, Qt::Key_Insert);
+            std::vector<std::string> comNova = nomes;
+            comNova.emplace_back();
+            conferir(passo + "after Insert", comNova);
+            const int linha = grade->model()->rowCount() - 1;
+            grade->setCurrentIndex(grade->model()->index(linha, nome));
+            QTest::keyClicks(grade, QString(novo).left(1));
+            QApplication::processEvents();
+            QTest::keyClicks(QApplication::focusWidget(), QString(novo).mid(1));
+            comNova.back() = novo;
+            Tecla(nullptr, Qt::Key_Return);
+            conferir(passo + "after Enter", comNova);
+            nomes = comNova;
+        }
+        c->tbSalvar->trigger();
+        QApplication::processEvents();
+        if (c->Clientes().DataSet().State() != db::dsBrowse) falhas.push_back("Gravar saves the customer");
+        conferir("after Gravar", nomes);
+        gradeFinal = linhas();
+    });
+    EXPECT_TRUE(dialogos.Done());
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    std::vector<std::string> gravados;
+    for (int i = 1; i <= 4; ++i)
+        gravados.push_back(
+            Texto("select count(*) from cliente_ref_comerciais where cliente_id = :c and "
+                  "nome_empresa = :n",
+                  {{"c", cliente}, {"n", "LOJA " + std::to_string(i)}}));
+    EXPECT_EQ(gravados, (std::vector<std::string>{"1", "1", "1", "1"}));
 }
 
 // The grids' headings are the fields' labels; money and dates show in the

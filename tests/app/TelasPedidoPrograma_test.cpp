@@ -98,7 +98,7 @@ protected:
 // the user list, as "Autorizar operação" opens at the operator's code, so the
 // code typed out of habit and Enter land on the list and lead to the
 // password; a wrong password says "Senha inválida..." and the box stays open
-// for the right one.
+// for the right one, the wrong one selected so that the right one replaces it.
 TEST_F(TelasPedidoProgramaTest, TheSupervisorsPasswordSaysAWrongPasswordAndStartsAtTheUser) {
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
@@ -128,8 +128,13 @@ TEST_F(TelasPedidoProgramaTest, TheSupervisorsPasswordSaysAWrongPasswordAndStart
                 Tecla(senha.edtSenha, Qt::Key_Return);
                 if (!dialogos.Done()) falha("the wrong password is said");
                 if (!senha.isVisible()) return falha("the box stays open after a wrong password");
-                senha.edtSenha->selectAll();
-                QTest::keyClicks(senha.edtSenha, "admin123");
+                // The refused password is selected, as the desktop leaves it:
+                // the right one typed next replaces it ("xyzadmin123" was refused too).
+                if (QApplication::focusWidget() != senha.edtSenha) falha("the password box keeps the focus");
+                if (senha.edtSenha->selectedText() != senha.edtSenha->text())
+                    falha("the refused password is selected (\"" + senha.edtSenha->selectedText().toStdString() +
+                          "\" of \"" + senha.edtSenha->text().toStdString() + "\")");
+                QTest::keyClicks(QApplication::focusWidget(), "admin123");
                 Tecla(senha.edtSenha, Qt::Key_Return);
                 if (senha.isVisible()) {
                     falha("the right password closes the box");

@@ -39,14 +39,20 @@ public:
         e->setObjectName("edtValorParcela");
         e->setAlignment(Qt::AlignRight);
         SoNumeros(e, 2);
+        // The cell checks what it holds as it is written to the instalment
+        // (setModelData); leaving the editor checks nothing more.
+        ui::SetExitCheck(e, [] {});
         return e;
     }
     void setEditorData(QWidget* editor, const QModelIndex& indice) const override {
         static_cast<QLineEdit*>(editor)->setText(indice.data(Qt::EditRole).toString());
     }
     void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override {
-        if (const std::optional<double> v = ui::NumeroDaCaixa(static_cast<QLineEdit*>(editor)))
-            modelo->setData(indice, *v, Qt::EditRole);
+        auto* e = static_cast<QLineEdit*>(editor);
+        // A number that reads as no number ("1,234.56") is refused in words,
+        // and the instalment keeps what it held.
+        if (!ui::CallHandler([e] { ui::ConferirNumero(e); })) return;
+        if (const std::optional<double> v = ui::NumeroDaCaixa(e)) modelo->setData(indice, *v, Qt::EditRole);
     }
 };
 

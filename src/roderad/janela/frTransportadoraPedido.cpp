@@ -176,6 +176,8 @@ void TfmeTransportadoraPedido::DefinirTransportador(std::optional<std::int32_t> 
 
 void TfmeTransportadoraPedido::SairFrete() {
     if (mostrando_ || !PodeEditar()) return;
+    // Also when a save reads the box still being typed in: a number it cannot read is refused in words.
+    ui::ConferirNumero(edtVrFrete_);
     FimDigitacao(edtVrFrete_);
     const double valor = Numero(edtVrFrete_).value_or(0);
     if (valor == Cabecalho().VR_FRETE) {

@@ -108,6 +108,9 @@ void TExibicaoJanelaPedido::MostrarEntrada() {
     SoNumeros(c_.edtQtde, e.qtdeCasas);
     c_.edtQtde->setText(Valor(e.qtde, e.qtdeCasas));
     c_.edtUnidade->setText(Q(e.unidade));
+    // The unit price takes no more decimals than it shows: a digit past them
+    // is refused as it is typed, never dropped when the box is left.
+    SoNumeros(c_.edtValorUnit, casasPreco);
     c_.edtValorUnit->setText(Valor(e.valorUnit, casasPreco));
     c_.edtDesconto->setText(Valor(e.desconto, 3));
     c_.edtDesconto->setEnabled(e.descontoHabilitado);

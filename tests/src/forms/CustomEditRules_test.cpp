@@ -219,6 +219,38 @@ TEST(TqvEditRules, MoneyTypedWithThousandsSeparatorsKeepsItsValue) {
     EXPECT_EQ(Digitado("1.234,5", 3), "1.234,5");
 }
 
+// The English form typed key by key ("1,234.56": a comma, then a full stop)
+// is kept as typed from its full stop on, so that leaving the box refuses it
+// in words as a pasted one is; it never becomes another number (the full
+// stop jumping to the decimals made "1,56" of it). A separator after a comma
+// typed as a full stop that makes no thousands is refused.
+TEST(TqvEditRules, TheEnglishFormTypedKeyByKeyIsKeptToBeRefusedInWords) {
+    struct Caso {
+        const char* teclas;
+        const char* texto;
+        bool refusado;
+    } casos[] = {
+        {"1,234.56", "1,23.56", true},  // the third decimal refused, the full stop kept
+        {"7,25.9", "7,25.9", true},    {"1,5.", "1,5.", true},
+        {"0,5.3,2", "0,5.3,2", true},  {"1.5.7", "1,57", false},  // the second full stop refused
+        {"1.5,7", "1,57", false},      {"1.234,56", "1.234,56", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        const std::string texto = Digitado(c.teclas);
+        EXPECT_EQ(texto, c.texto);
+        EXPECT_EQ(TqvEditRules::NumberTextError(texto, forms::esCurrency),
+                  c.refusado ? "'" + texto + "' não é um número válido" : "");
+        if (c.refusado) {
+            EXPECT_EQ(TqvEditRules::ParseNumber(texto, forms::esCurrency), 0);
+        }
+    }
+    // A full stop before the comma still jumps to the decimals.
+    auto r = TqvEditRules::FilterKey(U'.', U"12,50", 2, 0, Settings(forms::esCurrency, 2));
+    EXPECT_TRUE(r.moveSelection);
+    EXPECT_EQ(r.key, 0u);
+}
+
 TEST(TqvEditRules, FullStopsReadAsThousandsOrDecimalsOrAreRefusedInWords) {
     struct Caso {
         const char* texto;

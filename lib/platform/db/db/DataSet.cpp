@@ -970,7 +970,7 @@ void TDataSet::DoLookup(TField& f) const {
 Variant TDataSet::PeekValue(int recIndex, const TField& field) {
     const int row = VisibleToRow(recIndex);
     if (row < 0) return Variant::Null();
-    if (row == cur_ && peekRow_ < 0) return field.Value();
+    if (row == cur_ && peekRow_ < 0 && !(editing_ && insertMode_)) return field.Value();
     const int saved = peekRow_;
     peekRow_ = row;
     Variant v;
@@ -989,7 +989,7 @@ Variant TDataSet::PeekValue(int recIndex, const TField& field) {
 std::string TDataSet::PeekDisplayText(int recIndex, const TField& field) {
     const int row = VisibleToRow(recIndex);
     if (row < 0) return {};
-    if (row == cur_ && peekRow_ < 0) return field.DisplayText();
+    if (row == cur_ && peekRow_ < 0 && !(editing_ && insertMode_)) return field.DisplayText();
     const int saved = peekRow_;
     peekRow_ = row;
     std::string s;

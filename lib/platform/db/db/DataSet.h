@@ -293,7 +293,9 @@ public:
 
     // --- reading any record without moving (grids) ---
     // Index is 0-based among the visible records. Calculated fields are computed
-    // for that record. The cursor, state and events are untouched.
+    // for that record. The cursor, state and events are untouched. The record
+    // being edited reads its edits; while one is inserted every stored record
+    // reads as stored (the new one is at none of their indexes).
     rtl::Variant PeekValue(int recIndex, const TField& field);
     std::string PeekDisplayText(int recIndex, const TField& field);
 

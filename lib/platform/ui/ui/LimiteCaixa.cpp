@@ -15,6 +15,7 @@
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/LeituraNumero.h"
 
 namespace ui {
 namespace {
@@ -85,6 +86,19 @@ public:
     }
 
     State validate(QString& texto, int&) const override {
+        // Separators in the English order ("1,234.56") are kept as typed or
+        // pasted, within the box's characters: leaving the box refuses them
+        // in words (ConferirNumero), never another number made of them.
+        if (SeparadoresForaDeOrdem(texto.toStdU32String())) {
+            if (estrito_)
+                for (int i = 0; i < texto.size(); ++i) {
+                    const QChar c = texto.at(i);
+                    const bool sinal = c == QChar('-') && negativo_ && i == 0;
+                    if (!c.isDigit() && c != QChar('.') && c != QChar(',') && !sinal) return Invalid;
+                }
+            anterior_ = texto;
+            return Acceptable;
+        }
         if (estrito_ && !SeparadoresColados(texto)) return Invalid;
         int inteiros = 0;
         int decimais = 0;
@@ -130,6 +144,14 @@ protected:
         // Typing at the end of the text, nothing selected: where thousands are written.
         const bool noFim = !caixa_->hasSelectedText() && caixa_->cursorPosition() == texto.size();
         const int depois = virgula < 0 ? 0 : static_cast<int>(texto.size()) - virgula - 1;
+        // A full stop typed after a comma typed as such, and whatever follows
+        // it, goes in as typed (the English form, refused when the box is left).
+        const int inicio = caixa_->hasSelectedText() ? caixa_->selectionStart() : caixa_->cursorPosition();
+        const bool separador = t == "." || t == ",";
+        if (casas_ > 0 && (t.size() == 1 && (t.at(0).isDigit() || separador)) &&
+            (SeparadoresForaDeOrdem(texto.toStdU32String()) ||
+             (t == "." && virgula >= 0 && inicio > virgula && !virgulaDePonto_)))
+            return false;
         if (t.size() == 1 && t.at(0).isDigit()) {
             // A group of thousands holds three digits: a fourth is refused.
             if (!virgulaDePonto_) return noFim && virgula < 0 && GrupoLongo(texto + t);
@@ -163,7 +185,6 @@ protected:
         // thousands; where the box cannot take them it is refused, never
         // moved to the decimals to make another number.
         if (virgulaDePonto_ && virgula >= 0 && noFim) return true;
-        const int inicio = caixa_->selectionStart();
         const bool sobreVirgula =
             inicio >= 0 && inicio <= virgula && virgula < inicio + static_cast<int>(caixa_->selectedText().size());
         if (virgula < 0 || sobreVirgula) {
@@ -300,11 +321,20 @@ private:
 
 void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo) {
     if (!caixa) return;
+    // A box with decimals refuses, when left, a number it cannot read (a code
+    // box keeps its own check).
+    if (decimais > 0 && !LimiteCodigoDe(caixa)) SetExitCheck(caixa, [caixa] { ConferirNumero(caixa); });
     if (TValidadorNumero* v = ValidadorDe(caixa)) {
         v->SetRegra(decimais, negativo);
         return;
     }
     caixa->setValidator(new TValidadorNumero(caixa, true, decimais, negativo));
+}
+
+void ConferirNumero(const QLineEdit* caixa) {
+    if (!caixa) return;
+    const std::string recusa = RecusaNumero(caixa->text().toStdString());
+    if (!recusa.empty()) throw rtl::EConvertError(recusa);
 }
 
 namespace {
@@ -361,6 +391,7 @@ void LimitarCaixa(QLineEdit* caixa, const db::TTamanhoColuna& coluna) {
 
 std::optional<double> NumeroDaCaixa(const QLineEdit* caixa) {
     if (!caixa) return std::nullopt;
+    if (!RecusaNumero(caixa->text().toStdString()).empty()) return std::nullopt;
     const std::string t = caixa->text().trimmed().remove(QChar('.')).toStdString();
     double v = 0;
     if (t.empty() || !rtl::TryStrToFloat(t, v)) return std::nullopt;

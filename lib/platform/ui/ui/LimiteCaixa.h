@@ -38,11 +38,21 @@ namespace ui {
 // ("1.234,5"); one "." that does not ("10.50") is, in a box with decimals, the
 // decimal separator, and the paste is refused anywhere else. So a number box
 // always shows the number it gives (NumeroDaCaixa), whatever the locale.
+// A full stop typed or pasted after the comma (the English "1,234.56") is
+// kept as it came, with what follows it; leaving the box (or ConferirNumero)
+// refuses it in words, the focus and the text staying (ui/LeituraNumero.h,
+// the rule of every number box).
 void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo = false);
 
 // The number a number box shows: "." between thousands, "," before the
-// decimals. Empty for a blank box or a text that is no number.
+// decimals. Empty for a blank box or a text that is no number (one
+// ConferirNumero refuses).
 std::optional<double> NumeroDaCaixa(const QLineEdit* caixa);
+// The check leaving a number box with decimals runs, for a step that reads
+// the box without leaving it: raises rtl::EConvertError with the words of
+// the refusal ("'1,234.56' não é um número válido") when the box holds a
+// text that reads as no number.
+void ConferirNumero(const QLineEdit* caixa);
 
 // Bounds the box by the column it feeds. A text column: at most its
 // characters (a smaller limit the box already has stays). A number column: at

@@ -167,7 +167,14 @@ void TfrmSenha::OkClick() {
         return;
     }
     ++refused_;
-    if (maxTries_ > 0 && refused_ >= maxTries_) done(mrCancel);
+    if (maxTries_ > 0 && refused_ >= maxTries_) {
+        done(mrCancel);
+        return;
+    }
+    // The refused password is selected, as the desktop leaves it: the next
+    // one typed replaces it instead of being added to it.
+    edtSenha->setFocus(Qt::OtherFocusReason);
+    edtSenha->selectAll();
 }
 
 void TfrmSenha::showEvent(QShowEvent* event) {

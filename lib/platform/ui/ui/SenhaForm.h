@@ -33,8 +33,9 @@ public:
     // Fills the list; its first entry is chosen when there is one.
     void SetUsuarios(const std::vector<std::string>& users);
     // Ok calls it with the list's text and the password; true closes with Ok.
-    // Without one, Ok does nothing. With maxTries > 0 the form closes as
-    // cancelled after that many refusals.
+    // Without one, Ok does nothing. A refused password is left selected in
+    // its box, which takes the focus, so the next one typed replaces it. With
+    // maxTries > 0 the form closes as cancelled after that many refusals.
     void SetValidator(Validator validator, int maxTries = 0);
     // The list's text.
     std::string UsuarioEscolhido() const;

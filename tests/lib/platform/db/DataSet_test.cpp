@@ -413,6 +413,39 @@ TEST(DataSetFields, CalculatedFieldsAreComputedForTheRecordBeingRead) {
     EXPECT_GT(runs, 0);
 }
 
+// While a record is inserted (appended or inserted before the cursor), every
+// stored record reads as stored: the new one is at none of their indexes (a
+// grid drew it over the record the cursor had been on). The record being
+// edited reads its edits.
+TEST(DataSetFields, PeekingWhileInsertingReadsTheStoredRecords) {
+    for (bool acrescentar : {true, false}) {
+        SCOPED_TRACE(acrescentar ? "Append" : "Insert");
+        TClientDataSet ds("t");
+        TField& nome = ds.AddField("NOME", db::ftString, 20);
+        ds.CreateDataSet();
+        for (const char* n : {"LOJA 1", "LOJA 2"}) {
+            ds.Append();
+            nome.SetAsString(n);
+            ds.Post();
+        }
+        ds.First();
+        if (acrescentar)
+            ds.Append();
+        else
+            ds.Insert();
+        nome.SetAsString("LOJA 3");
+        EXPECT_EQ(ds.PeekDisplayText(0, nome), "LOJA 1");
+        EXPECT_EQ(ds.PeekValue(0, nome).AsString(), "LOJA 1");
+        EXPECT_EQ(ds.PeekDisplayText(1, nome), "LOJA 2");
+        EXPECT_EQ(nome.AsString(), "LOJA 3");
+        ds.Post();
+        ds.Edit();
+        nome.SetAsString("LOJA 4");
+        EXPECT_EQ(ds.PeekDisplayText(ds.RecNo() - 1, nome), "LOJA 4") << "the record edited reads its edits";
+        ds.Cancel();
+    }
+}
+
 TEST(DataSetFields, LookupFieldReadsTheOtherDataset) {
     TClientDataSet cidades("cidades");
     cidades.AddField("COD", db::ftInteger);

@@ -103,7 +103,9 @@ TEST_F(LimiteCaixaTest, ThePointKeyTypesTheDecimalSeparator) {
         {2, "1.234.5678,9", "1.234.567,9", 1234567.9},
         {2, "1,5", "1,5", 1.5},
         {4, "12.3456", "12,3456", 12.3456},
-        {2, "7,25.9", "7,9", 7.9},
+        // A full stop after a comma typed as such is the English form: kept
+        // as typed and read as no number (leaving the box refuses it).
+        {2, "7,25.9", "7,25.9", -1},
         {0, "1.5", "15", 15},
         {0, "10.50", "1050", 1050},
         {0, "1.234,5", "12345", 12345},
@@ -163,6 +165,51 @@ TEST_F(LimiteCaixaTest, APastedPointIsReadAsTheBoxShowsIt) {
         caixa->setFocus();
         caixa->insert(c.colado);
         EXPECT_EQ(caixa->text().toStdString(), c.fica.toStdString());
+    }
+}
+
+// The English form ("1,234.56") typed key by key or pasted into a box with
+// decimals is kept as it came and read as no number; leaving the box refuses
+// it in words (the focus and the text stay) and the order of its separators
+// set right, it leaves with the number. Before the rule the full stop jumped
+// to the decimals and "1,234.56" typed became 1,56; pasted, it was dropped
+// without a word.
+TEST_F(LimiteCaixaTest, TheEnglishFormIsKeptAndRefusedInWordsOnLeaving) {
+    const struct {
+        const char* nome;
+        int casas;
+        bool colar;
+        QString texto, fica;
+    } casos[] = {
+        {"typed, 2 decimals", 2, false, "1,234.56", "1,23.56"},
+        {"pasted, 2 decimals", 2, true, "1,234.56", "1,234.56"},
+        {"typed, 4 decimals", 4, false, "1,234.56", "1,234.56"},
+        {"typed after a comma, the cursor at the end", 2, false, "12,5.3", "12,5.3"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        caixa->setValidator(nullptr);
+        ui::SomenteNumeros(caixa, c.casas);
+        caixa->setFocus();
+        caixa->clear();
+        if (c.colar)
+            caixa->insert(c.texto);
+        else
+            QTest::keyClicks(caixa, c.texto);
+        EXPECT_EQ(caixa->text().toStdString(), c.fica.toStdString());
+        EXPECT_FALSE(ui::NumeroDaCaixa(caixa).has_value());
+        EXPECT_THROW(ui::ConferirNumero(caixa), rtl::EConvertError);
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectExceptionBox("'" + c.fica.toStdString() + "' não é um número válido");
+        outra->setFocus();
+        EXPECT_TRUE(dialogos.Done());
+        EXPECT_TRUE(caixa->hasFocus());
+        EXPECT_EQ(caixa->text().toStdString(), c.fica.toStdString());
+        caixa->selectAll();
+        QTest::keyClicks(caixa, "1.234,56");
+        EXPECT_EQ(ui::NumeroDaCaixa(caixa).value_or(-1), 1234.56);
+        outra->setFocus();
+        EXPECT_TRUE(outra->hasFocus());
     }
 }
 

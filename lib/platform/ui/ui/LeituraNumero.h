@@ -1,0 +1,31 @@
+#pragma once
+// How every box that takes money or quantities reads the separators of what
+// it holds, by whatever way the text came in (typed key by key, pasted,
+// written by the program, typed into a grid's cell): one rule for all of them
+// (the program's number edit, ui::SomenteNumeros, the grids' number cells).
+//
+// "," is the decimal separator and "." stands between thousands
+// ("1.234,56"); without a "," a single "." that groups no thousands is the
+// decimal separator ("1234.56", "1.5"). A "." after the "," (the English
+// form, "1,234.56") and full stops that read as neither ("1.23,4", "1.2.3")
+// make no number: the box refuses them in words and never reads another
+// number out of them. Widget-free.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// Digits written in thousands: one to three digits, then groups of three,
+// each after a "." ("1.234.567"); a run of digits alone is too.
+bool MilharesAgrupados(std::u32string_view digitos);
+// The text with its full stops read: thousands separators dropped, a decimal
+// one written as ","; none when the full stops read as neither.
+std::optional<std::u32string> SeparadoresLidos(std::u32string_view texto);
+// Whether a "." stands after the "," (the separators in the English order).
+bool SeparadoresForaDeOrdem(std::u32string_view texto);
+// The words refusing a text that makes no number by the rule above
+// ("'1,234.56' não é um número válido"); empty when it reads as one.
+std::string RecusaNumero(std::string_view texto);
+
+}  // namespace ui
