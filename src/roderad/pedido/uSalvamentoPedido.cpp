@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -211,6 +212,37 @@ class EPedidoOcupado : public std::runtime_error {
 public:
     EPedidoOcupado() : std::runtime_error("pedido ocupado por outra transação") {}
 };
+
+// The stored row read at the start of a save (LerPedidoArmazenado). Under
+// no_rec_version the read waits for a row another transaction changed and
+// has not committed; the server's conflict that ends the wait is the order
+// held by another transaction, as for the lock below.
+TPedidoArmazenado LerPedidoParaSalvar(db::Database& database, db::Transaction& tx, std::int32_t id) {
+    try {
+        return LerPedidoArmazenado(database, tx, id);
+    } catch (const db::EDatabaseError& e) {
+        if (e.IsUpdateConflict()) throw EPedidoOcupado();
+        throw;
+    }
+}
+
+// How long a try of the save may take before a conflict that ends it counts
+// as a wait on a row that another transaction keeps holding: half the lock
+// timeout of the save's transaction ("lock_timeout=N" among its parameters,
+// as in the station's default). None when the transaction waits without a
+// limit or does not wait. Such a try is the last: another try would wait as
+// long again, and the clerk has waited enough.
+std::optional<std::chrono::milliseconds> EsperaEsgotada(const db::Transaction& tx) {
+    for (const std::string& linha : tx.Params()) {
+        std::string nome = rtl::LowerCase(Trim(linha.substr(0, linha.find('='))));
+        if (nome.rfind("isc_tpb_", 0) == 0) nome.erase(0, 8);
+        if (nome != "lock_timeout" || linha.find('=') == std::string::npos) continue;
+        int segundos = 0;
+        if (!rtl::TryStrToInt(Trim(linha.substr(linha.find('=') + 1)), segundos) || segundos <= 0) return std::nullopt;
+        return std::chrono::milliseconds(segundos * 500);
+    }
+    return std::nullopt;
+}
 
 // The stored row locked in tx until the commit, and still the one the
 // document read: otherwise nothing is written. The locked row's status (none
@@ -846,14 +878,19 @@ void TSalvamentoPedido::AplicarComRetentativas(TEditorPedido& editor, TOpcoes op
         std::this_thread::sleep_for(std::chrono::milliseconds(espera));
         opcoes.repeticao = true;
     };
+    const std::optional<std::chrono::milliseconds> esgotada = EsperaEsgotada(conexao_.Transaction());
     for (int tentativa = 1;; ++tentativa) {
+        const auto inicio = std::chrono::steady_clock::now();
+        auto ultima = [&] {
+            return tentativa == kTentativas || (esgotada && std::chrono::steady_clock::now() - inicio >= *esgotada);
+        };
         try {
             Aplicar(editor, opcoes);
             return;
         } catch (const brevanto::EConflitoEstoque& e) {
             // The whole try was rolled back, so the other station's
             // transaction no longer waits for this one.
-            if (tentativa == kTentativas) {
+            if (ultima()) {
                 if (e.Produto().empty())
                     throw EReservaRecusada(
                         "O estoque dos produtos deste pedido está sendo movimentado por outra estação neste momento. "
@@ -865,7 +902,7 @@ void TSalvamentoPedido::AplicarComRetentativas(TEditorPedido& editor, TOpcoes op
             esperar(tentativa);
         } catch (const EPedidoOcupado&) {
             // Nothing was written yet: the row is read again on the next try.
-            if (tentativa == kTentativas) {
+            if (ultima()) {
                 if (editor.Ambiente().aoAlterarForaDaJanela) editor.Ambiente().aoAlterarForaDaJanela();
                 throw EPedidoAlteradoForaDaJanela(kSendoAlteradoForaDaJanela);
             }
@@ -900,7 +937,7 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     const bool novo = !c.ID;
     // One read of the stored row serves Validar and the stored-order checks.
     TPedidoArmazenado armazenado;
-    if (!novo) armazenado = LerPedidoArmazenado(database, transacao, *c.ID);
+    if (!novo) armazenado = LerPedidoParaSalvar(database, transacao, *c.ID);
     // Another station's change or cancellation comes before every other check.
     if (const std::string alteracao = AlteracaoArmazenada(editor, armazenado); !alteracao.empty())
         throw EPedidoAlteradoForaDaJanela(alteracao);
