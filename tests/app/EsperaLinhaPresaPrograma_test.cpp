@@ -213,60 +213,77 @@ TEST_F(EsperaLinhaPresaProgramaTest, LinhaPresaPorOutraTransacaoRecusaEmSegundos
     Gravar("update tabparam set reservar_pedido_no_salvar = :v", {{"v", configuracao}});
 }
 
-// The order's own row held by another transaction while its window posts
-// (a station with the default settings): the save waits a few seconds at
-// most, then one box says that the window closes, and it closes; nothing of
-// the post is stored, and the window's lock, which met the same row, is left
-// for the forced opening. Opened again once the row is free, the order takes
-// the same post as its second item.
+// The order's own row held by another transaction while its window posts,
+// at a station with the default settings (its save waits a few seconds for
+// the row) and at one whose transaction does not wait (its save meets the
+// row's lock at once and tries again a few times): one box says that the
+// window closes, and it closes; nothing of the post is stored, and the
+// window's lock, which meets the same row, is left for the forced opening.
+// Opened again once the row is free, the order takes the same post as its
+// second item.
 TEST_F(EsperaLinhaPresaProgramaTest, PedidoPresoPorOutraTransacaoFechaAJanelaComUmaMensagem) {
+    struct TCaso {
+        const char* nome;
+        const char* estacao;  // the station's own settings
+    };
+    const TCaso casos[] = {
+        {"default settings", ""},
+        {"a transaction that does not wait", "[Transaction]\nParams=read_committed,rec_version,nowait\n"}};
     const std::vector<std::string> produtos = Produtos(2);
     ASSERT_EQ(produtos.size(), 2u);
-    ui::test::ScriptedDialogs dialogos;
-    std::vector<std::string> falhas;
-    std::int32_t id = 0;
-    double lancamento = 0;
-    bool aberta = true;
-    std::string itensRecusado, bloqueado;
-    Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
-        TfrmPedido* j = NovoDAV(principal);
-        if (!j) return falhas.push_back("F10 opens a DAV");
-        DigitarETab(Controle<QLineEdit>(*j, "dbeCliente"), QString::number(ClienteDemo()));
-        Lancar(*j, produtos[0], "1");
-        id = Id(*j);
-        if (id == 0) return falhas.push_back("the first post stores the DAV");
-        const QPointer<TfrmPedido> janela(j);
-        {
-            auto presa = Prender("update roderad set modify = modify where id = :id", {{"id", id}});
-            dialogos.ExpectExceptionBox(
-                "Este pedido está sendo alterado em outra estação neste momento. Nada desta janela foi gravado: as "
-                "alterações não salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver "
-                "como ele ficou gravado.");
-            lancamento = Segundos([&] { Lancar(*j, produtos[1], "1"); });
-            QApplication::processEvents();
-            aberta = Aberta(principal, janela);
-            itensRecusado = Itens(id);
-            bloqueado = Texto("select bloqueado from roderad where id = :id", {{"id", id}});
-        }
-        if (aberta) return;
-        dialogos
-            .ExpectQuestion("Pedido bloqueado",
-                            "Acesso negado! \r\nNão é possível abrir mais de uma instância do pedido.\r\nDeseja "
-                            "abrí-lo mesmo assim?",
-                            ui::mrYes)
-            .ExpectPasswordFor("Abrir o pedido aberto em outra estação", std::string("ADMINISTRADOR"), {"admin123"});
-        principal.AbrirPedidoNaJanela('V', id, false);
-        QApplication::processEvents();
-        TfrmPedido* outra = JanelaAtiva(principal);
-        if (!outra || Id(*outra) != id) return falhas.push_back("the DAV opens again");
-        Lancar(*outra, produtos[1], "1");
-    });
-    Conferir(falhas, dialogos);
-    EXPECT_LT(lancamento, std::chrono::duration<double>(kLimite).count());
-    EXPECT_FALSE(aberta) << "the window closes as its box says";
-    EXPECT_EQ(itensRecusado, "1:" + produtos[0] + ":E");
-    EXPECT_EQ(bloqueado, "T");
-    EXPECT_EQ(Itens(id), "1:" + produtos[0] + ":E,2:" + produtos[1] + ":E");
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        double lancamento = 0;
+        bool aberta = true;
+        std::string itensRecusado, bloqueado;
+        Executar(
+            "1", "1234", dialogos,
+            [&](TfrmMain& principal) {
+                TfrmPedido* j = NovoDAV(principal);
+                if (!j) return falhas.push_back("F10 opens a DAV");
+                DigitarETab(Controle<QLineEdit>(*j, "dbeCliente"), QString::number(ClienteDemo()));
+                Lancar(*j, produtos[0], "1");
+                id = Id(*j);
+                if (id == 0) return falhas.push_back("the first post stores the DAV");
+                const QPointer<TfrmPedido> janela(j);
+                {
+                    auto presa = Prender("update roderad set modify = modify where id = :id", {{"id", id}});
+                    dialogos.ExpectExceptionBox(
+                        "Este pedido está sendo alterado em outra estação neste momento. Nada desta janela foi "
+                        "gravado: as alterações não salvas serão descartadas e a janela será fechada. Abra o pedido "
+                        "novamente para ver como ele ficou gravado.");
+                    lancamento = Segundos([&] { Lancar(*j, produtos[1], "1"); });
+                    QApplication::processEvents();
+                    aberta = Aberta(principal, janela);
+                    itensRecusado = Itens(id);
+                    bloqueado = Texto("select bloqueado from roderad where id = :id", {{"id", id}});
+                }
+                if (aberta) return;
+                dialogos
+                    .ExpectQuestion(
+                        "Pedido bloqueado",
+                        "Acesso negado! \r\nNão é possível abrir mais de uma instância do pedido.\r\nDeseja "
+                        "abrí-lo mesmo assim?",
+                        ui::mrYes)
+                    .ExpectPasswordFor("Abrir o pedido aberto em outra estação", std::string("ADMINISTRADOR"),
+                                       {"admin123"});
+                principal.AbrirPedidoNaJanela('V', id, false);
+                QApplication::processEvents();
+                TfrmPedido* outra = JanelaAtiva(principal);
+                if (!outra || Id(*outra) != id) return falhas.push_back("the DAV opens again");
+                Lancar(*outra, produtos[1], "1");
+            },
+            caso.estacao);
+        Conferir(falhas, dialogos);
+        EXPECT_LT(lancamento, std::chrono::duration<double>(kLimite).count());
+        EXPECT_FALSE(aberta) << "the window closes as its box says";
+        EXPECT_EQ(itensRecusado, "1:" + produtos[0] + ":E");
+        EXPECT_EQ(bloqueado, "T");
+        EXPECT_EQ(Itens(id), "1:" + produtos[0] + ":E,2:" + produtos[1] + ":E");
+    }
 }
 
 }  // namespace

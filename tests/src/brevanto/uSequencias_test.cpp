@@ -229,7 +229,8 @@ TEST_F(SequenciasTest, TheStationDefaultStopsWaitingForAHeldCounterWithinSeconds
     const std::string arquivo = pasta + "/bv_config.ini";
     std::filesystem::remove(arquivo);
     const std::vector<std::string> padrao = db::Transaction::SplitParams(TLocalConfig(arquivo).TransactionParams());
-    EXPECT_EQ(padrao, (std::vector<std::string>{"read_committed", "no_rec_version", "wait", "lock_timeout=3"}));
+    // (Without the timeout the wait below would not end.)
+    ASSERT_EQ(padrao, (std::vector<std::string>{"read_committed", "no_rec_version", "wait", "lock_timeout=3"}));
     std::ofstream(arquivo, std::ios::binary) << "[Transaction]\r\nParams=read_committed,rec_version,nowait\r\n";
     EXPECT_EQ(db::Transaction::SplitParams(TLocalConfig(arquivo).TransactionParams()),
               (std::vector<std::string>{"read_committed", "rec_version", "nowait"}));
