@@ -210,38 +210,49 @@ std::string AlteracaoArmazenada(TEditorPedido& editor, const TPedidoArmazenado& 
 // held at the last try is EPedidoAlteradoForaDaJanela.
 class EPedidoOcupado : public std::runtime_error {
 public:
-    EPedidoOcupado() : std::runtime_error("pedido ocupado por outra transação") {}
+    explicit EPedidoOcupado(bool esgotou)
+        : std::runtime_error("pedido ocupado por outra transação"), esgotou_(esgotou) {}
+    // The statement waited the lock timeout out (EsperouOLimite).
+    bool Esgotou() const { return esgotou_; }
+
+private:
+    bool esgotou_;
 };
+
+// Whether a statement or a step of the save that began at `inicio` and
+// ended in a conflict waited out the lock timeout of its transaction
+// ("lock_timeout=N" among the parameters, as in the station's default): it
+// took N seconds less one (the server may end the wait up to a second early),
+// and at least half of N, far longer than a statement takes without waiting.
+// The row is then held by a transaction that stays open, and another try
+// would wait as long again: the save refuses at once. A transaction that
+// waits without a limit, or does not wait, has no such conflict.
+bool EsperouOLimite(const db::Transaction& tx, std::chrono::steady_clock::time_point inicio) {
+    for (const std::string& linha : tx.Params()) {
+        const std::size_t igual = linha.find('=');
+        std::string nome = rtl::LowerCase(Trim(linha.substr(0, igual)));
+        if (nome.rfind("isc_tpb_", 0) == 0) nome.erase(0, 8);
+        if (nome != "lock_timeout" || igual == std::string::npos) continue;
+        int segundos = 0;
+        if (!rtl::TryStrToInt(Trim(linha.substr(igual + 1)), segundos) || segundos <= 0) return false;
+        const std::chrono::milliseconds limite(std::max(segundos * 1000 - 1000, segundos * 500));
+        return std::chrono::steady_clock::now() - inicio >= limite;
+    }
+    return false;
+}
 
 // The stored row read at the start of a save (LerPedidoArmazenado). Under
 // no_rec_version the read waits for a row another transaction changed and
 // has not committed; the server's conflict that ends the wait is the order
 // held by another transaction, as for the lock below.
 TPedidoArmazenado LerPedidoParaSalvar(db::Database& database, db::Transaction& tx, std::int32_t id) {
+    const auto inicio = std::chrono::steady_clock::now();
     try {
         return LerPedidoArmazenado(database, tx, id);
     } catch (const db::EDatabaseError& e) {
-        if (e.IsUpdateConflict()) throw EPedidoOcupado();
+        if (e.IsUpdateConflict()) throw EPedidoOcupado(EsperouOLimite(tx, inicio));
         throw;
     }
-}
-
-// How long a try of the save may take before a conflict that ends it counts
-// as a wait on a row that another transaction keeps holding: half the lock
-// timeout of the save's transaction ("lock_timeout=N" among its parameters,
-// as in the station's default). None when the transaction waits without a
-// limit or does not wait. Such a try is the last: another try would wait as
-// long again, and the clerk has waited enough.
-std::optional<std::chrono::milliseconds> EsperaEsgotada(const db::Transaction& tx) {
-    for (const std::string& linha : tx.Params()) {
-        std::string nome = rtl::LowerCase(Trim(linha.substr(0, linha.find('='))));
-        if (nome.rfind("isc_tpb_", 0) == 0) nome.erase(0, 8);
-        if (nome != "lock_timeout" || linha.find('=') == std::string::npos) continue;
-        int segundos = 0;
-        if (!rtl::TryStrToInt(Trim(linha.substr(linha.find('=') + 1)), segundos) || segundos <= 0) return std::nullopt;
-        return std::chrono::milliseconds(segundos * 500);
-    }
-    return std::nullopt;
 }
 
 // The stored row locked in tx until the commit, and still the one the
@@ -251,6 +262,7 @@ std::optional<std::string> TravarPedidoDaJanela(TEditorPedido& editor, db::Datab
     const std::optional<std::int32_t> lido = ModifyLido(editor);
     if (!lido) return std::nullopt;
     TPedidoArmazenado travado;
+    const auto inicio = std::chrono::steady_clock::now();
     try {
         db::Statement& st =
             db::Open(database, tx, "select status, coalesce(modify, 0) from roderad where id = :id with lock",
@@ -263,7 +275,7 @@ std::optional<std::string> TravarPedidoDaJanela(TEditorPedido& editor, db::Datab
         }
         st.Close();
     } catch (const db::EDatabaseError& e) {
-        if (e.IsUpdateConflict()) throw EPedidoOcupado();
+        if (e.IsUpdateConflict()) throw EPedidoOcupado(EsperouOLimite(tx, inicio));
         throw;
     }
     const std::string alteracao = AlteracaoArmazenada(editor, travado);
@@ -396,18 +408,29 @@ void VerificarEnderecoEntrega(TEditorPedido& editor) {
 // another station's transaction (the server's update conflict or deadlock)
 // is a normal event with many stations: it ends this try of the save as
 // brevanto::EConflitoEstoque, which the save tries again whole after a short
-// wait (TSalvamentoPedido::AplicarComRetentativas). A reservation its
+// wait (TSalvamentoPedido::AplicarComRetentativas), unless the step waited
+// the lock timeout out (EConflitoEstoqueEsgotado). A reservation its
 // statement's guard refused is the stock message.
-void PassoDeEstoque(const std::function<void()>& passo) {
+class EConflitoEstoqueEsgotado : public brevanto::EConflitoEstoque {
+public:
+    using brevanto::EConflitoEstoque::EConflitoEstoque;
+};
+
+void PassoDeEstoque(const db::Transaction& tx, const std::function<void()>& passo) {
+    const auto inicio = std::chrono::steady_clock::now();
     try {
         passo();
-    } catch (const brevanto::EConflitoEstoque&) {
+    } catch (const EConflitoEstoqueEsgotado&) {
+        throw;
+    } catch (const brevanto::EConflitoEstoque& e) {
+        if (EsperouOLimite(tx, inicio)) throw EConflitoEstoqueEsgotado(e.what(), e.Produto());
         throw;
     } catch (const brevanto::EEstoqueInsuficiente& e) {
         throw EReservaRecusada("Não há estoque disponível no setor p/ vendas.\r\nProduto: " + e.Produto());
     } catch (const db::EDatabaseError& e) {
-        if (e.IsUpdateConflict()) throw brevanto::EConflitoEstoque(e.what(), std::string());
-        throw;
+        if (!e.IsUpdateConflict()) throw;
+        if (EsperouOLimite(tx, inicio)) throw EConflitoEstoqueEsgotado(e.what(), std::string());
+        throw brevanto::EConflitoEstoque(e.what(), std::string());
     }
 }
 
@@ -465,7 +488,7 @@ void RefazerReservas(TEditorPedido& editor, db::Database& database, db::Transact
                      bool inteiro) {
     const TParametrosPedido& p = editor.Parametros();
     const bool semVerificar = brevanto::personalizacao::ReservaSemValidarEstoque(p.codCliente);
-    PassoDeEstoque([&] {
+    PassoDeEstoque(tx, [&] {
         editor.Ambiente().refazerReservas(id, !semVerificar);
         VerificarReservasCompletas(editor, database, tx, id, inteiro);
     });
@@ -492,7 +515,7 @@ void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::
     if (db::Run(database, tx, "update pedidos set status = 'C' where id = :id and status = 'U'", {{"id", origem}}) == 0)
         return;
     brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, database, tx);
-    if (editor.Ambiente().cancelarReservas) PassoDeEstoque([&] { editor.Ambiente().cancelarReservas(origem); });
+    if (editor.Ambiente().cancelarReservas) PassoDeEstoque(tx, [&] { editor.Ambiente().cancelarReservas(origem); });
     const rtl::Variant numero =
         db::ReadValue(database, tx, "select numero from pedidos where id = :id", {{"id", origem}});
     RegistrarHistoricoPedidoMesclado(database, tx, origem, editor.Documento().Cabecalho().TIPO,
@@ -878,19 +901,14 @@ void TSalvamentoPedido::AplicarComRetentativas(TEditorPedido& editor, TOpcoes op
         std::this_thread::sleep_for(std::chrono::milliseconds(espera));
         opcoes.repeticao = true;
     };
-    const std::optional<std::chrono::milliseconds> esgotada = EsperaEsgotada(conexao_.Transaction());
     for (int tentativa = 1;; ++tentativa) {
-        const auto inicio = std::chrono::steady_clock::now();
-        auto ultima = [&] {
-            return tentativa == kTentativas || (esgotada && std::chrono::steady_clock::now() - inicio >= *esgotada);
-        };
         try {
             Aplicar(editor, opcoes);
             return;
         } catch (const brevanto::EConflitoEstoque& e) {
             // The whole try was rolled back, so the other station's
             // transaction no longer waits for this one.
-            if (ultima()) {
+            if (tentativa == kTentativas || dynamic_cast<const EConflitoEstoqueEsgotado*>(&e)) {
                 if (e.Produto().empty())
                     throw EReservaRecusada(
                         "O estoque dos produtos deste pedido está sendo movimentado por outra estação neste momento. "
@@ -900,9 +918,9 @@ void TSalvamentoPedido::AplicarComRetentativas(TEditorPedido& editor, TOpcoes op
                     e.Produto()));
             }
             esperar(tentativa);
-        } catch (const EPedidoOcupado&) {
+        } catch (const EPedidoOcupado& e) {
             // Nothing was written yet: the row is read again on the next try.
-            if (ultima()) {
+            if (tentativa == kTentativas || e.Esgotou()) {
                 if (editor.Ambiente().aoAlterarForaDaJanela) editor.Ambiente().aoAlterarForaDaJanela();
                 throw EPedidoAlteradoForaDaJanela(kSendoAlteradoForaDaJanela);
             }
