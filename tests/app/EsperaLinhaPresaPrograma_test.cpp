@@ -219,16 +219,31 @@ TEST_F(EsperaLinhaPresaProgramaTest, LinhaPresaPorOutraTransacaoRecusaEmSegundos
 // row's lock at once and tries again a few times): one box says that the
 // window closes, and it closes; nothing of the post is stored, and the
 // window's lock, which meets the same row, is left for the forced opening.
-// Opened again once the row is free, the order takes the same post as its
-// second item.
+// The order changed and committed by another station instead: the same
+// closing, and the lock goes back. Opened again once the row is free, the
+// order takes the same post as its second item.
 TEST_F(EsperaLinhaPresaProgramaTest, PedidoPresoPorOutraTransacaoFechaAJanelaComUmaMensagem) {
+    const std::string sendoAlterado =
+        "Este pedido está sendo alterado em outra estação neste momento. Nada desta janela foi gravado: as "
+        "alterações não salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver como ele "
+        "ficou gravado.";
+    const std::string alterado =
+        "Este pedido foi alterado em outra estação depois que esta janela o abriu. Nada desta janela foi gravado: as "
+        "alterações não salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver como ele "
+        "está gravado.";
     struct TCaso {
         const char* nome;
         const char* estacao;  // the station's own settings
+        bool presa;           // the row held while the window posts; else changed and committed before
+        std::string caixa;
+        const char* bloqueado;  // after the window closed
     };
     const TCaso casos[] = {
-        {"default settings", ""},
-        {"a transaction that does not wait", "[Transaction]\nParams=read_committed,rec_version,nowait\n"}};
+        {"default settings", "", true, sendoAlterado, "T"},
+        {"a transaction that does not wait", "[Transaction]\nParams=read_committed,rec_version,nowait\n", true,
+         sendoAlterado, "T"},
+        {"changed and committed elsewhere", "", false, alterado, "F"},
+    };
     const std::vector<std::string> produtos = Produtos(2);
     ASSERT_EQ(produtos.size(), 2u);
     for (const TCaso& caso : casos) {
@@ -250,11 +265,12 @@ TEST_F(EsperaLinhaPresaProgramaTest, PedidoPresoPorOutraTransacaoFechaAJanelaCom
                 if (id == 0) return falhas.push_back("the first post stores the DAV");
                 const QPointer<TfrmPedido> janela(j);
                 {
-                    auto presa = Prender("update roderad set modify = modify where id = :id", {{"id", id}});
-                    dialogos.ExpectExceptionBox(
-                        "Este pedido está sendo alterado em outra estação neste momento. Nada desta janela foi "
-                        "gravado: as alterações não salvas serão descartadas e a janela será fechada. Abra o pedido "
-                        "novamente para ver como ele ficou gravado.");
+                    std::unique_ptr<TLinhaPresa> presa;
+                    if (caso.presa)
+                        presa = Prender("update roderad set modify = modify where id = :id", {{"id", id}});
+                    else
+                        Gravar("update roderad set modify = modify + 1 where id = :id", {{"id", id}});
+                    dialogos.ExpectExceptionBox(caso.caixa);
                     lancamento = Segundos([&] { Lancar(*j, produtos[1], "1"); });
                     QApplication::processEvents();
                     aberta = Aberta(principal, janela);
@@ -262,14 +278,15 @@ TEST_F(EsperaLinhaPresaProgramaTest, PedidoPresoPorOutraTransacaoFechaAJanelaCom
                     bloqueado = Texto("select bloqueado from roderad where id = :id", {{"id", id}});
                 }
                 if (aberta) return;
-                dialogos
-                    .ExpectQuestion(
-                        "Pedido bloqueado",
-                        "Acesso negado! \r\nNão é possível abrir mais de uma instância do pedido.\r\nDeseja "
-                        "abrí-lo mesmo assim?",
-                        ui::mrYes)
-                    .ExpectPasswordFor("Abrir o pedido aberto em outra estação", std::string("ADMINISTRADOR"),
-                                       {"admin123"});
+                if (bloqueado == "T")
+                    dialogos
+                        .ExpectQuestion(
+                            "Pedido bloqueado",
+                            "Acesso negado! \r\nNão é possível abrir mais de uma instância do pedido.\r\nDeseja "
+                            "abrí-lo mesmo assim?",
+                            ui::mrYes)
+                        .ExpectPasswordFor("Abrir o pedido aberto em outra estação", std::string("ADMINISTRADOR"),
+                                           {"admin123"});
                 principal.AbrirPedidoNaJanela('V', id, false);
                 QApplication::processEvents();
                 TfrmPedido* outra = JanelaAtiva(principal);
@@ -281,7 +298,7 @@ TEST_F(EsperaLinhaPresaProgramaTest, PedidoPresoPorOutraTransacaoFechaAJanelaCom
         EXPECT_LT(lancamento, std::chrono::duration<double>(kLimite).count());
         EXPECT_FALSE(aberta) << "the window closes as its box says";
         EXPECT_EQ(itensRecusado, "1:" + produtos[0] + ":E");
-        EXPECT_EQ(bloqueado, "T");
+        EXPECT_EQ(bloqueado, caso.bloqueado);
         EXPECT_EQ(Itens(id), "1:" + produtos[0] + ":E,2:" + produtos[1] + ":E");
     }
 }
