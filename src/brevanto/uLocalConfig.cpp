@@ -199,7 +199,11 @@ void TLocalConfig::RegistrarPadroes() {
     p.SetInteger("Miscelaneas.CodigoBarra_TamPreco", 3);
     p.SetInteger("Balanca.CodigoBarra_InicioCodProd", 3);
     p.SetBoolean("Dispositivos.DarumaUrmet", false);
-    p.SetString("Transaction.Params", "read_committed,no_rec_version,wait");
+    // A station waits for a row another station's transaction holds, but never
+    // more than a few seconds: then the statement fails with the server's
+    // conflict, which the program tries again or refuses in words. A station's
+    // own [Transaction] Params replaces the whole text.
+    p.SetString("Transaction.Params", "read_committed,no_rec_version,wait,lock_timeout=3");
     p.SetBoolean("Miscelaneas.DescontoPorPecas", false);
     p.SetBoolean("Miscelaneas.DesdobramentoNumerico", false);
     p.SetString("Miscelaneas.DiretorioBalanca_Prix5", pastaPrograma);

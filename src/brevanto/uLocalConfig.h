@@ -336,6 +336,8 @@ public:
     int CertificadoCurrentUser() const;
     bool CalcularJurosComposto() const;
     bool PermiteVersaoDiferente() const;
+    // "Transaction.Params": the process-wide transaction's parameters, by
+    // commas; by default "read_committed,no_rec_version,wait,lock_timeout=3".
     std::string TransactionParams() const;
     bool VenderItemCom3DecimaisQtde() const;
     bool VisualizarRomaneioSeparacao() const;

@@ -105,6 +105,18 @@ std::int32_t PrimeiroInteiro(IConsulta& q) {
     return valor;
 }
 
+// PrimeiroInteiro of a query on a counter's row. Under no_rec_version a
+// read waits for a row another station's transaction changed; the wait ends
+// (nowait, lock timeout) in the server's conflict: the counter is in use.
+std::int32_t LerContador(IConsulta& q, const std::string& contador) {
+    try {
+        return PrimeiroInteiro(q);
+    } catch (const db::EDatabaseError& e) {
+        if (e.IsUpdateConflict()) ContadorEmUso(e, contador);
+        throw;
+    }
+}
+
 const TContadorEletronico kNFe{"ultimos_numeros_nfe", "num_nota", "Falha ao atualizar o número do NF-e"};
 const TContadorEletronico kNFCe{"ultimos_numeros_nfce", "num_nota", "Falha ao atualizar o número da nota"};
 const TContadorEletronico kMDFe{"ultimos_numeros_mdfe", "num_doc", "Falha ao atualizar o número do MDF-e"};
@@ -121,7 +133,7 @@ std::int32_t TSequencias::ProximoNumero(const std::string& colunaPedida, std::in
         auto q =
             Consulta(database_, transaction_, "select count(*) from ultimos_numeros where acodempresa = :acodempresa");
         q->ParamByName("acodempresa").SetValue(rtl::Variant(empresa));
-        if (PrimeiroInteiro(*q) == 0) {
+        if (LerContador(*q, coluna) == 0) {
             auto ins = Consulta(database_, transaction_, kInsertUltimosNumeros);
             ins->ParamByName("acodempresa").SetValue(rtl::Variant(empresa));
             try {
@@ -152,7 +164,7 @@ std::int32_t TSequencias::ProximoNumero(const std::string& colunaPedida, std::in
     auto q = Consulta(database_, transaction_,
                       rtl::Format("select %s from ultimos_numeros where acodempresa = :acodempresa", coluna));
     q->ParamByName("acodempresa").SetValue(rtl::Variant(empresa));
-    return PrimeiroInteiro(*q);
+    return LerContador(*q, coluna);
 }
 
 std::int32_t TSequencias::ProximoNumeroSerie(const std::string& coluna, std::int32_t, std::int32_t incremento) {
@@ -210,7 +222,7 @@ std::int32_t TSequencias::ProximoEletronico(const TContadorEletronico& c, std::i
             rtl::Format("select count(*) from %s where ambiente = :ambiente and num_serie = :num_serie", c.tabela));
         q->ParamByName("ambiente").SetValue(amb);
         q->ParamByName("num_serie").SetValue(ser);
-        if (PrimeiroInteiro(*q) == 0) {
+        if (LerContador(*q, c.tabela) == 0) {
             auto ins =
                 Consulta(database_, transaction_,
                          rtl::Format("insert into %0:s \r\n(ambiente, num_serie, %1:s)\r\nvalues \r\n(:ambiente, "
@@ -251,7 +263,7 @@ std::int32_t TSequencias::ProximoEletronico(const TContadorEletronico& c, std::i
         rtl::Format("select %s from %s where ambiente = :ambiente and num_serie = :num_serie", c.contador, c.tabela));
     q->ParamByName("ambiente").SetValue(amb);
     q->ParamByName("num_serie").SetValue(ser);
-    return PrimeiroInteiro(*q);
+    return LerContador(*q, c.tabela);
 }
 
 void TSequencias::DefinirEletronico(const TContadorEletronico& c, std::int32_t serie, std::uint8_t ambiente,

@@ -50,6 +50,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "brevanto/uExceptionsApp.h"
@@ -133,9 +136,35 @@ void TfrmPedido::FecharJanela() {
         close();
 }
 
+namespace {
+
+// The window's lock given back in a transaction of its own that does not
+// wait: a row another station's transaction holds at this moment (the
+// change that refused this window's save) keeps the lock, which the usual
+// forced opening of the order then passes ("Deseja abrí-lo mesmo assim?").
+// Nothing is shown: the refusal already said that the window closes.
+void DevolverBloqueioSemEsperar(brevanto::TConnection& conexao, std::int32_t id) {
+    try {
+        const std::shared_ptr<brevanto::IConnectionSession> sessao =
+            conexao.CriarSessao(brevanto::TConnection::ParametrosTransacaoPadrao);
+        TBloqueioPedido(conexao.Database(), sessao->Transaction()).DesbloquearPedido(id);
+    } catch (const std::exception& e) {
+        if (const auto logger = core::GetLogger())
+            logger->Warn(rtl::Format("O bloqueio do pedido %d ficou para a próxima abertura: %s", id, e.what()));
+    }
+}
+
+}  // namespace
+
 void TfrmPedido::DescartarAlteradoForaDaJanela() {
     editor_->Documento().DescartarPendentes();
     editor_->DesfazerAlteracoes();
+    // The lock goes back now, once, so the closing below meets no row.
+    if (const auto id = editor_->Documento().Cabecalho().ID;
+        ambiente_.conexao && id && editor_->Estado().FDetemBloqueio) {
+        DevolverBloqueioSemEsperar(*ambiente_.conexao, *id);
+        editor_->Estado().FDetemBloqueio = false;
+    }
     fechamento_->Aprovar();
     exibicao_->Mostrar();
     // Closed once the refusal has reached the clerk and the step that met it has ended.

@@ -11,6 +11,7 @@
 #include "brevanto/uDescontos.h"
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uServicoValidador.h"
+#include "db/DatabaseError.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uMoney.h"
@@ -58,9 +59,21 @@ void TEditorEntrada::SairCodigoProduto() {
     campos_.lancarHabilitado = false;
     bool etiqueta = false;
     double qtdeEtiqueta = 0;
-    std::optional<TProdutoPedido> produto = e_.ambiente_.produtos ? e_.ambiente_.produtos->LocalizarPorCodigoBarras(
-                                                                        CodigoDigitado(), etiqueta, qtdeEtiqueta)
-                                                                  : std::nullopt;
+    std::optional<TProdutoPedido> produto;
+    try {
+        if (e_.ambiente_.produtos)
+            produto = e_.ambiente_.produtos->LocalizarPorCodigoBarras(CodigoDigitado(), etiqueta, qtdeEtiqueta);
+    } catch (const db::EDatabaseError& e) {
+        // The product and its stock are read in the station's transaction,
+        // which waits a few seconds at most for a row another station's
+        // transaction holds (a save moving the product's stock); then the
+        // server's conflict ends the look-up.
+        if (!e.IsUpdateConflict()) throw;
+        e_.foco_ = TCampoPedido::CodigoProduto;
+        throw app::EValidationError(rtl::Format(
+            "O estoque do produto %s está sendo movimentado por outra estação neste momento. Tente novamente.",
+            CodigoDigitado()));
+    }
     campos_.qtdeCasas = produto && produto->vendaFrac ? 3 : 0;
     if (produto) {
         campos_.lancarHabilitado = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -209,8 +210,50 @@ std::string AlteracaoArmazenada(TEditorPedido& editor, const TPedidoArmazenado& 
 // held at the last try is EPedidoAlteradoForaDaJanela.
 class EPedidoOcupado : public std::runtime_error {
 public:
-    EPedidoOcupado() : std::runtime_error("pedido ocupado por outra transação") {}
+    explicit EPedidoOcupado(bool esgotou)
+        : std::runtime_error("pedido ocupado por outra transação"), esgotou_(esgotou) {}
+    // The statement waited the lock timeout out (EsperouOLimite).
+    bool Esgotou() const { return esgotou_; }
+
+private:
+    bool esgotou_;
 };
+
+// Whether a statement or a step of the save that began at `inicio` and
+// ended in a conflict waited out the lock timeout of its transaction
+// ("lock_timeout=N" among the parameters, as in the station's default): it
+// took N seconds less one (the server may end the wait up to a second early),
+// and at least half of N, far longer than a statement takes without waiting.
+// The row is then held by a transaction that stays open, and another try
+// would wait as long again: the save refuses at once. A transaction that
+// waits without a limit, or does not wait, has no such conflict.
+bool EsperouOLimite(const db::Transaction& tx, std::chrono::steady_clock::time_point inicio) {
+    for (const std::string& linha : tx.Params()) {
+        const std::size_t igual = linha.find('=');
+        std::string nome = rtl::LowerCase(Trim(linha.substr(0, igual)));
+        if (nome.rfind("isc_tpb_", 0) == 0) nome.erase(0, 8);
+        if (nome != "lock_timeout" || igual == std::string::npos) continue;
+        int segundos = 0;
+        if (!rtl::TryStrToInt(Trim(linha.substr(igual + 1)), segundos) || segundos <= 0) return false;
+        const std::chrono::milliseconds limite(std::max(segundos * 1000 - 1000, segundos * 500));
+        return std::chrono::steady_clock::now() - inicio >= limite;
+    }
+    return false;
+}
+
+// The stored row read at the start of a save (LerPedidoArmazenado). Under
+// no_rec_version the read waits for a row another transaction changed and
+// has not committed; the server's conflict that ends the wait is the order
+// held by another transaction, as for the lock below.
+TPedidoArmazenado LerPedidoParaSalvar(db::Database& database, db::Transaction& tx, std::int32_t id) {
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        return LerPedidoArmazenado(database, tx, id);
+    } catch (const db::EDatabaseError& e) {
+        if (e.IsUpdateConflict()) throw EPedidoOcupado(EsperouOLimite(tx, inicio));
+        throw;
+    }
+}
 
 // The stored row locked in tx until the commit, and still the one the
 // document read: otherwise nothing is written. The locked row's status (none
@@ -219,6 +262,7 @@ std::optional<std::string> TravarPedidoDaJanela(TEditorPedido& editor, db::Datab
     const std::optional<std::int32_t> lido = ModifyLido(editor);
     if (!lido) return std::nullopt;
     TPedidoArmazenado travado;
+    const auto inicio = std::chrono::steady_clock::now();
     try {
         db::Statement& st =
             db::Open(database, tx, "select status, coalesce(modify, 0) from roderad where id = :id with lock",
@@ -231,7 +275,7 @@ std::optional<std::string> TravarPedidoDaJanela(TEditorPedido& editor, db::Datab
         }
         st.Close();
     } catch (const db::EDatabaseError& e) {
-        if (e.IsUpdateConflict()) throw EPedidoOcupado();
+        if (e.IsUpdateConflict()) throw EPedidoOcupado(EsperouOLimite(tx, inicio));
         throw;
     }
     const std::string alteracao = AlteracaoArmazenada(editor, travado);
@@ -395,18 +439,29 @@ void VerificarEnderecoEntrega(TEditorPedido& editor) {
 // another station's transaction (the server's update conflict or deadlock)
 // is a normal event with many stations: it ends this try of the save as
 // brevanto::EConflitoEstoque, which the save tries again whole after a short
-// wait (TSalvamentoPedido::AplicarComRetentativas). A reservation its
+// wait (TSalvamentoPedido::AplicarComRetentativas), unless the step waited
+// the lock timeout out (EConflitoEstoqueEsgotado). A reservation its
 // statement's guard refused is the stock message.
-void PassoDeEstoque(const std::function<void()>& passo) {
+class EConflitoEstoqueEsgotado : public brevanto::EConflitoEstoque {
+public:
+    using brevanto::EConflitoEstoque::EConflitoEstoque;
+};
+
+void PassoDeEstoque(const db::Transaction& tx, const std::function<void()>& passo) {
+    const auto inicio = std::chrono::steady_clock::now();
     try {
         passo();
-    } catch (const brevanto::EConflitoEstoque&) {
+    } catch (const EConflitoEstoqueEsgotado&) {
+        throw;
+    } catch (const brevanto::EConflitoEstoque& e) {
+        if (EsperouOLimite(tx, inicio)) throw EConflitoEstoqueEsgotado(e.what(), e.Produto());
         throw;
     } catch (const brevanto::EEstoqueInsuficiente& e) {
         throw EReservaRecusada("Não há estoque disponível no setor p/ vendas.\r\nProduto: " + e.Produto());
     } catch (const db::EDatabaseError& e) {
-        if (e.IsUpdateConflict()) throw brevanto::EConflitoEstoque(e.what(), std::string());
-        throw;
+        if (!e.IsUpdateConflict()) throw;
+        if (EsperouOLimite(tx, inicio)) throw EConflitoEstoqueEsgotado(e.what(), std::string());
+        throw brevanto::EConflitoEstoque(e.what(), std::string());
     }
 }
 
@@ -464,7 +519,7 @@ void RefazerReservas(TEditorPedido& editor, db::Database& database, db::Transact
                      bool inteiro) {
     const TParametrosPedido& p = editor.Parametros();
     const bool semVerificar = brevanto::personalizacao::ReservaSemValidarEstoque(p.codCliente);
-    PassoDeEstoque([&] {
+    PassoDeEstoque(tx, [&] {
         editor.Ambiente().refazerReservas(id, !semVerificar);
         VerificarReservasCompletas(editor, database, tx, id, inteiro);
     });
@@ -491,7 +546,7 @@ void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::
     if (db::Run(database, tx, "update pedidos set status = 'C' where id = :id and status = 'U'", {{"id", origem}}) == 0)
         return;
     brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, database, tx);
-    if (editor.Ambiente().cancelarReservas) PassoDeEstoque([&] { editor.Ambiente().cancelarReservas(origem); });
+    if (editor.Ambiente().cancelarReservas) PassoDeEstoque(tx, [&] { editor.Ambiente().cancelarReservas(origem); });
     const rtl::Variant numero =
         db::ReadValue(database, tx, "select numero from pedidos where id = :id", {{"id", origem}});
     RegistrarHistoricoPedidoMesclado(database, tx, origem, editor.Documento().Cabecalho().TIPO,
@@ -884,7 +939,7 @@ void TSalvamentoPedido::AplicarComRetentativas(TEditorPedido& editor, TOpcoes op
         } catch (const brevanto::EConflitoEstoque& e) {
             // The whole try was rolled back, so the other station's
             // transaction no longer waits for this one.
-            if (tentativa == kTentativas) {
+            if (tentativa == kTentativas || dynamic_cast<const EConflitoEstoqueEsgotado*>(&e)) {
                 if (e.Produto().empty())
                     throw EReservaRecusada(
                         "O estoque dos produtos deste pedido está sendo movimentado por outra estação neste momento. "
@@ -894,9 +949,9 @@ void TSalvamentoPedido::AplicarComRetentativas(TEditorPedido& editor, TOpcoes op
                     e.Produto()));
             }
             esperar(tentativa);
-        } catch (const EPedidoOcupado&) {
+        } catch (const EPedidoOcupado& e) {
             // Nothing was written yet: the row is read again on the next try.
-            if (tentativa == kTentativas) {
+            if (tentativa == kTentativas || e.Esgotou()) {
                 if (editor.Ambiente().aoAlterarForaDaJanela) editor.Ambiente().aoAlterarForaDaJanela();
                 throw EPedidoAlteradoForaDaJanela(kSendoAlteradoForaDaJanela);
             }
@@ -931,7 +986,7 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     const bool novo = !c.ID;
     // One read of the stored row serves Validar and the stored-order checks.
     TPedidoArmazenado armazenado;
-    if (!novo) armazenado = LerPedidoArmazenado(database, transacao, *c.ID);
+    if (!novo) armazenado = LerPedidoParaSalvar(database, transacao, *c.ID);
     // Another station's change or cancellation comes before every other check.
     if (const std::string alteracao = AlteracaoArmazenada(editor, armazenado); !alteracao.empty())
         throw EPedidoAlteradoForaDaJanela(alteracao);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <set>
 #include <thread>
@@ -12,6 +15,7 @@
 #include "ConexaoTeste.h"
 #include "ConfigTeste.h"
 #include "brevanto/uConfig.h"
+#include "brevanto/uLocalConfig.h"
 #include "brevanto/uObjetosGlobais.h"
 #include "db/Firebird.h"
 #include "ov_api/uExceptions.h"
@@ -212,6 +216,48 @@ TEST_F(SequenciasTest, ASecondStationFailsClearlyWhileTheFirstHoldsTheCounterAnd
     const int nb = b.seq->ProximoNumero("ult_fatura", 1);  // retried in the same transaction
     b.tx->Commit();
     EXPECT_EQ(nb, na + 1);
+}
+
+// A station with the default transaction parameters waits for a counter
+// another station holds only a few seconds: then it is told plainly that the
+// counter is in use, and once the other station's transaction ended it gets
+// the next number. A station's own parameters replace the default.
+TEST_F(SequenciasTest, TheStationDefaultStopsWaitingForAHeldCounterWithinSeconds) {
+    ExecutarFora("update or insert into ultimos_numeros (acodempresa) values ('01') matching (acodempresa)");
+    const std::string pasta = ::testing::TempDir() + "sequencias-estacao";
+    std::filesystem::create_directories(pasta);
+    const std::string arquivo = pasta + "/bv_config.ini";
+    std::filesystem::remove(arquivo);
+    const std::vector<std::string> padrao = db::Transaction::SplitParams(TLocalConfig(arquivo).TransactionParams());
+    // (Without the timeout the wait below would not end.)
+    ASSERT_EQ(padrao, (std::vector<std::string>{"read_committed", "no_rec_version", "wait", "lock_timeout=3"}));
+    std::ofstream(arquivo, std::ios::binary) << "[Transaction]\r\nParams=read_committed,rec_version,nowait\r\n";
+    EXPECT_EQ(db::Transaction::SplitParams(TLocalConfig(arquivo).TransactionParams()),
+              (std::vector<std::string>{"read_committed", "rec_version", "nowait"}));
+    std::filesystem::remove_all(pasta);
+
+    Estacao a({"read_committed", "rec_version", "nowait"});
+    Estacao b(padrao);
+    a.tx->Start();
+    const int na = a.seq->ProximoNumero("ult_fatura", 1);
+    b.tx->Start();
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        b.seq->ProximoNumero("ult_fatura", 1);
+        ADD_FAILURE() << "expected the counter in use";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_TRUE(e.IsUpdateConflict());
+        EXPECT_NE(std::string(e.what()).find("Não foi possível obter o próximo número (ult_fatura): outra estação está "
+                                             "usando o mesmo contador neste momento. Tente novamente."),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
+    b.tx->Rollback();
+    a.tx->Commit();
+    b.tx->Start();
+    EXPECT_EQ(b.seq->ProximoNumero("ult_fatura", 1), na + 1);
+    b.tx->Commit();
 }
 
 // Many draws from two stations at once: every number is handed out exactly once.

@@ -14,9 +14,12 @@ bool EDatabaseError::HasGdsCode(std::int64_t code) const noexcept {
     return std::find(gdsCodes_.begin(), gdsCodes_.end(), code) != gdsCodes_.end();
 }
 
+// A wait with a lock timeout that ran out is the same conflict: the server
+// reports it as a deadlock with the other transaction's number, and may put
+// its own lock time-out code first.
 bool EDatabaseError::IsUpdateConflict() const noexcept {
     return HasGdsCode(gds::update_conflict) || HasGdsCode(gds::deadlock) || HasGdsCode(gds::lock_conflict) ||
-           HasGdsCode(gds::concurrent_transaction);
+           HasGdsCode(gds::lock_timeout) || HasGdsCode(gds::concurrent_transaction);
 }
 
 bool EDatabaseError::IsUniqueViolation() const noexcept {
