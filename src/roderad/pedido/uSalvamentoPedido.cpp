@@ -517,6 +517,20 @@ std::string NomeVendedor(TEditorPedido& editor) {
     return editor.Ambiente().nomeVendedor ? editor.Ambiente().nomeVendedor() : std::string();
 }
 
+// The questions of a save, asked before it locks or writes anything, so no
+// box waits on the clerk while the save's transaction holds a row: a stored
+// order whose payment method this save changes (`cabecalho`: the save writes
+// its header) asks the credit-limit question, and the supervisor's password
+// when the limit is passed, over its total rounded to whole reais. A No ends
+// through the silent abort and nothing is written.
+void PerguntarAntesDeGravar(TEditorPedido& editor, bool cabecalho) {
+    const TPedidoCabecalho& c = editor.Documento().Cabecalho();
+    const auto& anterior = editor.Documento().LinhaCabecalho().original;
+    if (!cabecalho || !c.ID || !anterior || anterior->FORMAPGTO == c.FORMAPGTO) return;
+    if (editor.Ambiente().verificarLimiteCredito)
+        editor.Ambiente().verificarLimiteCredito(static_cast<double>(std::llround(c.VALORPEDIDO)));
+}
+
 // History lines of the header row, and for a new order its lock and its
 // announcement in the picking queue.
 void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Transaction& tx, bool novo) {
@@ -544,11 +558,9 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
     if (editor.Estado().FFinalizado)
         linhas.push_back(editor.Formulario().NomeDocumento() + (c.STATUS == "P" ? " FINALIZADO" : " ALTERADO"));
     if (anterior) {
-        if (anterior->FORMAPGTO != c.FORMAPGTO) {
-            if (editor.Ambiente().verificarLimiteCredito)
-                editor.Ambiente().verificarLimiteCredito(static_cast<double>(std::llround(c.VALORPEDIDO)));
+        // The credit-limit question of a changed method was asked before the writes (PerguntarAntesDeGravar).
+        if (anterior->FORMAPGTO != c.FORMAPGTO)
             linhas.push_back(LinhaFormaPgto(editor, "FORMA DE PGTO ALTERADA: %s-%s"));
-        }
         if (anterior->VENDEDOR_ID != c.VENDEDOR_ID)
             linhas.push_back(rtl::Format("VENDEDOR ALTERADO: %.3d-%s", c.VENDEDOR_ID.value_or(0),
                                          c.VENDEDOR_ID ? NomeVendedor(editor) : std::string()));
@@ -921,6 +933,10 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     // The history line of a finalised order stored open again (empty: none).
     std::string reaberto;
     try {
+        // Every question before the first lock or write; a try again after a
+        // conflict asks nothing again: the answers of the first try stand, as
+        // the document is the same.
+        if (!opcoes.repeticao) PerguntarAntesDeGravar(editor, cabecalho);
         const std::optional<std::string> travado =
             novo ? std::nullopt : TravarPedidoDaJanela(editor, database, transacao);
         // An approved quote is written as the database holds it: its row read

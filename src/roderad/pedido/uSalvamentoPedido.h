@@ -40,6 +40,14 @@
 // leaves no line claiming it was saved; the notes stay in the editor for the
 // retry. Only the order's own columns are written.
 //
+// Questions: every question of a save (the instalment check of Validar, the
+// credit-limit question of a changed payment method with its supervisor's
+// password) is asked before the save locks or writes anything, so no box
+// waits on the clerk while the save's transaction holds a row; a try again
+// after a conflict asks nothing again, the first try's answers standing for
+// the same document. What the finalisation asks it asks before it calls
+// AplicarFinalizacao.
+//
 // A stored quote's row is read with a lock: one approved ("D") stays so, a
 // window that read it earlier writes "D" back while it closes and changes
 // nothing of it otherwise ("Não é permitido alterar um orçamento aprovado.").
