@@ -45,7 +45,9 @@
 // password) is asked before the save locks or writes anything, so no box
 // waits on the clerk while the save's transaction holds a row; a try again
 // after a conflict asks nothing again, the first try's answers standing for
-// the same document. What the finalisation asks it asks before it calls
+// the same document. Where no question can come (an item being posted without
+// a change of payment method, a try again), the save's one read of the stored
+// row is the one that locks it. What the finalisation asks it asks before it calls
 // AplicarFinalizacao.
 //
 // A stored quote's row is read with a lock: one approved ("D") stays so, a
