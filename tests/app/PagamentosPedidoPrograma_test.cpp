@@ -387,7 +387,6 @@ TEST_F(PagamentosPedidoProgramaTest, TheCreditLimitQuestionHoldsNoRowWhileTheCle
         "where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 5 and coalesce(p.linativo, 'F') <> 'T' "
         "and p.nprecovenda > 700 order by p.acodproduto");
     ASSERT_NE(produto, "<null>");
-    ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     std::int32_t id = 0;
     // Each prompt shown once the order is stored, and whether another
@@ -406,6 +405,8 @@ TEST_F(PagamentosPedidoProgramaTest, TheCreditLimitQuestionHoldsNoRowWhileTheCle
         }
         vistos.push_back(texto + (livre ? " | livre" : " | preso"));
     };
+    // Made last, so the watch it carries goes with it, before what it writes to.
+    ui::test::ScriptedDialogs dialogos;
     Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
         ui::SetDialogService(std::make_shared<TCaixasVigiadas>(dialogos.Service(), vigiar));
         TfrmPedido* j = NovoDAV(principal);
