@@ -5,7 +5,9 @@
 // station's SIGTERM) leaves it open or finalised with payments that add up;
 // F8 with a product typed and not posted finalises the order the window
 // shows; a cash method chosen after a card's instalment leaves neither the
-// instalment nor its term. Keys and clicks through the program's own start,
+// instalment nor its term; the credit-limit question and the supervisor's
+// password of a method changed to credit hold no row of the order while the
+// clerk reads them. Keys and clicks through the program's own start,
 // every prompt scripted, the database read back after each step.
 #include "db/Firebird.h"
 #include "db/Run.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +29,7 @@
 #include <QToolBar>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +45,7 @@
 #include "rtl/StrUtils.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/DialogService.h"
 
 using ui::test::Controle;
 
@@ -75,6 +80,31 @@ private:
     };
     mutable std::mutex m_;
     int trabalhos_ = 0;
+};
+
+// Every prompt of the program goes on to the scripted service; before it is
+// shown, `vigiar` looks at the database as another station would (the
+// prompt's text, a password prompt's purpose or a dialog's name given).
+class TCaixasVigiadas final : public ui::IDialogService {
+public:
+    TCaixasVigiadas(ui::IDialogService& caixas, std::function<void(const std::string&)> vigiar)
+        : caixas_(caixas), vigiar_(std::move(vigiar)) {}
+    int ShowMessageBox(const ui::MessageBoxRequest& pedido) override {
+        vigiar_(pedido.text);
+        return caixas_.ShowMessageBox(pedido);
+    }
+    ui::PasswordAnswer PromptPassword(const ui::PasswordRequest& pedido) override {
+        vigiar_(pedido.purpose);
+        return caixas_.PromptPassword(pedido);
+    }
+    int ExecDialog(QDialog& dialogo) override {
+        vigiar_(dialogo.objectName().toStdString());
+        return caixas_.ExecDialog(dialogo);
+    }
+
+private:
+    ui::IDialogService& caixas_;
+    std::function<void(const std::string&)> vigiar_;
 };
 
 class PagamentosPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
@@ -342,6 +372,79 @@ TEST_F(PagamentosPedidoProgramaTest, CashAfterACardInstalmentLeavesNoInstalmentN
     EXPECT_EQ(Texto("select status || '|' || formapgto from roderad where id = :id", {{"id", id}}), "P|00");
     EXPECT_EQ(Valor("select count(*) from roderad_cheques where pedido_id = :id", {{"id", id}}).AsInteger(), 0);
     EXPECT_EQ(Valor("select count(*) from log_sys where observacoes like '%Prazo Médio%'").AsInteger(), 0);
+}
+
+// A stored DAV of a customer whose credit limit (500,00) its total passes,
+// its payment method changed to CREDIARIO, F2: the limit question and the
+// supervisor's password come before the save locks or writes anything, so
+// while the clerk reads each of them another station changes the order's row
+// at once (a transaction that does not wait); after the answers the new
+// method is stored once.
+TEST_F(PagamentosPedidoProgramaTest, TheCreditLimitQuestionHoldsNoRowWhileTheClerkReadsIt) {
+    const std::int32_t cliente = 20;  // credit limit 500,00
+    const std::string produto = Texto(
+        "select first 1 p.acodproduto from produtos p join produtos_estoque e on e.acodproduto = p.acodproduto "
+        "where p.tipoproduto = '1' and e.setor_id = 1 and e.nestoqatual >= 5 and coalesce(p.linativo, 'F') <> 'T' "
+        "and p.nprecovenda > 700 order by p.acodproduto");
+    ASSERT_NE(produto, "<null>");
+    std::vector<std::string> falhas;
+    std::int32_t id = 0;
+    // Each prompt shown once the order is stored, and whether another
+    // station could change the order's row at that moment.
+    std::vector<std::string> vistos;
+    auto vigiar = [&](const std::string& texto) {
+        if (id == 0) return;
+        auto d = Conectar();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        bool livre = true;
+        try {
+            db::Run(*d, tx, "update roderad set modify = modify where id = :id", {{"id", id}});
+        } catch (const db::EDatabaseError& e) {
+            if (!e.IsUpdateConflict()) throw;
+            livre = false;
+        }
+        vistos.push_back(texto + (livre ? " | livre" : " | preso"));
+    };
+    // Made last, so the watch it carries goes with it, before what it writes to.
+    ui::test::ScriptedDialogs dialogos;
+    Executar("1", "1234", dialogos, [&](TfrmMain& principal) {
+        ui::SetDialogService(std::make_shared<TCaixasVigiadas>(dialogos.Service(), vigiar));
+        TfrmPedido* j = NovoDAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
+        Lancar(*j, produto, "1");
+        id = Id(*j);
+        if (id == 0) return falhas.push_back("the first item saves the DAV");
+        // The salesperson unlocks the method and changes it with the supervisor's password.
+        dialogos.ExpectPasswordFor("Alterar a forma de pagamento", std::string("ADMINISTRADOR"), {"admin123"})
+            .ExpectPassword(std::string("ADMINISTRADOR"), {"admin123"});
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F, Qt::ControlModifier);
+        if (!Forma(*j, "03")) return falhas.push_back("CREDIARIO is chosen");
+        ParcelaEm30Dias(*j);
+        dialogos
+            .ExpectMessage(ui::MsgIcon::Warning, "Aviso",
+                           "O limite do cliente para compras a prazo foi ultrapassado. Verifique os pedidos "
+                           "pendentes. Deseja continuar mesmo assim?",
+                           ui::mrYes)
+            .ExpectPasswordFor("Venda acima do limite de crédito do cliente", std::string("ADMINISTRADOR"),
+                               {"admin123"});
+        vistos.clear();
+        Tecla(nullptr, Qt::Key_F2);
+        if (!dialogos.Done()) falhas.push_back("F2 asks the credit limit and the supervisor's password");
+        if (j->Editor().AlteracoesPendentes()) falhas.push_back("F2 saves the change");
+    });
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(vistos, (std::vector<std::string>{"O limite do cliente para compras a prazo foi ultrapassado. Verifique "
+                                                "os pedidos pendentes. Deseja continuar mesmo assim? | livre",
+                                                "Venda acima do limite de crédito do cliente | livre"}));
+    EXPECT_EQ(Texto("select formapgto from roderad where id = :id", {{"id", id}}), "03");
+    EXPECT_EQ(Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes starting with 'FORMA DE "
+                    "PGTO ALTERADA: 03-'",
+                    {{"id", id}})
+                  .AsInteger(),
+              1);
 }
 
 }  // namespace

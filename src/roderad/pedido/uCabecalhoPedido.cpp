@@ -225,10 +225,14 @@ std::optional<double> CreditoTroca(db::Database& banco, db::Transaction& tx, std
     return st.AsDouble(0);
 }
 
-int BaixarCreditoTroca(db::Database& banco, db::Transaction& tx, bool modoTroca, std::int32_t cliente, double valor) {
-    if (!modoTroca) return 0;
-    if (!CreditoTroca(banco, tx, cliente) || valor <= kTolCabecalho) return 0;
-    if (!ui::ConfirmarSimNao("Deseja baixar o crédito da troca?", "Efetuar Troca")) return 0;
+bool ConfirmarBaixaCreditoTroca(db::Database& banco, db::Transaction& tx, bool modoTroca, std::int32_t cliente,
+                                double valor) {
+    if (!modoTroca) return false;
+    if (!CreditoTroca(banco, tx, cliente) || valor <= kTolCabecalho) return false;
+    return ui::ConfirmarSimNao("Deseja baixar o crédito da troca?", "Efetuar Troca");
+}
+
+int BaixarCreditoTroca(db::Database& banco, db::Transaction& tx, std::int32_t cliente) {
     // Only the exchanges the credit was summed from: the customer's open ones
     // with entry items. Exchanges already written off or without entries stay.
     db::Statement st(banco, tx,

@@ -124,10 +124,15 @@ void VerificarPoliticaPrecosCliente(bool verificarPoliticaDePrecos, std::optiona
 
 // The open exchange credit of a customer (none when it has none).
 std::optional<double> CreditoTroca(db::Database& banco, db::Transaction& tx, std::int32_t cliente);
-// In exchange mode, with a credit used by the order and the user's consent,
-// writes off the customer's open exchanges whose entries made up the credit.
+// In exchange mode, with an open exchange credit of the customer and a credit
+// used by the order, asks "Deseja baixar o crédito da troca?": true on Yes.
+// Only reads in tx, so it is asked before the finalisation writes anything.
+bool ConfirmarBaixaCreditoTroca(db::Database& banco, db::Transaction& tx, bool modoTroca, std::int32_t cliente,
+                                double valor);
+// Writes off, in tx and without asking, the customer's open exchanges whose
+// entries made up the credit (one written off meanwhile stays as it is).
 // Returns the number of exchanges written off.
-int BaixarCreditoTroca(db::Database& banco, db::Transaction& tx, bool modoTroca, std::int32_t cliente, double valor);
+int BaixarCreditoTroca(db::Database& banco, db::Transaction& tx, std::int32_t cliente);
 
 // Personalization 17, before saving and finalising: a warranty order needs a
 // user with "P_LAN_GARANTIA" and the warranty salesperson of the company

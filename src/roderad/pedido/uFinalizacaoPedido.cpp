@@ -155,10 +155,14 @@ bool TFinalizacaoPedido::Finalizar() {
         c.STATUS = DefinirStatusFinalizacao();
         c.MODIFY += 1;
         if (ambiente_.antesGravarCabecalho) ambiente_.antesGravarCabecalho();
+        // The exchange credit is asked here, while nothing is locked or
+        // written; its write-off goes with the finalisation's rows.
+        std::function<void(db::Transaction&)> baixarCreditoTroca;
+        if (ambiente_.baixarCreditoTroca && c.CLIENTE_ID)
+            baixarCreditoTroca = ambiente_.baixarCreditoTroca(*c.CLIENTE_ID, c.NVALORCREDITO);
         // 10.
         ambiente_.salvamento->AplicarFinalizacao(editor_, [&](db::Transaction& tx) {
-            if (ambiente_.baixarCreditoTroca && c.CLIENTE_ID)
-                ambiente_.baixarCreditoTroca(tx, *c.CLIENTE_ID, c.NVALORCREDITO);
+            if (baixarCreditoTroca) baixarCreditoTroca(tx);
         });
     } catch (...) {
         const std::optional<std::int32_t> id = c.ID;

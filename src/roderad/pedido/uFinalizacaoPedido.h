@@ -5,8 +5,9 @@
 //
 // Finalizar checks the order once more (its stored status, Validar, the
 // average term against the payment method with a supervisor's override, the
-// instalments against the net total), sets the status its document form
-// prescribes and applies the whole document like a save (TSalvamentoPedido)
+// instalments against the net total), asks its questions (the exchange-credit
+// write-off) while nothing is locked or written, sets the status its document
+// form prescribes and applies the whole document like a save (TSalvamentoPedido)
 // in the connection's default transaction, with the exchange-credit write-off,
 // the history line "PEDIDO FINALIZADO", the merged orders cancelled, the
 // reservations redone and the finalisation's log lines, committed together
@@ -49,9 +50,12 @@ struct TAmbienteFinalizacao {
     std::shared_ptr<ISaidaDocumentosPedido> saida;
     // The WMS goods checking of the window (none: nothing is sent).
     TConferenciaWmsPedido* conferenciaWms = nullptr;
-    // The exchange-credit write-off (customer, credit) in the finalisation's
-    // transaction. None: nothing is written off.
-    std::function<void(db::Transaction& tx, std::int32_t cliente, double valor)> baixarCreditoTroca;
+    // The exchange-credit write-off of the customer and the credit the order
+    // uses: its question is asked when it is called, before the finalisation
+    // locks or writes anything; the step it returns (none: nothing to write
+    // off, or the clerk said No) writes it off in the finalisation's
+    // transaction, on every try. None: nothing is written off.
+    std::function<std::function<void(db::Transaction& tx)>(std::int32_t cliente, double valor)> baixarCreditoTroca;
     // The intermediary checks before applying (raise to refuse). None: pass.
     std::function<void()> verificarIntermediador;
     // The document form's check of the header just before it is written (the

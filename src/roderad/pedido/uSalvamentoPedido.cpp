@@ -155,11 +155,15 @@ struct TPedidoArmazenado {
     std::int32_t modify = 0;
 };
 
-TPedidoArmazenado LerPedidoArmazenado(db::Database& database, db::Transaction& tx, std::int32_t id) {
+TPedidoArmazenado LerPedidoArmazenado(db::Database& database, db::Transaction& tx, std::int32_t id,
+                                      bool travar = false) {
     TPedidoArmazenado r;
     r.lido = true;
-    db::Statement& st = db::Open(
-        database, tx, "select status, lfaturado, coalesce(modify, 0) from pedidos where id = :id", {{"id", id}});
+    db::Statement& st =
+        db::Open(database, tx,
+                 travar ? "select status, lfaturado, coalesce(modify, 0) from roderad where id = :id with lock"
+                        : "select status, lfaturado, coalesce(modify, 0) from pedidos where id = :id",
+                 {{"id", id}});
     if (st.Fetch()) {
         r.existe = true;
         const rtl::Variant status = st.Value(0);
@@ -249,6 +253,18 @@ TPedidoArmazenado LerPedidoParaSalvar(db::Database& database, db::Transaction& t
     const auto inicio = std::chrono::steady_clock::now();
     try {
         return LerPedidoArmazenado(database, tx, id);
+    } catch (const db::EDatabaseError& e) {
+        if (e.IsUpdateConflict()) throw EPedidoOcupado(EsperouOLimite(tx, inicio));
+        throw;
+    }
+}
+
+// The stored row as LerPedidoArmazenado reads it, locked in tx until the
+// commit; a row another transaction holds is EPedidoOcupado.
+TPedidoArmazenado LerPedidoTravado(db::Database& database, db::Transaction& tx, std::int32_t id) {
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        return LerPedidoArmazenado(database, tx, id, true);
     } catch (const db::EDatabaseError& e) {
         if (e.IsUpdateConflict()) throw EPedidoOcupado(EsperouOLimite(tx, inicio));
         throw;
@@ -603,6 +619,36 @@ std::string NomeVendedor(TEditorPedido& editor) {
     return editor.Ambiente().nomeVendedor ? editor.Ambiente().nomeVendedor() : std::string();
 }
 
+// The questions of a save, asked before it locks or writes anything, so no
+// box waits on the clerk while the save's transaction holds a row: a stored
+// order whose payment method this save changes (`cabecalho`: the save writes
+// its header) asks the credit-limit question, and the supervisor's password
+// when the limit is passed, over its total rounded to whole reais. A No ends
+// through the silent abort and nothing is written.
+void PerguntarAntesDeGravar(TEditorPedido& editor, bool cabecalho) {
+    const TPedidoCabecalho& c = editor.Documento().Cabecalho();
+    const auto& anterior = editor.Documento().LinhaCabecalho().original;
+    if (!cabecalho || !c.ID || !anterior || anterior->FORMAPGTO == c.FORMAPGTO) return;
+    if (editor.Ambiente().verificarLimiteCredito)
+        editor.Ambiente().verificarLimiteCredito(static_cast<double>(std::llround(c.VALORPEDIDO)));
+}
+
+// Whether a check of the save may ask the clerk before the writes: Validar's
+// instalment check (`validar`; not while an item is posted, the window closes
+// or items are loaded) or the credit-limit question of a changed payment
+// method (not on a try again). Read before PrepararCabecalho, so the method is
+// the one it will set.
+bool PodePerguntar(TEditorPedido& editor, bool validar, bool repeticao) {
+    const TEstadoPedido& e = editor.Estado();
+    if (validar && editor.Parametros().codCliente != 7 && !e.FLancandoItem && !e.FFechando && !e.FCarregandoItens &&
+        editor.FormaPgto())
+        return true;
+    const auto& anterior = editor.Documento().LinhaCabecalho().original;
+    const std::string forma =
+        editor.FormaPgto() ? editor.Pedido().GetCodigoFormaPgto() : editor.Documento().Cabecalho().FORMAPGTO;
+    return !repeticao && anterior && anterior->FORMAPGTO != forma;
+}
+
 // History lines of the header row, and for a new order its lock (a DAT takes
 // none) and its announcement in the picking queue.
 void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Transaction& tx, bool novo) {
@@ -631,11 +677,9 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
     if (editor.Estado().FFinalizado)
         linhas.push_back(editor.Formulario().NomeDocumento() + (c.STATUS == "P" ? " FINALIZADO" : " ALTERADO"));
     if (anterior) {
-        if (anterior->FORMAPGTO != c.FORMAPGTO) {
-            if (editor.Ambiente().verificarLimiteCredito)
-                editor.Ambiente().verificarLimiteCredito(static_cast<double>(std::llround(c.VALORPEDIDO)));
+        // The credit-limit question of a changed method was asked before the writes (PerguntarAntesDeGravar).
+        if (anterior->FORMAPGTO != c.FORMAPGTO)
             linhas.push_back(LinhaFormaPgto(editor, "FORMA DE PGTO ALTERADA: %s-%s"));
-        }
         if (anterior->VENDEDOR_ID != c.VENDEDOR_ID)
             linhas.push_back(rtl::Format("VENDEDOR ALTERADO: %.3d-%s", c.VENDEDOR_ID.value_or(0),
                                          c.VENDEDOR_ID ? NomeVendedor(editor) : std::string()));
@@ -984,22 +1028,14 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     db::Transaction& transacao = conexao_.Transaction();
     const TLinha<TPedidoCabecalho> antes = documento.LinhaCabecalho();
     const bool novo = !c.ID;
-    // One read of the stored row serves Validar and the stored-order checks.
+    const bool validar = !finalizando && !opcoes.repeticao && !documento.SomenteLeitura();
+    // One read of the stored row serves Validar and the stored-order checks;
+    // when no question can come before the writes (an item being posted, a
+    // try again), it is the read that locks the row until the commit too.
+    const bool travarAoLer = !novo && ModifyLido(editor) && !PodePerguntar(editor, validar, opcoes.repeticao);
     TPedidoArmazenado armazenado;
-    if (!novo) armazenado = LerPedidoParaSalvar(database, transacao, *c.ID);
-    // Another station's change or cancellation comes before every other check.
-    if (const std::string alteracao = AlteracaoArmazenada(editor, armazenado); !alteracao.empty())
-        throw EPedidoAlteradoForaDaJanela(alteracao);
-    // Every try computes the header's columns again from the document: a try
-    // that failed gave the header back as it was before it. The checks (and
-    // the clerk's answers to them) of the first try stand.
-    if (!finalizando) {
-        if (!opcoes.repeticao && !documento.SomenteLeitura()) ValidarCom(editor, armazenado, false);
-        PrepararCabecalho(editor, false);
-    }
     // Any row written of a stored order writes its header and so its change counter.
-    const bool cabecalho = novo || finalizando || documento.LinhaCabecalho().estado != TEstadoLinha::Inalterada ||
-                           documento.AlteracoesPendentes();
+    bool cabecalho = false;
     // Ids of new instalment and merged-order rows, given to the document only
     // once the commit went through.
     std::vector<std::pair<TDocumentoPedido::TLinhaParcela*, std::int32_t>> novasParcelas;
@@ -1007,8 +1043,28 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     // The history line of a finalised order stored open again (empty: none).
     std::string reaberto;
     try {
-        const std::optional<std::string> travado =
-            novo ? std::nullopt : TravarPedidoDaJanela(editor, database, transacao);
+        if (!novo)
+            armazenado = travarAoLer ? LerPedidoTravado(database, transacao, *c.ID)
+                                     : LerPedidoParaSalvar(database, transacao, *c.ID);
+        // Another station's change or cancellation comes before every other check.
+        if (const std::string alteracao = AlteracaoArmazenada(editor, armazenado); !alteracao.empty())
+            throw EPedidoAlteradoForaDaJanela(alteracao);
+        // Every try computes the header's columns again from the document: a
+        // try that failed gave the header back as it was before it. The checks
+        // (and the clerk's answers to them) of the first try stand.
+        if (!finalizando) {
+            if (validar) ValidarCom(editor, armazenado, false);
+            PrepararCabecalho(editor, false);
+        }
+        cabecalho = novo || finalizando || documento.LinhaCabecalho().estado != TEstadoLinha::Inalterada ||
+                    documento.AlteracoesPendentes();
+        // Every question before the first lock or write; a try again after a
+        // conflict asks nothing again: the answers of the first try stand, as
+        // the document is the same.
+        if (!opcoes.repeticao) PerguntarAntesDeGravar(editor, cabecalho);
+        const std::optional<std::string> travado = novo          ? std::nullopt
+                                                   : travarAoLer ? std::optional<std::string>(armazenado.status)
+                                                                 : TravarPedidoDaJanela(editor, database, transacao);
         // An approved quote is written as the database holds it: its row read
         // again, its status "D" whatever the window had.
         const bool aprovado = !novo && OrcamentoAprovado(editor, database, transacao, travado);

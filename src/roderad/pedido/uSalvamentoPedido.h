@@ -40,6 +40,16 @@
 // leaves no line claiming it was saved; the notes stay in the editor for the
 // retry. Only the order's own columns are written.
 //
+// Questions: every question of a save (the instalment check of Validar, the
+// credit-limit question of a changed payment method with its supervisor's
+// password) is asked before the save locks or writes anything, so no box
+// waits on the clerk while the save's transaction holds a row; a try again
+// after a conflict asks nothing again, the first try's answers standing for
+// the same document. Where no question can come (an item being posted without
+// a change of payment method, a try again), the save's one read of the stored
+// row is the one that locks it. What the finalisation asks it asks before it calls
+// AplicarFinalizacao.
+//
 // A stored quote's row is read with a lock: one approved ("D") stays so, a
 // window that read it earlier writes "D" back while it closes, and no save
 // changes its items or values, whatever path it comes by (a post, F2, F8,

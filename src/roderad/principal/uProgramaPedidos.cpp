@@ -90,8 +90,11 @@ TAmbienteFinalizacao AmbienteFinalizacao(const TContextoPrograma& contexto,
     a.saida = saida;
     a.conferenciaWms = &conferencia;
     if (modoTroca && a.conexao)
-        a.baixarCreditoTroca = [conexao = a.conexao](db::Transaction& tx, std::int32_t cliente, double valor) {
-            BaixarCreditoTroca(conexao->Database(), tx, true, cliente, valor);
+        a.baixarCreditoTroca = [conexao = a.conexao](std::int32_t cliente,
+                                                     double valor) -> std::function<void(db::Transaction&)> {
+            if (!ConfirmarBaixaCreditoTroca(conexao->Database(), conexao->Transaction(), true, cliente, valor))
+                return {};
+            return [conexao, cliente](db::Transaction& tx) { BaixarCreditoTroca(conexao->Database(), tx, cliente); };
         };
     // The intermediary check before the order is written, and the hand-off of
     // an own delivery to the delivery platform after.

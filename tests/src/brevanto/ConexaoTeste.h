@@ -80,6 +80,22 @@ public:
         tx.Commit();
         return n;
     }
+    // Whether another attachment runs the change at once, in a transaction
+    // that does not wait: false when another transaction holds a row it
+    // changes. The change is rolled back.
+    static bool AlteravelFora(const std::string& sql) {
+        auto d = Db().Connect();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        try {
+            db::Statement st(*d, tx, sql);
+            st.Execute();
+        } catch (const db::EDatabaseError& e) {
+            if (!e.IsUpdateConflict()) throw;
+            return false;
+        }
+        tx.Rollback();
+        return true;
+    }
     // The first column of the first row, read by another attachment (sees
     // committed work only). Null when there is no row.
     static rtl::Variant ValorFora(const std::string& sql) {

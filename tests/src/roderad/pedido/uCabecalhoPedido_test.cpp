@@ -361,22 +361,27 @@ TEST_F(CabecalhoBancoTest, BaixaDoCreditoDeTrocaSoNasTrocasSomadas) {
     EXPECT_DOUBLE_EQ(*CreditoTroca(*banco, *tx, 50), 20.0);
     EXPECT_FALSE(CreditoTroca(*banco, *tx, 52).has_value());
 
-    // Not in exchange mode, or no credit used: nothing asked nor changed.
-    EXPECT_EQ(BaixarCreditoTroca(*banco, *tx, false, 50, 20), 0);
-    EXPECT_EQ(BaixarCreditoTroca(*banco, *tx, true, 50, 0), 0);
+    // Not in exchange mode, or no credit used (or none open): nothing asked.
+    EXPECT_FALSE(ConfirmarBaixaCreditoTroca(*banco, *tx, false, 50, 20));
+    EXPECT_FALSE(ConfirmarBaixaCreditoTroca(*banco, *tx, true, 50, 0));
+    EXPECT_FALSE(ConfirmarBaixaCreditoTroca(*banco, *tx, true, 52, 20));
     {
         ScriptedDialogs caixas;
         caixas.ExpectQuestion("Efetuar Troca", "Deseja baixar o crédito da troca?", ui::mrNo);
-        EXPECT_EQ(BaixarCreditoTroca(*banco, *tx, true, 50, 20), 0);
+        EXPECT_FALSE(ConfirmarBaixaCreditoTroca(*banco, *tx, true, 50, 20));
     }
-    EXPECT_EQ(Contar("SELECT COUNT(*) FROM TROCAS WHERE STATUS = 'B'"), 0);
     {
         ScriptedDialogs caixas;
         caixas.ExpectQuestion("Efetuar Troca", "Deseja baixar o crédito da troca?", ui::mrYes);
-        EXPECT_EQ(BaixarCreditoTroca(*banco, *tx, true, 50, 20), 1);
+        EXPECT_TRUE(ConfirmarBaixaCreditoTroca(*banco, *tx, true, 50, 20));
     }
+    // The question changes nothing; the write-off asks nothing.
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM TROCAS WHERE STATUS = 'B'"), 0);
+    EXPECT_EQ(BaixarCreditoTroca(*banco, *tx, 50), 1);
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM TROCAS WHERE STATUS = 'B' AND ID = 1"), 1);
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM TROCAS WHERE STATUS = 'B'"), 1);
+    // Written off already: nothing more.
+    EXPECT_EQ(BaixarCreditoTroca(*banco, *tx, 50), 0);
 }
 
 TEST_F(CabecalhoBancoTest, VendedorDaGarantia) {

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "brevanto/uEstoqueIntf.h"
 #include "brevanto/uWmsServicosIntf.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
+#include "roderad/pedido/uCabecalhoPedido.h"
 #include "roderad/pedido/uConferenciaWmsPedido.h"
 #include "roderad/pedido/uFabricaPedidos.h"
 #include "roderad/pedido/uSalvamentoPedido.h"
@@ -924,6 +926,52 @@ TEST_F(FinalizacaoPedidoTest, DinheiroDepoisDoCartaoNaoDeixaParcelasNemPrazo) {
     EXPECT_EQ(supervisor_->pedidos, 0);
     EXPECT_EQ(Status(*editor), "P");
     EXPECT_EQ(Contagem("select count(*) from roderad_cheques where pedido_id = " + Id(*editor)), 0);
+}
+
+// What a finalisation asks (the exchange-credit write-off, the credit limit
+// of a changed payment method) it asks before it locks or writes anything:
+// while each question is open, another station changes the order's row at
+// once, its transaction not waiting. Tried again after a stock conflict, it
+// asks nothing again, and the exchange is written off once, with the
+// finalisation's rows.
+TEST_F(FinalizacaoPedidoTest, PerguntasAntesDeGravarEUmaVezSo) {
+    ExecutarFora("insert into trocas (id, cliente_id, status) values (71, 50, 'A')");
+    ExecutarFora("insert into trocas_items (troca_id, tipo, quant, preco) values (71, 'E', 1, 5)");
+    auto a = Ambiente();
+    int conflitos = 1, reservas = 0;
+    a.refazerReservas = [&](std::int32_t, bool) {
+        ++reservas;
+        if (conflitos == 0) return;
+        --conflitos;
+        throw brevanto::EConflitoEstoque("lock conflict on no wait transaction", "");
+    };
+    std::vector<std::string> perguntas;
+    TEditorPedido* e = nullptr;
+    auto livre = [&] {
+        return AlteravelFora("update roderad set modify = modify where id = " + Id(*e)) ? " livre" : " preso";
+    };
+    a.verificarLimiteCredito = [&](double) { perguntas.push_back(std::string("limite") + livre()); };
+    auto editor = Salvo(NovoDAV(std::move(a), false), 90);
+    e = editor.get();
+    editor->Documento().EditarCabecalho();
+    editor->Documento().Cabecalho().CLIENTE_ID = 50;
+    editor->DefinirFormaPgto(Forma("03", false, 60));
+    TParcelaPedido p;
+    p.DATA = rtl::Date() + 30;
+    p.VALOR = 90;
+    editor->Documento().AdicionarParcela(p);
+    editor->Parcelas().AtualizarResumoParcelas();
+    TAmbienteFinalizacao f = Finalizacao();
+    f.baixarCreditoTroca = [&](std::int32_t cliente, double) -> std::function<void(db::Transaction&)> {
+        perguntas.push_back("troca" + std::string(livre()));
+        return [cliente](db::Transaction& tx) { BaixarCreditoTroca(*BancoPadrao(), tx, cliente); };
+    };
+    ASSERT_TRUE(TFinalizacaoPedido(*editor, f).Finalizar());
+    EXPECT_EQ(perguntas, (std::vector<std::string>{"troca livre", "limite livre"}));
+    EXPECT_EQ(reservas, 2);
+    EXPECT_EQ(Status(*editor), "P");
+    EXPECT_EQ(ValorFora("select status from trocas where id = 71").AsString(), "B");
+    EXPECT_EQ(Historico(*editor, "PEDIDO FINALIZADO"), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "brevanto/uEstoqueIntf.h"
 #include "brevanto/uSequencias.h"
 #include "compartilhado/uEstoque.h"
 #include "db/Firebird.h"
@@ -15,6 +16,8 @@
 #include "ov_api/uExceptions.h"
 #include "roderad/pedido/uFabricaPedidos.h"
 #include "roderad/pedido/uProdutosPedido.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "src/brevanto/ProdutosTeste.h"
 #include "support/roderad/EditorTeste.h"
@@ -539,6 +542,66 @@ TEST_F(SalvamentoPedidoTest, TentativaRepetidaRecalculaOCabecalho) {
     EXPECT_TRUE(editor->Documento().AlteracoesPendentes());
     editor->Salvar();
     EXPECT_EQ(cabecalho(), (std::pair<double, double>{40, 40}));
+}
+
+// The credit-limit question of a save that changes a stored order's payment
+// method (with the supervisor's password behind it) is asked before the save
+// locks or writes anything: while it is open, another station changes the
+// order's row at once, its transaction not waiting. A No stores nothing and
+// keeps the change for the next save; a save tried again after a stock
+// conflict asks once and stores the change once.
+TEST_F(SalvamentoPedidoTest, PerguntaDoLimiteAntesDeGravarEUmaVezSo) {
+    auto a = Ambiente(*brevanto::Connection);
+    a.parametros.reservarPedidoNoSalvar = true;
+    int conflitos = 0, reservas = 0;
+    a.refazerReservas = [&](std::int32_t, bool) {
+        ++reservas;
+        if (conflitos == 0) return;
+        --conflitos;
+        throw brevanto::EConflitoEstoque("lock conflict on no wait transaction", "");
+    };
+    std::vector<std::string> perguntas;
+    bool sim = true;
+    TEditorPedido* e = nullptr;
+    a.verificarLimiteCredito = [&](double valor) {
+        const bool livre = AlteravelFora("update roderad set modify = modify where id = " + Id(*e));
+        perguntas.push_back(rtl::FloatToStr(valor) + (livre ? " livre" : " preso"));
+        if (!sim) rtl::Abort();
+    };
+    auto editor = Pedido(NovoDAV(std::move(a), false));
+    e = editor.get();
+    editor->Documento().Cabecalho().FORMAPGTO = "01";
+    Item(*editor, "7890", 3);
+    editor->Totais().AtualizarTotais();
+    editor->Salvar();
+    ASSERT_TRUE(editor->Documento().Cabecalho().ID);
+    EXPECT_TRUE(perguntas.empty());
+    const std::string id = Id(*editor);
+    auto forma = [&] { return rtl::Trim(ValorFora("select formapgto from roderad where id = " + id).AsString()); };
+    auto alteracoes = [&] {
+        return Contagem("select count(*) from roderad_hist where pedido_id = " + id +
+                        " and observacoes starting with 'FORMA DE PGTO ALTERADA'");
+    };
+
+    editor->Documento().EditarCabecalho();
+    editor->Documento().Cabecalho().FORMAPGTO = "03";
+    sim = false;
+    EXPECT_THROW(editor->Salvar(), rtl::EAbort);
+    EXPECT_EQ(perguntas, (std::vector<std::string>{"30 livre"}));
+    EXPECT_EQ(forma(), "01");
+    EXPECT_EQ(alteracoes(), 0);
+    EXPECT_EQ(editor->Documento().Cabecalho().FORMAPGTO, "03");
+    EXPECT_NE(editor->Documento().LinhaCabecalho().estado, TEstadoLinha::Inalterada);
+
+    perguntas.clear();
+    sim = true;
+    conflitos = 1;
+    reservas = 0;
+    editor->Salvar();
+    EXPECT_EQ(perguntas, (std::vector<std::string>{"30 livre"}));
+    EXPECT_EQ(reservas, 2);
+    EXPECT_EQ(forma(), "03");
+    EXPECT_EQ(alteracoes(), 1);
 }
 
 // Two stations saving a first order at the same moment: the one that finds
