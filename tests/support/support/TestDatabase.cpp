@@ -75,7 +75,8 @@ std::string EnsureTemplate() {
     ::chmod(dir.c_str(), 0777);  // the server runs as another user
     FileLock lock((dir / "template.lock").string());
     removeStaleCopies(dir);
-    fs::path tmpl = dir / ("template-" + hex(dbcreate::SchemaHash()) + ".fdb");
+    // "-async": made with the write mode below (an older template is made again).
+    fs::path tmpl = dir / ("template-" + hex(dbcreate::SchemaHash()) + "-async.fdb");
     if (fs::exists(tmpl)) return tmpl.string();
     for (const auto& e : fs::directory_iterator(dir)) {
         std::string f = e.path().filename().string();
@@ -84,7 +85,17 @@ std::string EnsureTemplate() {
     fs::path building = dir / ("building-" + std::to_string(::getpid()) + ".fdb");
     fs::remove(building, ec);
     dbcreate::CreateDatabase("localhost:" + building.string(), dbcreate::Credentials::FromEnvironment());
-    // The creator has detached, so the server no longer holds the file.
+    // A test's database is thrown away with its suite: its commits need not
+    // reach the disk before they return (a store's database keeps its forced
+    // writes). The copies inherit the template's write mode; without this
+    // every commit of every test waited on the disk.
+    {
+        auto params = ConnectionParams();
+        params.push_back("force_write=0");
+        db::Database d("localhost:" + building.string(), params);
+        d.Connect();
+    }
+    // Detached again, so the server no longer holds the file.
     fs::rename(building, tmpl);
     ::chmod(tmpl.c_str(), 0666);
     return tmpl.string();
