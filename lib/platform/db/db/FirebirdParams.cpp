@@ -154,10 +154,10 @@ struct DpbName {
 };
 
 const DpbName kDpbNames[] = {
-    {"user_name", DpbKind::UserName},  {"user", DpbKind::UserName},
-    {"password", DpbKind::Password},   {"lc_ctype", DpbKind::LcCtype},
-    {"sql_role_name", DpbKind::Role},  {"role", DpbKind::Role},
-    {"sql_dialect", DpbKind::Dialect}, {"connect_timeout", DpbKind::ConnectTimeout},
+    {"user_name", DpbKind::UserName},     {"user", DpbKind::UserName},
+    {"password", DpbKind::Password},      {"lc_ctype", DpbKind::LcCtype},
+    {"sql_role_name", DpbKind::Role},     {"role", DpbKind::Role},
+    {"sql_dialect", DpbKind::Dialect},    {"connect_timeout", DpbKind::ConnectTimeout},
     {"force_write", DpbKind::ForceWrite},
 };
 
