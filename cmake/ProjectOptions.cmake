@@ -192,6 +192,33 @@ function(ov_check_sources_listed)
   endif()
 endfunction()
 
+# ov_test_cost(<test> <default> <out-var>): the test's COST, the seconds it
+# took in tests/test-times.txt (measured under the sanitizers), or <default>
+# for a test that file does not list. CTest starts the costliest tests first
+# when it has no times of its own (a fresh build folder, as in .ci/run), so the
+# longest ones do not start last and run on alone at the end.
+function(ov_test_cost test default out)
+  get_property(times GLOBAL PROPERTY OV_TEST_TIMES)
+  if(NOT times)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/tests/test-times.txt lines REGEX "^[^#]")
+    set(times "")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^([^ \t]+)[ \t]+([0-9]+)")
+        list(APPEND times "${CMAKE_MATCH_1}=${CMAKE_MATCH_2}")
+      endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY OV_TEST_TIMES "${times}")
+  endif()
+  set(cost ${default})
+  foreach(entry IN LISTS times)
+    if(entry MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL test)
+      set(cost ${CMAKE_MATCH_2})
+      break()
+    endif()
+  endforeach()
+  set(${out} ${cost} PARENT_SCOPE)
+endfunction()
+
 # ov_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [ALONE ...] [BY_SUITE])
 # One GoogleTest executable run by CTest as one test (suites inside share a
 # process, so a database fixture is made once per suite, not per case).
@@ -219,7 +246,8 @@ function(ov_add_test name)
     ov_add_test_by_suite(${name} "${A_LABELS}" ${A_SOURCES})
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${A_LABELS}"
+    ov_test_cost(${name} 0 cost)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${A_LABELS}" COST ${cost}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
@@ -263,8 +291,9 @@ function(ov_add_test_by_suite name labels)
     add_test(NAME ${name}/${suite}
       COMMAND sh -c "mkdir -p \"$1\" && { ln -f \"$2\" \"$1/$3\" 2>/dev/null || cp -f \"$2\" \"$1/$3\"; } && exec \"$1/$3\" \"--gtest_filter=$4\" --gtest_brief=1"
         sh ${folder} $<TARGET_FILE:${name}> ${name} ${filter})
-    # Started before the whole programs (on a first run CTest knows no times).
-    set_tests_properties(${name}/${suite} PROPERTIES TIMEOUT 900 LABELS "${labels}" COST 1000
+    # A suite not yet in tests/test-times.txt starts among the first.
+    ov_test_cost(${name}/${suite} 1000 cost)
+    set_tests_properties(${name}/${suite} PROPERTIES TIMEOUT 900 LABELS "${labels}" COST ${cost}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${folder}")
   endforeach()
 endfunction()

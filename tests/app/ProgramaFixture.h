@@ -66,6 +66,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,6 +81,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,9 +113,23 @@ public:
         // The program's own process works on the suite's database as the
         // test's side made it, and reaches no database before the program.
         if (ProcessoDoPrograma()) return;
-        DatabaseTest::SetUpTestSuite();
-        auto d = Db().Connect();
-        dbcreate::GenerateDemoData(*d, 1);
+        DatabaseTest::SetUpTestSuiteFrom(VarianteDemo(), [](db::Database& d) { dbcreate::GenerateDemoData(d, 1); });
+    }
+
+    // The demo's data is made once per test program and day, and each suite
+    // starts from a copy of it: what the demo writes is this program's code
+    // (the executable's identity) and its dates are today's.
+    static std::string VarianteDemo() {
+        struct stat exe {};
+        ::stat("/proc/self/exe", &exe);
+        const std::time_t agora = std::time(nullptr);
+        std::tm hoje{};
+        ::localtime_r(&agora, &hoje);
+        char dia[16];
+        std::strftime(dia, sizeof dia, "%Y%m%d", &hoje);
+        return "demo1-" + std::string(dia) + "-" + std::to_string(exe.st_dev) + "-" + std::to_string(exe.st_ino) + "-" +
+               std::to_string(exe.st_size) + "-" + std::to_string(exe.st_mtim.tv_sec) + "-" +
+               std::to_string(exe.st_mtim.tv_nsec);
     }
 
     // The offscreen platform with one 1366x768 screen.

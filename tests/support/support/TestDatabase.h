@@ -2,6 +2,7 @@
 // Fresh databases for tests. The template database is made once per schema
 // (keyed by a digest of db/schema/*.sql) under a lock, so test executables
 // running in parallel share it; each suite works on its own copy of the file.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ std::string EnsureTemplate();
 class TestDatabase {
 public:
     explicit TestDatabase(std::string_view label = "db");
+    // A copy of the template as `fill` leaves it: the filled template is made
+    // once per variant (by the first test process that asks for it, the others
+    // waiting) and kept for the next ones, so the name of the variant must
+    // change whenever what `fill` writes does.
+    TestDatabase(std::string_view label, const std::string& variant, const std::function<void(db::Database&)>& fill);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -48,6 +54,8 @@ private:
 class DatabaseTest : public ::testing::Test {
 public:
     static void SetUpTestSuite();
+    // The suite's database a copy of a filled template (see TestDatabase).
+    static void SetUpTestSuiteFrom(const std::string& variant, const std::function<void(db::Database&)>& fill);
     static void TearDownTestSuite();
     static TestDatabase& Db();
 

@@ -81,7 +81,9 @@ class Transaction;
 class Statement;
 
 // One attachment. Parameters are "name=value" lines; the names this layer
-// knows: user_name, password, lc_ctype, sql_role_name (or role), sql_dialect.
+// knows: user_name, password, lc_ctype, sql_role_name (or role), sql_dialect,
+// connect_timeout, force_write (0 or 1: sets the database's write mode; its
+// owner only).
 // The password is sent to the server only; it is never logged nor part of a message.
 class Database {
 public:

@@ -146,7 +146,7 @@ const TpbName* findTpb(const std::string& name) {
     return nullptr;
 }
 
-enum class DpbKind { UserName, Password, LcCtype, Role, Dialect, ConnectTimeout };
+enum class DpbKind { UserName, Password, LcCtype, Role, Dialect, ConnectTimeout, ForceWrite };
 
 struct DpbName {
     const char* name;
@@ -154,10 +154,11 @@ struct DpbName {
 };
 
 const DpbName kDpbNames[] = {
-    {"user_name", DpbKind::UserName},  {"user", DpbKind::UserName},
-    {"password", DpbKind::Password},   {"lc_ctype", DpbKind::LcCtype},
-    {"sql_role_name", DpbKind::Role},  {"role", DpbKind::Role},
-    {"sql_dialect", DpbKind::Dialect}, {"connect_timeout", DpbKind::ConnectTimeout},
+    {"user_name", DpbKind::UserName},     {"user", DpbKind::UserName},
+    {"password", DpbKind::Password},      {"lc_ctype", DpbKind::LcCtype},
+    {"sql_role_name", DpbKind::Role},     {"role", DpbKind::Role},
+    {"sql_dialect", DpbKind::Dialect},    {"connect_timeout", DpbKind::ConnectTimeout},
+    {"force_write", DpbKind::ForceWrite},
 };
 
 }  // namespace
@@ -211,6 +212,12 @@ Disposed<IXpbBuilder> buildDpb(const std::vector<std::string>& lines) {
                 break;
             case DpbKind::ConnectTimeout:
                 dpb->insertInt(st(), isc_dpb_connect_timeout, std::atoi(p.value.c_str()));
+                break;
+            case DpbKind::ForceWrite:
+                // Changes the database's write mode (its owner only): 1 every
+                // commit reaches the disk before it returns, 0 the system
+                // writes the pages when it will.
+                dpb->insertInt(st(), isc_dpb_force_write, std::atoi(p.value.c_str()) != 0 ? 1 : 0);
                 break;
         }
     }

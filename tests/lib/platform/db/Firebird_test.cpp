@@ -889,6 +889,30 @@ TEST_F(FirebirdTest, ASignalShutsTheConnectionsDownUnlessTheProgramKeepsThem) {
 // ---------------------------------------------------------------------------
 // Generators and immediate statements
 
+// The write mode is the database's own: an attachment of its owner with
+// force_write sets it for every later attachment (a test's database is made
+// without forced writes; a store's keeps them).
+TEST_F(FirebirdTest, ForceWriteSetsTheDatabasesWriteMode) {
+    auto forcedWrites = [] {
+        auto d = Db().Connect();
+        Transaction tx(*d, testsupport::kReadCommitted);
+        Statement q(*d, tx, "select mon$forced_writes from mon$database");
+        q.Open();
+        EXPECT_TRUE(q.Fetch());
+        return q.AsInt64(0);
+    };
+    EXPECT_EQ(forcedWrites(), 0) << "a test's database is made without forced writes";
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        auto params = Db().Params();
+        params.push_back("force_write=" + std::to_string(mode));
+        Database d(Db().Name(), params);
+        d.Connect();
+        d.Disconnect();
+        EXPECT_EQ(forcedWrites(), mode);
+    }
+}
+
 TEST_F(FirebirdTest, Generators) {
     EXPECT_EQ(db::GenIdSql("roderad_idgen", 1), "select gen_id(RODERAD_IDGEN,1) from rdb$database ");
     EXPECT_EQ(db::GenIdSql("Gen$2", -3), "select gen_id(GEN$2,-3) from rdb$database ");
