@@ -90,23 +90,6 @@ protected:
                      {{"o", rtl::Format("Desbloqueio de pedido: DAV%.10d feito por: ADMINISTRADOR", numero)}})
             .AsInteger();
     }
-    // The DAV's row chosen in the DAV list, its number searched; whether it is there.
-    static bool EscolherNaLista(roderad::TfrmListaRoderad& lista, std::int32_t id) {
-        Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
-        QLineEdit* numero = Controle<QLineEdit>(lista, "edtPedido_Id");
-        numero->setFocus();
-        numero->clear();
-        QTest::keyClicks(numero,
-                         QString::number(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()));
-        lista.btnAtualizarClick();
-        lista.BuscarTodas();
-        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
-            if (lista.Linhas()[i].id == id) {
-                lista.SelecionarLinha(static_cast<int>(i));
-                return true;
-            }
-        return false;
-    }
     // The refusal of a step on a DAV an order window holds, asking whether to
     // free the lock.
     static std::string PerguntaLiberar(std::int32_t numero, const std::string& acao) {
@@ -239,7 +222,7 @@ TEST_F(BloqueioPedidoProgramaTest, ALockBelongsToTheWindowThatTookIt) {
         // lock, declined), and it stays finalised.
         dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
             auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-            if (!EscolherNaLista(lista, id)) {
+            if (!EscolherLinha(lista, id)) {
                 falhas.push_back("the DAV is in its list");
                 return d.reject();
             }
@@ -385,7 +368,7 @@ TEST_F(BloqueioPedidoProgramaTest, TheDAVListFreesALockNoWindowHolds) {
             std::vector<std::string> estados;
             dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
                 auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-                if (!EscolherNaLista(lista, id)) {
+                if (!EscolherLinha(lista, id)) {
                     falhas.push_back(std::string(caso.botao) + ": the DAV is in its list");
                     return d.reject();
                 }

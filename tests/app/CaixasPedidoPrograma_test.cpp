@@ -425,18 +425,23 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        // A DAV of one item on credit, with one instalment in 30 days (added
+        // with "+" when the method made none): its instalments' grid.
+        auto comParcela = [&](TfrmPedido& j) {
+            Lancar(j, Produto(0), "20");
+            Escolher(Controle<QComboBox>(&j, "cboFormasPgto"), "03");
+            Tecla(nullptr, Qt::Key_Tab);
+            auto* grade = Controle<QTableView>(&j, "dbgCheques");
+            if (grade->model()->rowCount() == 0) {
+                DigitarETab(Linha(j, "edtQtdeDiasCheque"), "30");
+                Clicar(Controle<QPushButton>(&j, "btnAdicionarChq"));
+            }
+            return grade;
+        };
         for (const char* digitado : {"10.50", "1.234,5"}) {
             TfrmPedido* j = DAV(principal);
             if (!j) return falhas.push_back("no DAV window");
-            Lancar(*j, Produto(0), "20");
-            Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03");
-            Tecla(nullptr, Qt::Key_Tab);
-            auto* grade = Controle<QTableView>(j, "dbgCheques");
-            // One instalment in 30 days, added with "+".
-            if (grade->model()->rowCount() == 0) {
-                DigitarETab(Linha(*j, "edtQtdeDiasCheque"), "30");
-                Clicar(Controle<QPushButton>(j, "btnAdicionarChq"));
-            }
+            auto* grade = comParcela(*j);
             if (grade->model()->rowCount() == 0) {
                 falhas.push_back("the credit method makes instalments");
                 EncerrarJanelasPedido(principal);
@@ -470,14 +475,7 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
         // instalment keeps its value.
         TfrmPedido* j = DAV(principal);
         if (!j) return falhas.push_back("no DAV window");
-        Lancar(*j, Produto(0), "20");
-        Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03");
-        Tecla(nullptr, Qt::Key_Tab);
-        auto* grade = Controle<QTableView>(j, "dbgCheques");
-        if (grade->model()->rowCount() == 0) {
-            DigitarETab(Linha(*j, "edtQtdeDiasCheque"), "30");
-            Clicar(Controle<QPushButton>(j, "btnAdicionarChq"));
-        }
+        auto* grade = comParcela(*j);
         if (grade->model()->rowCount() == 0) return falhas.push_back("the credit method makes instalments");
         const double antes = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
         grade->setFocus(Qt::MouseFocusReason);

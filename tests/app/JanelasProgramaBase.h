@@ -144,22 +144,6 @@ protected:
     static std::string Status(std::int32_t id) {
         return rtl::Trim(Valor("select status from roderad where id = :id", {{"id", id}}).AsString());
     }
-    // Searches the list by the order's number as the user types it and makes the
-    // row of this id current.
-    static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
-        ui::test::Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
-        ui::test::Controle<QLineEdit>(lista, "edtPedido_Id")->setFocus();
-        ui::test::Controle<QLineEdit>(lista, "edtPedido_Id")->clear();
-        QTest::keyClicks(ui::test::Controle<QLineEdit>(lista, "edtPedido_Id"), QString::number(Numero(id)));
-        lista.btnAtualizarClick();
-        lista.BuscarTodas();
-        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
-            if (lista.Linhas()[i].id == id) {
-                lista.SelecionarLinha(static_cast<int>(i));
-                return true;
-            }
-        return false;
-    }
     // The quote search of the approval dialog, reached as a clerk reaches it:
     // the quotes' list ("Abrir Orçamento"), the quote's row, "Aprovar
     // orçamento" on it and the approval dialog's search button; `pesquisa`

@@ -55,6 +55,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -93,6 +94,7 @@
 #include "forms/qvButton.h"
 #include "ov_api/uUtils.h"
 #include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmListaRoderad.h"
 #include "roderad/principal/fmMain.h"
 #include "rtl/StrUtils.h"
 #include "support/support/TestDatabase.h"
@@ -557,6 +559,26 @@ protected:
     }
 
     // ---- the database and the pictures -----------------------------------------------------------
+
+    // The DAV list's row of order `id`, found by its number as a clerk finds
+    // it ("Numero Pedido", the number typed, Atualizar) and selected; false
+    // when the list does not show it.
+    static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
+        ui::test::Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
+        QLineEdit* numero = ui::test::Controle<QLineEdit>(lista, "edtPedido_Id");
+        numero->setFocus();
+        numero->clear();
+        QTest::keyClicks(numero,
+                         QString::number(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()));
+        lista.btnAtualizarClick();
+        lista.BuscarTodas();
+        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
+            if (lista.Linhas()[i].id == id) {
+                lista.SelecionarLinha(static_cast<int>(i));
+                return true;
+            }
+        return false;
+    }
 
     // An attachment of the test's own to the suite's database.
     static std::unique_ptr<db::Database> Conectar() {

@@ -235,22 +235,6 @@ protected:
             if (a->text() == texto) return a;
         return nullptr;
     }
-    // The list's row of the order made current, searched by its number.
-    static bool EscolherLinha(roderad::TfrmListaRoderad& lista, std::int32_t id) {
-        Controle<QComboBox>(lista, "cboCampo")->setCurrentIndex(0);  // "Numero Pedido"
-        Controle<QLineEdit>(lista, "edtPedido_Id")->setFocus();
-        Controle<QLineEdit>(lista, "edtPedido_Id")->clear();
-        QTest::keyClicks(Controle<QLineEdit>(lista, "edtPedido_Id"),
-                         QString::number(Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger()));
-        lista.btnAtualizarClick();
-        lista.BuscarTodas();
-        for (std::size_t i = 0; i < lista.Linhas().size(); ++i)
-            if (lista.Linhas()[i].id == id) {
-                lista.SelecionarLinha(static_cast<int>(i));
-                return true;
-            }
-        return false;
-    }
 };
 
 // A DAV, a quote and a service order finalised with a surcharge typed by
