@@ -18,7 +18,7 @@
 //             stored status, the header update and the item insert with the
 //             row counts the save checks, its history line and its
 //             picking-queue row) and the commit
-//   Targets: program median under 30 ms and at most 1.5 x the bare median.
+//   Targets: program median under 30 ms and at most 1.2 x the bare median.
 //
 // 2. The totals of a 500-item order recomputed (AtualizarTotais), beside a
 //    bare loop summing the same rows' gross values to cents. Target: under 2 ms.
@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
         }
         std::printf("post the %dth item of an order (lookup, price, checks, totals, save), %d orders\n", kItens,
                     pedidos);
-        bool ok = ReportBesideFloor("  ", Median(tp), Median(tb), 30.0, 1.5);
+        bool ok = ReportBesideFloor("  ", Median(tp), Median(tb), 30.0, 1.2);
 
         // Totals of a 500-item order, in memory.
         auto editor = NovoEditor(produtos);
