@@ -113,7 +113,8 @@ void TEditorItens::AlterarProdutoDaLinha(std::int32_t itemId, const std::string&
                         : e_.entrada_.PrecoDoProduto(*produto, i.QTDE, true, ordinal);
     if (e_.cliente_ && e_.cliente_->percAcrescimo > 0.001 && !transferencia)
         p = p + p * e_.cliente_->percAcrescimo / 100.0L;
-    const double valorUnit = static_cast<double>(core::RoundHalfEven(e_.ambiente_.parametros.precosDigitos, p));
+    const double valorUnit = static_cast<double>(
+        core::RoundHalfEven(e_.formulario_->CasasValorUnitItem(e_.ambiente_.parametros.precosDigitos), p));
     // The row takes the product only as a posting of it would: its stock, sale
     // and shortage checks for the row's quantity, before anything changes.
     e_.lancamento_.ValidarProduto(*produto, i.QTDE, itemId);

@@ -116,7 +116,8 @@ void TEditorLancamento::LancarItem() {
     r.Qtde = e_.entrada_.Campos().qtde;
     if (par.codCliente == 29 && produto.fatorConvUnidade > kTol)
         r.Qtde = static_cast<double>(core::RoundHalfEven(3, e_.entrada_.Campos().qtde / produto.fatorConvUnidade));
-    r.ValorUnit = static_cast<double>(core::RoundHalfEven(par.precosDigitos, e_.entrada_.Campos().valorUnit));
+    r.ValorUnit = static_cast<double>(
+        core::RoundHalfEven(e_.formulario_->CasasValorUnitItem(par.precosDigitos), e_.entrada_.Campos().valorUnit));
     r.Desconto = d;
     r.DUltimaCompra = produto.ultimaCompra;
     r.Fabricante = produto.fabricante;
@@ -326,7 +327,7 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
         novo.ACODEMPRESA = e_.ambiente_.empresa;
         novo.DATAINCLUSAO = rtl::Now();
         novo.QTDE_DECIMAIS_QTDE = par.venderItemCom3DecimaisQtde ? 3 : 2;
-        novo.QTDE_DECIMAIS_VALORUNIT = par.precosDigitos;
+        novo.QTDE_DECIMAIS_VALORUNIT = e_.formulario_->CasasValorUnitItem(par.precosDigitos);
         novo.PRODUTO_ID = r.CodProduto;
         novo.DESC_STATUS = "Regular/Emitido";
         novo.DESC_PRAZO_ENTREGA = "Imediato";

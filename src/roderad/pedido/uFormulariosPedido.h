@@ -150,6 +150,10 @@ public:
     // A product not yet in the document is offered at its transfer price
     // (four decimals, no discount, no price table) instead of a sales price.
     virtual bool PrecoTransferencia() const { return false; }
+    // The decimals an item's unit price keeps: the station's price digits; a
+    // DAT's, the four its unit-price box shows, so a price typed there is
+    // stored as shown.
+    int CasasValorUnitItem(int precosDigitos) const { return PrecoTransferencia() ? 4 : precosDigitos; }
 
     // Before the posting chain (the pre-sale refuses two product types).
     virtual void AntesLancarItem(IRegrasBasePedido& regras, const TProdutoPedido& produto) const;

@@ -129,13 +129,16 @@ TEST_F(EditorTest, DATOfereceOPrecoDeTransferencia) {
         EXPECT_DOUBLE_EQ(campos.desconto, 0);
         EXPECT_EQ(campos.painel[2], "") << "no price table named";
         editor->Lancamento().Lancar();
-        EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6.12) << "to the order's price digits";
+        // Stored as the unit-price box shows it: four decimals, whatever the
+        // station's price digits (two here).
+        EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6.1234);
+        EXPECT_EQ(Item(1).QTDE_DECIMAIS_VALORUNIT, 4);
         // Already in the DAT: its item's values.
         editor->Entrada().EntrarCodigoProduto();
         editor->Entrada().Campos().codigo = "1001";
         editor->Entrada().SairCodigoProduto();
         EXPECT_DOUBLE_EQ(campos.qtde, 3);
-        EXPECT_DOUBLE_EQ(campos.valorUnit, 6.12);
+        EXPECT_DOUBLE_EQ(campos.valorUnit, 6.1234);
         // Another product in the row.
         editor->Itens().AlterarProdutoDaLinha(1, "1002");
         EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 7.5);
