@@ -172,6 +172,15 @@ TestDatabase::TestDatabase(std::string_view label) {
         ::chmod(copy.c_str(), 0666);
         return copy.string();
     });
+    // A benchmark (a program named bench_*) measures the program beside its
+    // bare floor as a store's database runs them, every commit on the disk.
+    std::error_code ec;
+    if (fs::read_symlink("/proc/self/exe", ec).filename().string().rfind("bench_", 0) == 0) {
+        auto params = ConnectionParams();
+        params.push_back("force_write=1");
+        db::Database d(Name(), params);
+        d.Connect();
+    }
 }
 
 TestDatabase::TestDatabase(std::string_view label, const std::string& variant,
