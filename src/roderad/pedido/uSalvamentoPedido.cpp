@@ -245,26 +245,15 @@ bool EsperouOLimite(const db::Transaction& tx, std::chrono::steady_clock::time_p
     return false;
 }
 
-// The stored row read at the start of a save (LerPedidoArmazenado). Under
-// no_rec_version the read waits for a row another transaction changed and
-// has not committed; the server's conflict that ends the wait is the order
-// held by another transaction, as for the lock below.
-TPedidoArmazenado LerPedidoParaSalvar(db::Database& database, db::Transaction& tx, std::int32_t id) {
+// The stored row read at the start of a save (LerPedidoArmazenado), locked
+// in tx until the commit when `travar`. Under no_rec_version even the plain
+// read waits for a row another transaction changed and has not committed;
+// the server's conflict that ends either wait is the order held by another
+// transaction (EPedidoOcupado), as for the lock below.
+TPedidoArmazenado LerPedidoParaSalvar(db::Database& database, db::Transaction& tx, std::int32_t id, bool travar) {
     const auto inicio = std::chrono::steady_clock::now();
     try {
-        return LerPedidoArmazenado(database, tx, id);
-    } catch (const db::EDatabaseError& e) {
-        if (e.IsUpdateConflict()) throw EPedidoOcupado(EsperouOLimite(tx, inicio));
-        throw;
-    }
-}
-
-// The stored row as LerPedidoArmazenado reads it, locked in tx until the
-// commit; a row another transaction holds is EPedidoOcupado.
-TPedidoArmazenado LerPedidoTravado(db::Database& database, db::Transaction& tx, std::int32_t id) {
-    const auto inicio = std::chrono::steady_clock::now();
-    try {
-        return LerPedidoArmazenado(database, tx, id, true);
+        return LerPedidoArmazenado(database, tx, id, travar);
     } catch (const db::EDatabaseError& e) {
         if (e.IsUpdateConflict()) throw EPedidoOcupado(EsperouOLimite(tx, inicio));
         throw;
@@ -1043,9 +1032,7 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
     // The history line of a finalised order stored open again (empty: none).
     std::string reaberto;
     try {
-        if (!novo)
-            armazenado = travarAoLer ? LerPedidoTravado(database, transacao, *c.ID)
-                                     : LerPedidoParaSalvar(database, transacao, *c.ID);
+        if (!novo) armazenado = LerPedidoParaSalvar(database, transacao, *c.ID, travarAoLer);
         // Another station's change or cancellation comes before every other check.
         if (const std::string alteracao = AlteracaoArmazenada(editor, armazenado); !alteracao.empty())
             throw EPedidoAlteradoForaDaJanela(alteracao);
