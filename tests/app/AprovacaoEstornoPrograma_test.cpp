@@ -103,7 +103,8 @@ protected:
             {{"id", id}});
     }
     static std::int32_t PedidoDoOrcamento(std::int32_t orcamento) {
-        return Valor("select first 1 id from roderad where pedido_id_orig = :id and status <> 'C'", {{"id", orcamento}})
+        return Valor("select coalesce(max(id), 0) from roderad where pedido_id_orig = :id and status <> 'C'",
+                     {{"id", orcamento}})
             .AsInteger();
     }
     // A file whose existence tells the other station's process to go on.
@@ -454,7 +455,7 @@ TEST_F(AprovacaoEstornoProgramaTest, AnApprovalMakesItsDAVFromTheQuoteAsStoredOr
                                            }
                                            QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
                                            QApplication::processEvents();
-                                           Capturar(a, "aprovacao-" + ordem);
+                                           Capturar(a, QString::fromStdString("aprovacao-" + ordem));
                                            a.reject();
                                        });
                                        AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
