@@ -1,10 +1,12 @@
 // A quote's approval and an order's reversal as store staff meet them in the
 // running program: a quote approved from its own window, or at another
 // station while a window holds it, stays approved when that window closes and
-// is never approved into a second order; an order merged into another one is
-// not reversed, and a quote's reversal reserves no stock. Driven by keys and
-// clicks through the program's own start (the other station in a process of
-// its own), the database read after each step.
+// is never approved into a second order; an approval whose quote another
+// station changed while its dialog was open is refused, and one made first
+// leaves the quote as its DAV was made from it; an order merged into another
+// one is not reversed, and a quote's reversal reserves no stock. Driven by
+// keys and clicks through the program's own start (the other station in a
+// process of its own), the database read after each step.
 #include "PedidosJanelasProgramaBase.h"
 
 #include <QAction>

@@ -1,7 +1,8 @@
 // Quote approval apart from the dialog: the validity rule, the look-up and
 // checks, the new order with its items and picking-queue rows, the
-// authorisations for an expired quote, and two stations approving the same
-// quote at once.
+// authorisations for an expired quote, two stations approving the same
+// quote at once, and an approval against another station's change of the
+// quote, in either order.
 #include "roderad/pedido/uAprovarOrcamento.h"
 #include "src/brevanto/PedidosTeste.h"
 
