@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +125,22 @@ protected:
         return std::filesystem::exists(caminho);
     }
 
+    // "Abrir Orçamento", the quote's row, "Aprovar orçamento": `aprovacao`
+    // runs with the approval dialog and closes it.
+    static void AprovacaoPelaLista(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, std::int32_t orcamento,
+                                   std::vector<std::string>& falhas, std::function<void(QDialog&)> aprovacao) {
+        dialogos.ExpectDialog("frmListaRoderad", [&dialogos, &falhas, orcamento, aprovacao](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!EscolherLinha(lista, orcamento)) {
+                falhas.push_back("the quote is in the list");
+                return d.reject();
+            }
+            dialogos.ExpectDialog("frmDlgAprovarOrcamento", aprovacao);
+            AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
+            d.reject();
+        });
+        principal.Acao(E::AbrirOrcamento)->trigger();
+    }
     // "Abrir Orçamento", another quote's row, "Aprovar orçamento", and in the
     // approval dialog the quote's number typed and left: refused with `recusa`.
     static void AprovarDeNovo(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, std::int32_t orcamento,
@@ -303,26 +320,18 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationStaysApproved
     // Station 2 approves it from the list.
     {
         ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
         EXPECT_EQ(Executar("0", "admin123", dialogos,
                            [&](TfrmMain& principal) {
-                               dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
-                                   auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-                                   if (!EscolherLinha(lista, orcamento)) {
-                                       ADD_FAILURE() << "the quote is in station 2's list";
-                                       return d.reject();
-                                   }
-                                   dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
-                                       dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
-                                                                        "Pedido gerado com sucesso sob No.: ");
-                                       QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
-                                       a.reject();
-                                   });
-                                   AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
-                                   d.reject();
+                               AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
+                                   dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                                    "Pedido gerado com sucesso sob No.: ");
+                                   QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                                   a.reject();
                                });
-                               principal.Acao(E::AbrirOrcamento)->trigger();
                            }),
                   0);
+        for (const std::string& f : falhas) ADD_FAILURE() << "station 2: " << f;
         EXPECT_TRUE(dialogos.Done());
     }
     EXPECT_EQ(Status(orcamento), "D");
@@ -420,6 +429,8 @@ TEST_F(AprovacaoEstornoProgramaTest, AnApprovalMakesItsDAVFromTheQuoteAsStoredOr
         ASSERT_NE(orcamento, 0);
         ASSERT_EQ(Status(orcamento), "P");
         const std::string umItem = Conteudo(orcamento);
+        const std::string valorLido = rtl::FormatFloat(
+            ",0.00", Valor("select valorpedido from roderad where id = :id", {{"id", orcamento}}).AsDouble());
 
         const std::string sinal = Sinal(ordem);
         TProcessoPrograma estacao1(ordem + "|" + std::to_string(orcamento) + "|" + sinal);
@@ -435,37 +446,28 @@ TEST_F(AprovacaoEstornoProgramaTest, AnApprovalMakesItsDAVFromTheQuoteAsStoredOr
         std::string valorNaAprovacao;
         {
             ui::test::ScriptedDialogs dialogos;
-            EXPECT_EQ(Executar("0", "admin123", dialogos,
-                               [&](TfrmMain& principal) {
-                                   dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
-                                       auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-                                       if (!EscolherLinha(lista, orcamento)) {
-                                           ADD_FAILURE() << "the quote is in station 2's list";
-                                           return d.reject();
-                                       }
-                                       dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
-                                           valorNaAprovacao =
-                                               Controle<QLineEdit>(a, "edtValorOrcamento")->text().toStdString();
-                                           if (ordem == "lancar") {
-                                               // Station 1 posts while the dialog is open.
-                                               lancar();
-                                               dialogos.ExpectExceptionBox(kAlterado);
-                                           } else {
-                                               dialogos.ExpectMessageContaining(ui::MsgIcon::Information,
-                                                                                "Aprovar orçamento",
-                                                                                "Pedido gerado com sucesso sob No.: ");
-                                           }
-                                           QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
-                                           QApplication::processEvents();
-                                           Capturar(a, QString::fromStdString("aprovacao-" + ordem));
-                                           a.reject();
-                                       });
-                                       AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
-                                       d.reject();
-                                   });
-                                   principal.Acao(E::AbrirOrcamento)->trigger();
-                               }),
-                      0);
+            std::vector<std::string> falhas;
+            EXPECT_EQ(
+                Executar("0", "admin123", dialogos,
+                         [&](TfrmMain& principal) {
+                             AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
+                                 valorNaAprovacao = Controle<QLineEdit>(a, "edtValorOrcamento")->text().toStdString();
+                                 if (ordem == "lancar") {
+                                     // Station 1 posts while the dialog is open.
+                                     lancar();
+                                     dialogos.ExpectExceptionBox(kAlterado);
+                                 } else {
+                                     dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                                      "Pedido gerado com sucesso sob No.: ");
+                                 }
+                                 QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                                 QApplication::processEvents();
+                                 Capturar(a, QString::fromStdString("aprovacao-" + ordem));
+                                 a.reject();
+                             });
+                         }),
+                0);
+            for (const std::string& f : falhas) ADD_FAILURE() << "station 2: " << f;
             EXPECT_TRUE(dialogos.Done());
         }
         // The approval first: station 1 posts after it committed.
@@ -499,7 +501,7 @@ TEST_F(AprovacaoEstornoProgramaTest, AnApprovalMakesItsDAVFromTheQuoteAsStoredOr
             EXPECT_EQ(Texto("select valorpedido from roderad where id = :id", {{"id", dav}}),
                       Texto("select valorpedido from roderad where id = :id", {{"id", orcamento}}));
         }
-        EXPECT_FALSE(valorNaAprovacao.empty());
+        EXPECT_EQ(valorNaAprovacao, valorLido) << "the dialog shows the quote as it read it";
     }
 }
 
@@ -530,27 +532,17 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteWhoseLastUnitAnotherOrderTookIsRefuse
                                "setor_id = 1",
                                p);
                            reservadoAntes = setor("nestoqreserv");
-                           dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
-                               auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-                               if (!EscolherLinha(lista, orcamento)) {
-                                   falhas.push_back("the quote is in the list");
-                                   return d.reject();
-                               }
-                               dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
-                                   // Another station's order takes the unit.
-                                   Gravar(
-                                       "update produtos_estoque set nestoqatual = nestoqatual - 1, nestoqreserv "
-                                       "= nestoqreserv + 1 where acodproduto = :p and setor_id = 1",
-                                       p);
-                                   dialogos.ExpectExceptionBox(
-                                       "Não há estoque disponível no setor p/ vendas.\r\nProduto: " + produto);
-                                   QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
-                                   a.reject();
-                               });
-                               AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
-                               d.reject();
+                           AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
+                               // Another station's order takes the unit.
+                               Gravar(
+                                   "update produtos_estoque set nestoqatual = nestoqatual - 1, nestoqreserv "
+                                   "= nestoqreserv + 1 where acodproduto = :p and setor_id = 1",
+                                   p);
+                               dialogos.ExpectExceptionBox(
+                                   "Não há estoque disponível no setor p/ vendas.\r\nProduto: " + produto);
+                               QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                               a.reject();
                            });
-                           principal.Acao(E::AbrirOrcamento)->trigger();
                        }),
               0);
     for (const std::string& f : falhas) ADD_FAILURE() << f;
@@ -791,22 +783,12 @@ TEST_F(AprovacaoEstornoProgramaTest, AnOrderMadeFromAQuoteAWindowHoldsStartsUnlo
                 if (orcamento == 0) return falhas.push_back("the item saves the quote");
                 bloqueioOrcamento = Texto("select bloqueado from roderad where id = :id", {{"id", orcamento}});
                 // Approved from the list while its window holds it.
-                dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
-                    auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-                    if (!EscolherLinha(lista, orcamento)) {
-                        falhas.push_back("the quote is in the list");
-                        return d.reject();
-                    }
-                    dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
-                        dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
-                                                         "Pedido gerado com sucesso sob No.: ");
-                        QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
-                        a.reject();
-                    });
-                    AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
-                    d.reject();
+                AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
+                    dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                     "Pedido gerado com sucesso sob No.: ");
+                    QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                    a.reject();
                 });
-                principal.Acao(E::AbrirOrcamento)->trigger();
                 QApplication::processEvents();
                 dav =
                     Valor("select first 1 id from roderad where pedido_id_orig = :id", {{"id", orcamento}}).AsInteger();
