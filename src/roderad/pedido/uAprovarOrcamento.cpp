@@ -64,6 +64,28 @@ void RecusarOrcamentoJaAprovado(db::Database& banco, db::Transaction& tx, std::i
                                                 brevanto::TBaseRoderad::SiglaDoTipo(p->tipo), p->numero));
 }
 
+// Whether two readings of a quote hold the same items and the same values
+// the new order is made from (its status and change counter aside).
+bool MesmoConteudo(const TOrcamentoAprovacao& a, const TOrcamentoAprovacao& b) {
+    // Both read from the same columns: equal values read equal.
+    auto igual = [](double x, double y) { return std::fabs(x - y) < 0.00005; };
+    if (a.id != b.id || a.clienteId != b.clienteId || a.formaPgto != b.formaPgto || a.validade != b.validade ||
+        a.dataEmissao != b.dataEmissao || a.vendedorId != b.vendedorId || a.corretorId != b.corretorId ||
+        !igual(a.valorPedido, b.valorPedido) || !igual(a.frete, b.frete) ||
+        !igual(a.descontoSubtotal, b.descontoSubtotal) || !igual(a.acrescimo, b.acrescimo) ||
+        !igual(a.entrada, b.entrada) || a.itens.size() != b.itens.size())
+        return false;
+    for (std::size_t k = 0; k < a.itens.size(); ++k) {
+        const TItemOrcamento& x = a.itens[k];
+        const TItemOrcamento& y = b.itens[k];
+        if (x.itemId != y.itemId || x.produto != y.produto || x.status != y.status ||
+            x.acrescimoDesconto != y.acrescimoDesconto || !igual(x.qtde, y.qtde) || !igual(x.valorUnit, y.valorUnit) ||
+            !igual(x.desconto, y.desconto) || !igual(x.percIpi, y.percIpi))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 rtl::TDateTime DataValidadeOrcamento(std::int32_t validade, rtl::TDateTime dataEmissao) {
@@ -352,73 +374,38 @@ TResultadoAprovacao TAprovacaoOrcamento::Aprovar(TTipoPedidoAprovacao tipo, std:
     return r;
 }
 
-bool MesmoConteudo(const TOrcamentoAprovacao& a, const TOrcamentoAprovacao& b) {
-    // Both read from the same columns: equal values read equal.
-    auto igual = [](double x, double y) { return std::fabs(x - y) < 0.00005; };
-    if (a.id != b.id || a.clienteId != b.clienteId || a.formaPgto != b.formaPgto || a.validade != b.validade ||
-        a.dataEmissao != b.dataEmissao || a.vendedorId != b.vendedorId || a.corretorId != b.corretorId ||
-        !igual(a.valorPedido, b.valorPedido) || !igual(a.frete, b.frete) ||
-        !igual(a.descontoSubtotal, b.descontoSubtotal) || !igual(a.acrescimo, b.acrescimo) ||
-        !igual(a.entrada, b.entrada) || a.itens.size() != b.itens.size())
-        return false;
-    for (std::size_t k = 0; k < a.itens.size(); ++k) {
-        const TItemOrcamento& x = a.itens[k];
-        const TItemOrcamento& y = b.itens[k];
-        if (x.itemId != y.itemId || x.produto != y.produto || x.status != y.status ||
-            x.acrescimoDesconto != y.acrescimoDesconto || !igual(x.qtde, y.qtde) || !igual(x.valorUnit, y.valorUnit) ||
-            !igual(x.desconto, y.desconto) || !igual(x.percIpi, y.percIpi))
-            return false;
-    }
-    return true;
-}
-
 void TAprovacaoOrcamento::TravarOrcamento() {
-    const TOrcamentoAprovacao& lido = *orcamento_;
-    std::string status;
-    std::int32_t modify = 0;
+    const std::int32_t id = orcamento_->id;
     try {
-        db::Statement& st = db::Open(
-            banco_, tx_, "select status, coalesce(modify, 0) from roderad where id = :id with lock", {{"id", lido.id}});
-        const bool existe = st.Fetch();
-        if (existe) {
-            status = Texto(st.Value(0));
-            modify = Inteiro(st.Value(1));
-        }
-        st.Close();
-        if (!existe) throw app::EValidationError("Orçamento não cadastrado");
+        db::ReadValue(banco_, tx_, "select id from roderad where id = :id with lock", {{"id", id}});
     } catch (const db::EDatabaseError& e) {
         // Another station's save or approval holds the row, or changed it
-        // and committed while this one waited.
+        // and committed while this one waited: what is committed now, read
+        // only once the row is free.
         if (!e.IsUpdateConflict()) throw;
-        RecusarOcupado();
+        std::optional<TOrcamentoAprovacao> gravado;
+        try {
+            gravado = Ler("r.tipo = 'O' and r.id = :numero", id);
+        } catch (const db::EDatabaseError& f) {
+            if (!f.IsUpdateConflict()) throw;
+        }
+        if (gravado) RecusarAlterado(*gravado);
+        throw app::EValidationError(kSendoAlterado);
     }
-    if (status == "D") throw app::EValidationError(rtl::Format(kJaAprovado, lido.numero));
-    if (status != "P" && status != "A") throw app::EValidationError(kNaoAprovavel);
-    RecusarOrcamentoJaAprovado(banco_, tx_, lido.id, lido.numero);
-    if (modify != lido.modify) throw app::EValidationError(kAlterado);
     // Every write of the quote's items or values holds its row: read under
     // the lock, they are those the new order is made from.
-    std::optional<TOrcamentoAprovacao> atual = Ler("r.tipo = 'O' and r.id = :numero", lido.id);
-    if (!atual || !MesmoConteudo(lido, *atual)) throw app::EValidationError(kAlterado);
+    std::optional<TOrcamentoAprovacao> atual = Ler("r.tipo = 'O' and r.id = :numero", id);
+    if (!atual) throw app::EValidationError("Orçamento não cadastrado");
+    RecusarAlterado(*atual);
     orcamento_ = std::move(atual);
 }
 
-void TAprovacaoOrcamento::RecusarOcupado() {
+void TAprovacaoOrcamento::RecusarAlterado(const TOrcamentoAprovacao& gravado) const {
     const TOrcamentoAprovacao& lido = *orcamento_;
-    // What is committed now; a row still held is read only once it is free.
-    std::optional<TOrcamentoAprovacao> gravado;
-    try {
-        gravado = Ler("r.tipo = 'O' and r.id = :numero", lido.id);
-    } catch (const db::EDatabaseError& e) {
-        if (!e.IsUpdateConflict()) throw;
-        throw app::EValidationError(kSendoAlterado);
-    }
-    if (!gravado) throw app::EValidationError("Orçamento não cadastrado");
-    if (gravado->status == "D") throw app::EValidationError(rtl::Format(kJaAprovado, lido.numero));
-    if (gravado->status != "P" && gravado->status != "A") throw app::EValidationError(kNaoAprovavel);
+    if (gravado.status == "D") throw app::EValidationError(rtl::Format(kJaAprovado, lido.numero));
+    if (gravado.status != "P" && gravado.status != "A") throw app::EValidationError(kNaoAprovavel);
     RecusarOrcamentoJaAprovado(banco_, tx_, lido.id, lido.numero);
-    if (gravado->modify != lido.modify || !MesmoConteudo(lido, *gravado)) throw app::EValidationError(kAlterado);
-    throw app::EValidationError(kSendoAlterado);
+    if (gravado.modify != lido.modify || !MesmoConteudo(lido, gravado)) throw app::EValidationError(kAlterado);
 }
 
 void TAprovacaoOrcamento::MarcarAprovado() {

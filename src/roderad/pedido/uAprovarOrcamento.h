@@ -98,10 +98,6 @@ struct TOrcamentoAprovacao {
     std::vector<TItemOrcamento> itens;  // every item, cancelled ones too
 };
 
-// Whether two readings of a quote hold the same items and the same values
-// the new order is made from (its status and change counter aside).
-bool MesmoConteudo(const TOrcamentoAprovacao& a, const TOrcamentoAprovacao& b);
-
 // The payment method of the quote as the dialog shows it.
 struct TFormaPgtoOrcamento {
     bool existe = false;
@@ -209,8 +205,9 @@ private:
     // The quote row locked until the commit and read again with its items:
     // the quote the dialog read, or a refusal in words (see the top of this file).
     void TravarOrcamento();
-    // The refusal when the quote row was held by another transaction.
-    [[noreturn]] void RecusarOcupado();
+    // The refusal in words when the quote as stored is no longer the one
+    // read (approved, not awaiting, already an order, or changed).
+    void RecusarAlterado(const TOrcamentoAprovacao& gravado) const;
     void Autorizar(const std::string& chave, const std::string& pergunta, const std::string& recusa,
                    const std::string& log);
     void MarcarAprovado();
