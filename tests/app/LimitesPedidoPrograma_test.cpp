@@ -103,7 +103,7 @@ protected:
     // half "x" a framed label keeps at the side it aligns to.
     static bool Inteiro(const QLabel& rotulo) {
         const QFontMetricsF m(rotulo.font());
-        const double recuo = rotulo.indent() >= 0 ? rotulo.indent()
+        const double recuo = rotulo.indent() >= 0      ? rotulo.indent()
                              : rotulo.frameWidth() > 0 ? m.horizontalAdvance(QChar('x')) / 2
                                                        : 0;
         return m.horizontalAdvance(rotulo.text()) <= rotulo.contentsRect().width() - 2 * rotulo.margin() - recuo;
@@ -216,8 +216,9 @@ TEST_F(LimitesPedidoProgramaTest, TheTotalsPanelShowsTheLargestValuesWhole) {
             if (c.armazenado) {
                 EncerrarJanelasPedido(principal);
                 QApplication::processEvents();
-                Gravar("update itemspedido set qtde = 99999999999, valorunit = 38, vr_desconto = 0 where pedido_id = :id",
-                       {{"id", id}});
+                Gravar(
+                    "update itemspedido set qtde = 99999999999, valorunit = 38, vr_desconto = 0 where pedido_id = :id",
+                    {{"id", id}});
                 Gravar(
                     "update roderad set nvalorbruto = 3799999999962, valorpedido = 3799999999962, nvalordescit = 0, "
                     "nvalordesc = 0, bloqueado = 'F' where id = :id",
@@ -240,8 +241,7 @@ TEST_F(LimitesPedidoProgramaTest, TheTotalsPanelShowsTheLargestValuesWhole) {
             Capturar(*j, std::string("totais_") + c.nome);
             for (const char* nome : {"edtValorPedido", "edtValorLiquido"})
                 if (Linha(*j, nome)->text() != QString::fromUtf8(c.total))
-                    falhas.push_back(std::string(nome) + " reads \"" + Linha(*j, nome)->text().toStdString() +
-                                     "\"");
+                    falhas.push_back(std::string(nome) + " reads \"" + Linha(*j, nome)->text().toStdString() + "\"");
             auto* rodape = j->findChild<QLabel*>("lblRodapeQtde");
             if (!rodape || rodape->text() != QString::fromUtf8(c.qtde))
                 falhas.push_back("the quantities under the grid read \"" + Rodape(*j, "lblRodapeQtde").toStdString() +
