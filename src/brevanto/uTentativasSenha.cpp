@@ -129,8 +129,7 @@ std::shared_ptr<IContagemFalhasSenha> TTentativasSenha::ContagemPadrao() {
         []() -> db::Database* { return Connection ? &Connection->Database() : nullptr; });
 }
 
-TTentativasSenha::TTentativasSenha(TEspera espera, TRegistro registro,
-                                   std::shared_ptr<IContagemFalhasSenha> contagem)
+TTentativasSenha::TTentativasSenha(TEspera espera, TRegistro registro, std::shared_ptr<IContagemFalhasSenha> contagem)
     : espera_(std::move(espera)),
       registro_(std::move(registro)),
       contagem_(contagem ? std::move(contagem) : std::make_shared<TContagemFalhasMemoria>()) {}
@@ -158,10 +157,9 @@ bool TTentativasSenha::Conferir(const TContaSenha& conta, const std::string& cai
 
 void TTentativasSenha::Falhou(const TContaSenha& conta, const std::string& caixa, bool registrar) {
     const int falhas = contagem_->Acrescentar(conta);
-    const std::string texto =
-        rtl::Format("Senha incorreta em \"%s\": %s %.3d-%s, %d tentativa(s) errada(s) seguida(s)", caixa,
-                    conta.tipo == TContaSenha::TTipo::Vendedor ? "vendedor" : "usuário", conta.codigo, conta.nome,
-                    falhas);
+    const std::string texto = rtl::Format("Senha incorreta em \"%s\": %s %.3d-%s, %d tentativa(s) errada(s) seguida(s)",
+                                          caixa, conta.tipo == TContaSenha::TTipo::Vendedor ? "vendedor" : "usuário",
+                                          conta.codigo, conta.nome, falhas);
     core::GetLogger()->Warn(texto);
     if (!registrar || !registro_) return;
     // The refusal stands even when the row cannot be written.

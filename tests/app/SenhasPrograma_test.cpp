@@ -82,8 +82,7 @@ protected:
     static int RodarLogon(ui::test::ScriptedDialogs& dialogos, std::function<void(forms::TfrmDlgLogon&)> logon) {
         EscreverConfig(CaminhoBanco());
         dialogos.Service().devolverAtivacao = true;
-        dialogos.ExpectDialog("frmDlgLogon",
-                              [logon](QDialog& d) { logon(static_cast<forms::TfrmDlgLogon&>(d)); });
+        dialogos.ExpectDialog("frmDlgLogon", [logon](QDialog& d) { logon(static_cast<forms::TfrmDlgLogon&>(d)); });
         roderad::TOpcoesPrograma opcoes = OpcoesDeTeste();
         opcoes.aoMostrarPrincipal = [](roderad::TfrmMain& principal) {
             QTimer::singleShot(0, &principal, [&principal] { principal.close(); });
@@ -310,35 +309,35 @@ TEST_F(SenhasProgramaTest, EveryPasswordBoxCountsSlowsAndLogsWrongPasswordsAcros
              // The store that asks salespeople for their passwords.
              const std::string antes = Texto("select usarsenhaparavendedor from tabparam");
              Gravar("update tabparam set usarsenhaparavendedor = 'T'");
-             EXPECT_EQ(Rodar(dialogos, "0", "admin123",
-                             [&](roderad::TfrmMain& principal) {
-                                 AlterarSenhaVendedor(dialogos, principal, [&](forms::TfrmDlgAlteracaoSenhaVendedor& a) {
-                                     for (int i = 0; i < 3; ++i) AnteriorErrada(dialogos, a);
-                                 });
-                                 if (EsperasSenha() != std::vector<int>{1000})
-                                     falhas.push_back("the third try waits 1 s");
-                                 AlterarSenhaVendedor(dialogos, principal, [&](forms::TfrmDlgAlteracaoSenhaVendedor& a) {
-                                     AnteriorErrada(dialogos, a);
-                                     Digitar(a.edtSenhaAnterior, "1234");
-                                     Apagar(a.edtNovaSenha);
-                                     Apagar(a.edtConfirmacao);
-                                     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Alteração de senha",
-                                                            kNovaSenhaVazia);
-                                     Clicar(a.btnOk);
-                                     if (!a.isVisible()) falhas.push_back("an empty new password is refused");
-                                 });
-                             }),
-                       0);
+             EXPECT_EQ(
+                 Rodar(dialogos, "0", "admin123",
+                       [&](roderad::TfrmMain& principal) {
+                           AlterarSenhaVendedor(dialogos, principal, [&](forms::TfrmDlgAlteracaoSenhaVendedor& a) {
+                               for (int i = 0; i < 3; ++i) AnteriorErrada(dialogos, a);
+                           });
+                           if (EsperasSenha() != std::vector<int>{1000}) falhas.push_back("the third try waits 1 s");
+                           AlterarSenhaVendedor(dialogos, principal, [&](forms::TfrmDlgAlteracaoSenhaVendedor& a) {
+                               AnteriorErrada(dialogos, a);
+                               Digitar(a.edtSenhaAnterior, "1234");
+                               Apagar(a.edtNovaSenha);
+                               Apagar(a.edtConfirmacao);
+                               dialogos.ExpectMessage(ui::MsgIcon::Warning, "Alteração de senha", kNovaSenhaVazia);
+                               Clicar(a.btnOk);
+                               if (!a.isVisible()) falhas.push_back("an empty new password is refused");
+                           });
+                       }),
+                 0);
              Gravar("update tabparam set usarsenhaparavendedor = :v",
                     {{"v", antes.empty() ? rtl::Variant::Null() : rtl::Variant(antes)}});
-             if (!brevanto::TSenhas::Conferir(
-                     "1234", Valor("select asenha from vendedores where acodvendedor = 1").AsString()))
+             if (!brevanto::TSenhas::Conferir("1234",
+                                              Valor("select asenha from vendedores where acodvendedor = 1").AsString()))
                  falhas.push_back("the salesperson's password is still 1234");
          },
          "Tentativa de alteração de senha do vendedor 001-CARLOS EDUARDO LIMA",
          [](int) {
              return std::string(
-                 "Tentativa de alteração de senha do vendedor 001-CARLOS EDUARDO LIMA malsucedida: Senha anterior não confere");
+                 "Tentativa de alteração de senha do vendedor 001-CARLOS EDUARDO LIMA malsucedida: Senha anterior não "
+                 "confere");
          },
          0},
     };
@@ -353,7 +352,7 @@ TEST_F(SenhasProgramaTest, EveryPasswordBoxCountsSlowsAndLogsWrongPasswordsAcros
         EXPECT_EQ(EsperasSenha(), (std::vector<int>{1000, 2000, 4000}))
             << "no wait before the first two tries, then 1, 2 and 4 seconds, the box closed and opened again";
         const std::vector<TLinhaLog> log = Log(c.inicioLog);
-        ASSERT_EQ(log.size(), 4u) << "one system-log row per wrong password";
+        EXPECT_EQ(log.size(), 4u) << "one system-log row per wrong password";
         for (std::size_t i = 0; i < log.size(); ++i) {
             SCOPED_TRACE("row " + std::to_string(i + 1));
             EXPECT_EQ(log[i].tipo, "01");
