@@ -83,6 +83,8 @@ public:
         negativo_ = negativo;
         fracao_ = fracao;
     }
+    // A strict whole-number box that holds numbers, not codes.
+    bool Inteiro() const { return InteiroLido(); }
     // The words refusing, on leaving the box, a text it cannot store (a
     // strict box: by its decimals; otherwise by the separators alone).
     std::string Recusa(const QString& texto) const {
@@ -399,7 +401,17 @@ void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo, const std::st
     if (!caixa) return;
     // The box refuses, when left, a number it cannot read or store (a code
     // box keeps its own check).
-    if (!LimiteCodigoDe(caixa)) SetExitCheck(caixa, [caixa] { ConferirNumero(caixa); });
+    if (!LimiteCodigoDe(caixa))
+        SetExitCheck(caixa, [caixa] {
+            ConferirNumero(caixa);
+            // A whole number written with separators ("1.234", "2,0") is left
+            // as the digits it is read as, for whatever reads the box's text.
+            const auto* v = dynamic_cast<const TValidadorNumero*>(caixa->validator());
+            const QString texto = caixa->text().trimmed();
+            if (v && v->Inteiro() && (texto.contains(QChar('.')) || texto.contains(QChar(','))))
+                if (const std::optional<double> n = NumeroDaCaixa(caixa))
+                    caixa->setText(QString::number(static_cast<qlonglong>(*n)));
+        });
     if (TValidadorNumero* v = ValidadorDe(caixa)) {
         v->SetRegra(decimais, negativo, fracao);
         return;

@@ -50,7 +50,9 @@ namespace ui {
 // does not take, and more decimals than the box stores ("'12,3456' tem mais
 // de 2 casas decimais"; in a whole-number box `fracao`, or "'2,5' não é um
 // número inteiro") (ui/LeituraNumero.h, the rule of every number box). A
-// deletion is always taken, so the clerk can correct the text.
+// whole number written with separators ("1.234") is left, when the box is
+// left, as its digits ("1234"). A deletion is always taken, so the clerk can
+// correct the text.
 void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo = false, const std::string& fracao = {});
 
 // The number a number box shows: "." between thousands, "," before the

@@ -225,7 +225,8 @@ TEST_F(LimiteCaixaTest, TheEnglishFormIsKeptAndRefusedInWordsOnLeaving) {
 // refused in words when the box is left, the focus staying: a fraction in a
 // whole-number box (in the box's own words where it has them), more decimals
 // than the box stores, characters no number has, a sign a box without
-// negatives does not take. What it can store leaves it as it reads. Before,
+// negatives does not take. What it can store leaves it as it reads (a whole
+// number as its digits). Before,
 // a whole-number box dropped the separators ("2,5" was 25) and a paste it
 // could not take was dropped without a word.
 TEST_F(LimiteCaixaTest, WhatABoxCannotStoreIsRefusedInWordsOnLeaving) {
@@ -269,7 +270,9 @@ TEST_F(LimiteCaixaTest, WhatABoxCannotStoreIsRefusedInWordsOnLeaving) {
         outra->setFocus();
         EXPECT_TRUE(dialogos.Done());
         EXPECT_EQ(caixa->hasFocus(), !c.recusa.empty());
-        EXPECT_EQ(caixa->text().toStdString(), c.texto.toStdString());
+        // Refused, the text stays; a whole number taken is left as its digits.
+        const QString fica = c.recusa.empty() && c.casas == 0 ? QString::number(c.numero) : c.texto;
+        EXPECT_EQ(caixa->text().toStdString(), fica.toStdString());
         // A deletion is always taken: the clerk corrects the text.
         if (!c.recusa.empty()) {
             caixa->setFocus();
