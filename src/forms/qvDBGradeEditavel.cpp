@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -135,6 +136,11 @@ QModelIndex CelulaDoEditor(const QWidget* editor) {
 
 bool RecusarCelula(QWidget* editor, QEvent* evento, const std::function<std::string()>& recusa) {
     if (!editor || !evento || !recusa) return false;
+    // While the refusal's box is shown the editor loses the focus to it: the
+    // view must not write the cell then (nor close it), so the box's words
+    // come once and the focus comes back to the cell.
+    static QPointer<QWidget> recusando;
+    if (recusando == editor && evento->type() == QEvent::FocusOut) return true;
     bool saindo = false;
     if (evento->type() == QEvent::KeyPress) {
         const int k = static_cast<const QKeyEvent*>(evento)->key();
@@ -149,7 +155,9 @@ bool RecusarCelula(QWidget* editor, QEvent* evento, const std::function<std::str
     if (!saindo) return false;
     const std::string texto = recusa();
     if (texto.empty()) return false;
+    recusando = editor;
     ui::CallHandler([&] { throw core::EValidationError(texto); });
+    recusando = nullptr;
     if (editor->isVisible()) editor->setFocus(Qt::OtherFocusReason);
     return true;
 }
