@@ -47,7 +47,7 @@ bool IsEnterOrEscape(const QKeyEvent& e) {
 
 TqvCustomEdit::TqvCustomEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!typing_) commaFromStop_ = false;
+        if (!typing_) commaFromStop_ = stopFromComma_ = false;
         if (OnChange) ui::CallHandler([this] { OnChange(*this); });
     });
     ui::SetOnEnter(this, [this] { DoEnter(); });
@@ -170,8 +170,16 @@ void TqvCustomEdit::ShowEditText() {
 
 void TqvCustomEdit::ShowDisplayText() { SetText(TqvEditRules::DisplayText(Text(), settings_)); }
 
+std::string TqvCustomEdit::Recusa() const {
+    if (IsEmpty()) return {};
+    std::string erro = TqvEditRules::NumberTextError(Text(), settings_.editStyle);
+    if (erro.empty() && Text() != textOnEnter_) erro = TqvEditRules::TextError(Text(), settings_);
+    return erro;
+}
+
 void TqvCustomEdit::DoEnter() {
     ShowEditText();
+    textOnEnter_ = Text();
     if (OnEnter) OnEnter(*this);
 }
 
@@ -185,10 +193,12 @@ void TqvCustomEdit::DoExit() {
             SetText(digitado);
             throw rtl::EConvertError("Data inválida");
         }
-        // A number whose full stops read as neither thousands nor decimals
-        // is refused in words, the box keeping it.
+        // A number whose full stops read as neither thousands nor decimals,
+        // or a text typed or pasted that the box cannot take as it is (more
+        // decimals than it shows, a fraction in an integer box, letters), is
+        // refused in words, the box keeping it: never read as another number.
         if (!IsEmpty()) {
-            const std::string erro = TqvEditRules::NumberTextError(Text(), settings_.editStyle);
+            const std::string erro = Recusa();
             if (!erro.empty()) throw rtl::EConvertError(erro);
             ShowDisplayText();
         }
@@ -229,6 +239,14 @@ void TqvCustomEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // A paste comes in whole, as the edit's paste() takes it: leaving the box
+    // reads it or refuses it in words (the number styles' filter would drop
+    // it as a clipboard key).
+    if (event->matches(QKeySequence::Paste)) {
+        if (!isReadOnly()) paste();
+        event->accept();
+        return;
+    }
     char32_t typed = TypedChar(*event);
     if (typed == 0) {
         QLineEdit::keyPressEvent(event);
@@ -237,7 +255,8 @@ void TqvCustomEdit::keyPressEvent(QKeyEvent* event) {
     std::u32string current = text().toStdU32String();
     int selStartPos = hasSelectedText() ? selectionStart() : cursorPosition();
     int selLen = hasSelectedText() ? static_cast<int>(selectedText().toStdU32String().size()) : 0;
-    TqvKeyResult r = TqvEditRules::FilterKey(typed, current, selStartPos, selLen, settings_, commaFromStop_);
+    TqvKeyResult r =
+        TqvEditRules::FilterKey(typed, current, selStartPos, selLen, settings_, commaFromStop_, stopFromComma_);
     if (r.replaceText) {
         // The key rewrites the number (a comma read again as thousands).
         char32_t k = typed;
@@ -248,6 +267,7 @@ void TqvCustomEdit::keyPressEvent(QKeyEvent* event) {
             setCursorPosition(r.cursor);
             typing_ = false;
             commaFromStop_ = r.commaFromStop;
+            stopFromComma_ = r.stopFromComma;
         }
         event->accept();
         return;
@@ -262,6 +282,7 @@ void TqvCustomEdit::keyPressEvent(QKeyEvent* event) {
         explicit TTeclando(TqvCustomEdit& e, bool f) : edit(e), fromStop(f) { edit.typing_ = true; }
         ~TTeclando() {
             edit.typing_ = false;
+            edit.stopFromComma_ = false;
             edit.commaFromStop_ = fromStop && edit.text().contains(QChar(u','));
         }
     } teclando(*this, k != 0 ? r.commaFromStop : commaFromStop_);

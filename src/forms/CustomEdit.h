@@ -74,6 +74,11 @@ public:
 
     // The current face: the edit form while focused (with ActiveFocus), else the display form.
     void UpdateDisplay();
+    // The words refusing what the box holds, as leaving it refuses them: a
+    // number that reads as no number, or a text typed or pasted since the
+    // box was entered that it cannot take as it is (TqvEditRules::TextError);
+    // empty when it takes it.
+    std::string Recusa() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -90,7 +95,11 @@ private:
     // The comma the text holds was typed as a full stop (TqvEditRules::FilterKey);
     // any change not made by a typed key forgets it.
     bool commaFromStop_ = false;
+    // The full stop the text holds was a comma typed as a full stop (FilterKey).
+    bool stopFromComma_ = false;
     bool typing_ = false;
+    // The text the box showed when it was entered: what the program wrote.
+    std::string textOnEnter_;
 };
 
 // The edit placed on forms; edits of one parent with the same non-zero

@@ -79,6 +79,35 @@ std::string TqvEditRules::NumberTextError(std::string_view text, TEditType style
     return ui::RecusaNumero(text);
 }
 
+std::string TqvEditRules::TextError(std::string_view text, const TqvEditSettings& s) {
+    const TEditType style = s.editStyle;
+    if (style != esInteger && !DecimalStyle(style)) return {};
+    // The box's own marks (the currency symbol, the percent sign, a
+    // negative written in brackets) are no part of the number.
+    std::u32string chars = rtl::Utf8ToU32(rtl::Trim(text));
+    std::u32string number;
+    bool brackets = false;
+    for (char32_t c : chars) {
+        if (c == U' ' || (style == esCurrency && (c == kCurrencyFirst || c == U'$')) ||
+            (style == esPercentage && c == U'%'))
+            continue;
+        if (c == U'(' || c == U')') {
+            brackets = true;
+            continue;
+        }
+        number += c;
+    }
+    if (brackets && (number.empty() || number[0] != U'-')) number.insert(number.begin(), U'-');
+    const std::string read = rtl::U32ToUtf8(number);
+    const std::string error = ui::RecusaNumeroDaCaixa(read, style == esInteger ? 0 : Places(s), true);
+    if (error.empty()) return {};
+    // The refusal names the text as the clerk sees it.
+    const std::string quoted = "'" + read + "'";
+    const std::size_t at = error.find(quoted);
+    if (at == std::string::npos) return error;
+    return error.substr(0, at) + "'" + rtl::Trim(text) + "'" + error.substr(at + quoted.size());
+}
+
 long double TqvEditRules::AsFloat(std::string_view text, TEditType style) {
     long double v = ParseNumber(text, style);
     return style == esPercentage ? v / 100 : v;
@@ -142,7 +171,7 @@ std::string TqvEditRules::DisplayText(std::string_view text, const TqvEditSettin
 }
 
 TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int selStart, int selLength,
-                                     const TqvEditSettings& s, bool commaFromStop) {
+                                     const TqvEditSettings& s, bool commaFromStop, bool stopFromComma) {
     TqvKeyResult r;
     const int len = static_cast<int>(text.size());
     selStart = std::clamp(selStart, 0, len);
@@ -177,9 +206,14 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
         if (p != std::u32string_view::npos && commaFromStop) {
             const std::u32string_view tail = text.substr(p + 1);
             const std::size_t b = RunStart(text, p);
-            const bool thousands = AllDigits(tail) && ui::MilharesAgrupados(text.substr(b, p - b)) &&
-                                   ((Digit(key) && tail.size() + 1 == 3 && Places(s) < 3) ||
-                                    ((key == kDecimal || key == kThousands) && tail.size() == 3));
+            // The run of digits as it would stand with the comma a full stop
+            // again: thousands only where it groups them ("1.234", not "1234.567").
+            std::u32string run(text.substr(b, p - b));
+            (run += kThousands) += tail;
+            if (Digit(key)) run += key;
+            const bool thousands =
+                AllDigits(tail) && ui::MilharesAgrupados(run) &&
+                ((Digit(key) && tail.size() + 1 == 3) || ((key == kDecimal || key == kThousands) && tail.size() == 3));
             if (thousands) {
                 r.replaceText = true;
                 r.text = std::u32string(text);
@@ -187,6 +221,7 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
                 r.text += Digit(key) ? key : kDecimal;
                 r.cursor = static_cast<int>(r.text.size());
                 r.commaFromStop = key == kThousands;
+                r.stopFromComma = Digit(key);
                 return r;
             }
         }
@@ -194,6 +229,19 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
         // separator is refused.
         if (p != std::u32string_view::npos && commaFromStop && (key == kDecimal || key == kThousands)) return r;
         const std::size_t stop = text.rfind(kThousands);
+        // The thousands a comma typed as a full stop became are the decimals
+        // again on a fourth digit, in a box that takes them.
+        if (p == std::u32string_view::npos && stopFromComma && Digit(key) && Places(s) > 3 &&
+            stop != std::u32string_view::npos && text.find(kThousands) == stop && text.size() - stop - 1 == 3 &&
+            AllDigits(text.substr(stop + 1))) {
+            r.replaceText = true;
+            r.text = std::u32string(text);
+            r.text[stop] = kDecimal;
+            r.text += key;
+            r.cursor = static_cast<int>(r.text.size());
+            r.commaFromStop = true;
+            return r;
+        }
         if (p == std::u32string_view::npos && Digit(key) && stop != std::u32string_view::npos &&
             AllDigits(text.substr(stop + 1)) && text.size() - stop - 1 >= 3)
             return r;

@@ -50,6 +50,9 @@ struct TqvKeyResult {
     std::u32string text;
     int cursor = 0;
     bool commaFromStop = false;
+    // The text's full stop was written over a comma typed as a full stop
+    // when a third digit after it made thousands.
+    bool stopFromComma = false;
 };
 
 class TqvEditRules {
@@ -68,6 +71,13 @@ public:
     // above ("1,234.56", "1.23,4", "1.2.3"); empty when the text reads as one
     // number. The rule is every number box's (ui/LeituraNumero.h).
     static std::string NumberTextError(std::string_view text, TEditType style);
+    // For a text typed or pasted into a number box, the words refusing what
+    // the box cannot take as it is: characters no number has ("'abc' não é
+    // um número válido"), a fraction in an integer box ("'2,5' não é um
+    // número inteiro"), more decimals than the box shows ("'12,3456' tem
+    // mais de 2 casas decimais"). Never another number read out of it. Empty
+    // when the box takes it.
+    static std::string TextError(std::string_view text, const TqvEditSettings& settings);
     // GetAsFloat: ParseNumber, divided by 100 for esPercentage.
     static long double AsFloat(std::string_view text, TEditType style);
     // GetAsInteger: AsFloat truncated toward zero.
@@ -96,8 +106,14 @@ public:
     // is taken as typed, with what follows, so that leaving the box refuses
     // the whole in words; after a comma typed as a full stop a separator that
     // makes no thousands is refused.
+    // The comma read as thousands on a third digit is so in every box with
+    // decimals ("12.503" is 12503 typed or pasted, in a box of two decimals
+    // as in one of four); in a box of more than three decimals a fourth
+    // digit after it (stopFromComma) makes it the decimal comma again
+    // ("12.5034" is 12,5034, as pasted).
     static TqvKeyResult FilterKey(char32_t key, std::u32string_view text, int selStart, int selLength,
-                                  const TqvEditSettings& settings, bool commaFromStop = false);
+                                  const TqvEditSettings& settings, bool commaFromStop = false,
+                                  bool stopFromComma = false);
 
     // The text after the first two steps of leaving the control: names
     // capitalised (foCaptalizeFirst), and a date without "/" completed with "/"

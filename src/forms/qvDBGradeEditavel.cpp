@@ -6,7 +6,10 @@
 #include "qvDBGradeEditavel.h"
 
 #include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -75,9 +78,9 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* e = qobject_cast<TqvEdit*>(editor)) {
-            // A number that reads as no number is refused in words, and the
-            // cell keeps what it held.
-            const std::string erro = TqvEditRules::NumberTextError(e->Text(), e->EditStyle());
+            // What the cell cannot take is refused before it is written
+            // (eventFilter); written by another way, the row keeps what it held.
+            const std::string erro = Recusa(*e, index);
             if (!erro.empty()) {
                 ui::CallHandler([&] { throw core::EValidationError(erro); });
                 return;
@@ -90,7 +93,30 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
+protected:
+    // Leaving a number cell (Enter, Tab, the focus going elsewhere) with a
+    // text it cannot take is refused in words before the row is written:
+    // the cell stays open on the text, the focus in it (RecusarCelula).
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        auto* e = qobject_cast<TqvEdit*>(objeto);
+        if (e && RecusarCelula(e, evento, [e] {
+                const QModelIndex celula = CelulaDoEditor(e);
+                return celula.isValid() ? Recusa(*e, celula) : std::string();
+            }))
+            return true;
+        return QStyledItemDelegate::eventFilter(objeto, evento);
+    }
+
 private:
+    // A number that reads as no number, or a text typed or pasted that the
+    // cell cannot take as it is (more decimals than it stores, a fraction in
+    // a whole number): never written as another number.
+    static std::string Recusa(const TqvEdit& e, const QModelIndex& index) {
+        std::string erro = TqvEditRules::NumberTextError(e.Text(), e.EditStyle());
+        if (erro.empty() && e.text() != index.data(Qt::EditRole).toString())
+            erro = TqvEditRules::TextError(e.Text(), e.Settings());
+        return erro;
+    }
     static const db::TField* Campo(const QModelIndex& index) {
         auto* m = qobject_cast<const ui::TDBGridModel*>(index.model());
         return m ? m->ColumnField(index.column()) : nullptr;
@@ -98,6 +124,43 @@ private:
 };
 
 }  // namespace
+
+QModelIndex CelulaDoEditor(const QWidget* editor) {
+    for (QWidget* w = editor ? editor->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* grade = qobject_cast<QAbstractItemView*>(w)) {
+            const QModelIndex atual = grade->currentIndex();
+            return grade->indexWidget(atual) == editor ? atual : QModelIndex();
+        }
+    return {};
+}
+
+bool RecusarCelula(QWidget* editor, QEvent* evento, const std::function<std::string()>& recusa) {
+    if (!editor || !evento || !recusa) return false;
+    // While the refusal's box is shown the editor loses the focus to it: the
+    // view must not write the cell then (nor close it), so the box's words
+    // come once and the focus comes back to the cell.
+    static QPointer<QWidget> recusando;
+    if (recusando == editor && evento->type() == QEvent::FocusOut) return true;
+    bool saindo = false;
+    if (evento->type() == QEvent::KeyPress) {
+        const int k = static_cast<const QKeyEvent*>(evento)->key();
+        saindo = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab;
+    } else if (evento->type() == QEvent::FocusOut) {
+        // The focus going to a popup or another window (the refusal's own
+        // box) does not leave the cell, nor does the view closing it.
+        const Qt::FocusReason r = static_cast<const QFocusEvent*>(evento)->reason();
+        saindo = r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason && editor->isVisible() &&
+                 editor->isActiveWindow() && CelulaDoEditor(editor).isValid();
+    }
+    if (!saindo) return false;
+    const std::string texto = recusa();
+    if (texto.empty()) return false;
+    recusando = editor;
+    ui::CallHandler([&] { throw core::EValidationError(texto); });
+    recusando = nullptr;
+    if (editor->isVisible()) editor->setFocus(Qt::OtherFocusReason);
+    return true;
+}
 
 void InstalarEditoresGrade(QAbstractItemView* grade) {
     if (grade) grade->setItemDelegate(new TEditoresGrade(grade));

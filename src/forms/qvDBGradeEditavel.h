@@ -17,7 +17,11 @@
 
 #include "ui/DBGridModel.h"
 
+#include <QModelIndex>
+
 class QAbstractItemView;
+class QEvent;
+class QWidget;
 
 namespace forms {
 
@@ -47,7 +51,18 @@ private:
 };
 
 // Gives the grid's number cells the editor of the program's number boxes
-// (TqvEdit); the other cells keep the plain text editor.
+// (TqvEdit); the other cells keep the plain text editor. A number cell
+// refuses in words what it cannot take as it is, typed or pasted
+// (RecusarCelula).
 void InstalarEditoresGrade(QAbstractItemView* grade);
+// For the event filter of a cell editor's delegate: leaving the cell (Enter,
+// Tab, Backtab, the focus going to another box of its window) with a text
+// `recusa` refuses (its words; empty: none) shows the words and keeps the
+// cell open on the text, the focus back in it, for the clerk to correct it
+// or give it up with Escape; nothing is written. True when it refused (the
+// event is taken).
+bool RecusarCelula(QWidget* editor, QEvent* evento, const std::function<std::string()>& recusa);
+// The cell a view's open editor edits; invalid when the view no longer holds it.
+QModelIndex CelulaDoEditor(const QWidget* editor);
 
 }  // namespace forms

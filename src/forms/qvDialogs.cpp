@@ -6,6 +6,8 @@
 #include <QPushButton>
 
 #include "CustomEdit.h"
+#include "rtl/Exceptions.h"
+#include "ui/DialogService.h"
 
 namespace forms {
 
@@ -38,7 +40,20 @@ bool ObterNumero(const std::string& caption, const std::string& prompt, double& 
     btnCancel->setObjectName("btnCancel");
     btnCancel->setGeometry(108 + widen, 40, 75, 25);
     btnCancel->setAutoDefault(false);
-    QObject::connect(btnOk, &QPushButton::clicked, &form, [&form] { form.done(ui::mrOk); });
+    // Ok takes only a number the box can take: one it cannot ("1,23.56", a
+    // pasted "12,3456") is refused in words, and the prompt stays open on
+    // it with the text for correction. A click on a button leaves the box
+    // only through Ok's check (Tab reaches them; leaving checks the box too).
+    btnOk->setFocusPolicy(Qt::TabFocus);
+    btnCancel->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(btnOk, &QPushButton::clicked, &form, [&form, edt] {
+        if (const std::string recusa = edt->Recusa(); !recusa.empty()) {
+            ui::CallHandler([&] { throw rtl::EConvertError(recusa); });
+            edt->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        form.done(ui::mrOk);
+    });
     QObject::connect(btnCancel, &QPushButton::clicked, &form, [&form] { form.done(ui::mrCancel); });
     QWidget::setTabOrder(edt, btnOk);
     QWidget::setTabOrder(btnOk, btnCancel);

@@ -1,8 +1,10 @@
 // The order window's number and code boxes as a clerk keys them, through the
 // program's own start: "1.5", "10.50", "1.234,5", "1.234,56" and "1,5" typed
-// into each number box, "1,234.56" typed or pasted into its money boxes (refused
-// in words), and a code longer than its column typed, pasted or scanned into
-// each code box. What a number box shows is what the order stores, read back
+// into each number box (a whole-number box refuses each fraction in words),
+// "1,234.56" typed or pasted into its money boxes (refused in words), what a
+// box cannot store typed or pasted (refused in words, kept for correction),
+// "12.503" in every price box, the number prompt, and a code longer than its
+// column typed, pasted or scanned into each code box. What a number box shows is what the order stores, read back
 // from the database after the save (or from the editor where the box feeds no
 // column of its own); a code box refuses, when left, a code its column cannot
 // hold, keeps the text as read and stores nothing of it.
@@ -35,6 +37,7 @@
 #include "PedidoProgramaBase.h"
 #include "roderad/janela/fmPedido.h"
 #include "roderad/principal/fmMain.h"
+#include "roderad/principal/uMenuPrincipal.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -121,21 +124,26 @@ protected:
         // The box holds thousands (a percentage does not: its bounds or the
         // order's rules refuse "1.234,5").
         bool milhares = true;
+        // A whole-number box: the words refusing a fraction (none: "'1,5' não
+        // é um número inteiro").
+        std::string fracao = {};
     };
     // Types "1.5", "10.50", "1.234,5", "1.234,56" and "1,5" into each box,
     // each in a new DAV: in a decimal box "." is the decimal separator until
     // the clerk goes on as one writes thousands (as in the program's edit
-    // control), in a whole-number box "." is not taken; the box shows, when
-    // the text is typed, the number the order then stores.
+    // control); the box shows, when the text is typed, the number the order
+    // then stores. A whole-number box keeps each as typed (each has a
+    // fraction) and leaving it refuses it in words, the focus staying; never
+    // read as another number ("1,5" as 15). The clerk then types 7, which
+    // the order stores.
     static void ConferirCaixas(const std::vector<TCaixa>& caixas) {
         const struct {
             const char* digitado;
-            double decimal, inteiro;
+            double decimal;
             bool milhar;
         } entradas[] = {
-            {"1.5", 1.5, 15, false},          {"10.50", 10.5, 1050, false},
-            {"1.234,5", 1234.5, 12345, true}, {"1.234,56", 1234.56, 123456, true},
-            {"1,5", 1.5, 15, false},
+            {"1.5", 1.5, false},         {"10.50", 10.5, false}, {"1.234,5", 1234.5, true},
+            {"1.234,56", 1234.56, true}, {"1,5", 1.5, false},
         };
         ui::test::ScriptedDialogs dialogos;
         std::vector<std::string> falhas;
@@ -153,10 +161,24 @@ protected:
                         continue;
                     }
                     Digitar(caixa, e.digitado);
-                    const QString texto = caixa->text();
-                    const double esperado = c.inteira ? e.inteiro : e.decimal;
-                    if (std::abs(Mostrado(texto) - esperado) > 1e-9)
+                    QString texto = caixa->text();
+                    double esperado = e.decimal;
+                    if (c.inteira) {
+                        if (texto != QString::fromUtf8(e.digitado))
+                            falhas.push_back(caso + "the box keeps what was typed: \"" + texto.toStdString() + "\"");
+                        dialogos.ExpectExceptionBox(
+                            c.fracao.empty() ? "'" + texto.toStdString() + "' não é um número inteiro" : c.fracao);
+                        Tecla(caixa, Qt::Key_Tab);
+                        if (!dialogos.Done()) falhas.push_back(caso + "leaving the box refuses the fraction in words");
+                        if (QApplication::focusWidget() != caixa)
+                            falhas.push_back(caso + "the focus stays in the box (on " + Foco() + ")");
+                        caixa->selectAll();
+                        QTest::keyClicks(caixa, "7");
+                        texto = caixa->text();
+                        esperado = 7;
+                    } else if (std::abs(Mostrado(texto) - esperado) > 1e-9) {
                         falhas.push_back(caso + "the box shows \"" + texto.toStdString() + "\"");
+                    }
                     const std::optional<double> gravado = c.gravar(*j, *caixa);
                     if (!gravado)
                         falhas.push_back(caso + "the order is saved (focus on " + Foco() + ")");
@@ -238,7 +260,7 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInTheItemBoxes) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Inteiro()));
              return Linha(j, "edtQtde");
          },
-         LancarItem("qtde")},
+         LancarItem("qtde"), true, "Este produto é vendido em unidades inteiras"},
         {"Vr Unit", false,
          [](TfrmPedido& j) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Produto(2)));
@@ -418,9 +440,247 @@ TEST_F(CaixasPedidoProgramaTest, TheUnitPriceShowsWhatTheItemStores) {
     Conferir(falhas, dialogos);
 }
 
+// What a box of the entry bar cannot take, typed key by key or pasted, is
+// refused in words when the box is left (Enter posts nothing): the focus and
+// the text stay there for correction and no item is stored. A quantity with
+// a fraction of a product sold in whole units is refused as such, never read
+// as another number (typed "2,5" was 25); a price pasted with more decimals
+// than the box shows is refused, never dropped for the price the box held.
+// Corrected, the item stores what the box shows; what the box can take
+// ("1.234" units) is stored as it reads.
+TEST_F(CaixasPedidoProgramaTest, WhatAnEntryBoxCannotTakeTypedOrPastedIsRefusedInWords) {
+    const std::string inteiras = "Este produto é vendido em unidades inteiras";
+    struct TCaso {
+        const char* caixa;
+        int produto;  // 0: sold in whole units, 1: in fractions, 2: another
+        const char* texto;
+        bool colar;
+        std::string recusa;  // none: the box takes the text
+        const char* correcao;
+        const char* coluna;
+        double gravado;
+    };
+    const std::vector<TCaso> casos = {
+        {"edtQtde", 0, "2,5", false, inteiras, "3", "qtde", 3},
+        {"edtQtde", 0, "2,5", true, inteiras, "3", "qtde", 3},
+        {"edtQtde", 0, "2.5", false, inteiras, "2", "qtde", 2},
+        {"edtQtde", 0, "1.234,56", false, inteiras, "4", "qtde", 4},
+        {"edtQtde", 0, "1.234,56", true, inteiras, "4", "qtde", 4},
+        {"edtQtde", 0, "12,3456", false, inteiras, "5", "qtde", 5},
+        {"edtQtde", 0, "12,3456", true, inteiras, "5", "qtde", 5},
+        {"edtQtde", 0, "1.234", false, "", "", "qtde", 1234},
+        {"edtQtde", 0, "1.234", true, "", "", "qtde", 1234},
+        {"edtQtde", 1, "1,23456", true, "'1,23456' tem mais de 3 casas decimais", "1,234", "qtde", 1.234},
+        {"edtValorUnit", 2, "12,3456", true, "'12,3456' tem mais de 2 casas decimais", "12,34", "valorunit", 12.34},
+        {"edtValorUnit", 2, "R$ 12,50", true, "'R$ 12,50' não é um número válido", "12,5", "valorunit", 12.5},
+    };
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        for (const TCaso& c : casos) {
+            const std::string caso =
+                std::string(c.caixa) + (c.colar ? " <- pasted \"" : " <- typed \"") + c.texto + "\": ";
+            TfrmPedido* j = DAV(principal);
+            if (!j) return falhas.push_back(caso + "no DAV window");
+            const std::string& produto = c.produto == 0 ? Inteiro() : c.produto == 1 ? Fracionado() : Produto(2);
+            DigitarETab(Linha(*j, "edtCodigoProduto"), Barras(produto));
+            QLineEdit* caixa = Linha(*j, c.caixa);
+            caixa->setFocus(Qt::MouseFocusReason);
+            caixa->selectAll();
+            if (c.colar) {
+                QApplication::clipboard()->setText(QString::fromUtf8(c.texto));
+                QTest::keyClick(caixa, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(caixa, QString::fromUtf8(c.texto));
+            }
+            const QString lido = caixa->text();
+            if (lido != QString::fromUtf8(c.texto))
+                falhas.push_back(caso + "the box holds the text as it came: \"" + lido.toStdString() + "\"");
+            if (!c.recusa.empty()) {
+                dialogos.ExpectExceptionBox(c.recusa);
+                Tecla(caixa, Qt::Key_Return);
+                if (!dialogos.Done()) falhas.push_back(caso + "Enter refuses it in words");
+                if (QApplication::focusWidget() != caixa)
+                    falhas.push_back(caso + "the focus stays in the box (on " + Foco() + ")");
+                if (caixa->text() != lido)
+                    falhas.push_back(caso + "the box keeps \"" + lido.toStdString() + "\", not \"" +
+                                     caixa->text().toStdString() + "\"");
+                if (j->Editor().Documento().TemItens())
+                    falhas.push_back(caso + "no item is posted, but one of " +
+                                     std::to_string(j->Editor().Documento().LinhasItens().front().atual.QTDE) + " at " +
+                                     std::to_string(j->Editor().Documento().LinhasItens().front().atual.VALORUNIT));
+                caixa->selectAll();
+                QTest::keyClicks(caixa, QString::fromUtf8(c.correcao));
+            }
+            Tecla(caixa, Qt::Key_Return);
+            if (Id(*j) == 0 || !j->Editor().Documento().TemItens())
+                falhas.push_back(caso + "the item is posted (focus on " + Foco() + ")");
+            else if (const double gravado = UltimoItem(c.coluna, Id(*j)); std::abs(gravado - c.gravado) > 1e-9)
+                falhas.push_back(caso + "the item stores " + std::to_string(gravado) + ", not " +
+                                 std::to_string(c.gravado));
+            if (!dialogos.Done()) falhas.push_back(caso + "every prompt came");
+            EncerrarJanelasPedido(principal);
+            QApplication::processEvents();
+        }
+    });
+    Conferir(falhas, dialogos);
+}
+
+// A refused quantity stays refused once: after the paste refused on a click
+// into the product box, the window given back the activation (as a desktop
+// gives it back when the refusal's box closes, to the box clicked) shows no
+// refusal again; the focus is back in the quantity, and the clerk corrects it.
+TEST_F(CaixasPedidoProgramaTest, ARefusalComesOnceAndLeavesTheFocusInItsBox) {
+    const std::string inteiras = "Este produto é vendido em unidades inteiras";
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = DAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        DigitarETab(Linha(*j, "edtCodigoProduto"), Barras(Inteiro()));
+        QLineEdit* qtde = Linha(*j, "edtQtde");
+        QLineEdit* codigo = Linha(*j, "edtCodigoProduto");
+        qtde->setFocus(Qt::MouseFocusReason);
+        qtde->selectAll();
+        QApplication::clipboard()->setText("1.234,56");
+        QTest::keyClick(qtde, Qt::Key_V, Qt::ControlModifier);
+        dialogos.ExpectExceptionBox(inteiras);
+        QTest::mouseClick(codigo, Qt::LeftButton);
+        QApplication::processEvents();
+        if (!dialogos.Done()) falhas.push_back("the click refuses the quantity in words");
+        if (QApplication::focusWidget() != qtde)
+            falhas.push_back("after the refusal the focus is in the quantity (on " + Foco() + ")");
+        // The activation given back to the window, onto the box clicked.
+        codigo->setFocus(Qt::ActiveWindowFocusReason);
+        QApplication::processEvents();
+        if (QApplication::focusWidget() != qtde)
+            falhas.push_back("the window given back keeps the focus in the quantity (on " + Foco() + ")");
+        if (qtde->text() != "1.234,56") falhas.push_back("the quantity keeps \"" + qtde->text().toStdString() + "\"");
+        // The clerk corrects it and posts the item.
+        qtde->selectAll();
+        QTest::keyClicks(qtde, "7");
+        Tecla(qtde, Qt::Key_Return);
+        if (Id(*j) == 0 || !j->Editor().Documento().TemItens())
+            falhas.push_back("the item is posted (focus on " + Foco() + ")");
+        else if (UltimoItem("qtde", Id(*j)) != 7)
+            falhas.push_back("the item stores " + std::to_string(UltimoItem("qtde", Id(*j))));
+        EncerrarJanelasPedido(principal);
+    });
+    Conferir(falhas, dialogos);
+}
+
+// "12.503" is one number in every box: typed key by key or pasted into the
+// unit price of a DAV (two decimals) or of a DAT (four), it is 12.503 and the
+// item stores 12503; "12.5034" in the DAT's box is 12,5034, typed or pasted,
+// as the separators of a pasted text read.
+TEST_F(CaixasPedidoProgramaTest, TwelveThousandFiveHundredAndThreeInEveryPriceBox) {
+    struct TCaso {
+        bool dat;
+        const char* texto;
+        bool colar;
+        double gravado;
+    };
+    const std::vector<TCaso> casos = {
+        {false, "12.503", false, 12503}, {false, "12.503", true, 12503},    {true, "12.503", false, 12503},
+        {true, "12.503", true, 12503},   {true, "12.5034", false, 12.5034}, {true, "12.5034", true, 12.5034},
+    };
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        for (const TCaso& c : casos) {
+            const std::string caso =
+                std::string(c.dat ? "DAT" : "DAV") + (c.colar ? " <- pasted \"" : " <- typed \"") + c.texto + "\": ";
+            TfrmPedido* j = nullptr;
+            if (c.dat) {
+                Menu(principal, roderad::TEntradaMenu::LancamentoDAT);
+                j = Ativa<TfrmPedido>(principal);
+                if (j) DigitarETab(Linha(*j, "dbeCliente"), "2501");
+            } else {
+                j = DAV(principal);
+            }
+            if (!j) return falhas.push_back(caso + "no window");
+            DigitarETab(Linha(*j, "edtCodigoProduto"), Barras(Produto(3)));
+            QLineEdit* caixa = Linha(*j, "edtValorUnit");
+            caixa->setFocus(Qt::MouseFocusReason);
+            caixa->selectAll();
+            if (c.colar) {
+                QApplication::clipboard()->setText(c.texto);
+                QTest::keyClick(caixa, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(caixa, c.texto);
+            }
+            const QString texto = caixa->text();
+            if (std::abs(Mostrado(texto) - c.gravado) > 1e-9)
+                falhas.push_back(caso + "the box shows \"" + texto.toStdString() + "\"");
+            Tecla(caixa, Qt::Key_Return);
+            if (Id(*j) == 0 || !j->Editor().Documento().TemItens())
+                falhas.push_back(caso + "the item is posted (focus on " + Foco() + ")");
+            else if (const double gravado = UltimoItem("valorunit", Id(*j)); std::abs(gravado - c.gravado) > 1e-9)
+                falhas.push_back(caso + "shown \"" + texto.toStdString() + "\", stored " + std::to_string(gravado));
+            if (!dialogos.Done()) falhas.push_back(caso + "every prompt came");
+            EncerrarJanelasPedido(principal);
+            QApplication::processEvents();
+        }
+    });
+    Conferir(falhas, dialogos);
+}
+
+// The number prompt of the subtotal discount (Ctrl+Shift+V) refuses in words
+// what its box cannot take, typed ("1,234.56" keys in as "1,23.56") or pasted
+// ("12,3456" into two decimals), and stays open on it; before, it closed with
+// no discount and no word. Corrected, the order takes the discount typed.
+TEST_F(CaixasPedidoProgramaTest, TheNumberPromptRefusesWhatItsBoxCannotTake) {
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t id = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = DAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        Lancar(*j, Produto(0), "20");
+        dialogos.ExpectDialog("frmObterNumero", [&](QDialog& d) {
+            auto* e = d.findChild<QLineEdit*>("edtValor");
+            if (!e) return falhas.push_back("the prompt has its box"), d.reject();
+            e->setFocus(Qt::OtherFocusReason);
+            e->selectAll();
+            QTest::keyClicks(e, "1,234.56");
+            const std::string digitado = e->text().toStdString();
+            dialogos.ExpectExceptionBox("'" + digitado + "' não é um número válido");
+            QTest::keyClick(e, Qt::Key_Return);
+            if (!d.isVisible()) return falhas.push_back("typed \"" + digitado + "\": the prompt stays open");
+            if (e->text().toStdString() != digitado || d.focusWidget() != e)
+                falhas.push_back("typed: the box keeps \"" + digitado + "\" and the focus");
+            e->selectAll();
+            QApplication::clipboard()->setText("12,3456");
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+            if (e->text() != "12,3456") falhas.push_back("pasted: the box holds \"" + e->text().toStdString() + "\"");
+            dialogos.ExpectExceptionBox("'12,3456' tem mais de 2 casas decimais");
+            QTest::keyClick(e, Qt::Key_Return);
+            if (!d.isVisible()) return falhas.push_back("pasted \"12,3456\": the prompt stays open");
+            if (e->text() != "12,3456" || d.focusWidget() != e)
+                falhas.push_back("pasted: the box keeps \"12,3456\" and the focus");
+            e->selectAll();
+            QTest::keyClicks(e, "1,5");
+            QTest::keyClick(e, Qt::Key_Return);
+        });
+        Tecla(Linha(*j, "edtCodigoProduto"), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        if (!dialogos.Done()) falhas.push_back("every refusal came");
+        if (j->Editor().Totais().Painel().descontoSubtotal != 1.5)
+            falhas.push_back("the order takes the discount: " +
+                             std::to_string(j->Editor().Totais().Painel().descontoSubtotal));
+        // Another item saves the order with its discount.
+        Lancar(*j, Barato());
+        id = Id(*j);
+        EncerrarJanelasPedido(principal);
+    });
+    Conferir(falhas, dialogos);
+    EXPECT_NE(id, 0);
+}
+
 // An instalment's value edited in its grid takes "." as the decimal
 // separator too, and the instalment holds the value the cell showed; the
-// English form ("1,234.56") is refused in words.
+// English form ("1,234.56") typed, or a value pasted with more decimals than
+// it stores, is refused in words and the cell opens again on the text, the
+// focus in it, for correction.
 TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
@@ -492,6 +752,44 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
         if (depois != antes)
             falhas.push_back("1,234.56: the instalment keeps " + std::to_string(antes) + ", not " +
                              std::to_string(depois));
+        // The cell opens again on the text refused, the focus in it; Escape
+        // leaves the instalment as it was.
+        auto* deNovo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!deNovo || !grade->isAncestorOf(deNovo) || deNovo->text() != "1,23.56")
+            falhas.push_back("1,234.56: the cell opens again on the text, the focus in it (on " + Foco() + ")");
+        Tecla(nullptr, Qt::Key_Escape);
+        EncerrarJanelasPedido(principal);
+
+        // Pasted with more decimals than the value stores: refused in words,
+        // the cell open again on the paste; corrected, the instalment holds it.
+        j = DAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        grade = comParcela(*j);
+        if (grade->model()->rowCount() == 0) return falhas.push_back("the credit method makes instalments");
+        grade->setFocus(Qt::MouseFocusReason);
+        grade->setCurrentIndex(grade->model()->index(0, 1));
+        QTest::keyClicks(grade, "1");
+        editor = grade->findChild<QLineEdit*>();
+        if (!editor) return falhas.push_back("12,3456: the value cell opens its number box");
+        editor->selectAll();
+        QApplication::clipboard()->setText("12,3456");
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        dialogos.ExpectExceptionBox("'12,3456' tem mais de 2 casas decimais");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        if (!dialogos.Done()) falhas.push_back("12,3456: the cell refuses the paste in words");
+        deNovo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!deNovo || !grade->isAncestorOf(deNovo) || deNovo->text() != "12,3456") {
+            falhas.push_back("12,3456: the cell opens again on the paste, the focus in it (on " + Foco() + ")");
+        } else {
+            deNovo->selectAll();
+            QTest::keyClicks(deNovo, "12,34");
+            QTest::keyClick(deNovo, Qt::Key_Return);
+            QApplication::processEvents();
+            const double valor = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
+            if (std::abs(valor - 12.34) > 1e-9)
+                falhas.push_back("12,3456 corrected: the instalment holds " + std::to_string(valor));
+        }
         EncerrarJanelasPedido(principal);
     });
     Conferir(falhas, dialogos);

@@ -218,6 +218,7 @@ TEST_F(MensagensPortuguesProgramaTest, AMoneyCellReadsThousandsSeparatorsOrRefus
         {"REF PONTO CURTO", "1.5", false, "1.50", nullptr},
         {"REF COLADO", "1.234,56", true, "1234.56", nullptr},
         {"REF COLADO PONTO", "1234.56", true, "1234.56", nullptr},
+        // Refused, the cell stays open on the text; written again as 0.
         {"REF COLADO INGLES", "1,234.56", true, "0.00", "'1,234.56' não é um número válido"},
         // Typed key by key the English form is refused as pasted (its third
         // decimal refused as typed): never 1,56.
@@ -252,6 +253,20 @@ TEST_F(MensagensPortuguesProgramaTest, AMoneyCellReadsThousandsSeparatorsOrRefus
                 DigitarNaCelula(grade, linha, limite, QString::fromUtf8(caso.digitado));
             }
             naCelula.push_back(Celula(grade, linha, limite));
+            if (caso.recusa) {
+                // The cell stays open on the text refused, the focus in it;
+                // the clerk writes the value again.
+                QApplication::processEvents();
+                auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                EXPECT_TRUE(editor && grade->isAncestorOf(editor)) << "the focus is in the cell";
+                const std::string recusa = caso.recusa;
+                if (editor) {
+                    EXPECT_EQ(editor->text().toStdString(), recusa.substr(1, recusa.find('\'', 1) - 1));
+                    editor->selectAll();
+                    QTest::keyClicks(editor, "0");
+                    Tecla(editor, Qt::Key_Tab);
+                }
+            }
             Tecla(nullptr, Qt::Key_G, Qt::ControlModifier);
             EXPECT_EQ(c->Clientes().DataSet().State(), db::dsBrowse);
         }
@@ -270,6 +285,59 @@ TEST_F(MensagensPortuguesProgramaTest, AMoneyCellReadsThousandsSeparatorsOrRefus
             EXPECT_EQ(naCelula[i], antes[i]) << "the refused text leaves the cell as it was";
         }
     }
+}
+
+// A money cell of the references takes a paste whole, and one it cannot
+// store as it is ("1.500,505", three decimals) is refused in words: the
+// cell opens again on the text, the focus in it in the customer's window,
+// for the clerk to correct it there; Gravar stores what the cell then shows.
+// Before, the paste was dropped without a word (Ctrl+V) and the cell kept
+// what it held.
+TEST_F(MensagensPortuguesProgramaTest, ARefusedPasteInACellOpensItAgainForCorrection) {
+    const std::int32_t cliente = 12;
+    std::vector<std::string> falhas;
+    ui::test::ScriptedDialogs dialogos;
+    Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+        Menu(principal, E::CadastroClientes);
+        auto* c = Janela<forms::TfrmCadClientes>(principal);
+        ASSERT_NE(c, nullptr);
+        Abrir(*c, cliente);
+        Pagina(*c, c->dbgRefComerciais);
+        QTableView* grade = c->dbgRefComerciais;
+        const int limite = Coluna(grade, "Limite de Crédito");
+        grade->setFocus();
+        Tecla(grade, Qt::Key_Insert);
+        const int linha = grade->model()->rowCount() - 1;
+        DigitarNaCelula(grade, linha, Coluna(grade, "Nome"), "REF COLADA");
+        grade->setFocus();
+        grade->setCurrentIndex(grade->model()->index(linha, limite));
+        Tecla(grade, Qt::Key_F2);
+        QApplication::clipboard()->setText("1.500,505");
+        Tecla(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        dialogos.ExpectExceptionBox("'1.500,505' tem mais de 2 casas decimais");
+        Tecla(nullptr, Qt::Key_Return);
+        QApplication::processEvents();
+        if (!dialogos.Done()) falhas.push_back("the paste is refused in words");
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor || !grade->isAncestorOf(editor) || grade->currentIndex().column() != limite) {
+            QWidget* foco = QApplication::focusWidget();
+            return falhas.push_back("the focus is back in the cell (on " +
+                                    (foco ? foco->objectName().toStdString() : std::string("nothing")) + ")");
+        }
+        if (editor->text() != "1.500,505")
+            falhas.push_back("the cell holds the paste for correction: \"" + editor->text().toStdString() + "\"");
+        editor->selectAll();
+        QTest::keyClicks(editor, "1.500,5");
+        Tecla(editor, Qt::Key_Tab);
+        Tecla(nullptr, Qt::Key_G, Qt::ControlModifier);
+        if (c->Clientes().DataSet().State() != db::dsBrowse) falhas.push_back("Gravar saves the customer");
+    });
+    EXPECT_TRUE(dialogos.Done());
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_EQ(Texto("select coalesce(cast(limite_credito as varchar(30)), '') from cliente_ref_comerciais where "
+                    "cliente_id = :c and nome_empresa = 'REF COLADA'",
+                    {{"c", cliente}}),
+              "1500.50");
 }
 
 // References added one after another (Insert, the name typed, Enter): after

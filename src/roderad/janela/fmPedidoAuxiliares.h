@@ -166,9 +166,10 @@ inline void DefinirVisivel(QWidget* w, bool visivel) {
 }
 inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 // A box that takes a number as the edit styles write it: digits with "."
-// between thousands and at most `casas` decimals after ","; a whole-number box
-// takes digits only. Anything else is refused as it is typed; the "." key
-// types the decimal separator (ui::SomenteNumeros).
+// between thousands and at most `casas` decimals after ","; the "." key types
+// the decimal separator. What the box cannot store, typed or pasted (a
+// fraction in a whole-number box, more decimals), is refused in words when
+// it is left (ui::SomenteNumeros).
 inline void SoNumeros(QLineEdit* e, int casas, bool negativo = false) { ui::SomenteNumeros(e, casas, negativo); }
 // The number a box shows ("." between thousands, "," before the decimals); 0 when none.
 inline double Numero(const QLineEdit* e) { return ui::NumeroDaCaixa(e).value_or(0); }

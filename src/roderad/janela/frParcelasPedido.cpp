@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include "forms/qvDBGradeEditavel.h"
 #include "roderad/pedido/uEditorPedido.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
@@ -46,6 +47,24 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& indice) const override {
         static_cast<QLineEdit*>(editor)->setText(indice.data(Qt::EditRole).toString());
+    }
+
+protected:
+    // Leaving the cell with a value it cannot store (the English form, more
+    // decimals than it stores, pasted) is refused in words before the
+    // instalment is written: the cell stays open on the text, the focus in it.
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        auto* e = qobject_cast<QLineEdit*>(objeto);
+        if (e && forms::RecusarCelula(e, evento, [e] {
+                try {
+                    ui::ConferirNumero(e);
+                } catch (const std::exception& x) {
+                    return std::string(x.what());
+                }
+                return std::string();
+            }))
+            return true;
+        return QStyledItemDelegate::eventFilter(objeto, evento);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override {
         auto* e = static_cast<QLineEdit*>(editor);

@@ -104,8 +104,10 @@ void TExibicaoJanelaPedido::MostrarEntrada() {
     c_.edtDescricao->setText(Q(e.descricao));
     c_.edtDescrServ->setText(Q(e.descrServ));
     DefinirVisivel(c_.edtDescrServ, e.descrServVisivel);
-    // A product not sold in fractions takes a whole quantity: no decimal separator.
-    SoNumeros(c_.edtQtde, e.qtdeCasas);
+    // A product not sold in fractions takes a whole quantity: leaving the box
+    // with a fraction is refused in words, never read as another number.
+    ui::SomenteNumeros(c_.edtQtde, e.qtdeCasas, false,
+                       e.qtdeCasas == 0 ? "Este produto é vendido em unidades inteiras" : "");
     c_.edtQtde->setText(Valor(e.qtde, e.qtdeCasas));
     c_.edtUnidade->setText(Q(e.unidade));
     // The unit price takes no more decimals than it shows: a digit past them

@@ -171,12 +171,15 @@ std::string Digitado(const char* teclas, int casas = 2) {
     const TqvEditSettings s = Settings(forms::esCurrency, casas, false);
     std::u32string texto;
     bool virgulaDoPonto = false;
+    bool pontoDaVirgula = false;
     for (char32_t k : rtl::Utf8ToU32(teclas)) {
         const int n = static_cast<int>(texto.size());
-        auto r = TqvEditRules::FilterKey(k, texto, n, 0, s, virgulaDoPonto);
+        auto r = TqvEditRules::FilterKey(k, texto, n, 0, s, virgulaDoPonto, pontoDaVirgula);
+        pontoDaVirgula = false;
         if (r.replaceText) {
             texto = r.text;
             virgulaDoPonto = r.commaFromStop;
+            pontoDaVirgula = r.stopFromComma;
             continue;
         }
         int inicio = n, tamanho = 0;
@@ -214,9 +217,43 @@ TEST(TqvEditRules, MoneyTypedWithThousandsSeparatorsKeepsItsValue) {
         EXPECT_NEAR(static_cast<double>(TqvEditRules::ParseNumber(texto, forms::esCurrency)),
                     static_cast<double>(c.valor), 1e-9);
     }
-    // A box of three decimals keeps "1.234" as typed: the full stop is its comma.
-    EXPECT_EQ(Digitado("1.234", 3), "1,234");
+    // "1.234" is one number in every box, typed as pasted: thousands in a box
+    // of three or four decimals too; a fourth digit in a box of four makes
+    // the full stop its comma ("12.5034", as a pasted one reads).
+    EXPECT_EQ(Digitado("1.234", 3), "1.234");
+    EXPECT_EQ(Digitado("12.503", 4), "12.503");
+    EXPECT_EQ(Digitado("12.5034", 4), "12,5034");
+    EXPECT_EQ(Digitado("12.50345", 4), "12,5034");
+    EXPECT_EQ(Digitado("12.5034", 3), "12.503");
+    EXPECT_EQ(Digitado("1234.567", 3), "1234,567");
     EXPECT_EQ(Digitado("1.234,5", 3), "1.234,5");
+}
+
+// A text typed or pasted that a number box cannot take as it is is refused
+// in words, never read as another number; what it can take is not.
+TEST(TqvEditRules, TextErrorRefusesWhatTheBoxCannotTake) {
+    const struct {
+        const char* texto;
+        TqvEditSettings s;
+        const char* erro;
+    } casos[] = {
+        {"12,3456", Settings(forms::esFloat, 2), "'12,3456' tem mais de 2 casas decimais"},
+        {"12,3400", Settings(forms::esFloat, 2), ""},
+        {"1.234,56", Settings(forms::esFloat, 2), ""},
+        {"12,5034", Settings(forms::esFloat, 4), ""},
+        {"2,5", Settings(forms::esInteger, 0), "'2,5' não é um número inteiro"},
+        {"2.5", Settings(forms::esInteger, 0), "'2.5' não é um número inteiro"},
+        {"1.234", Settings(forms::esInteger, 0), ""},
+        {"abc", Settings(forms::esFloat, 2), "'abc' não é um número válido"},
+        {"R$ 1.234,56", Settings(forms::esCurrency, 2), ""},
+        {"(12,50)", Settings(forms::esCurrency, 2), ""},
+        {"15%", Settings(forms::esPercentage, 2), ""},
+        {"anything", Settings(forms::esGeneral, 0), ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(TqvEditRules::TextError(c.texto, c.s), c.erro);
+    }
 }
 
 // The English form typed key by key ("1,234.56": a comma, then a full stop)

@@ -82,6 +82,7 @@ private:
             connect(window, &QObject::destroyed, this, [this, window] {
                 lastFocus_.remove(window);
                 transitorio_.remove(window);
+                recusadas_.remove(window);
             });
         // The focus passing through a box that is not shown is the toolkit
         // moving it while a form hides, minimises or changes its state.
@@ -90,6 +91,23 @@ private:
         if (!newWidget->isVisible() && (ultimaRazao_ == Qt::TabFocusReason || ultimaRazao_ == Qt::BacktabFocusReason)) {
             transitorio_.insert(window, true);
             return;
+        }
+        // The window given back the activation after a refusal (its box
+        // closed): the toolkit puts the focus on the window's own focus
+        // child, which need not be the refused box (the box clicked when the
+        // check refused). That is no move of the clerk's: the focus goes
+        // back to the refused box and nothing runs, so a refusal never comes
+        // back by itself after its OK.
+        const QPointer<QWidget> recusada = recusadas_.take(window);
+        if (ultimaRazao_ == Qt::ActiveWindowFocusReason) {
+            if (recusada && recusada != newWidget && recusada->isVisible() && Form(recusada) == window) {
+                recusadas_.insert(window, recusada);
+                busy_ = true;
+                recusada->setFocus(Qt::OtherFocusReason);
+                busy_ = false;
+                lastFocus_[window] = recusada;
+                return;
+            }
         }
         QPointer<QWidget>& last = lastFocus_[window];
         QPointer<QWidget> from = last;
@@ -142,8 +160,7 @@ private:
                 try {
                     handler();
                 } catch (const std::exception& e) {
-                    KeepFocus(window, from);
-                    rtl::ShowException(e);
+                    Refuse(window, from, e);
                     return;
                 } catch (...) {
                     KeepFocus(window, from);
@@ -176,6 +193,22 @@ private:
         busy_ = false;
     }
 
+    // A box's exit refused: the focus back in the box, the words shown, and
+    // the focus in the box again once they are. While they are shown and
+    // their box gives the activation back, no handler runs: the focus coming
+    // back to the form is the toolkit's, not the clerk leaving the box.
+    void Refuse(QWidget* window, const QPointer<QWidget>& from, const std::exception& e) {
+        KeepFocus(window, from);
+        busy_ = true;
+        rtl::ShowException(e);
+        if (from && from->isVisible() && Form(from) == window) {
+            if (QApplication::focusWidget() != from.data()) from->setFocus(Qt::OtherFocusReason);
+            lastFocus_[window] = from;
+            recusadas_.insert(window, from);
+        }
+        busy_ = false;
+    }
+
     // Puts the focus back where it was, running no handler.
     void KeepFocus(QWidget* window, const QPointer<QWidget>& from) {
         if (from) {
@@ -188,6 +221,9 @@ private:
     QHash<QWidget*, QPointer<QWidget>> lastFocus_;  // per window, the widget that last had the focus
     QHash<QWidget*, Handlers> handlers_;
     QHash<QWidget*, bool> transitorio_;  // per form: the focus went through a box not shown
+    // Per form, the box whose exit was refused, until the focus next moves in
+    // that form by other than the window's activation.
+    QHash<QWidget*, QPointer<QWidget>> recusadas_;
     Qt::FocusReason ultimaRazao_ = Qt::OtherFocusReason;
     bool busy_ = false;
 };

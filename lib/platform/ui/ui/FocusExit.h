@@ -16,8 +16,13 @@
 // focus is still on B, the enter handlers of B and of its registered ancestors
 // that do not hold A (outermost first). An exit handler that raises keeps the
 // focus in A: the focus is put back without running any handler, and the error
-// goes to rtl::ShowException (the silent rtl::EAbort shows nothing). Focus
-// moves made by a handler itself run no handlers.
+// goes to rtl::ShowException (the silent rtl::EAbort shows nothing); once the
+// error's box is closed the focus is in A again. While that box is shown,
+// and when the window gets the activation back from it before the user's
+// next key or click, no handler runs and the focus goes back to A: the
+// toolkit handing the focus to another box (the one clicked) is not the user
+// leaving A, so a refusal never shows again by itself. Focus moves made by a
+// handler itself run no handlers.
 //
 // A widget has at most one enter and one exit handler; setting one replaces
 // the previous. The handlers go with the widget. Needs a QApplication.

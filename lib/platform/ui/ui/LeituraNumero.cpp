@@ -64,4 +64,35 @@ std::string RecusaNumero(std::string_view texto) {
     return "'" + rtl::Trim(texto) + "' não é um número válido";
 }
 
+int CasasDoNumero(std::u32string_view texto) {
+    const auto lido = SeparadoresLidos(texto);
+    if (!lido) return 0;
+    const std::size_t virgula = lido->find(kVirgula);
+    if (virgula == std::u32string::npos) return 0;
+    std::size_t fim = virgula + 1;
+    while (fim < lido->size() && Digito((*lido)[fim])) ++fim;
+    while (fim > virgula + 1 && (*lido)[fim - 1] == U'0') --fim;
+    return static_cast<int>(fim - virgula - 1);
+}
+
+std::string RecusaNumeroDaCaixa(std::string_view texto, int casas, bool negativo, std::string_view fracao) {
+    const std::string limpo = rtl::Trim(texto);
+    if (limpo.empty()) return {};
+    if (std::string recusa = RecusaNumero(limpo); !recusa.empty()) return recusa;
+    const std::u32string t = rtl::Utf8ToU32(limpo);
+    // A sign in front, digits with "." between them and one "," before the decimals.
+    const std::size_t inicio = (t[0] == U'-') ? 1 : 0;
+    const std::u32string_view numero = std::u32string_view(t).substr(inicio);
+    const bool soNumero =
+        std::all_of(numero.begin(), numero.end(), [](char32_t c) { return Digito(c) || c == kVirgula || c == kPonto; });
+    if (!soNumero || std::none_of(numero.begin(), numero.end(), Digito) ||
+        std::count(numero.begin(), numero.end(), kVirgula) > 1)
+        return "'" + limpo + "' não é um número válido";
+    if (inicio == 1 && !negativo) return "'" + limpo + "' não é um número válido";
+    const int decimais = CasasDoNumero(t);
+    if (decimais <= std::max(casas, 0)) return {};
+    if (casas <= 0) return fracao.empty() ? "'" + limpo + "' não é um número inteiro" : std::string(fracao);
+    return "'" + limpo + "' tem mais de " + std::to_string(casas) + (casas == 1 ? " casa decimal" : " casas decimais");
+}
+
 }  // namespace ui

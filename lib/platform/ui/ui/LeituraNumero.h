@@ -27,5 +27,17 @@ bool SeparadoresForaDeOrdem(std::u32string_view texto);
 // The words refusing a text that makes no number by the rule above
 // ("'1,234.56' não é um número válido"); empty when it reads as one.
 std::string RecusaNumero(std::string_view texto);
+// The decimals the text's number holds by the rule above, trailing zeros
+// aside ("12,3400" holds 2, "1.234" none); 0 for a text that makes no number.
+int CasasDoNumero(std::u32string_view texto);
+// The words refusing the text of a box that stores numbers of at most
+// `casas` decimals, whatever way it came in: a text that is no number
+// (RecusaNumero, or characters no number has: "'R$ 12' não é um número
+// válido"), one with a minus sign where negatives are not taken, or one with
+// more decimals than the box stores ("'12,3456' tem mais de 2 casas
+// decimais"; in a whole-number box `fracao`, else "'2,5' não é um número
+// inteiro"). Never a number read out of part of the text. Empty when the box
+// can store it (a blank text too).
+std::string RecusaNumeroDaCaixa(std::string_view texto, int casas, bool negativo, std::string_view fracao = {});
 
 }  // namespace ui

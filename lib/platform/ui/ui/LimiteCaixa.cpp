@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QValidator>
+#include <utility>
 #include <vector>
 
 #include "rtl/DateTime.h"
@@ -19,6 +20,9 @@
 
 namespace ui {
 namespace {
+
+// Whether the box takes a record's code (CaixaCodigo).
+bool CaixaDeCodigo(const QLineEdit* caixa);
 
 // Whether every "." of the text stands between thousands: each run of digits
 // joined by "." starts with one to three digits, and three follow each ".".
@@ -60,7 +64,7 @@ public:
         connect(caixa, &QLineEdit::textChanged, this, [this](const QString& t) {
             anterior_ = t;
             // A text this filter did not write keeps no comma typed as a full stop.
-            if (!reescrevendo_) virgulaDePonto_ = false;
+            if (!reescrevendo_) virgulaDePonto_ = pontoDeVirgula_ = false;
         });
         caixa->installEventFilter(this);
     }
@@ -73,10 +77,19 @@ public:
     }
     void SetInteiros(int inteiros) { inteiros_ = inteiros; }
     void SetRegraPropria(const db::TTamanhoColuna& regra) { regra_ = regra; }
-    void SetRegra(int casas, bool negativo) {
+    void SetRegra(int casas, bool negativo, const std::string& fracao) {
         estrito_ = true;
         casas_ = casas;
         negativo_ = negativo;
+        fracao_ = fracao;
+    }
+    // A strict whole-number box that holds numbers, not codes.
+    bool Inteiro() const { return InteiroLido(); }
+    // The words refusing, on leaving the box, a text it cannot store (a
+    // strict box: by its decimals; otherwise by the separators alone).
+    std::string Recusa(const QString& texto) const {
+        if (!estrito_) return RecusaNumero(texto.toStdString());
+        return RecusaNumeroDaCaixa(texto.toStdString(), casas_ < 0 ? 18 : casas_, negativo_, fracao_);
     }
     // No bound of a column: the box's characters only.
     void SemColunas() {
@@ -99,7 +112,22 @@ public:
             anterior_ = texto;
             return Acceptable;
         }
-        if (estrito_ && !SeparadoresColados(texto)) return Invalid;
+        // A text pasted whole is kept as it came, whatever its separators,
+        // decimals or characters: leaving the box reads it by the box's rule
+        // or refuses it in words (ConferirNumero), the text staying there for
+        // correction. Only its digits before the decimals are bounded here.
+        // What the box holds already was taken (checked again, as a view
+        // does before it writes a cell); a deletion is always taken.
+        if (texto == anterior_ || Apagado(texto)) {
+            anterior_ = texto;
+            return Acceptable;
+        }
+        const bool colado = Colado(texto);
+        // A whole-number box that is no code box takes the separators as
+        // they are typed: leaving it refuses a number with a fraction in
+        // words, never reading "2,5" as 25.
+        const bool inteiroLido = InteiroLido();
+        if (estrito_ && !inteiroLido && !SeparadoresColados(texto) && !colado) return Invalid;
         int inteiros = 0;
         int decimais = 0;
         bool virgula = false;
@@ -108,18 +136,20 @@ public:
             if (c >= QChar('0') && c <= QChar('9')) {
                 ++(virgula ? decimais : inteiros);
             } else if (c == QChar(',')) {
-                if (virgula || (estrito_ && casas_ == 0)) return Invalid;
+                if (!colado && (virgula || (estrito_ && casas_ == 0 && !inteiroLido))) return Invalid;
                 virgula = true;
-            } else if (estrito_) {
+            } else if (estrito_ && !colado) {
                 const bool ponto = c == QChar('.') && !virgula;
                 const bool sinal = c == QChar('-') && negativo_ && i == 0;
                 if (!ponto && !sinal) return Invalid;
             }
         }
-        if (casas_ >= 0 && decimais > casas_) return Invalid;
+        if (!colado && !inteiroLido && casas_ >= 0 && decimais > casas_) return Invalid;
         if (inteiros_ > 0 && inteiros > inteiros_) return Invalid;
         auto excede = [&](const db::TTamanhoColuna& c) {
-            return c.Numero() && ((c.decimais >= 0 && decimais > c.decimais) || inteiros > c.DigitosInteiros(decimais));
+            if (!c.Numero()) return false;
+            if (colado || inteiroLido) return inteiros > c.DigitosInteiros(c.decimais >= 0 ? c.decimais : 0);
+            return (c.decimais >= 0 && decimais > c.decimais) || inteiros > c.DigitosInteiros(decimais);
         };
         if (excede(regra_)) return Invalid;
         for (const db::TTamanhoColuna& c : colunas_)
@@ -153,16 +183,34 @@ protected:
              (t == "." && virgula >= 0 && inicio > virgula && !virgulaDePonto_)))
             return false;
         if (t.size() == 1 && t.at(0).isDigit()) {
-            // A group of thousands holds three digits: a fourth is refused.
-            if (!virgulaDePonto_) return noFim && virgula < 0 && GrupoLongo(texto + t);
+            if (!virgulaDePonto_) {
+                // In a box of more than three decimals the thousands a
+                // comma typed as a full stop became are its decimals again
+                // once a fourth digit follows ("12.5034" is 12,5034, as pasted).
+                const qsizetype ponto = texto.indexOf(QChar('.'));
+                if (pontoDeVirgula_ && noFim && casas_ > 3 && virgula < 0 && texto.count(QChar('.')) == 1 &&
+                    texto.size() - ponto - 1 == 3) {
+                    QString novo = texto;
+                    novo[ponto] = QChar(',');
+                    Reescrever(novo + t, true);
+                    return true;
+                }
+                // A group of thousands holds three digits: a fourth is refused.
+                return noFim && virgula < 0 && GrupoLongo(texto + t);
+            }
             // The comma a full stop typed reads as thousands once a third
-            // digit follows it in a box of two decimals ("1.234" typed key by key).
-            if (virgula >= 0 && noFim && casas_ == 2 && depois == casas_) {
+            // digit follows it ("1.234" typed key by key), in every box with
+            // decimals: "12.503" is one number wherever it is typed or pasted.
+            if (virgula >= 0 && noFim && casas_ >= 2 && depois == 2) {
                 QString novo = texto;
                 novo[virgula] = QChar('.');
                 novo += t;
-                if (MilharesBemFormados(novo)) Reescrever(novo, false);
-                return true;  // or refused, as a third decimal is
+                if (MilharesBemFormados(novo)) {
+                    Reescrever(novo, false);
+                    pontoDeVirgula_ = caixa_->text() == novo;
+                    return true;
+                }
+                if (casas_ == 2) return true;  // refused, as a third decimal is
             }
             // Typed here, so that the comma keeps where it came from.
             reescrevendo_ = true;
@@ -172,7 +220,9 @@ protected:
             return true;
         }
         if (t != "." && t != ",") return false;
-        if (casas_ == 0) return t == ".";
+        // A whole-number box takes the separators as typed (InteiroLido); a
+        // code box does not take ".".
+        if (casas_ == 0) return !InteiroLido() && t == ".";
         // A separator after three digits that follow a comma typed as a full
         // stop: that comma stood between thousands ("1.234,56" key by key).
         if (virgulaDePonto_ && virgula >= 0 && noFim && depois == 3) {
@@ -200,6 +250,27 @@ protected:
     }
 
 private:
+    // More than one character came in at once, not written by this filter:
+    // a paste (or a scanner's text).
+    bool Colado(const QString& texto) const { return !reescrevendo_ && Mudanca(texto).first > 1; }
+    // Characters only taken away (a deletion): the clerk correcting the text.
+    bool Apagado(const QString& texto) const {
+        const std::pair<qsizetype, qsizetype> m = Mudanca(texto);
+        return m.first == 0 && m.second > 0;
+    }
+    // How many characters came in and how many went, against the text before.
+    std::pair<qsizetype, qsizetype> Mudanca(const QString& texto) const {
+        const qsizetype n = texto.size();
+        const qsizetype m = anterior_.size();
+        qsizetype inicio = 0;
+        while (inicio < m && inicio < n && texto.at(inicio) == anterior_.at(inicio)) ++inicio;
+        qsizetype fim = 0;
+        while (fim < m - inicio && fim < n - inicio && texto.at(n - 1 - fim) == anterior_.at(m - 1 - fim)) ++fim;
+        return {n - inicio - fim, m - inicio - fim};
+    }
+    // A strict whole-number box that holds numbers, not codes.
+    bool InteiroLido() const { return estrito_ && casas_ == 0 && !CaixaDeCodigo(caixa_); }
+
     // The whole text written as typed (the box's handlers see an edit), the
     // cursor at its end.
     void Reescrever(const QString& novo, bool virgulaDePonto) {
@@ -212,6 +283,7 @@ private:
         caixa_->insert(novo);
         reescrevendo_ = false;
         virgulaDePonto_ = virgulaDePonto && caixa_->text() == novo;
+        pontoDeVirgula_ = false;
     }
     // Whether a group of digits after a "." before the decimals holds more than three.
     static bool GrupoLongo(const QString& texto) {
@@ -226,13 +298,13 @@ private:
     // with decimals and no "," yet; anything else is refused.
     bool SeparadoresColados(QString& texto) const {
         if (!texto.contains(QChar('.')) || MilharesBemFormados(texto)) return true;
+        const std::pair<qsizetype, qsizetype> mudanca = Mudanca(texto);
+        if (mudanca.first == 0) return true;  // a deletion: nothing new came in
         const qsizetype n = texto.size();
         const qsizetype m = anterior_.size();
-        if (n <= m) return true;  // a deletion: nothing new came in
         qsizetype inicio = 0;
-        while (inicio < m && texto.at(inicio) == anterior_.at(inicio)) ++inicio;
-        qsizetype fim = 0;
-        while (fim < m - inicio && texto.at(n - 1 - fim) == anterior_.at(m - 1 - fim)) ++fim;
+        while (inicio < m && inicio < n && texto.at(inicio) == anterior_.at(inicio)) ++inicio;
+        const qsizetype fim = n - inicio - mudanca.first;
         const QString novo = texto.mid(inicio, n - inicio - fim);
         if (!novo.contains(QChar('.')) || MilharesBemFormados(novo)) return true;
         if (casas_ == 0 || novo.count(QChar('.')) != 1 || texto.count(QChar('.')) != 1 || texto.contains(QChar(',')))
@@ -246,10 +318,14 @@ private:
     bool estrito_;
     int casas_;  // -1: any
     bool negativo_;
+    std::string fracao_;  // the words refusing a fraction in a whole-number box; empty: the general ones
     // The comma the text holds was typed as a full stop (it may yet stand
     // between thousands); reescrevendo_: this filter is writing the text.
     bool virgulaDePonto_ = false;
     bool reescrevendo_ = false;
+    // The text's "." was written over a comma typed as a full stop, when a
+    // third digit after it made thousands (it may yet be the decimals).
+    bool pontoDeVirgula_ = false;
     int inteiros_ = 0;          // the box's own rule; 0: none
     db::TTamanhoColuna regra_;  // the rule of the kind of number the box holds
     std::vector<db::TTamanhoColuna> colunas_;
@@ -283,6 +359,8 @@ TLimiteCodigo* LimiteCodigoDe(const QLineEdit* caixa) {
         if (auto* l = dynamic_cast<TLimiteCodigo*>(filho)) return l;
     return nullptr;
 }
+
+bool CaixaDeCodigo(const QLineEdit* caixa) { return caixa && LimiteCodigoDe(caixa); }
 
 TValidadorNumero* ValidadorDe(QLineEdit* caixa) {
     return const_cast<TValidadorNumero*>(dynamic_cast<const TValidadorNumero*>(caixa->validator()));
@@ -319,21 +397,34 @@ private:
 
 }  // namespace
 
-void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo) {
+void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo, const std::string& fracao) {
     if (!caixa) return;
-    // A box with decimals refuses, when left, a number it cannot read (a code
+    // The box refuses, when left, a number it cannot read or store (a code
     // box keeps its own check).
-    if (decimais > 0 && !LimiteCodigoDe(caixa)) SetExitCheck(caixa, [caixa] { ConferirNumero(caixa); });
+    if (!LimiteCodigoDe(caixa))
+        SetExitCheck(caixa, [caixa] {
+            ConferirNumero(caixa);
+            // A whole number written with separators ("1.234", "2,0") is left
+            // as the digits it is read as, for whatever reads the box's text.
+            const auto* v = dynamic_cast<const TValidadorNumero*>(caixa->validator());
+            const QString texto = caixa->text().trimmed();
+            if (v && v->Inteiro() && (texto.contains(QChar('.')) || texto.contains(QChar(','))))
+                if (const std::optional<double> n = NumeroDaCaixa(caixa))
+                    caixa->setText(QString::number(static_cast<qlonglong>(*n)));
+        });
     if (TValidadorNumero* v = ValidadorDe(caixa)) {
-        v->SetRegra(decimais, negativo);
+        v->SetRegra(decimais, negativo, fracao);
         return;
     }
-    caixa->setValidator(new TValidadorNumero(caixa, true, decimais, negativo));
+    auto* v = new TValidadorNumero(caixa, true, decimais, negativo);
+    v->SetRegra(decimais, negativo, fracao);
+    caixa->setValidator(v);
 }
 
 void ConferirNumero(const QLineEdit* caixa) {
     if (!caixa) return;
-    const std::string recusa = RecusaNumero(caixa->text().toStdString());
+    const TValidadorNumero* v = dynamic_cast<const TValidadorNumero*>(caixa->validator());
+    const std::string recusa = v ? v->Recusa(caixa->text()) : RecusaNumero(caixa->text().toStdString());
     if (!recusa.empty()) throw rtl::EConvertError(recusa);
 }
 
@@ -391,8 +482,10 @@ void LimitarCaixa(QLineEdit* caixa, const db::TTamanhoColuna& coluna) {
 
 std::optional<double> NumeroDaCaixa(const QLineEdit* caixa) {
     if (!caixa) return std::nullopt;
-    if (!RecusaNumero(caixa->text().toStdString()).empty()) return std::nullopt;
-    const std::string t = caixa->text().trimmed().remove(QChar('.')).toStdString();
+    // Read by the one rule of the separators: "1.5" is 1,5 and "1.500" 1500.
+    const auto lido = SeparadoresLidos(caixa->text().trimmed().toStdU32String());
+    if (!lido) return std::nullopt;
+    const std::string t = QString::fromStdU32String(*lido).toStdString();
     double v = 0;
     if (t.empty() || !rtl::TryStrToFloat(t, v)) return std::nullopt;
     return v;

@@ -34,24 +34,35 @@ namespace ui {
 // ("1.234,56" typed key by key shows 1.234,56); where the box's bounds refuse
 // the thousands (a percentage) that key is refused, and so is a separator
 // after it. A digit that would make a group of thousands longer than three is
-// refused. A pasted text whose "." stand between thousands keeps them
-// ("1.234,5"); one "." that does not ("10.50") is, in a box with decimals, the
-// decimal separator, and the paste is refused anywhere else. So a number box
-// always shows the number it gives (NumeroDaCaixa), whatever the locale.
-// A full stop typed or pasted after the comma (the English "1,234.56") is
-// kept as it came, with what follows it; leaving the box (or ConferirNumero)
-// refuses it in words, the focus and the text staying (ui/LeituraNumero.h,
-// the rule of every number box).
-void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo = false);
+// refused. That comma is read as thousands in every box with decimals
+// ("12.503" typed is 12503 in a box of two decimals as in one of four, as
+// pasted), and in a box of more than three decimals a fourth digit makes it
+// the decimals again ("12.5034" is 12,5034). A pasted text whose "." stand
+// between thousands keeps them ("1.234,5"); one "." that does not ("10.50")
+// is, in a box with decimals, the decimal separator. So a number box always
+// shows the number it gives (NumeroDaCaixa), whatever the locale.
+//
+// A whole-number box that is no code box takes "." and "," as typed; a
+// pasted text is kept as it came, whatever it holds. Nothing typed or
+// pasted is read as another number: leaving the box (or ConferirNumero)
+// refuses in words, the focus and the text staying, a text that is no
+// number (the English "1,234.56", letters), a sign a box without negatives
+// does not take, and more decimals than the box stores ("'12,3456' tem mais
+// de 2 casas decimais"; in a whole-number box `fracao`, or "'2,5' não é um
+// número inteiro") (ui/LeituraNumero.h, the rule of every number box). A
+// whole number written with separators ("1.234") is left, when the box is
+// left, as its digits ("1234"). A deletion is always taken, so the clerk can
+// correct the text.
+void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo = false, const std::string& fracao = {});
 
 // The number a number box shows: "." between thousands, "," before the
 // decimals. Empty for a blank box or a text that is no number (one
 // ConferirNumero refuses).
 std::optional<double> NumeroDaCaixa(const QLineEdit* caixa);
-// The check leaving a number box with decimals runs, for a step that reads
-// the box without leaving it: raises rtl::EConvertError with the words of
-// the refusal ("'1,234.56' não é um número válido") when the box holds a
-// text that reads as no number.
+// The check leaving a number box runs, for a step that reads the box without
+// leaving it: raises rtl::EConvertError with the words of the refusal
+// ("'1,234.56' não é um número válido") when the box holds a text that
+// reads as no number, or as one the box cannot store (SomenteNumeros).
 void ConferirNumero(const QLineEdit* caixa);
 
 // Bounds the box by the column it feeds. A text column: at most its

@@ -62,11 +62,15 @@ TEST_F(LimiteCaixaTest, TypingStopsAtTheColumnsBounds) {
     } casos[] = {
         {"VARCHAR(14)", Texto(14), -1, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMN"},
         {"NUMERIC(15,4), 3 decimals", Numero(db::ftBCD, 15, 4), 3, "99999999999999999999", "99999999999"},
-        {"NUMERIC(15,4), a point typed is the decimal separator", Numero(db::ftBCD, 15, 4), 3, "12.34567", "12,345"},
+        {"NUMERIC(15,4), a point typed is the decimal separator", Numero(db::ftBCD, 15, 4), 3, "12.34", "12,34"},
+        // "12.345" is thousands in every box: a fourth digit in the group is refused.
+        {"NUMERIC(15,4), thousands typed", Numero(db::ftBCD, 15, 4), 3, "12.34567", "12.345"},
         {"NUMERIC(15,4), decimals", Numero(db::ftBCD, 15, 4), 3, "12,34567", "12,345"},
         {"NUMERIC(15,2) of 4 decimals", Numero(db::ftBCD, 15, 2), 4, "1,2345", "1,23"},
         {"INTEGER", Numero(db::ftInteger, 9, 0), 0, "12345678901", "123456789"},
-        {"INTEGER refuses a comma", Numero(db::ftInteger, 9, 0), 0, "12,5", "125"},
+        // A whole-number box keeps the comma: leaving it refuses the fraction
+        // in words, never reading 125.
+        {"INTEGER keeps a comma", Numero(db::ftInteger, 9, 0), 0, "12,5", "12,5"},
         {"DOUBLE, 15 digits in all", Numero(db::ftFloat, 15, -1), 2, "12345678901234,56", "12345678901234,5"},
         {"letters refused", Numero(db::ftInteger, 9, 0), 0, "1a2b", "12"},
     };
@@ -82,8 +86,9 @@ TEST_F(LimiteCaixaTest, TypingStopsAtTheColumnsBounds) {
 
 // The separator keys of a number box, as the program's edit control takes
 // them, whatever the locale: "." types the decimal separator, a second
-// separator goes to the decimals; a whole-number box does not take ".". The
-// box shows the number it gives.
+// separator goes to the decimals; a whole-number box takes "." and "," as
+// typed (leaving it refuses a fraction in words). The box shows the number
+// it gives: "1.234" is 1234 in every box, as pasted.
 TEST_F(LimiteCaixaTest, ThePointKeyTypesTheDecimalSeparator) {
     const struct {
         int casas;
@@ -98,7 +103,10 @@ TEST_F(LimiteCaixaTest, ThePointKeyTypesTheDecimalSeparator) {
         {2, "1.234.567,89", "1.234.567,89", 1234567.89},
         {2, "1.234", "1.234", 1234},
         {3, "1.234,5", "1.234,5", 1234.5},
-        {3, "1.234", "1,234", 1.234},
+        {3, "1.234", "1.234", 1234},
+        {4, "12.503", "12.503", 12503},
+        {4, "12.5034", "12,5034", 12.5034},
+        {3, "1234.567", "1234,567", 1234.567},
         // A fourth digit in a group of thousands is refused.
         {2, "1.234.5678,9", "1.234.567,9", 1234567.9},
         {2, "1,5", "1,5", 1.5},
@@ -106,10 +114,11 @@ TEST_F(LimiteCaixaTest, ThePointKeyTypesTheDecimalSeparator) {
         // A full stop after a comma typed as such is the English form: kept
         // as typed and read as no number (leaving the box refuses it).
         {2, "7,25.9", "7,25.9", -1},
-        {0, "1.5", "15", 15},
-        {0, "10.50", "1050", 1050},
-        {0, "1.234,5", "12345", 12345},
-        {0, "1,5", "15", 15},
+        {0, "1.5", "1.5", 1.5},
+        {0, "10.50", "10.50", 10.5},
+        {0, "1.234,5", "1.234,5", 1234.5},
+        {0, "1,5", "1,5", 1.5},
+        {0, "1.234", "1.234", 1234},
     };
     const QLocale antes;
     for (const char* local : {"C", "pt_BR"}) {
@@ -146,16 +155,15 @@ TEST_F(LimiteCaixaTest, ThePointKeyTypesTheDecimalSeparator) {
 
 // A text pasted into a number box: "." between thousands stays; one "."
 // that is not (as "10.50") is the decimal separator of a box with decimals;
-// anything else the box cannot show as the number it gives is refused.
+// anything else is kept as it came, for leaving the box to refuse it in
+// words (ConferirNumero), never dropped without a word.
 TEST_F(LimiteCaixaTest, APastedPointIsReadAsTheBoxShowsIt) {
     const struct {
         int casas;
         QString colado, fica;
     } casos[] = {
-        {2, "10.50", "10,50"},           {2, "1.234,50", "1.234,50"},
-        {2, "1.234", "1.234"},           {2, "1.2.3", ""},
-        {0, "1.234", "1.234"},           {0, "10.50", ""},
-        {2, "12.345.678", "12.345.678"},
+        {2, "10.50", "10,50"}, {2, "1.234,50", "1.234,50"}, {2, "1.234", "1.234"},           {2, "1.2.3", "1.2.3"},
+        {0, "1.234", "1.234"}, {0, "10.50", "10.50"},       {2, "12.345.678", "12.345.678"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.casas) + " " + c.colado.toStdString());
@@ -210,6 +218,70 @@ TEST_F(LimiteCaixaTest, TheEnglishFormIsKeptAndRefusedInWordsOnLeaving) {
         EXPECT_EQ(ui::NumeroDaCaixa(caixa).value_or(-1), 1234.56);
         outra->setFocus();
         EXPECT_TRUE(outra->hasFocus());
+    }
+}
+
+// What a number box cannot store, typed or pasted, is kept as it came and
+// refused in words when the box is left, the focus staying: a fraction in a
+// whole-number box (in the box's own words where it has them), more decimals
+// than the box stores, characters no number has, a sign a box without
+// negatives does not take. What it can store leaves it as it reads (a whole
+// number as its digits). Before,
+// a whole-number box dropped the separators ("2,5" was 25) and a paste it
+// could not take was dropped without a word.
+TEST_F(LimiteCaixaTest, WhatABoxCannotStoreIsRefusedInWordsOnLeaving) {
+    const std::string inteiras = "Este produto é vendido em unidades inteiras";
+    const struct {
+        int casas;
+        std::string fracao;
+        bool colar;
+        QString texto;
+        std::string recusa;  // empty: the box takes it
+        double numero;
+    } casos[] = {
+        {0, inteiras, false, "2,5", inteiras, 2.5},
+        {0, inteiras, true, "2,5", inteiras, 2.5},
+        {0, inteiras, false, "1.234,56", inteiras, 1234.56},
+        {0, inteiras, true, "12,3456", inteiras, 12.3456},
+        {0, inteiras, false, "2.5", inteiras, 2.5},
+        {0, "", false, "1,5", "'1,5' não é um número inteiro", 1.5},
+        {0, inteiras, false, "1.234", "", 1234},
+        {0, inteiras, true, "2,0", "", 2},
+        {2, "", true, "12,3456", "'12,3456' tem mais de 2 casas decimais", 12.3456},
+        {2, "", true, "12,3400", "", 12.34},
+        {3, "", true, "1.234,5678", "'1.234,5678' tem mais de 3 casas decimais", 1234.5678},
+        {2, "", true, "R$ 12,50", "'R$ 12,50' não é um número válido", -1},
+        {2, "", true, "-5", "'-5' não é um número válido", -5},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.casas) + (c.colar ? " pasted " : " typed ") + c.texto.toStdString());
+        caixa->setValidator(nullptr);
+        ui::SomenteNumeros(caixa, c.casas, false, c.fracao);
+        caixa->setFocus();
+        caixa->clear();
+        if (c.colar)
+            caixa->insert(c.texto);
+        else
+            QTest::keyClicks(caixa, c.texto);
+        EXPECT_EQ(caixa->text().toStdString(), c.texto.toStdString());
+        EXPECT_EQ(ui::NumeroDaCaixa(caixa).value_or(-1), c.numero);
+        ui::test::ScriptedDialogs dialogos;
+        if (!c.recusa.empty()) dialogos.ExpectExceptionBox(c.recusa);
+        outra->setFocus();
+        EXPECT_TRUE(dialogos.Done());
+        EXPECT_EQ(caixa->hasFocus(), !c.recusa.empty());
+        // Refused, the text stays; a whole number taken is left as its digits.
+        const QString fica = c.recusa.empty() && c.casas == 0 ? QString::number(c.numero) : c.texto;
+        EXPECT_EQ(caixa->text().toStdString(), fica.toStdString());
+        // A deletion is always taken: the clerk corrects the text.
+        if (!c.recusa.empty()) {
+            caixa->setFocus();
+            caixa->end(false);
+            QTest::keyClick(caixa, Qt::Key_Backspace);
+            EXPECT_EQ(caixa->text().size(), c.texto.size() - 1);
+            caixa->clear();
+            outra->setFocus();
+        }
     }
 }
 
