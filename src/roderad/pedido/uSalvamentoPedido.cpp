@@ -897,7 +897,7 @@ void TSalvamentoPedido::RegistrarLog(TEditorPedido& editor, db::Transaction& tx,
     const std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo(c.TIPO);
     const std::string cliente = rtl::FormatFloat("00000", c.CLIENTE_ID.value_or(0));
     const std::string valor = rtl::FormatFloat("#,###,##0.00", c.VALORPEDIDO);
-    for (const auto& [opcao, descricao] : editor.LogSysTemp().Itens()) {
+    for (const auto& [opcao, descricao] : editor.LogSysTemp().Vigentes()) {
         const std::string obs = Trim(descricao).empty() ? std::string() : "Obs.: " + descricao;
         brevanto::GravarLogSistemaNaTransacao(
             rtl::Format("%s Nº %.10d %s, Cliente: %s - %s, Valor: %s %s", sigla, c.NUMERO,

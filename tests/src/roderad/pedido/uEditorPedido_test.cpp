@@ -1041,7 +1041,7 @@ TEST_F(EditorTest, DescontoSubtotalPrecisaDeAutorizacao) {
     EXPECT_EQ(editor->Totais().Painel().tipoDesconto, 0);
     editor->Totais().Painel().descontoSubtotal = 5;
     dialogos.ExpectPassword("GERENTE", {"456"});
-    editor->Descontos().SairDescontoSubtotal();
+    editor->Descontos().SairDescontoSubtotal(editor->Totais().Painel().descontoSubtotal);
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 95);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].first, "Autorizado descontos extras no DAV por 006-GERENTE. Nº DAV = 0000000042.");
@@ -1057,9 +1057,10 @@ TEST_F(EditorTest, DescontoSubtotalRecusado) {
     editor->Descontos().HabilitarDescontoSubtotal();
     editor->Totais().Painel().descontoSubtotal = 5;
     dialogos.ExpectPassword("GERENTE", {"000"}).ExpectError(kSenhaInvalida);
-    EsperarErro<app::EValidationError>([&] { editor->Descontos().SairDescontoSubtotal(); },
-                                       "Desconto maior que o máximo permitido. Esta negociação não é autorizada\r\n"
-                                       "Desconto Máximo Permitido: 10,00%");
+    EsperarErro<app::EValidationError>(
+        [&] { editor->Descontos().SairDescontoSubtotal(editor->Totais().Painel().descontoSubtotal); },
+        "Desconto maior que o máximo permitido. Esta negociação não é autorizada\r\n"
+        "Desconto Máximo Permitido: 10,00%");
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
 }
 
@@ -1095,18 +1096,63 @@ TEST_F(EditorTest, EliminarCentavos) {
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 100.00);
 }
 
-TEST_F(EditorTest, DescontoPercentualCanceladoZeraOCampo) {
+// Cancel, a negative percentage and one above 100 leave the order's discount
+// and totals as they were; the refusals name the box, and no note is left
+// for the system log.
+TEST_F(EditorTest, DescontoPercentualCanceladoOuRecusadoNaoMudaNada) {
+    Criar();
+    Lancar("1001", 10);  // 100,00
+    editor->Totais().Painel().tipoDesconto = 0;
+    editor->Totais().Painel().descontoSubtotal = 3;
+    editor->Totais().RecalcularValorLiquido();
+    ASSERT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 97);
+    struct {
+        const char* nome;
+        std::optional<double> digitado;  // none: Cancel
+        const char* recusa;
+    } casos[] = {
+        {"cancel", std::nullopt, nullptr},
+        {"negative", -150,
+         "Percentual de Desconto (%): -150,00% não é um desconto aceito. O percentual vai de 0 a 100; nada foi "
+         "alterado."},
+        {"above 100", 101,
+         "Percentual de Desconto (%): 101,00% não é um desconto aceito. O percentual vai de 0 a 100; nada foi "
+         "alterado."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        editor->Dialogos().obterNumero = [&c](const std::string&, const std::string&, double& v, int) {
+            if (c.digitado) v = *c.digitado;
+            return c.digitado.has_value();
+        };
+        if (c.recusa)
+            EsperarErro<app::EValidationError>([&] { editor->Descontos().DescontoPercentual(); }, c.recusa);
+        else
+            editor->Descontos().DescontoPercentual();
+        EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 3);
+        EXPECT_EQ(editor->Totais().Painel().tipoDesconto, 0);
+        EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 97);
+        EXPECT_TRUE(editor->LogSysTemp().Itens().empty());
+    }
+}
+
+// A subtotal discount's note reaches the system log only while the order
+// holds that discount: cleared by the next item, it names nothing.
+TEST_F(EditorTest, NotaDoDescontoSoEnquantoOPedidoOTem) {
+    parametros.maiorDescGlobal = 5;
     Criar();
     Lancar("1001", 10);
-    editor->Totais().Painel().descontoSubtotal = 3;
-    editor->Dialogos().obterNumero = [](const std::string&, const std::string&, double&, int) { return false; };
-    editor->Descontos().DescontoPercentual();
-    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
     editor->Dialogos().obterNumero = [](const std::string&, const std::string&, double& v, int) {
-        v = 101;
+        v = 3;
         return true;
     };
-    EsperarErro<app::EValidationError>([&] { editor->Descontos().DescontoPercentual(); }, "Desconto Inválido");
+    editor->Descontos().DescontoPercentual();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 97);
+    ASSERT_EQ(editor->LogSysTemp().Vigentes().size(), 1u);
+    EXPECT_EQ(editor->LogSysTemp().Vigentes()[0].first, "actDescontoPercExecute");
+    editor->Totais().Painel().descontoSubtotal = 0;
+    EXPECT_TRUE(editor->LogSysTemp().Vigentes().empty());
+    EXPECT_EQ(editor->LogSysTemp().Itens().size(), 1u);
 }
 
 TEST_F(EditorTest, RefazerNegociacaoMantemAParteDoMaximo) {
