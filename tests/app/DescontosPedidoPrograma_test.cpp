@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "ov_api/uMoney.h"
 #include "roderad/janela/fmPedido.h"
 #include "roderad/pedido/uEditorPedido.h"
 #include "roderad/principal/uMenuPrincipal.h"
-#include "ov_api/uMoney.h"
 #include "rtl/Format.h"
 #include "support/ui/Controle.h"
 
@@ -139,8 +139,8 @@ TEST_F(DescontosPedidoProgramaTest, ADATKeepsItsTransferPricesThroughEveryStepTh
         if (!j) return falhas.push_back("no DAT window");
         auto anotar = [&](const std::string& nome) {
             if (id == 0) id = Id(*j);
-            passos.push_back({nome, id ? ForaDaTransferencia(id) : "not saved",
-                              Caixa(*j, "edtValorPedido"), Caixa(*j, "edtValorLiquido")});
+            passos.push_back({nome, id ? ForaDaTransferencia(id) : "not saved", Caixa(*j, "edtValorPedido"),
+                              Caixa(*j, "edtValorLiquido")});
         };
         Item(*j, "000013", "2");  // two pieces: below the wholesale count
         anotar("two pieces posted");
@@ -179,9 +179,8 @@ TEST_F(DescontosPedidoProgramaTest, ADATKeepsItsTransferPricesThroughEveryStepTh
     ASSERT_NE(id, 0);
     EXPECT_EQ(Texto("select tipo || status from roderad where id = :id", {{"id", id}}), "TP");
     EXPECT_EQ(ForaDaTransferencia(id), "");
-    EXPECT_EQ(Valor("select count(*) from itemspedido where pedido_id = :id and desconto = 0", {{"id", id}})
-                  .AsInteger(),
-              2);
+    EXPECT_EQ(
+        Valor("select count(*) from itemspedido where pedido_id = :id and desconto = 0", {{"id", id}}).AsInteger(), 2);
     EXPECT_NEAR(Valor("select valorpedido from roderad where id = :id", {{"id", id}}).AsDouble(), total, 0.001);
     EXPECT_NEAR(Valor("select nvalorbruto from roderad where id = :id", {{"id", id}}).AsDouble(), total, 0.001);
 }

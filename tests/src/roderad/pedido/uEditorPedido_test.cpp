@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -103,6 +104,67 @@ TEST_F(EditorTest, ProdutoJaLancadoTrazSeusValoresSemAcrescimo) {
     EXPECT_DOUBLE_EQ(editor->Entrada().Campos().qtde, 1);  // the station reads barcodes: quantity back to 1
     EXPECT_DOUBLE_EQ(editor->Entrada().Campos().valorUnit, 10);
     EXPECT_DOUBLE_EQ(static_cast<double>(editor->Estado().FPrecoCarregado), 10);
+}
+
+// Every step that prices the rows again from the sales price lists leaves a
+// DAT's rows at their transfer price (or the price the clerk typed), with or
+// without price tables; the same step on a DAV still prices its rows at the
+// sales price it chooses.
+TEST_F(EditorTest, ReprecificacaoNaoTiraODATDoPrecoDeTransferencia) {
+    parametros.usarCodBarras = false;
+    parametros.descontoPorPecas = true;
+    parametros.qtdePecasParaDesconto = 3;
+    produtos->produtos["1001"].precoTransferencia = 6.1234;
+    produtos->produtos["1002"].precoTransferencia = 7.5;
+    struct {
+        const char* nome;
+        bool tabelas;
+        std::function<void(TEditorPedido&)> passo;
+    } casos[] = {
+        {"discount by pieces after a post", false, [](TEditorPedido& e) { e.Descontos().AplicarDescontoPorPecas(); }},
+        {"discount by pieces after a delete", false, [](TEditorPedido& e) { e.Itens().ExcluirItem(2); }},
+        {"removing the discounts", false, [](TEditorPedido& e) { e.Descontos().RemoverDescontos(); }},
+        {"price-policy refresh", false, [](TEditorPedido& e) { e.Itens().AtualizarPoliticaPrecos(); }},
+        {"price-policy refresh with price tables", true, [](TEditorPedido& e) { e.Itens().AtualizarPoliticaPrecos(); }},
+        {"redoing the negotiation", false, [](TEditorPedido& e) { e.Descontos().RefazerNegociacao(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        parametros.usaTabelaPrecos = c.tabelas;
+        direitos = {"EXCL_ITEM_PED"};
+        for (const char* tipo : {"T", "V"}) {
+            SCOPED_TRACE(tipo);
+            Criar(tipo);
+            editor->DefinirCliente(TClientePedido{2501, "FILIAL", "A", 0});
+            editor->Dialogos().selecionarTabelaPrecos = [](int& ordinal) {
+                ordinal = 2;
+                return true;
+            };
+            Lancar("1001", 2);
+            // A price typed by the clerk (above the one offered: no authorisation).
+            Digitar("1002", 2);
+            editor->Entrada().Campos().valorUnit = 31.25;
+            editor->Lancamento().Lancar();
+            c.passo(*editor);
+            if (std::string(tipo) == "T") {
+                EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6.1234);
+                if (editor->Documento().LocalizarItem(2)) {
+                    EXPECT_DOUBLE_EQ(Item(2).VALORUNIT, 31.25);
+                }
+            } else {
+                // A DAV's rows are at one of their product's sales prices.
+                for (const auto& l : editor->Documento().LinhasItens()) {
+                    if (l.Excluida()) continue;
+                    const TProdutoPedido& p = produtos->produtos[l.atual.PRODUTO_ID];
+                    bool deVenda = false;
+                    for (int k = 0; k < 6; ++k)
+                        deVenda = deVenda || std::fabs(l.atual.VALORUNIT - p.tabela[k]) < 1e-9 ||
+                                  std::fabs(l.atual.VALORUNIT - p.precos[k]) < 1e-9;
+                    EXPECT_TRUE(deVenda) << l.atual.PRODUTO_ID << " at " << l.atual.VALORUNIT;
+                }
+            }
+        }
+    }
 }
 
 // A DAT carries its goods at their transfer price, whatever the addressee's
