@@ -186,8 +186,9 @@ TEST_F(DescontosPedidoProgramaTest, ADATKeepsItsTransferPricesThroughEveryStepTh
 }
 
 // A price with four decimals (12,3456 typed in a DAT's unit price) times 3 is
-// 37,0368: the gross value shows 37,04 and, no discount being given, the
-// item discount 0,00 and the net value 37,04, on the screen and stored.
+// 37,0368: the grid shows the price whole, the gross value 37,04 and, no
+// discount being given, the item discount 0,00 and the net value 37,04, on
+// the screen and stored.
 TEST_F(DescontosPedidoProgramaTest, AFourDecimalPriceShowsAndStoresNoItemDiscountNobodyGave) {
     // The product's transfer price keeps cents; the clerk types the four
     // decimals (the company lets the unit price be changed).
@@ -196,7 +197,7 @@ TEST_F(DescontosPedidoProgramaTest, AFourDecimalPriceShowsAndStoresNoItemDiscoun
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     std::int32_t id = 0;
-    QString oferta, bruto, descontoItens, liquido;
+    QString oferta, naGrade, bruto, descontoItens, liquido;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = Novo(principal, E::LancamentoDAT, 2501);
         if (!j) return falhas.push_back("no DAT window");
@@ -208,6 +209,10 @@ TEST_F(DescontosPedidoProgramaTest, AFourDecimalPriceShowsAndStoresNoItemDiscoun
         id = Id(*j);
         bruto = Caixa(*j, "edtValorPedido");
         descontoItens = Caixa(*j, "edtDescontoItems");
+        QTableView& g = *j->findChild<QTableView*>("dbgItems");
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (g.model()->headerData(c, Qt::Horizontal).toString() == "Valor Unit")
+                naGrade = g.model()->index(0, c).data().toString();
         liquido = Caixa(*j, "edtValorLiquido");
         Capturar(*j, "DAT-quatro-casas");
         if (!Fechar(principal, *j)) falhas.push_back("the DAT window closes");
@@ -215,6 +220,7 @@ TEST_F(DescontosPedidoProgramaTest, AFourDecimalPriceShowsAndStoresNoItemDiscoun
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(oferta.toStdString(), "12,3400");
+    EXPECT_EQ(naGrade.toStdString(), "12,3456") << "the grid shows the unit price whole";
     EXPECT_EQ(bruto.toStdString(), "37,04");
     EXPECT_EQ(descontoItens.toStdString(), "0,00");
     EXPECT_EQ(liquido.toStdString(), "37,04");
