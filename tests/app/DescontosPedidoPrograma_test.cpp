@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTableView>
@@ -134,6 +135,7 @@ TEST_F(DescontosPedidoProgramaTest, ADATKeepsItsTransferPricesThroughEveryStepTh
         QString bruto, liquido;
     };
     std::vector<Passo> passos;
+    QString tabela = "<not read>";
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
         TfrmPedido* j = Novo(principal, E::LancamentoDAT, 2501);
         if (!j) return falhas.push_back("no DAT window");
@@ -159,6 +161,7 @@ TEST_F(DescontosPedidoProgramaTest, ADATKeepsItsTransferPricesThroughEveryStepTh
         Capturar(*j, "DAT-descontos-removidos");
         Tecla(desconto, Qt::Key_Tab);
         passos.push_back({"discounts removed", "", Caixa(*j, "edtValorPedido"), Caixa(*j, "edtValorLiquido")});
+        tabela = Controle<QLabel>(j, "pnlTabelaPreco")->text();
         for (const auto& l : j->Editor().Documento().LinhasItens())
             if (!l.Excluida() &&
                 std::fabs(l.atual.VALORUNIT - (l.atual.PRODUTO_ID == "000013" ? 12.35 : transferencia12)) > 1e-9)
@@ -168,6 +171,7 @@ TEST_F(DescontosPedidoProgramaTest, ADATKeepsItsTransferPricesThroughEveryStepTh
     });
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(tabela.toStdString(), "") << "no sales price table named";
     ASSERT_EQ(passos.size(), 5u);
     const QString transferencias[] = {Moeda(24.70), Moeda(total), Moeda(24.70), Moeda(total), Moeda(total)};
     for (std::size_t k = 0; k < passos.size(); ++k) {
