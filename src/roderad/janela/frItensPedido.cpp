@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "roderad/pedido/uEditorPedido.h"
@@ -200,6 +202,12 @@ private:
             case TFormato::Texto:
                 return QString::fromStdString(v.ehTexto ? v.texto : rtl::FloatToStr(v.numero));
             case TFormato::Numero:
+                // A unit price shows every decimal its row keeps (a DAT's four).
+                if (std::string_view(c.campo) == "VALORUNIT" && item.QTDE_DECIMAIS_VALORUNIT > 2)
+                    return QString::fromStdString(rtl::FormatFloat(
+                        "##,##0." +
+                            std::string(static_cast<std::size_t>(std::min(item.QTDE_DECIMAIS_VALORUNIT, 6)), '0'),
+                        v.numero));
                 return QString::fromStdString(rtl::FormatFloat(c.figura, v.numero));
             case TFormato::Data:
                 return QString::fromStdString(rtl::FormatDateTime(c.figura, rtl::TDateTime(v.numero)));

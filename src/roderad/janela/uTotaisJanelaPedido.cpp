@@ -111,9 +111,8 @@ void TTotaisJanelaPedido::LerTotais() {
 
 void TTotaisJanelaPedido::SairDescontoSubtotal() {
     if (mostrando_ || !editor_.Totais().Painel().descontoSubtotalHabilitado) return;
-    LerTotais();
     try {
-        editor_.Descontos().SairDescontoSubtotal();
+        editor_.Descontos().SairDescontoSubtotal(fmeTotais_->DescontoSubtotal());
     } catch (...) {
         servicos_.mostrar();
         servicos_.focarCampoDoEditor();

@@ -190,12 +190,15 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             i.ITEM_ID = q.ITEM_ID;
             i.PRODUTO_ID = q.PRODUTO_ID;
             i.QTDE = q.QTDE;
-            i.VALORUNIT = q.VALORUNIT;
-            if (precosDoCadastro) {
+            long double preco = q.VALORUNIT;
+            if (precosDoCadastro && editor.Itens().PrecosDeVenda()) {
                 int ordinal = 1;
-                i.VALORUNIT = PrecoPelaClasseDoCliente(editor, *produto, ordinal);
+                preco = PrecoPelaClasseDoCliente(editor, *produto, ordinal);
                 editor.Entrada().MostrarTabelaPreco(ordinal);
             }
+            // The quote's price is a sales price: a document priced at transfer price takes its own.
+            editor.Itens().DefinirPrecoDeVenda(i, *produto, preco, true);
+            i.QTDE_DECIMAIS_VALORUNIT = editor.Formulario().CasasValorUnitItem(editor.Parametros().precosDigitos);
             i.DESCONTO = q.DESCONTO;
             i.ADESCRICAO = q.ADESCRICAO;
             i.DESCR_SERVICO = q.DESCR_SERVICO;

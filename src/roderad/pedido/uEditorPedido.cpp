@@ -26,13 +26,22 @@ using namespace editor_pedido;
 
 // ---- TLogSysTemp -------------------------------------------------------------------
 
-void TLogSysTemp::Adicionar(const std::string& chave, const std::string& texto) {
-    for (auto& item : itens_)
-        if (item.first == chave) {
-            item.second = texto;
+void TLogSysTemp::Adicionar(const std::string& chave, const std::string& texto, std::function<bool()> vigente) {
+    for (std::size_t i = 0; i < itens_.size(); ++i)
+        if (itens_[i].first == chave) {
+            itens_[i].second = texto;
+            vigentes_[i] = std::move(vigente);
             return;
         }
     itens_.emplace_back(chave, texto);
+    vigentes_.push_back(std::move(vigente));
+}
+
+std::vector<std::pair<std::string, std::string>> TLogSysTemp::Vigentes() const {
+    std::vector<std::pair<std::string, std::string>> r;
+    for (std::size_t i = 0; i < itens_.size(); ++i)
+        if (!vigentes_[i] || vigentes_[i]()) r.push_back(itens_[i]);
+    return r;
 }
 
 // ---- construction and document --------------------------------------------------------

@@ -199,15 +199,23 @@ struct TEstadoPedido {
 };
 
 // Notes of the options a supervisor authorised, written to the system log
-// (type "02") by the next save; a note under a key already present replaces it.
+// (type "02") by the next save; a note under a key already present replaces
+// it. A note about a value the order may lose before it is saved (a subtotal
+// discount) carries the test of whether the order still holds it, and the
+// save writes only the notes that hold (Vigentes).
 class TLogSysTemp {
 public:
-    void Adicionar(const std::string& chave, const std::string& texto);
+    void Adicionar(const std::string& chave, const std::string& texto, std::function<bool()> vigente = {});
     const std::vector<std::pair<std::string, std::string>>& Itens() const { return itens_; }
-    void Limpar() { itens_.clear(); }
+    std::vector<std::pair<std::string, std::string>> Vigentes() const;
+    void Limpar() {
+        itens_.clear();
+        vigentes_.clear();
+    }
 
 private:
     std::vector<std::pair<std::string, std::string>> itens_;
+    std::vector<std::function<bool()>> vigentes_;  // one per note; empty: it always holds
 };
 
 // The window's own dialogs, which the editor opens through these functions
@@ -356,14 +364,22 @@ public:
     double DescontoMaximoClasse(bool aVista, const TProdutoPedido& produto) const;
     void HabilitarDescontoSubtotal();
     void BloquearDescontoSubtotal();
-    // Leaving the subtotal-discount box.
-    void SairDescontoSubtotal();
+    // Leaving the subtotal-discount box with `digitado` typed in it: a
+    // negative discount, or a percentage above 100, is refused in words naming
+    // the box before anything changes (the order keeps its discount and its
+    // totals); otherwise the discount is applied (AplicarDescontoSubtotal).
+    void SairDescontoSubtotal(double digitado);
     void AplicarDescontoSubtotal();
     void RatearDescontoSubtotal();
     void ReprecificarItens(bool precoAPrazo, bool limparDescontos);
     void AplicarDescontoPorPecas();
     void RemoverDescontos();
     void RefazerNegociacao();
+    // Ctrl+Shift+D and Ctrl+Shift+V: the prompt's value becomes the subtotal
+    // discount. Cancel changes nothing; a negative value, a percentage above
+    // 100 or a value above the net value is refused in words naming the
+    // prompt's box, and nothing changes. A discount given leaves a note for
+    // the system log that the save writes only while the order still holds it.
     void DescontoPercentual();         // Ctrl+Shift+D
     void DescontoValor();              // Ctrl+Shift+V
     void EliminarCentavos();           // Ctrl+Shift+C
@@ -376,8 +392,15 @@ public:
 
 private:
     double DescontoMaximoCalculado(const TProdutoPedido& produto, double quantidade, long double preco) const;
+    // Why a subtotal discount typed in `caixa` is refused (a negative one, or
+    // a percentage above 100); none when it may be applied.
+    std::optional<std::string> RecusaDescontoSubtotal(const std::string& caixa, bool percentual, double valor) const;
+    // Whether the order's subtotal discount is still this one.
+    bool DescontoSubtotalVigente(bool percentual, double valor) const;
 
     TEditorPedido& e_;
+    // The last subtotal discount applied went into the items (RatearDescontoSubtotal).
+    bool rateado_ = false;
 };
 
 // The item rows of the order being entered: posting and deleting a row with
@@ -391,6 +414,21 @@ public:
 
     // Writes the row's discount value (VR_DESCONTO).
     void CalcularValorDescontoItem(TItemPedidoLinha& item) const;
+    // The one door by which a step that prices rows from the sales price
+    // lists sets a row's unit price: the discount by pieces, removing the
+    // discounts, the price-policy refresh, redoing the negotiation, a quote's
+    // items loaded. The row takes `precoDeVenda`, the sales price the step
+    // chose, unless its document type carries its goods at transfer price (a
+    // DAT): there no sales price reaches a row, whatever setting or gesture
+    // runs; a row already in the order keeps its price (the product's
+    // transfer price or the one the clerk typed) and a new row (`nova`)
+    // takes the product's transfer price, to the four decimals such a row keeps.
+    void DefinirPrecoDeVenda(TItemPedidoLinha& item, const TProdutoPedido& produto, long double precoDeVenda,
+                             bool nova = false) const;
+    // Whether this order's rows take their prices from the sales price lists
+    // (false for a document type priced at transfer price, whose rows no
+    // price table names).
+    bool PrecosDeVenda() const;
     // Posts a row: checks the percentage (unless updates are suspended), then
     // the sequence after a post (weights, subtotal discount 0, discount by
     // pieces, totals, save, emptied entry bar).

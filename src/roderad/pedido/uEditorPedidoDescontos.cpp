@@ -53,7 +53,7 @@ double TEditorDescontos::DescontoMaximoProduto(const TProdutoPedido& produto, bo
             r = precoAPrazo ? produto.tabela[1] : produto.tabela[0];
         if (e_.cliente_ && e_.cliente_->classeAbc == "A") r = produto.tabela[2];
         if (e_.cliente_ && e_.cliente_->classeAbc == "B") r = produto.tabela[3];
-        if (linha) linha->VALORUNIT = static_cast<double>(r);
+        if (linha) e_.itens_.DefinirPrecoDeVenda(*linha, produto, r);
     }
     return DescontoMaximoCalculado(produto, quantidade, r);
 }
@@ -107,15 +107,37 @@ void TEditorDescontos::BloquearDescontoSubtotal() {
     e_.totais_.Painel().tipoDescontoHabilitado = false;
 }
 
-void TEditorDescontos::SairDescontoSubtotal() {
-    if (e_.totais_.Painel().descontoSubtotal < -kTol) {
+void TEditorDescontos::SairDescontoSubtotal(double digitado) {
+    const TPainelTotais& t = e_.totais_.Painel();
+    // Refused before anything changes: the order keeps the discount it had,
+    // and the box the clerk's typing to correct.
+    if (const std::optional<std::string> recusa =
+            RecusaDescontoSubtotal("Desconto no subtotal", t.tipoDesconto == 0, digitado)) {
         e_.foco_ = TCampoPedido::DescontoSubtotal;
-        throw app::EValidationError("Desconto inválido");
+        throw app::EValidationError(*recusa);
     }
+    e_.totais_.Painel().descontoSubtotal = digitado;
     AplicarDescontoSubtotal();
 }
 
+std::optional<std::string> TEditorDescontos::RecusaDescontoSubtotal(const std::string& caixa, bool percentual,
+                                                                    double valor) const {
+    if (percentual && (valor < -kTol || valor > 100 + kTol))
+        return caixa + ": " + rtl::FormatFloat("#,##0.00", valor) +
+               "% não é um desconto aceito. O percentual vai de 0 a 100; nada foi alterado.";
+    if (!percentual && valor < -kTol)
+        return caixa + ": " + rtl::FormatFloat("#,##0.00", valor) +
+               " não é um desconto aceito. O desconto não pode ser negativo; nada foi alterado.";
+    return std::nullopt;
+}
+
+bool TEditorDescontos::DescontoSubtotalVigente(bool percentual, double valor) const {
+    const TPainelTotais& t = e_.totais_.Painel();
+    return (t.tipoDesconto == 0) == percentual && std::fabs(t.descontoSubtotal - valor) <= 0.005;
+}
+
 void TEditorDescontos::AplicarDescontoSubtotal() {
+    rateado_ = false;
     const TParametrosPedido& par = e_.ambiente_.parametros;
     auto& autorizacoes = *e_.ambiente_.autorizacoes;
     if (par.codCliente == 29 && !autorizacoes.SolicitarSenhaSupervisor("Desconto no subtotal do pedido")) {
@@ -164,6 +186,7 @@ void TEditorDescontos::AplicarDescontoSubtotal() {
         }
         if (par.equiparadaIndustria || par.recalcDescUnitNoDescSubTotal) {
             RatearDescontoSubtotal();
+            rateado_ = true;
             e_.totais_.Painel().descontoSubtotal = 0;
         }
     }
@@ -201,13 +224,18 @@ void TEditorDescontos::ReprecificarItens(bool precoAPrazo, bool limparDescontos)
         if (l.Excluida()) continue;
         auto produto = e_.ambiente_.produtos->Abrir(l.atual.PRODUTO_ID);
         if (!produto) continue;
+        TItemPedidoLinha& i = l.atual;
+        const double valorUnit = i.VALORUNIT, desconto = i.DESCONTO, vrDesconto = i.VR_DESCONTO;
+        double preco;
         if (precoAPrazo)
-            l.atual.VALORUNIT = produto->tabela[1];
+            preco = produto->tabela[1];
         else
-            l.atual.VALORUNIT = e_.ambiente_.parametros.codCliente == 29 ? produto->tabela[0] : produto->tabela[4];
-        if (limparDescontos) l.atual.DESCONTO = 0;
-        if (!e_.estado_.FLancandoItem) e_.itens_.CalcularValorDescontoItem(l.atual);
-        l.MarcarAlterada();
+            preco = e_.ambiente_.parametros.codCliente == 29 ? produto->tabela[0] : produto->tabela[4];
+        e_.itens_.DefinirPrecoDeVenda(i, *produto, preco);
+        if (limparDescontos) i.DESCONTO = 0;
+        if (!e_.estado_.FLancandoItem) e_.itens_.CalcularValorDescontoItem(i);
+        // A row whose price and discount stay as they were is not changed.
+        if (i.VALORUNIT != valorUnit || i.DESCONTO != desconto || i.VR_DESCONTO != vrDesconto) l.MarcarAlterada();
     }
 }
 
@@ -258,39 +286,57 @@ void TEditorDescontos::RefazerNegociacao() {
 }
 
 void TEditorDescontos::DescontoPercentual() {
-    double v = e_.totais_.Painel().descontoSubtotal;
-    e_.totais_.Painel().descontoSubtotal = 0;
+    TPainelTotais& t = e_.totais_.Painel();
+    double v = t.descontoSubtotal;
     e_.foco_ = TCampoPedido::CodigoProduto;
+    // Cancel leaves the order's discount as it was.
     if (!e_.dialogos_.obterNumero || !e_.dialogos_.obterNumero("Desconto", "Percentual de Desconto (%)", v, 2)) return;
-    if (v > 100 + kTol) throw app::EValidationError("Desconto Inválido");
-    e_.totais_.Painel().tipoDesconto = 0;
-    e_.totais_.Painel().descontoSubtotal = v;
+    if (const std::optional<std::string> recusa = RecusaDescontoSubtotal("Percentual de Desconto (%)", true, v))
+        throw app::EValidationError(*recusa);
+    t.tipoDesconto = 0;
+    t.descontoSubtotal = v;
     AplicarDescontoSubtotal();
+    const bool rateado = rateado_;
     e_.totais_.RecalcularValorLiquido();
-    // The user who gave the discount is the one named.
-    e_.logSysTemp_.Adicionar("actDescontoPercExecute", "Opção (Desconto Sub Total: " + rtl::FormatFloat("##0.00%", v) +
-                                                           ") autorizado por: (" + e_.ambiente_.usuarioNome + ")");
+    // The user who gave the discount is the one named, by the save that
+    // stores it: a discount refused, replaced or cleared before then names
+    // nothing (spread over the items, the items keep it).
+    e_.logSysTemp_.Adicionar("actDescontoPercExecute",
+                             "Opção (Desconto Sub Total: " + rtl::FormatFloat("##0.00%", v) + ") autorizado por: (" +
+                                 e_.ambiente_.usuarioNome + ")",
+                             [this, v, rateado] { return rateado || DescontoSubtotalVigente(true, v); });
 }
 
 void TEditorDescontos::DescontoValor() {
-    double v = e_.totais_.Painel().descontoSubtotal;
-    e_.totais_.Painel().descontoSubtotal = 0;
+    TPainelTotais& t = e_.totais_.Painel();
+    double v = t.descontoSubtotal;
     e_.foco_ = TCampoPedido::CodigoProduto;
-    const bool aceito = e_.dialogos_.obterNumero && e_.dialogos_.obterNumero("Desconto", "Valor do Desconto ($)", v, 2);
-    if (aceito) {
-        if (v > e_.totais_.Painel().valorLiquido + kTol) throw app::EValidationError("Desconto inválido");
-        e_.totais_.Painel().descontoSubtotal = 0;
-        e_.totais_.RecalcularValorLiquido();
-        e_.totais_.Painel().tipoDesconto = 1;
-        e_.totais_.AtualizarDescontoSubtotal();
-        e_.totais_.Painel().descontoSubtotal = v;
-        AplicarDescontoSubtotal();
-        e_.totais_.AtualizarTotais();
-        e_.totais_.RecalcularValorLiquido();
+    // Cancel leaves the order's discount as it was.
+    if (!e_.dialogos_.obterNumero || !e_.dialogos_.obterNumero("Desconto", "Valor do Desconto ($)", v, 2)) return;
+    if (const std::optional<std::string> recusa = RecusaDescontoSubtotal("Valor do Desconto ($)", false, v))
+        throw app::EValidationError(*recusa);
+    // The net value the discount comes off: the order's without its subtotal discount.
+    const TPainelTotais antes = t;
+    t.descontoSubtotal = 0;
+    e_.totais_.RecalcularValorLiquido();
+    if (v > t.valorLiquido + kTol) {
+        const double liquido = t.valorLiquido;
+        t = antes;
+        throw app::EValidationError("Valor do Desconto ($): " + rtl::FormatFloat("#,##0.00", v) +
+                                    " não é um desconto aceito. O desconto não pode passar do valor líquido (" +
+                                    rtl::FormatFloat("#,##0.00", liquido) + "); nada foi alterado.");
     }
+    t.tipoDesconto = 1;
+    e_.totais_.AtualizarDescontoSubtotal();
+    t.descontoSubtotal = v;
+    AplicarDescontoSubtotal();
+    const bool rateado = rateado_;
+    e_.totais_.AtualizarTotais();
+    e_.totais_.RecalcularValorLiquido();
     e_.logSysTemp_.Adicionar("actMudarValorLiqExecute",
                              "Opção (Desconto Por Valor no Sub Total: " + rtl::FormatFloat("###,##0.00", v) +
-                                 ") autorizado por: (" + e_.ambiente_.usuarioNome + ")");
+                                 ") autorizado por: (" + e_.ambiente_.usuarioNome + ")",
+                             [this, v, rateado] { return rateado || DescontoSubtotalVigente(false, v); });
 }
 
 void TEditorDescontos::EliminarCentavos() {

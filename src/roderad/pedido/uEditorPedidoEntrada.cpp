@@ -40,7 +40,10 @@ void TEditorEntrada::EntrarCodigoProduto() { e_.estado_.FEntradaCodigoProduto = 
 
 std::string TEditorEntrada::CodigoDigitado() const { return Trim(campos_.codigo); }
 
-void TEditorEntrada::MostrarTabelaPreco(int ordinal) { campos_.painel[2] = NomeTabela(ordinal); }
+void TEditorEntrada::MostrarTabelaPreco(int ordinal) {
+    // A document priced at transfer price names no sales price table.
+    campos_.painel[2] = e_.itens_.PrecosDeVenda() ? NomeTabela(ordinal) : std::string();
+}
 
 void TEditorEntrada::LimparEntradaItem() {
     campos_.codigo.clear();

@@ -36,6 +36,19 @@ void TEditorItens::CalcularValorDescontoItem(TItemPedidoLinha& item) const {
     item.VR_DESCONTO = ValorDescontoItem(e_.Regras(), item);
 }
 
+bool TEditorItens::PrecosDeVenda() const { return !e_.formulario_->PrecoTransferencia(); }
+
+void TEditorItens::DefinirPrecoDeVenda(TItemPedidoLinha& item, const TProdutoPedido& produto, long double precoDeVenda,
+                                       bool nova) const {
+    if (PrecosDeVenda()) {
+        item.VALORUNIT = static_cast<double>(precoDeVenda);
+        return;
+    }
+    if (nova)
+        item.VALORUNIT = static_cast<double>(core::RoundHalfEven(
+            e_.formulario_->CasasValorUnitItem(e_.ambiente_.parametros.precosDigitos), produto.precoTransferencia));
+}
+
 void TEditorItens::GravarItem(TDocumentoPedido::TLinhaItem& linha) {
     if (!e_.totais_.AtualizacaoSuspensa())
         brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(linha.atual.DESCONTO), true);
@@ -413,7 +426,8 @@ void TEditorItens::AtualizarPoliticaPrecos() {
     const int tabelaAntes = e_.estado_.FTabelaPreco;
     e_.estado_.FAtualizandoPrecos = true;
     try {
-        if (par.usaTabelaPrecos) {
+        // A document priced at transfer price names no price table: its rows keep their prices.
+        if (par.usaTabelaPrecos && PrecosDeVenda()) {
             int ordinal = e_.estado_.FTabelaPreco;
             if (e_.dialogos_.selecionarTabelaPrecos && e_.dialogos_.selecionarTabelaPrecos(ordinal))
                 e_.estado_.FTabelaPreco = ordinal;
@@ -436,7 +450,7 @@ void TEditorItens::AtualizarPoliticaPrecos() {
                 int ordinal = -1;
                 p = e_.entrada_.PrecoDoProduto(*produto, i.QTDE, false, ordinal);
             }
-            i.VALORUNIT = static_cast<double>(p);
+            DefinirPrecoDeVenda(i, *produto, p);
             i.DESCONTO = 0;
             CalcularValorDescontoItem(i);
             linha.MarcarAlterada();

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "brevanto/dmBaseRoderad.h"
@@ -368,9 +369,12 @@ void AntesGravarCabecalho(TEditorPedido& editor, const TPedidoArmazenado& armaze
     if (c.STATUS == "B") throw core::EValidationError("Não é possível alterar um pedido que não esteja em aberto");
     if (c.STATUS == "X") throw core::EValidationError("O pedido está sendo baixado no caixa neste momento");
     if (c.ID) VerificarPedidoNoBanco(armazenado, editor.Estado().FFechando);
-    // The value columns refuse a negative value.
-    for (const double v : {c.VALORPEDIDO, c.VR_FRETE, c.NVALORBRUTO, c.NVALORDESC, c.NVALORACRES, c.NVALORCREDITO})
-        if (v < 0) throw core::EValidationError(rtl::Format("Valor inválido: %.2n", v));
+    // The value columns refuse a negative value, naming it.
+    const std::pair<const char*, double> valores[] = {
+        {"o total do pedido", c.VALORPEDIDO},     {"o frete", c.VR_FRETE},        {"o valor bruto", c.NVALORBRUTO},
+        {"o desconto no subtotal", c.NVALORDESC}, {"o acréscimo", c.NVALORACRES}, {"o crédito", c.NVALORCREDITO}};
+    for (const auto& [nome, v] : valores)
+        if (v < 0) throw core::EValidationError(rtl::Format("Valor inválido para %s: %.2n", nome, v));
 }
 
 // A cent either way: what the rounding of the totals leaves.
@@ -913,7 +917,7 @@ void TSalvamentoPedido::RegistrarLog(TEditorPedido& editor, db::Transaction& tx,
     const std::string sigla = brevanto::TBaseRoderad::SiglaDoTipo(c.TIPO);
     const std::string cliente = rtl::FormatFloat("00000", c.CLIENTE_ID.value_or(0));
     const std::string valor = rtl::FormatFloat("#,###,##0.00", c.VALORPEDIDO);
-    for (const auto& [opcao, descricao] : editor.LogSysTemp().Itens()) {
+    for (const auto& [opcao, descricao] : editor.LogSysTemp().Vigentes()) {
         const std::string obs = Trim(descricao).empty() ? std::string() : "Obs.: " + descricao;
         brevanto::GravarLogSistemaNaTransacao(
             rtl::Format("%s Nº %.10d %s, Cliente: %s - %s, Valor: %s %s", sigla, c.NUMERO,

@@ -35,11 +35,15 @@ double ValorBrutoItem(const TRegrasValores& regras, const TItemPedidoLinha& item
         ArredondarCentavos(regras, static_cast<long double>(item.QTDE) * static_cast<long double>(item.VALORUNIT)));
 }
 
+// The gross value with the row's own discount or surcharge: what the clerk
+// gave is all that separates the two, so a price with more decimals than
+// cents (3 x 12,3456 = 37,0368, gross 37,04) shows no discount nobody gave.
 double ValorLiquidoItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
+    const long double bruto = ValorBrutoItem(regras, item);
     if (EhAcrescimo(item))
         return static_cast<double>(
-            brevanto::TAcrescimoPadrao().CalcularTotal(item.QTDE, item.VALORUNIT, item.DESCONTO));
-    return static_cast<double>(Desconto(regras)->CalcularTotal(item.QTDE, item.VALORUNIT, item.DESCONTO));
+            bruto + brevanto::TAcrescimoPadrao().CalcularAcrescimo(item.QTDE, item.VALORUNIT, item.DESCONTO));
+    return static_cast<double>(bruto - Desconto(regras)->CalcularDesconto(item.QTDE, item.VALORUNIT, item.DESCONTO));
 }
 
 double ValorDescontoItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {

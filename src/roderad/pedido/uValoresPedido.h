@@ -30,7 +30,9 @@ long double ArredondarCentavos(const TRegrasValores& regras, long double valor);
 
 // QTDE × VALORUNIT to cents.
 double ValorBrutoItem(const TRegrasValores& regras, const TItemPedidoLinha& item);
-// Net value: kind "A" the surcharge strategy's total, any other kind the discount strategy's.
+// Net value: the gross value plus (kind "A") the surcharge strategy's
+// surcharge, or less (any other kind) the discount strategy's discount; the
+// difference is only what the clerk gave, never a cent of rounding.
 double ValorLiquidoItem(const TRegrasValores& regras, const TItemPedidoLinha& item);
 // VR_DESCONTO: kind "D" the discount strategy's discount, any other kind the
 // surcharge strategy's surcharge.

@@ -83,6 +83,21 @@ TEST_F(CarregarOrcamentoTest, CopiesTheItemsThatAreNotCancelled) {
     EXPECT_TRUE(aut->pedidas.empty());
 }
 
+// A quote's items loaded into a DAT come at their products' transfer prices
+// (four decimals kept), never at the quote's sales prices; a DAV keeps the
+// quote's price.
+TEST_F(CarregarOrcamentoTest, ADATTakesTheTransferPriceNotTheQuotes) {
+    produtos->produtos["1001"].precoTransferencia = 6.1234;
+    for (const char* tipo : {"T", "V"}) {
+        SCOPED_TRACE(tipo);
+        Janela(tipo);
+        EXPECT_EQ(CarregarItensOrcamento(*editor, Orcamento({{"1001", 2, 9.5, "E"}}), dentroDoPrazo), 1);
+        const bool dat = std::string(tipo) == "T";
+        EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, dat ? 6.1234 : 9.5);
+        EXPECT_EQ(Item(1).QTDE_DECIMAIS_VALORUNIT, dat ? 4 : parametros.precosDigitos);
+    }
+}
+
 TEST_F(CarregarOrcamentoTest, AnotherCustomersQuoteNeedsTheRightOrAnAuthorisation) {
     Janela();
     aut->direitos.erase("CARR_IT_ORC_QC");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -103,6 +104,67 @@ TEST_F(EditorTest, ProdutoJaLancadoTrazSeusValoresSemAcrescimo) {
     EXPECT_DOUBLE_EQ(editor->Entrada().Campos().qtde, 1);  // the station reads barcodes: quantity back to 1
     EXPECT_DOUBLE_EQ(editor->Entrada().Campos().valorUnit, 10);
     EXPECT_DOUBLE_EQ(static_cast<double>(editor->Estado().FPrecoCarregado), 10);
+}
+
+// Every step that prices the rows again from the sales price lists leaves a
+// DAT's rows at their transfer price (or the price the clerk typed), with or
+// without price tables; the same step on a DAV still prices its rows at the
+// sales price it chooses.
+TEST_F(EditorTest, ReprecificacaoNaoTiraODATDoPrecoDeTransferencia) {
+    parametros.usarCodBarras = false;
+    parametros.descontoPorPecas = true;
+    parametros.qtdePecasParaDesconto = 3;
+    produtos->produtos["1001"].precoTransferencia = 6.1234;
+    produtos->produtos["1002"].precoTransferencia = 7.5;
+    struct {
+        const char* nome;
+        bool tabelas;
+        std::function<void(TEditorPedido&)> passo;
+    } casos[] = {
+        {"discount by pieces after a post", false, [](TEditorPedido& e) { e.Descontos().AplicarDescontoPorPecas(); }},
+        {"discount by pieces after a delete", false, [](TEditorPedido& e) { e.Itens().ExcluirItem(2); }},
+        {"removing the discounts", false, [](TEditorPedido& e) { e.Descontos().RemoverDescontos(); }},
+        {"price-policy refresh", false, [](TEditorPedido& e) { e.Itens().AtualizarPoliticaPrecos(); }},
+        {"price-policy refresh with price tables", true, [](TEditorPedido& e) { e.Itens().AtualizarPoliticaPrecos(); }},
+        {"redoing the negotiation", false, [](TEditorPedido& e) { e.Descontos().RefazerNegociacao(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        parametros.usaTabelaPrecos = c.tabelas;
+        direitos = {"EXCL_ITEM_PED"};
+        for (const char* tipo : {"T", "V"}) {
+            SCOPED_TRACE(tipo);
+            Criar(tipo);
+            editor->DefinirCliente(TClientePedido{2501, "FILIAL", "A", 0});
+            editor->Dialogos().selecionarTabelaPrecos = [](int& ordinal) {
+                ordinal = 2;
+                return true;
+            };
+            Lancar("1001", 2);
+            // A price typed by the clerk (above the one offered: no authorisation).
+            Digitar("1002", 2);
+            editor->Entrada().Campos().valorUnit = 31.25;
+            editor->Lancamento().Lancar();
+            c.passo(*editor);
+            if (std::string(tipo) == "T") {
+                EXPECT_DOUBLE_EQ(Item(1).VALORUNIT, 6.1234);
+                if (editor->Documento().LocalizarItem(2)) {
+                    EXPECT_DOUBLE_EQ(Item(2).VALORUNIT, 31.25);
+                }
+            } else {
+                // A DAV's rows are at one of their product's sales prices.
+                for (const auto& l : editor->Documento().LinhasItens()) {
+                    if (l.Excluida()) continue;
+                    const TProdutoPedido& p = produtos->produtos[l.atual.PRODUTO_ID];
+                    bool deVenda = false;
+                    for (int k = 0; k < 6; ++k)
+                        deVenda = deVenda || std::fabs(l.atual.VALORUNIT - p.tabela[k]) < 1e-9 ||
+                                  std::fabs(l.atual.VALORUNIT - p.precos[k]) < 1e-9;
+                    EXPECT_TRUE(deVenda) << l.atual.PRODUTO_ID << " at " << l.atual.VALORUNIT;
+                }
+            }
+        }
+    }
 }
 
 // A DAT carries its goods at their transfer price, whatever the addressee's
@@ -1041,7 +1103,7 @@ TEST_F(EditorTest, DescontoSubtotalPrecisaDeAutorizacao) {
     EXPECT_EQ(editor->Totais().Painel().tipoDesconto, 0);
     editor->Totais().Painel().descontoSubtotal = 5;
     dialogos.ExpectPassword("GERENTE", {"456"});
-    editor->Descontos().SairDescontoSubtotal();
+    editor->Descontos().SairDescontoSubtotal(editor->Totais().Painel().descontoSubtotal);
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 95);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].first, "Autorizado descontos extras no DAV por 006-GERENTE. Nº DAV = 0000000042.");
@@ -1057,9 +1119,10 @@ TEST_F(EditorTest, DescontoSubtotalRecusado) {
     editor->Descontos().HabilitarDescontoSubtotal();
     editor->Totais().Painel().descontoSubtotal = 5;
     dialogos.ExpectPassword("GERENTE", {"000"}).ExpectError(kSenhaInvalida);
-    EsperarErro<app::EValidationError>([&] { editor->Descontos().SairDescontoSubtotal(); },
-                                       "Desconto maior que o máximo permitido. Esta negociação não é autorizada\r\n"
-                                       "Desconto Máximo Permitido: 10,00%");
+    EsperarErro<app::EValidationError>(
+        [&] { editor->Descontos().SairDescontoSubtotal(editor->Totais().Painel().descontoSubtotal); },
+        "Desconto maior que o máximo permitido. Esta negociação não é autorizada\r\n"
+        "Desconto Máximo Permitido: 10,00%");
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
 }
 
@@ -1095,18 +1158,63 @@ TEST_F(EditorTest, EliminarCentavos) {
     EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 100.00);
 }
 
-TEST_F(EditorTest, DescontoPercentualCanceladoZeraOCampo) {
+// Cancel, a negative percentage and one above 100 leave the order's discount
+// and totals as they were; the refusals name the box, and no note is left
+// for the system log.
+TEST_F(EditorTest, DescontoPercentualCanceladoOuRecusadoNaoMudaNada) {
+    Criar();
+    Lancar("1001", 10);  // 100,00
+    editor->Totais().Painel().tipoDesconto = 0;
+    editor->Totais().Painel().descontoSubtotal = 3;
+    editor->Totais().RecalcularValorLiquido();
+    ASSERT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 97);
+    struct {
+        const char* nome;
+        std::optional<double> digitado;  // none: Cancel
+        const char* recusa;
+    } casos[] = {
+        {"cancel", std::nullopt, nullptr},
+        {"negative", -150,
+         "Percentual de Desconto (%): -150,00% não é um desconto aceito. O percentual vai de 0 a 100; nada foi "
+         "alterado."},
+        {"above 100", 101,
+         "Percentual de Desconto (%): 101,00% não é um desconto aceito. O percentual vai de 0 a 100; nada foi "
+         "alterado."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        editor->Dialogos().obterNumero = [&c](const std::string&, const std::string&, double& v, int) {
+            if (c.digitado) v = *c.digitado;
+            return c.digitado.has_value();
+        };
+        if (c.recusa)
+            EsperarErro<app::EValidationError>([&] { editor->Descontos().DescontoPercentual(); }, c.recusa);
+        else
+            editor->Descontos().DescontoPercentual();
+        EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 3);
+        EXPECT_EQ(editor->Totais().Painel().tipoDesconto, 0);
+        EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 97);
+        EXPECT_TRUE(editor->LogSysTemp().Itens().empty());
+    }
+}
+
+// A subtotal discount's note reaches the system log only while the order
+// holds that discount: cleared by the next item, it names nothing.
+TEST_F(EditorTest, NotaDoDescontoSoEnquantoOPedidoOTem) {
+    parametros.maiorDescGlobal = 5;
     Criar();
     Lancar("1001", 10);
-    editor->Totais().Painel().descontoSubtotal = 3;
-    editor->Dialogos().obterNumero = [](const std::string&, const std::string&, double&, int) { return false; };
-    editor->Descontos().DescontoPercentual();
-    EXPECT_DOUBLE_EQ(editor->Totais().Painel().descontoSubtotal, 0);
     editor->Dialogos().obterNumero = [](const std::string&, const std::string&, double& v, int) {
-        v = 101;
+        v = 3;
         return true;
     };
-    EsperarErro<app::EValidationError>([&] { editor->Descontos().DescontoPercentual(); }, "Desconto Inválido");
+    editor->Descontos().DescontoPercentual();
+    EXPECT_DOUBLE_EQ(editor->Totais().Painel().valorLiquido, 97);
+    ASSERT_EQ(editor->LogSysTemp().Vigentes().size(), 1u);
+    EXPECT_EQ(editor->LogSysTemp().Vigentes()[0].first, "actDescontoPercExecute");
+    editor->Totais().Painel().descontoSubtotal = 0;
+    EXPECT_TRUE(editor->LogSysTemp().Vigentes().empty());
+    EXPECT_EQ(editor->LogSysTemp().Itens().size(), 1u);
 }
 
 TEST_F(EditorTest, RefazerNegociacaoMantemAParteDoMaximo) {

@@ -189,7 +189,7 @@ TEST_F(SalvamentoPedidoTest, ValidacoesRecusamSemGravar) {
         {"no items", [](TEditorPedido& e) { e.Documento().ExcluirItem(1); },
          "Não é possível gravar um pedido sem itens."},
         {"negative freight", [](TEditorPedido& e) { e.Documento().Cabecalho().VR_FRETE = -1.5; },
-         "Valor inválido: -1,50"},
+         "Valor inválido para o frete: -1,50"},
         {"payment 82 without own delivery",
          [](TEditorPedido& e) {
              TFormaPgtoPedido f;

@@ -27,7 +27,12 @@ TEST(ValoresItem, ExemplosResolvidos) {
     const CasoItem casos[] = {
         {"3 x 0,335 half-even", "", Linha(3, 0.335), 1.00, 1.00, 0, 1.00, 0.34},
         {"3 x 0,335 truncated", "T", Linha(3, 0.335), 1.00, 1.00, 0, 1.00, 0.33},
-        {"3 x 0,3351 half-even", "", Linha(3, 0.3351), 1.01, 1.00, 0, 1.01, 0.34},
+        {"3 x 0,3351 half-even", "", Linha(3, 0.3351), 1.01, 1.01, 0, 1.01, 0.34},
+        // Four decimals: the net value is the gross one, for no discount was given.
+        {"3 x 12,3456 half-even", "", Linha(3, 12.3456), 37.04, 37.04, 0, 37.04, 12.35},
+        {"3 x 12,3456 ABNT", "A", Linha(3, 12.3456), 37.04, 37.04, 0, 37.04, 12.35},
+        {"3 x 12,3456 truncated", "T", Linha(3, 12.3456), 37.03, 37.03, 0, 37.03, 12.34},
+        {"10% of 3 x 12,3456 standard", "", Linha(3, 12.3456, 10), 37.04, 33.34, 3.70, 33.34, 11.11},
         {"3 x 0,3351 truncated", "T", Linha(3, 0.3351), 1.00, 1.00, 0, 1.00, 0.33},
         {"10% of 19,99 ABNT", "A", Linha(1, 19.99, 10), 19.99, 17.99, 2.00, 17.99, 17.99},
         {"10% of 19,99 standard", "", Linha(1, 19.99, 10), 19.99, 18.00, 1.99, 18.00, 17.99},
