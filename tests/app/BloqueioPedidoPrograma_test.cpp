@@ -612,6 +612,28 @@ TEST_F(BloqueioPedidoProgramaTest, ALockAWindowLeftOnAHeldRowGoesBackOnceTheRowI
                                                  "Editar's window closed: PF", "Cancelar: CF", "Estornar: AF"}));
 }
 
+// A window refused on its DAV's held row closes and leaves its lock, and the
+// clerk does nothing more at that station. Once the row is free the station
+// gives the lock back by itself: the column reads free for every station.
+TEST_F(BloqueioPedidoProgramaTest, ALockAWindowLeftGoesBackByItselfOnceTheRowIsFree) {
+    const std::int32_t id = DavAberto();
+    ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::string> estados;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        if (!FecharSobLinhaPresa(principal, dialogos, falhas, id, produtos[0], estados)) return;  // the row let go
+        // Left alone; the test gives up after a minute.
+        for (int i = 0; i < 600 && Bloqueado(id) != "F"; ++i) QTest::qWait(100);
+        estados.push_back("the row free, the station left alone: " + StatusEBloqueio(id));
+    });
+    Conferir(falhas, dialogos);
+    EXPECT_EQ(estados, (std::vector<std::string>{"opened: AT", "its window closed on the held row: AT",
+                                                 "the row free, the station left alone: AF"}));
+}
+
 // A window refused on its DAV's held row closes and leaves its lock; a
 // supervisor frees it elsewhere and another station's window takes the DAV.
 // The first station neither gives that lock back nor takes it over: its

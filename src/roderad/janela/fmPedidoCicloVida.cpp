@@ -157,6 +157,26 @@ void DevolverBloqueioSemEsperar(brevanto::TConnection& conexao, std::int32_t id)
     }
 }
 
+// While a lock the program's windows left is still to go back, it is tried
+// again every few seconds by a timer of the main window, which outlives
+// the order windows (and goes before the connection does): the lock goes
+// back once the row is free, whatever the clerk does meanwhile.
+constexpr int kIntervaloBloqueiosDeixadosMs = 5000;
+
+void VigiarBloqueiosDeixados(QWidget* principal, brevanto::TConnection& conexao) {
+    if (!principal || !TemBloqueiosDeixados(conexao.Database()) ||
+        principal->findChild<QTimer*>("tmrBloqueiosDeixados", Qt::FindDirectChildrenOnly))
+        return;
+    auto* timer = new QTimer(principal);  // owned by the main window
+    timer->setObjectName("tmrBloqueiosDeixados");
+    db::Database* database = &conexao.Database();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, database] {
+        DevolverBloqueiosDeixados(*database);
+        if (!TemBloqueiosDeixados(*database)) timer->deleteLater();
+    });
+    timer->start(kIntervaloBloqueiosDeixadosMs);
+}
+
 }  // namespace
 
 void TfrmPedido::DescartarAlteradoForaDaJanela() {
@@ -167,6 +187,7 @@ void TfrmPedido::DescartarAlteradoForaDaJanela() {
         ambiente_.conexao && id && editor_->Estado().FDetemBloqueio) {
         DevolverBloqueioSemEsperar(*ambiente_.conexao, *id);
         editor_->Estado().FDetemBloqueio = false;
+        if (parentWidget()) VigiarBloqueiosDeixados(window(), *ambiente_.conexao);
     }
     fechamento_->Aprovar();
     exibicao_->Mostrar();

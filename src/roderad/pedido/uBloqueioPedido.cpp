@@ -107,6 +107,8 @@ void DevolverBloqueiosDeixados(db::Database& database) {
     for (const std::int32_t id : Deixados().Todos(database)) DevolverBloqueioDeixado(database, id);
 }
 
+bool TemBloqueiosDeixados(db::Database& database) { return !Deixados().Todos(database).empty(); }
+
 bool AssumirBloqueioDeixado(db::Database& database, db::Transaction& transacao, std::int32_t id) {
     if (!Deixados().Deixado(database, id)) return false;
     Deixados().Esquecer(database, id);

@@ -16,8 +16,9 @@
 //
 // A window that closes while another transaction holds its order's row (the
 // change that refused its save) cannot give its lock back then: the program
-// remembers the lock it left (DeixarBloqueioPedido) and gives it back as soon
-// as a step of this program meets the order again and the row is free
+// remembers the lock it left (DeixarBloqueioPedido) and gives it back once the
+// row is free: tried every few seconds while one is left (the order window
+// sets that going), and whenever a step of this program meets the order
 // (opening it, the lists' and "Cancelar DAV"'s steps, any order window
 // closing); an opening over that lock at this program, the row still held,
 // takes it over for its window, which gives it back on closing. What the
@@ -84,6 +85,8 @@ void DeixarBloqueioPedido(db::Database& database, std::int32_t id);
 bool DevolverBloqueioDeixado(db::Database& database, std::int32_t id);
 // The same for every lock this program left.
 void DevolverBloqueiosDeixados(db::Database& database);
+// Whether a lock this program left is still to be given back.
+bool TemBloqueiosDeixados(db::Database& database);
 // For an opening over the lock at this program: true when the lock is one
 // this program left and the row (read in tx) still names this attachment, so
 // the opening window holds it from now on; it is no longer remembered as
