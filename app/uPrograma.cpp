@@ -9,6 +9,7 @@
 #include "brevanto/uConstantes.h"
 #include "brevanto/uLocalConfig.h"
 #include "brevanto/uPessoasAmbiente.h"
+#include "brevanto/uTentativasSenha.h"
 #include "roderad/pedido/uEditorPedido.h"
 
 #include "uPrograma.h"
@@ -93,8 +94,9 @@ void RegistrarServicos() {
 }
 
 // The business objects the start-up made, handed to the order program's parts.
-roderad::TContextoPrograma ContextoDoPrograma() {
+roderad::TContextoPrograma ContextoDoPrograma(brevanto::TTentativasSenha* tentativas) {
     roderad::TContextoPrograma c;
+    c.tentativas = tentativas;
     c.config = brevanto::Config.get();
     c.conexao = brevanto::Connection.get();
     c.usuarios = brevanto::Usuarios.get();
@@ -204,6 +206,12 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     brevanto::HideSplash();
     brevanto::FreeSplash();
 
+    // The one guard of every password box, for as long as the program runs.
+    auto tentativas = std::make_shared<brevanto::TTentativasSenha>(
+        opcoes.esperaSenha ? opcoes.esperaSenha : brevanto::TTentativasSenha::EsperaPadrao(),
+        brevanto::TTentativasSenha::RegistroPadrao(), brevanto::TTentativasSenha::ContagemPadrao());
+    brevanto::InstalarTentativasSenha(tentativas);
+
     bool logado = false;
     if (!terminar && brevanto::InicializacaoConcluida && !app.SinalRecebido()) {
         try {
@@ -217,7 +225,7 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     if (logado && !terminar && !app.SinalRecebido()) {
         std::unique_ptr<brevanto::Tdm_Remoto> remoto = std::make_unique<brevanto::Tdm_Remoto>();
         roderad::TfrmMain* janela = nullptr;
-        const roderad::TContextoPrograma contexto = ContextoDoPrograma();
+        const roderad::TContextoPrograma contexto = ContextoDoPrograma(tentativas.get());
         // The customer search's and registration's "Situação", over the
         // business objects the logon made.
         forms::SetConsultaSituacaoCliente(
@@ -241,6 +249,7 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     }
 
     core::GetLogger()->Info("Sistema finalizado");
+    brevanto::InstalarTentativasSenha(nullptr);
     rtl::SetShowExceptionHandler(nullptr);
     dm1.reset();
     ui::TImageLists::Liberar();

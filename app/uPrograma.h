@@ -3,7 +3,9 @@
 // ("bv_config.ini" beside the program) names the database; the log level comes
 // from the station setting "log.log_level" (default "INFO"); the theme is read
 // with the station's database login; the splash shows while the start-up
-// sequence (Tdm1) connects and makes the process-wide objects; the logon runs;
+// sequence (Tdm1) connects and makes the process-wide objects; the guard of
+// every password box (brevanto::TTentativasSenha: the counts of wrong
+// passwords, kept while the program runs) is made and handed down; the logon runs;
 // only an accepted logon makes the remote-database module and the main window,
 // whose closing ends the message loop. "Sistema finalizado" is logged at the end.
 //
@@ -33,6 +35,9 @@ struct TOpcoesPrograma {
     // Called once the main window is shown, before the message loop runs
     // (tests drive the program from there).
     std::function<void(TfrmMain&)> aoMostrarPrincipal;
+    // How the next try after repeated wrong passwords waits, in milliseconds
+    // (tests record it); by default the thread sleeps.
+    std::function<void(int milissegundos)> esperaSenha;
 };
 
 // Makes the application object and runs the program; the process's exit code.

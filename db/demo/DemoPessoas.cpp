@@ -17,6 +17,24 @@ const char* const kHashSenhaAdmin =
 const char* const kHashSenhaDemo =
     "pbkdf2-sha256$120000$42726576616e746f44656d6f2d303031$"
     "154870c6ead69adac38b73ab25215cdcb1ac55512141b10ce2866a9fc2f6a996";
+const char* const kHashSenhaCaixa =
+    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d553032$"
+    "3305cc7786c283fa17f1ebf53fb7e42318fad8fbb60e1c33a94745d530dacfa4";
+const char* const kHashSenhaVendedores[7] = {
+    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d563031$"
+    "a0130227d57e9db0cb09094f25e9f4a895a58ba48bbba266bb869c71da3ee965",
+    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d563032$"
+    "e80302e4cec0c4e29998b2ba13822ab89511a76b620dd624f297e14e791d8270",
+    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d563033$"
+    "e41feda0cd22d0df0461e6c446e15ea3d10ff515cb71ddfa6859686b5761546f",
+    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d563034$"
+    "1244a618d5861f11fc9b787aff88bd62b22e62a16fed58a339d0231a7b4e9d9c",
+    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d563035$"
+    "cd5d40b78a5f222ec7a5488aba277446fbac50fe28198c1e7e8d1d6a7596f453",
+    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d563036$"
+    "ad0195e8d496211ccb35f9f9e71b50ee3257ffb67312bb3de849965570b4ff05",
+    "pbkdf2-sha256$120000$42726576616e746f44656d6f2d563037$"
+    "5c6b3ae16b4522fda1e1a9ff5d7f95fddc825d3470131e1159ff3b49380ddf54"};
 
 namespace {
 
@@ -257,7 +275,8 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
               {"bairro", rtl::Variant(c.bairro)}});
     }
 
-    // Users: the administrator (code 0 holds every right), a salesperson and a cashier; one group.
+    // Users: the administrator (code 0 holds every right, the one supervisor),
+    // a salesperson and a cashier (no supervisor, of the cash neither); one group.
     const char* const insUsuario =
         "insert into USUARIOS (ACODUSUARIO, ANOMEUSUARIO, ASENHA, LSUPERVISOR, LSUPERVISORDECX, ACODEMPRESA, "
         "INATIVO, PROTEGIDO, UPDATED, LVENDEDOR, TIPO, COD_VENDEDOR) values (:codigo, :nome, :senha, :sup, :supcx, "
@@ -275,7 +294,7 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
     };
     const TUsuarioDemo usuarios[] = {{0, "ADMINISTRADOR", kHashSenhaAdmin, "T", "T", "T", "F", "U", 0},
                                      {1, "VENDEDOR", kHashSenhaDemo, "F", "F", "F", "T", "U", 1},
-                                     {2, "CAIXA", kHashSenhaDemo, "F", "T", "F", "F", "U", 0},
+                                     {2, "CAIXA", kHashSenhaCaixa, "F", "F", "F", "F", "U", 0},
                                      {100, "VENDAS", nullptr, "F", "F", "T", "F", "G", 0}};
     for (const TUsuarioDemo& u : usuarios)
         Exec(d, tx, insUsuario,
@@ -359,7 +378,7 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
               {"apelido", rtl::Variant(vendedores[i].apelido)},
               {"comissao", rtl::Variant(codigo <= 5 ? 2.5 : 1.0)},
               {"conta", contaId},
-              {"senha", rtl::Variant(kHashSenhaDemo)},
+              {"senha", rtl::Variant(kHashSenhaVendedores[i])},
               {"inativo", rtl::Variant(codigo == 5 ? "T" : "F")}});
     }
     Exec(d, tx, "set generator VENDEDORES_IDGEN to 7");

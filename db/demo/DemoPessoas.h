@@ -1,8 +1,10 @@
 #pragma once
 // Demo rows of companies, users, places, accounts, suppliers, salespeople and
-// customers. Users: 0 "ADMINISTRADOR" (every right) with the password
-// "admin123"; 1 "VENDEDOR" and 2 "CAIXA" with the password "1234" (stored as
-// salted PBKDF2 hashes). Station 1 is bound to sector 1.
+// customers. Users: 0 "ADMINISTRADOR" (every right, the one supervisor) with
+// the password "admin123"; 1 "VENDEDOR" and 2 "CAIXA" (no supervisors, of the
+// cash neither) with the password "1234"; the salespeople 1 to 7 with "1234".
+// Each stored as a salted PBKDF2 hash with a salt of its own, so equal
+// passwords never show as equal texts. Station 1 is bound to sector 1.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,9 +16,13 @@ class Transaction;
 
 namespace dbcreate::demo {
 
-// The stored hashes of the demo passwords "admin123" and "1234".
+// The stored hashes of the demo passwords: "admin123" of user 0, "1234" of
+// user 1 (kHashSenhaDemo), of user 2 and of the salespeople 1 to 7, each
+// with its own salt.
 extern const char* const kHashSenhaAdmin;
 extern const char* const kHashSenhaDemo;
+extern const char* const kHashSenhaCaixa;
+extern const char* const kHashSenhaVendedores[7];
 
 // Everything above, with 2,500 customers per unit of scale and, after them,
 // the company's own branch as a customer (GerarClienteFilial).

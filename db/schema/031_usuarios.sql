@@ -63,6 +63,18 @@ CREATE TABLE TABPERM (
         ON DELETE CASCADE
 );
 
+/* Wrong passwords in a row of each account (TIPO "U" a user, "V" a
+   salesperson), counted by every password box of every station until the
+   right one is typed; the wait before the account's next try grows with
+   FALHAS. ULTIMA: when the last wrong one was typed. */
+CREATE TABLE SENHAS_FALHAS (
+    TIPO                        CHAR(1) NOT NULL,
+    CODIGO                      INTEGER NOT NULL,
+    FALHAS                      INTEGER DEFAULT 0 NOT NULL,
+    ULTIMA                      TIMESTAMP,
+    CONSTRAINT PK_SENHAS_FALHAS PRIMARY KEY (TIPO, CODIGO)
+);
+
 SET TERM ^ ;
 
 CREATE TRIGGER USUARIOS_BI FOR USUARIOS

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "qvButton.h"
+#include "uCredenciais.h"
 #include "ui/DialogService.h"
 
 namespace forms {
@@ -32,6 +33,13 @@ TfrmDlgAlterarSenha::TfrmDlgAlterarSenha(bool exigirAnterior, TConferir conferir
 void TfrmDlgAlterarSenha::OkClick() {
     if (exigirAnterior_ && !(conferir_ && conferir_(edtSenhaAnterior->text().toStdString()))) {
         ui::MostrarAviso("Senha anterior não confere");
+        edtSenhaAnterior->setFocus();
+        edtSenhaAnterior->selectAll();
+        return;
+    }
+    if (edtNovaSenha->text().isEmpty()) {
+        ui::MostrarAviso(kNovaSenhaVazia);
+        edtNovaSenha->setFocus();
         return;
     }
     if (edtNovaSenha->text() != edtConfirmacao->text()) {

@@ -1,8 +1,10 @@
 #pragma once
 // TfrmDlgAlterarSenha ("Alteração de Senha"): the old password (when
-// required), the new one and its confirmation. The old password is checked by
-// the caller's function (the stored password is a hash and never leaves the
-// users object).
+// required), the new one and its confirmation. The old password is checked
+// first, by the caller's function (the stored password is a hash and never
+// leaves the users object; the caller's check goes through the program's
+// guard of passwords); only then is an empty new password refused in words,
+// and then a confirmation that differs.
 #include <functional>
 #include <string>
 

@@ -15,8 +15,8 @@
 namespace forms {
 
 TfrmDlgAutorizacao::TfrmDlgAutorizacao(const std::string& chave, std::unique_ptr<IUsuariosCredenciais> usuarios,
-                                       QWidget* parent, TRetardoFalhas retardo)
-    : TfrmDlgCustomAutorizacao(chave, std::move(usuarios), parent, std::move(retardo)) {
+                                       QWidget* parent, brevanto::TTentativasSenha* tentativas)
+    : TfrmDlgCustomAutorizacao(chave, std::move(usuarios), parent, tentativas) {
     setObjectName("frmDlgAutorizacao");
     // The product band across the top.
     auto* banda = new QWidget(this);
@@ -38,18 +38,18 @@ TfrmDlgAutorizacao::TfrmDlgAutorizacao(const std::string& chave, std::unique_ptr
 }
 
 bool TfrmDlgAutorizacao::Autorizar(const std::string& chave, int& codigoUsuario, std::string& nomeUsuario,
-                                   const std::string& mensagem) {
+                                   const std::string& mensagem, brevanto::TTentativasSenha* tentativas) {
     if (!brevanto::CatalogoPermissoes().Find(chave))
         throw core::EValidationError(rtl::Format("Permissão não cadastrada: %s", chave));
-    return Autorizar(UsuariosPadrao(), chave, codigoUsuario, nomeUsuario, mensagem);
+    return Autorizar(UsuariosPadrao(), chave, codigoUsuario, nomeUsuario, mensagem, tentativas);
 }
 
 bool TfrmDlgAutorizacao::Autorizar(std::unique_ptr<IUsuariosCredenciais> usuarios, const std::string& chave,
                                    int& codigoUsuario, std::string& nomeUsuario, const std::string& mensagem,
-                                   TRetardoFalhas retardo) {
+                                   brevanto::TTentativasSenha* tentativas) {
     auto permissao = brevanto::CatalogoPermissoes().Find(chave);
     if (!permissao) throw core::EValidationError(rtl::Format("Permissão não cadastrada: %s", chave));
-    TfrmDlgAutorizacao dlg(chave, std::move(usuarios), nullptr, std::move(retardo));
+    TfrmDlgAutorizacao dlg(chave, std::move(usuarios), nullptr, tentativas);
     QString msg = QString::fromStdString(mensagem).trimmed();
     if (!msg.isEmpty()) {
         dlg.lblMsg->setText(QString::fromStdString(mensagem));

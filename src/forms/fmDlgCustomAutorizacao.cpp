@@ -33,10 +33,10 @@ std::unique_ptr<IUsuariosCredenciais> TfrmDlgCustomAutorizacao::UsuariosPadrao()
 
 TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave,
                                                    std::unique_ptr<IUsuariosCredenciais> usuarios, QWidget* parent,
-                                                   TRetardoFalhas retardo)
+                                                   brevanto::TTentativasSenha* tentativas)
     : TfrmDlgOkCancelHelp(parent),
       usuarios_(std::move(usuarios)),
-      regras_(std::make_unique<TAutorizacaoRegras>(*usuarios_, chave, std::move(retardo))) {
+      regras_(std::make_unique<TAutorizacaoRegras>(*usuarios_, chave, tentativas)) {
     setObjectName("frmDlgCustomAutorizacao");
     setWindowTitle(QString::fromUtf8("Autorizar operação"));
     QFont f = font();

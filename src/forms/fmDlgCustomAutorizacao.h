@@ -4,7 +4,7 @@
 // password; Ok accepts only an active user whose password matches and who
 // holds the permission asked for (TAutorizacaoRegras: the code is looked up
 // again at Ok, whatever was shown when the code box was left; wrong passwords
-// are logged and repeated ones slow the next try).
+// go through the program's guard: counted per user, logged, slowed).
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,10 +23,10 @@ class TqvEdit;
 class TfrmDlgCustomAutorizacao : public TfrmDlgOkCancelHelp {
     Q_OBJECT
 public:
-    // The dialog checking the users it is given; `retardo` slows repeated
-    // failures (by default, sleeping).
+    // The dialog checking the users it is given; `tentativas`: the guard of
+    // the passwords (none: the program's).
     TfrmDlgCustomAutorizacao(const std::string& chave, std::unique_ptr<IUsuariosCredenciais> usuarios,
-                             QWidget* parent = nullptr, TRetardoFalhas retardo = {});
+                             QWidget* parent = nullptr, brevanto::TTentativasSenha* tentativas = nullptr);
     ~TfrmDlgCustomAutorizacao() override;
 
     QWidget* pnlMsg = nullptr;

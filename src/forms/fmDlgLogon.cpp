@@ -98,7 +98,7 @@ TfrmDlgLogon::TfrmDlgLogon(TAmbienteLogon ambiente, QWidget* parent)
     setFont(f);
     if (!ambiente_.usuarios) throw rtl::Exception("A conexão com o banco de dados foi encerrada");
     usuarios_ = ambiente_.usuarios();
-    regras_ = std::make_unique<TLogonRegras>(*usuarios_);
+    regras_ = std::make_unique<TLogonRegras>(*usuarios_, ambiente_.tentativas);
 
     mggTitulo = new TqvGradient(this);
     mggTitulo->SetOrientation(goVertical);
@@ -275,7 +275,6 @@ void TfrmDlgLogon::OkClick() {
             throw core::ESecurityError("Acesso negado");
         case TLogonRegras::Resultado::SenhaInvalida:
         case TLogonRegras::Resultado::TentativasEsgotadas:
-            core::GetLogger()->Warn(rtl::Format("Senha inválida para o usuário %.3d", regras_->Usuario()->codigo));
             ui::ShowMessageBox(kSenhaInvalida, "Aviso", ui::MsgIcon::Warning, ui::mbOk);
             edtSenha->setFocus();
             edtSenha->selectAll();
@@ -307,13 +306,16 @@ void TfrmDlgLogon::PesquisarUsuario() {
 void TfrmDlgLogon::AlterarSenha() {
     auto u = regras_->Usuario();
     if (!u) return;
-    const std::int32_t codigo = u->codigo;
+    if (u->inativo) throw core::ESecurityError("Acesso negado");
+    const TUsuarioEncontrado usuario = *u;
     std::string nova;
+    // The old password is checked as the logon's: counted, logged and slowed.
     if (!TfrmDlgAlterarSenha::Executar(
-            true, [this, codigo](const std::string& anterior) { return usuarios_->ConferirSenha(codigo, anterior); },
+            true,
+            [this, usuario](const std::string& anterior) { return regras_->ConferirSenhaAnterior(usuario, anterior); },
             nova))
         return;
-    usuarios_->GravarSenha(codigo, nova);
+    usuarios_->GravarSenha(usuario.codigo, nova);
 }
 
 void TfrmDlgLogon::EsqueciSenha() {

@@ -5,7 +5,12 @@
 // (TLogonRegras); the third wrong password ends the logon. The accepted
 // operator is the one checked, whatever the code box shows afterwards.
 //
-// "Alterar senha" stores the hash of the new password; "Esqueci minha senha"
+// Every password typed here (the logon's and the old one of "Alterar senha")
+// goes through the program's guard of passwords: a wrong one is counted for
+// that user, written to the system log, and slows the next try.
+//
+// "Alterar senha" stores the hash of the new password (never an empty one);
+// "Esqueci minha senha"
 // mails a new temporary password, stores its hash (the stored password
 // cannot be read back) and then tells the clerk in a box
 // (MsgNovaSenhaEnviada, caption "Enviar email"); a failed send stores nothing. The hidden key word opens the
@@ -51,6 +56,8 @@ struct TAmbienteLogon {
     std::function<bool(const std::string& chave, int& codigo, std::string& nome)> autorizar;
     // The users the logon checks (one object per dialog).
     std::function<std::unique_ptr<IUsuariosCredenciais>()> usuarios;
+    // The guard of the passwords (none: the program's).
+    brevanto::TTentativasSenha* tentativas = nullptr;
 };
 
 class TfrmDlgLogon : public TfrmDlgOkCancelHelp {

@@ -67,7 +67,7 @@ std::unique_ptr<IVendedoresSenha> CriarVendedores() {
 // ---- TfrmDlgSetPwdPedido
 
 TfrmDlgSetPwdPedido::TfrmDlgSetPwdPedido(IVendedoresSenha& vendedores, std::int32_t codigo, QWidget* parent)
-    : TfrmDlgOkCancelHelpApp(parent), regras_(vendedores), codigo_(codigo) {
+    : TfrmDlgOkCancelHelpApp(parent), regras_(vendedores, "Digite a senha"), codigo_(codigo) {
     setObjectName("frmDlgSetPwdPedido");
     setWindowTitle("Digite a senha");
     btnAjuda->hide();
@@ -121,7 +121,7 @@ bool TfrmDlgSetPwdPedido::SolicitarSenha(IVendedoresSenha& vendedores, std::int3
 TfrmDlgPedeSenhaVendedor::TfrmDlgPedeSenhaVendedor(std::unique_ptr<IVendedoresSenha> vendedores, QWidget* parent)
     : TfrmDlgOkCancelHelpApp(parent),
       vendedores_(std::move(vendedores)),
-      regras_(std::make_unique<TSenhaVendedorRegras>(*vendedores_)) {
+      regras_(std::make_unique<TSenhaVendedorRegras>(*vendedores_, "Senha do Vendedor/Recepcionista")) {
     setObjectName("frmDlgPedeSenhaVendedor");
     setWindowTitle("Senha do Vendedor/Recepcionista");
     auto* g = new QGridLayout(pnlConteudo);
@@ -222,7 +222,7 @@ TfrmDlgAlteracaoSenhaVendedor::TfrmDlgAlteracaoSenhaVendedor(std::unique_ptr<IVe
                                                              QWidget* parent)
     : TfrmDlgOkCancelHelpApp(parent),
       vendedores_(std::move(vendedores)),
-      regras_(std::make_unique<TSenhaVendedorRegras>(*vendedores_)) {
+      regras_(std::make_unique<TSenhaVendedorRegras>(*vendedores_, "Alterar senha do vendedor")) {
     setObjectName("frmDlgAlteracaoSenhaVendedor");
     setWindowTitle("Alterar senha do vendedor");
     auto* g = new QGridLayout(pnlConteudo);
@@ -297,6 +297,10 @@ void TfrmDlgAlteracaoSenhaVendedor::OkClick() {
             ui::ShowMessageBox("Senha anterior não confere. Tente novamente ou contate o administrador",
                                "Alteração de senha", ui::MsgIcon::Warning, ui::mbOk);
             edtSenhaAnterior->setFocus();
+            rtl::Abort();
+        case A::NovaSenhaVazia:
+            ui::ShowMessageBox(kNovaSenhaVazia, "Alteração de senha", ui::MsgIcon::Warning, ui::mbOk);
+            edtNovaSenha->setFocus();
             rtl::Abort();
         case A::ConfirmacaoNaoConfere:
             ui::ShowMessageBox(

@@ -6,10 +6,12 @@
 //  - TfrmDlgPedeSenhaVendedor ("Senha do Vendedor/Recepcionista"): code and
 //    password of any salesperson;
 //  - TfrmDlgAlteracaoSenhaVendedor ("Alterar senha do vendedor"): a
-//    salesperson changes his password; both outcomes go to the system log.
+//    salesperson changes his password (never to an empty one); both outcomes
+//    go to the system log.
 // Passwords are compared through the salespeople object's check of the stored
-// salted hash (TSenhaVendedorRegras: the code is looked up again at Ok, wrong
-// passwords are logged and repeated ones slow the next try).
+// salted hash (TSenhaVendedorRegras: the code is looked up again at Ok; wrong
+// passwords go through the program's guard: counted per salesperson across
+// the boxes, logged, slowed).
 #include <functional>
 #include <memory>
 #include <string>

@@ -3,9 +3,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
@@ -13,29 +11,26 @@
 
 namespace forms {
 
-// ---- TRetardoFalhas
+namespace {
 
-TRetardoFalhas::TRetardoFalhas()
-    : espera_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
-
-TRetardoFalhas::TRetardoFalhas(TEspera espera) : espera_(std::move(espera)) {}
-
-int TRetardoFalhas::AtrasoAtual() const {
-    if (falhas_ < 2) return 0;
-    int shift = std::min(falhas_ - 2, 3);
-    return 1000 << shift;
+brevanto::TTentativasSenha& Guarda(brevanto::TTentativasSenha* tentativas) {
+    return tentativas ? *tentativas : brevanto::TentativasSenha();
 }
 
-void TRetardoFalhas::AguardarProximaTentativa() {
-    int ms = AtrasoAtual();
-    if (ms > 0 && espera_) espera_(ms);
+brevanto::TContaSenha ContaUsuario(const TUsuarioEncontrado& u) {
+    return {brevanto::TContaSenha::TTipo::Usuario, u.codigo, u.nome};
 }
+
+}  // namespace
+
+const char* const kNovaSenhaVazia = "A nova senha não pode ficar em branco. Por favor, digite a nova senha";
 
 // ---- TLogonRegras
 
 const char* const TLogonRegras::PermissaoPersonalizacao = "USUARIOS";
 
-TLogonRegras::TLogonRegras(IUsuariosCredenciais& usuarios) : usuarios_(usuarios) {}
+TLogonRegras::TLogonRegras(IUsuariosCredenciais& usuarios, brevanto::TTentativasSenha* tentativas)
+    : usuarios_(usuarios), guarda_(Guarda(tentativas)) {}
 
 std::optional<TUsuarioEncontrado> TLogonRegras::SairCodigo(std::int32_t codigo) {
     usuario_ = usuarios_.Localizar(codigo);
@@ -46,9 +41,17 @@ TLogonRegras::Resultado TLogonRegras::ConfirmarOk(std::int32_t codigo, const std
     usuario_ = usuarios_.Localizar(codigo);
     if (!usuario_) return Resultado::NaoCadastrado;
     if (usuario_->inativo) return Resultado::Inativo;
-    if (usuarios_.ConferirSenhaLocalizado(*usuario_, senha)) return Resultado::Aceito;
+    const TUsuarioEncontrado u = *usuario_;
+    if (guarda_.Conferir(ContaUsuario(u), "Acesso ao Sistema",
+                         [&] { return usuarios_.ConferirSenhaLocalizado(u, senha); }))
+        return Resultado::Aceito;
     ++tentativas_;
     return tentativas_ > 3 ? Resultado::TentativasEsgotadas : Resultado::SenhaInvalida;
+}
+
+bool TLogonRegras::ConferirSenhaAnterior(const TUsuarioEncontrado& usuario, const std::string& senha) {
+    return guarda_.Conferir(ContaUsuario(usuario), "Alteração de Senha",
+                            [&] { return usuarios_.ConferirSenha(usuario.codigo, senha); });
 }
 
 bool TLogonRegras::TeclaOculta(char tecla, bool escape) {
@@ -68,8 +71,9 @@ bool TLogonRegras::TeclaOculta(char tecla, bool escape) {
 
 // ---- TAutorizacaoRegras
 
-TAutorizacaoRegras::TAutorizacaoRegras(IUsuariosCredenciais& usuarios, std::string chave, TRetardoFalhas retardo)
-    : usuarios_(usuarios), chave_(std::move(chave)), retardo_(std::move(retardo)) {}
+TAutorizacaoRegras::TAutorizacaoRegras(IUsuariosCredenciais& usuarios, std::string chave,
+                                       brevanto::TTentativasSenha* tentativas)
+    : usuarios_(usuarios), chave_(std::move(chave)), guarda_(Guarda(tentativas)) {}
 
 std::optional<TUsuarioEncontrado> TAutorizacaoRegras::SairCodigo(std::int32_t codigo) {
     usuario_ = usuarios_.Localizar(codigo);
@@ -77,30 +81,26 @@ std::optional<TUsuarioEncontrado> TAutorizacaoRegras::SairCodigo(std::int32_t co
 }
 
 TAutorizacaoRegras::Resultado TAutorizacaoRegras::ConfirmarOk(std::int32_t codigo, const std::string& senha) {
-    retardo_.AguardarProximaTentativa();
     usuario_ = usuarios_.Localizar(codigo);
     if (!usuario_) return Resultado::NaoCadastrado;
     if (usuario_->inativo) return Resultado::Inativo;
-    if (!usuarios_.ConferirSenhaLocalizado(*usuario_, senha)) {
-        retardo_.RegistrarFalha();
-        core::GetLogger()->Info(
-            rtl::Format("Falha na autorização: Senha inválida. Código do Usuário = %d", usuario_->codigo));
+    const TUsuarioEncontrado u = *usuario_;
+    if (!guarda_.Conferir(ContaUsuario(u), "Autorizar operação",
+                          [&] { return usuarios_.ConferirSenhaLocalizado(u, senha); }))
         return Resultado::SenhaInvalida;
-    }
-    if (!usuarios_.TemPermissao(usuario_->codigo, chave_)) {
-        retardo_.RegistrarFalha();
+    if (!usuarios_.TemPermissao(u.codigo, chave_)) {
         core::GetLogger()->Info(rtl::Format(
-            "Falha na autorização: Usuário não tem a permissão necessária. Código do Usuário = %d", usuario_->codigo));
+            "Falha na autorização: Usuário não tem a permissão necessária. Código do Usuário = %d", u.codigo));
         return Resultado::SemPermissao;
     }
-    retardo_.Zerar();
     return Resultado::Aceito;
 }
 
 // ---- TSenhaVendedorRegras
 
-TSenhaVendedorRegras::TSenhaVendedorRegras(IVendedoresSenha& vendedores, TRetardoFalhas retardo)
-    : vendedores_(vendedores), retardo_(std::move(retardo)) {}
+TSenhaVendedorRegras::TSenhaVendedorRegras(IVendedoresSenha& vendedores, std::string caixa,
+                                           brevanto::TTentativasSenha* tentativas)
+    : vendedores_(vendedores), caixa_(std::move(caixa)), guarda_(Guarda(tentativas)) {}
 
 std::optional<TVendedorEncontrado> TSenhaVendedorRegras::Localizar(std::int32_t codigo) {
     vendedor_ = vendedores_.Localizar(codigo);
@@ -108,33 +108,32 @@ std::optional<TVendedorEncontrado> TSenhaVendedorRegras::Localizar(std::int32_t 
 }
 
 TSenhaVendedorRegras::Resultado TSenhaVendedorRegras::Conferir(std::int32_t codigo, const std::string& senha) {
-    retardo_.AguardarProximaTentativa();
     vendedor_ = vendedores_.Localizar(codigo);
     if (!vendedor_) return Resultado::NaoCadastrado;
-    if (vendedores_.ConferirSenha(vendedor_->codigo, senha)) {
-        retardo_.Zerar();
+    const TVendedorEncontrado v = *vendedor_;
+    if (guarda_.Conferir({brevanto::TContaSenha::TTipo::Vendedor, v.codigo, v.nome}, caixa_,
+                         [&] { return vendedores_.ConferirSenha(v.codigo, senha); }))
         return Resultado::Aceito;
-    }
-    retardo_.RegistrarFalha();
-    core::GetLogger()->Warn(rtl::Format("Senha do vendedor não confere. Código do Vendedor = %d", vendedor_->codigo));
     return Resultado::SenhaInvalida;
 }
 
 TSenhaVendedorRegras::ResultadoAlteracao TSenhaVendedorRegras::Alterar(std::int32_t codigo, const std::string& anterior,
                                                                        const std::string& nova,
                                                                        const std::string& confirmacao) {
-    retardo_.AguardarProximaTentativa();
     vendedor_ = vendedores_.Localizar(codigo);
     if (!vendedor_) return ResultadoAlteracao::NaoCadastrado;
-    if (!vendedores_.ConferirSenha(vendedor_->codigo, anterior)) {
-        retardo_.RegistrarFalha();
+    const TVendedorEncontrado v = *vendedor_;
+    // The change's own row says the failure (below), so the guard writes none.
+    if (!guarda_.Conferir(
+            {brevanto::TContaSenha::TTipo::Vendedor, v.codigo, v.nome}, caixa_,
+            [&] { return vendedores_.ConferirSenha(v.codigo, anterior); }, false)) {
         vendedores_.RegistrarLog(
             1,
             rtl::Format("Tentativa de alteração de senha do vendedor %.3d-%s malsucedida: Senha anterior não confere",
                         vendedor_->codigo, vendedor_->nome));
         return ResultadoAlteracao::SenhaAnteriorNaoConfere;
     }
-    retardo_.Zerar();
+    if (nova.empty()) return ResultadoAlteracao::NovaSenhaVazia;
     if (nova != confirmacao) return ResultadoAlteracao::ConfirmacaoNaoConfere;
     vendedores_.GravarSenha(vendedor_->codigo, nova);
     vendedores_.RegistrarLog(4, rtl::Format("Senha do vendedor %.3d-%s alterada", vendedor_->codigo, vendedor_->nome));

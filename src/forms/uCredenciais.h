@@ -5,9 +5,11 @@
 // Each check looks the typed code up again when Ok is pressed (whatever was
 // found when the code box was left), refuses an inactive user, compares the
 // password on the row that look-up read, through the owner's constant-time
-// check of the stored salted hash, and hands back the very row it checked. Wrong passwords of the authorisation
-// and salesperson checks are logged, and repeated failures make the next try
-// wait (TRetardoFalhas). Passwords are never logged, shown or kept.
+// check of the stored salted hash, and hands back the very row it checked. Every
+// password goes through the program's guard (brevanto::TTentativasSenha): a
+// wrong one is counted for its account across boxes and reopenings, written to
+// the system log, and makes the next try for that account wait. Passwords are
+// never logged, shown or kept.
 //
 // The data come through small interfaces so that the rules are tested with a
 // fake and the dialogs run on the real business objects (the adapters in
@@ -18,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "brevanto/uTentativasSenha.h"
 #include "db/Colunas.h"
 
 namespace forms {
@@ -71,43 +74,26 @@ public:
     virtual db::TTamanhoColuna ColunaCodigo() { return {}; }
 };
 
-// Slows the next try after repeated wrong passwords: no wait for the first
-// failure, then 1, 2, 4 and at most 8 seconds. The wait runs through the
-// function given (tests record it instead of sleeping).
-class TRetardoFalhas {
-public:
-    using TEspera = std::function<void(int milissegundos)>;
-    // Waits by sleeping the calling thread.
-    TRetardoFalhas();
-    explicit TRetardoFalhas(TEspera espera);
-
-    void RegistrarFalha() { ++falhas_; }
-    void Zerar() { falhas_ = 0; }
-    int Falhas() const { return falhas_; }
-    // The wait before the next try after the failures so far.
-    int AtrasoAtual() const;
-    // Waits AtrasoAtual (nothing before the second failure).
-    void AguardarProximaTentativa();
-
-private:
-    TEspera espera_;
-    int falhas_ = 0;
-};
-
 // ---- logon
 
 class TLogonRegras {
 public:
     enum class Resultado { Aceito, NaoCadastrado, Inativo, SenhaInvalida, TentativasEsgotadas };
 
-    explicit TLogonRegras(IUsuariosCredenciais& usuarios);
+    // `tentativas`: the guard of the passwords (none: the program's).
+    explicit TLogonRegras(IUsuariosCredenciais& usuarios, brevanto::TTentativasSenha* tentativas = nullptr);
 
     // Leaving the code box: the user, when found (inactive ones too).
     std::optional<TUsuarioEncontrado> SairCodigo(std::int32_t codigo);
     // Pressing Ok: looks the code up again, checks it is active and the password.
-    // A wrong password counts an attempt (the counter starts at 1; the third wrong
-    // one gives TentativasEsgotadas). Aceito fills Usuario() with the checked row.
+    // The password goes through the guard (box "Acesso ao Sistema"). A wrong
+    // password counts an attempt of this dialog (the counter starts at 1; the
+    // third wrong one gives TentativasEsgotadas). Aceito fills Usuario() with
+    // the checked row.
     Resultado ConfirmarOk(std::int32_t codigo, const std::string& senha);
+    // The old password of that user's "Alteração de Senha", through the guard
+    // as any other box: a wrong one is counted, logged and slows the next try.
+    bool ConferirSenhaAnterior(const TUsuarioEncontrado& usuario, const std::string& senha);
     const std::optional<TUsuarioEncontrado>& Usuario() const { return usuario_; }
     int Tentativas() const { return tentativas_; }
 
@@ -121,6 +107,7 @@ public:
 
 private:
     IUsuariosCredenciais& usuarios_;
+    brevanto::TTentativasSenha& guarda_;
     std::optional<TUsuarioEncontrado> usuario_;
     int tentativas_ = 1;
     std::string buffer_;
@@ -132,23 +119,24 @@ class TAutorizacaoRegras {
 public:
     enum class Resultado { Aceito, NaoCadastrado, Inativo, SenhaInvalida, SemPermissao };
 
-    // `retardo`: how repeated failures are slowed (by default, sleeping).
-    TAutorizacaoRegras(IUsuariosCredenciais& usuarios, std::string chave, TRetardoFalhas retardo = {});
+    // `tentativas`: the guard of the passwords (none: the program's).
+    TAutorizacaoRegras(IUsuariosCredenciais& usuarios, std::string chave,
+                       brevanto::TTentativasSenha* tentativas = nullptr);
 
     std::optional<TUsuarioEncontrado> SairCodigo(std::int32_t codigo);
-    // Waits after repeated failures, looks the code up again, checks it is
-    // active, the password and the permission. Failures are logged at INFO
-    // ("Falha na autorização: ...") with the user's code.
+    // Looks the code up again, checks it is active, the password (through the
+    // guard, box "Autorizar operação") and the permission. A missing
+    // permission is logged at INFO ("Falha na autorização: ...") with the
+    // user's code.
     Resultado ConfirmarOk(std::int32_t codigo, const std::string& senha);
     const std::optional<TUsuarioEncontrado>& Usuario() const { return usuario_; }
     const std::string& Chave() const { return chave_; }
-    TRetardoFalhas& Retardo() { return retardo_; }
 
 private:
     IUsuariosCredenciais& usuarios_;
     std::string chave_;
+    brevanto::TTentativasSenha& guarda_;
     std::optional<TUsuarioEncontrado> usuario_;
-    TRetardoFalhas retardo_;
 };
 
 // ---- salesperson passwords
@@ -157,28 +145,35 @@ class TSenhaVendedorRegras {
 public:
     enum class Resultado { Aceito, NaoCadastrado, SenhaInvalida };
 
-    // `retardo`: how repeated failures are slowed (by default, sleeping).
-    explicit TSenhaVendedorRegras(IVendedoresSenha& vendedores, TRetardoFalhas retardo = {});
+    // The checks of the box with that title; `tentativas`: the guard of the
+    // passwords (none: the program's).
+    TSenhaVendedorRegras(IVendedoresSenha& vendedores, std::string caixa,
+                         brevanto::TTentativasSenha* tentativas = nullptr);
 
     std::optional<TVendedorEncontrado> Localizar(std::int32_t codigo);
-    // Waits after repeated failures, looks the code up again and checks the
-    // password; a wrong one is logged at WARN with the salesperson's code.
+    // Looks the code up again and checks the password through the guard.
     Resultado Conferir(std::int32_t codigo, const std::string& senha);
     const std::optional<TVendedorEncontrado>& Vendedor() const { return vendedor_; }
 
-    enum class ResultadoAlteracao { Alterada, NaoCadastrado, SenhaAnteriorNaoConfere, ConfirmacaoNaoConfere };
-    // The change: a wrong old password writes the type 1 log row; new and
-    // confirmation must be equal; then the new hash is stored and the type 4
-    // row written.
+    enum class ResultadoAlteracao {
+        Alterada,
+        NaoCadastrado,
+        SenhaAnteriorNaoConfere,
+        NovaSenhaVazia,
+        ConfirmacaoNaoConfere
+    };
+    // The change: the old password goes through the guard, and a wrong one
+    // writes the type 1 log row; then the new one must not be empty and must
+    // equal the confirmation; then the new hash is stored and the type 4 row
+    // written.
     ResultadoAlteracao Alterar(std::int32_t codigo, const std::string& anterior, const std::string& nova,
                                const std::string& confirmacao);
 
-    TRetardoFalhas& Retardo() { return retardo_; }
-
 private:
     IVendedoresSenha& vendedores_;
+    std::string caixa_;
+    brevanto::TTentativasSenha& guarda_;
     std::optional<TVendedorEncontrado> vendedor_;
-    TRetardoFalhas retardo_;
 };
 
 // The pauses of the order window's salesperson password: the list's entries
@@ -186,6 +181,9 @@ private:
 // core::EValidationError "tempo de pausa pra proteção por senha do vendedor não implementado.".
 int TempoPausaProtecao(int indice);
 extern const char* const ItensTempoPausaProtecao[8];
+
+// The refusal of an empty new password.
+extern const char* const kNovaSenhaVazia;
 
 // A temporary password for "Esqueci minha senha": 10 characters of letters and
 // digits from the system's random source.

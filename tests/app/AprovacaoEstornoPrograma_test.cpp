@@ -1,10 +1,12 @@
 // A quote's approval and an order's reversal as store staff meet them in the
 // running program: a quote approved from its own window, or at another
 // station while a window holds it, stays approved when that window closes and
-// is never approved into a second order; an order merged into another one is
-// not reversed, and a quote's reversal reserves no stock. Driven by keys and
-// clicks through the program's own start (the other station in a process of
-// its own), the database read after each step.
+// is never approved into a second order; an approval whose quote another
+// station changed while its dialog was open is refused, and one made first
+// leaves the quote as its DAV was made from it; an order merged into another
+// one is not reversed, and a quote's reversal reserves no stock. Driven by
+// keys and clicks through the program's own start (the other station in a
+// process of its own), the database read after each step.
 #include "PedidosJanelasProgramaBase.h"
 
 #include <QAction>
@@ -14,6 +16,9 @@
 #include <QTableView>
 #include <QToolBar>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +32,8 @@
 #include "roderad/principal/uMenuPrincipal.h"
 #include "rtl/Format.h"
 #include "support/ui/Controle.h"
+
+#include <unistd.h>
 
 using ui::test::Controle;
 
@@ -86,6 +93,53 @@ protected:
             return nullptr;
         }
         return j;
+    }
+    // What a quote and the order made from it must agree on: the live items
+    // (product, quantity, unit price), the total, the surcharge, the freight
+    // and the payment method.
+    static std::string Conteudo(std::int32_t id) {
+        return Texto(
+            "select (select list(produto_id || ' ' || qtde || ' ' || valorunit, ', ') from (select produto_id, qtde, "
+            "valorunit from itemspedido where pedido_id = r.id and status <> 'C' order by item_id)) || ' | ' || "
+            "r.valorpedido || ' ' || coalesce(r.nvaloracres, 0) || ' ' || coalesce(r.vr_frete, 0) || ' ' || "
+            "r.formapgto from roderad r where r.id = :id",
+            {{"id", id}});
+    }
+    static std::int32_t PedidoDoOrcamento(std::int32_t orcamento) {
+        return Valor("select coalesce(max(id), 0) from roderad where pedido_id_orig = :id and status <> 'C'",
+                     {{"id", orcamento}})
+            .AsInteger();
+    }
+    // A file whose existence tells the other station's process to go on.
+    static std::string Sinal(const std::string& nome) {
+        const std::string caminho =
+            (std::filesystem::temp_directory_path() / ("roderad-aprovacao-" + nome + "-" + std::to_string(::getpid())))
+                .string();
+        std::filesystem::remove(caminho);
+        return caminho;
+    }
+    // Waits (the window's events going on) until the file exists; whether it does.
+    static bool AguardarArquivo(const std::string& caminho) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!std::filesystem::exists(caminho) && std::chrono::steady_clock::now() < limite) QTest::qWait(2);
+        return std::filesystem::exists(caminho);
+    }
+
+    // "Abrir Orçamento", the quote's row, "Aprovar orçamento": `aprovacao`
+    // runs with the approval dialog and closes it.
+    static void AprovacaoPelaLista(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, std::int32_t orcamento,
+                                   std::vector<std::string>& falhas, std::function<void(QDialog&)> aprovacao) {
+        dialogos.ExpectDialog("frmListaRoderad", [&dialogos, &falhas, orcamento, aprovacao](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!EscolherLinha(lista, orcamento)) {
+                falhas.push_back("the quote is in the list");
+                return d.reject();
+            }
+            dialogos.ExpectDialog("frmDlgAprovarOrcamento", aprovacao);
+            AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
+            d.reject();
+        });
+        principal.Acao(E::AbrirOrcamento)->trigger();
     }
     // "Abrir Orçamento", another quote's row, "Aprovar orçamento", and in the
     // approval dialog the quote's number typed and left: refused with `recusa`.
@@ -266,26 +320,18 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationStaysApproved
     // Station 2 approves it from the list.
     {
         ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
         EXPECT_EQ(Executar("0", "admin123", dialogos,
                            [&](TfrmMain& principal) {
-                               dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
-                                   auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-                                   if (!EscolherLinha(lista, orcamento)) {
-                                       ADD_FAILURE() << "the quote is in station 2's list";
-                                       return d.reject();
-                                   }
-                                   dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
-                                       dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
-                                                                        "Pedido gerado com sucesso sob No.: ");
-                                       QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
-                                       a.reject();
-                                   });
-                                   AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
-                                   d.reject();
+                               AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
+                                   dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                                    "Pedido gerado com sucesso sob No.: ");
+                                   QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                                   a.reject();
                                });
-                               principal.Acao(E::AbrirOrcamento)->trigger();
                            }),
                   0);
+        for (const std::string& f : falhas) ADD_FAILURE() << "station 2: " << f;
         EXPECT_TRUE(dialogos.Done());
     }
     EXPECT_EQ(Status(orcamento), "D");
@@ -320,6 +366,145 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationStaysApproved
     EXPECT_EQ(PedidosDoOrcamento(orcamento), 1);
 }
 
+// Two stations on one quote awaiting approval, in both orders of events.
+// Station 1 has the quote open in its window; station 2 opens its approval
+// from the quotes' list.
+// - Station 1 posts a second item while station 2's approval dialog is open
+//   (its save stores the quote with two items), then station 2 presses
+//   "Aprovar": refused in words, nothing made (no DAV, the quote awaiting
+//   approval with the two items station 1 stored).
+// - Station 2 presses "Aprovar" first: the DAV is made; then station 1's post
+//   is refused in words and the quote stays approved as its DAV was made
+//   from it.
+// Either way a quote approved and its DAV agree: the DAV's live items, total,
+// surcharge, freight and payment method are the quote's.
+TEST_F(AprovacaoEstornoProgramaTest, AnApprovalMakesItsDAVFromTheQuoteAsStoredOrRefusesWhateverOrderTwoStationsActIn) {
+    const char* const kAlterado =
+        "O orçamento foi alterado em outra estação depois que esta aprovação o leu. Nada foi aprovado e nenhum pedido "
+        "foi gerado: feche a aprovação e abra-a novamente para ver o orçamento como está gravado antes de aprová-lo.";
+    const char* const kAprovado = "Não é permitido alterar um orçamento aprovado.";
+    if (ProcessoDoPrograma()) {
+        // Station 1: "<order>|<quote id>|<signal files' stem>".
+        const std::string caso = CasoDoPrograma();
+        const std::size_t a = caso.find('|'), b = caso.find('|', a + 1);
+        const std::string ordem = caso.substr(0, a);
+        const std::int32_t orcamento = std::stoi(caso.substr(a + 1, b - a - 1));
+        const std::string sinal = caso.substr(b + 1);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        const int codigo = Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = EditarOrcamento(dialogos, principal, orcamento, falhas);
+            if (!j) return;
+            Avisar("aberto " + j->Editor().Documento().Cabecalho().STATUS);
+            if (!AguardarArquivo(sinal + ".lancar")) return falhas.push_back("told to post");
+            if (ordem == "aprovar") dialogos.ExpectExceptionBox(kAprovado);
+            Item(*j, Produto(1));
+            Avisar("lancado " + std::to_string(j->Editor().Documento().QtdeItens()));
+            if (!AguardarArquivo(sinal + ".fechar")) return falhas.push_back("told to close");
+            dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
+                                             "anote o Nº do Orçamento");
+            Acao(*j, "actFecha");
+            QApplication::processEvents();
+            if (Janela<TfrmPedido>(principal)) falhas.push_back("the quote window closes");
+        });
+        for (const std::string& f : falhas) Avisar("falha " + f);
+        Avisar(dialogos.Done() ? "fechado" : "fechado com prompts pendentes");
+        FinalizarProcessoDoPrograma(dialogos, codigo);
+    }
+
+    for (const std::string ordem : {"lancar", "aprovar"}) {
+        SCOPED_TRACE(ordem == "lancar" ? "the post first" : "the approval first");
+        // The quote, awaiting approval with one item.
+        std::int32_t orcamento = 0;
+        {
+            ui::test::ScriptedDialogs dialogos;
+            std::vector<std::string> falhas;
+            EXPECT_EQ(
+                Executar("0", "admin123", dialogos,
+                         [&](TfrmMain& principal) { orcamento = OrcamentoFinalizado(dialogos, principal, falhas); }),
+                0);
+            for (const std::string& f : falhas) ADD_FAILURE() << f;
+            EXPECT_TRUE(dialogos.Done());
+        }
+        ASSERT_NE(orcamento, 0);
+        ASSERT_EQ(Status(orcamento), "P");
+        const std::string umItem = Conteudo(orcamento);
+        const std::string valorLido = rtl::FormatFloat(
+            ",0.00", Valor("select valorpedido from roderad where id = :id", {{"id", orcamento}}).AsDouble());
+
+        const std::string sinal = Sinal(ordem);
+        TProcessoPrograma estacao1(ordem + "|" + std::to_string(orcamento) + "|" + sinal);
+        const std::optional<std::string> aberto = estacao1.Linha("aberto ", std::chrono::seconds(90));
+        ASSERT_TRUE(aberto) << estacao1.Saida();
+        std::optional<std::string> lancado;
+        auto lancar = [&] {
+            std::ofstream(sinal + ".lancar") << "1";
+            lancado = estacao1.Linha("lancado ", std::chrono::seconds(90));
+        };
+
+        // Station 2: the quotes' list, the quote's row, "Aprovar orçamento".
+        std::string valorNaAprovacao;
+        {
+            ui::test::ScriptedDialogs dialogos;
+            std::vector<std::string> falhas;
+            EXPECT_EQ(
+                Executar("0", "admin123", dialogos,
+                         [&](TfrmMain& principal) {
+                             AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
+                                 valorNaAprovacao = Controle<QLineEdit>(a, "edtValorOrcamento")->text().toStdString();
+                                 if (ordem == "lancar") {
+                                     // Station 1 posts while the dialog is open.
+                                     lancar();
+                                     dialogos.ExpectExceptionBox(kAlterado);
+                                 } else {
+                                     dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                                      "Pedido gerado com sucesso sob No.: ");
+                                 }
+                                 QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                                 QApplication::processEvents();
+                                 Capturar(a, QString::fromStdString("aprovacao-" + ordem));
+                                 a.reject();
+                             });
+                         }),
+                0);
+            for (const std::string& f : falhas) ADD_FAILURE() << "station 2: " << f;
+            EXPECT_TRUE(dialogos.Done());
+        }
+        // The approval first: station 1 posts after it committed.
+        if (ordem == "aprovar") lancar();
+        ASSERT_TRUE(lancado) << estacao1.Saida();
+        std::ofstream(sinal + ".fechar") << "1";
+        const std::optional<std::string> fechado = estacao1.Linha("fechado", std::chrono::seconds(90));
+        ASSERT_TRUE(fechado) << estacao1.Saida();
+        EXPECT_EQ(*fechado, "") << estacao1.Saida();
+        EXPECT_EQ(estacao1.Terminar(std::chrono::seconds(60)), std::optional<int>(0)) << estacao1.Saida();
+        for (const std::string& aviso : estacao1.Avisos()) EXPECT_NE(aviso.rfind("falha ", 0), 0u) << aviso;
+        EXPECT_EQ(estacao1.Saida().find("Failure"), std::string::npos) << estacao1.Saida();
+        std::filesystem::remove(sinal + ".lancar");
+        std::filesystem::remove(sinal + ".fechar");
+
+        const std::int32_t dav = PedidoDoOrcamento(orcamento);
+        if (ordem == "lancar") {
+            EXPECT_EQ(*lancado, "2") << "station 1's save stores the second item";
+            EXPECT_EQ(PedidosDoOrcamento(orcamento), 0) << "the refused approval makes nothing";
+            EXPECT_EQ(Status(orcamento), "P");
+            EXPECT_EQ(Valor("select count(*) from itemspedido where pedido_id = :id", {{"id", orcamento}}).AsInteger(),
+                      2);
+            EXPECT_NE(Conteudo(orcamento), umItem);
+        } else {
+            EXPECT_EQ(*lancado, "1") << "station 1's post is refused and leaves the window";
+            EXPECT_EQ(PedidosDoOrcamento(orcamento), 1);
+            EXPECT_EQ(Status(orcamento), "D");
+            EXPECT_EQ(Conteudo(orcamento), umItem) << "the approved quote as its DAV was made from it";
+            ASSERT_NE(dav, 0);
+            EXPECT_EQ(Conteudo(dav), Conteudo(orcamento)) << "the DAV agrees with the quote";
+            EXPECT_EQ(Texto("select valorpedido from roderad where id = :id", {{"id", dav}}),
+                      Texto("select valorpedido from roderad where id = :id", {{"id", orcamento}}));
+        }
+        EXPECT_EQ(valorNaAprovacao, valorLido) << "the dialog shows the quote as it read it";
+    }
+}
+
 // Abrir Orçamento › the quote's row › "Aprovar orçamento" for a quote whose
 // product had one unit left, which another station's order took while the
 // approval dialog was open: "Aprovar" is refused for lack of stock, naming the
@@ -347,27 +532,17 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteWhoseLastUnitAnotherOrderTookIsRefuse
                                "setor_id = 1",
                                p);
                            reservadoAntes = setor("nestoqreserv");
-                           dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
-                               auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-                               if (!EscolherLinha(lista, orcamento)) {
-                                   falhas.push_back("the quote is in the list");
-                                   return d.reject();
-                               }
-                               dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
-                                   // Another station's order takes the unit.
-                                   Gravar(
-                                       "update produtos_estoque set nestoqatual = nestoqatual - 1, nestoqreserv "
-                                       "= nestoqreserv + 1 where acodproduto = :p and setor_id = 1",
-                                       p);
-                                   dialogos.ExpectExceptionBox(
-                                       "Não há estoque disponível no setor p/ vendas.\r\nProduto: " + produto);
-                                   QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
-                                   a.reject();
-                               });
-                               AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
-                               d.reject();
+                           AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
+                               // Another station's order takes the unit.
+                               Gravar(
+                                   "update produtos_estoque set nestoqatual = nestoqatual - 1, nestoqreserv "
+                                   "= nestoqreserv + 1 where acodproduto = :p and setor_id = 1",
+                                   p);
+                               dialogos.ExpectExceptionBox(
+                                   "Não há estoque disponível no setor p/ vendas.\r\nProduto: " + produto);
+                               QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                               a.reject();
                            });
-                           principal.Acao(E::AbrirOrcamento)->trigger();
                        }),
               0);
     for (const std::string& f : falhas) ADD_FAILURE() << f;
@@ -608,22 +783,12 @@ TEST_F(AprovacaoEstornoProgramaTest, AnOrderMadeFromAQuoteAWindowHoldsStartsUnlo
                 if (orcamento == 0) return falhas.push_back("the item saves the quote");
                 bloqueioOrcamento = Texto("select bloqueado from roderad where id = :id", {{"id", orcamento}});
                 // Approved from the list while its window holds it.
-                dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
-                    auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
-                    if (!EscolherLinha(lista, orcamento)) {
-                        falhas.push_back("the quote is in the list");
-                        return d.reject();
-                    }
-                    dialogos.ExpectDialog("frmDlgAprovarOrcamento", [&](QDialog& a) {
-                        dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
-                                                         "Pedido gerado com sucesso sob No.: ");
-                        QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
-                        a.reject();
-                    });
-                    AcaoDoMenu(lista, QString::fromUtf8("Aprovar orçamento"))->trigger();
-                    d.reject();
+                AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
+                    dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                     "Pedido gerado com sucesso sob No.: ");
+                    QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                    a.reject();
                 });
-                principal.Acao(E::AbrirOrcamento)->trigger();
                 QApplication::processEvents();
                 dav =
                     Valor("select first 1 id from roderad where pedido_id_orig = :id", {{"id", orcamento}}).AsInteger();

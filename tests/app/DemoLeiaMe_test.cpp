@@ -180,11 +180,38 @@ TEST_F(DemoLeiaMeTest, UsersTheirPasswordsSalespeopleAndSupervisors) {
         if (vendedor) {
             EXPECT_EQ(Texto("select aapelido from vendedores where acodvendedor = :v", {{"v", vendedor}}), apelido);
         }
+        // "no" is no supervisor of any kind: "Senha do Supervisor" lists
+        // supervisors and supervisors of the cash alike.
         const bool supervisor = t.Celula(l, "Supervisor").rfind("yes", 0) == 0;
         EXPECT_EQ(Texto("select lsupervisor from usuarios where acodusuario = :c", c), supervisor ? "T" : "F");
+        EXPECT_EQ(Texto("select coalesce(lsupervisordecx, 'F') from usuarios where acodusuario = :c", c),
+                  supervisor ? "T" : "F");
+        EXPECT_TRUE(t.Celula(l, "Supervisor").rfind(supervisor ? "yes: " : "no: ", 0) == 0)
+            << "the column says what the user can do";
     }
     EXPECT_EQ(Inteiro("select count(*) from usuarios where tipo = 'U'"), static_cast<int>(t.linhas.size()))
         << "every demo user is in the table";
+}
+
+// Each stored password of the demo has a salt of its own: two equal
+// passwords (every salesperson's and two users' are "1234") never show as
+// equal texts.
+TEST_F(DemoLeiaMeTest, EveryDemoPasswordHasASaltOfItsOwn) {
+    EXPECT_EQ(Inteiro("select count(*) from usuarios where asenha is not null"), 3);
+    EXPECT_EQ(Inteiro("select count(*) from vendedores where asenha is not null"), 7);
+    std::vector<std::string> armazenadas;
+    for (int c = 0; c <= 2; ++c)
+        armazenadas.push_back(Texto("select asenha from usuarios where acodusuario = :c", {{"c", c}}));
+    for (int c = 1; c <= 7; ++c)
+        armazenadas.push_back(Texto("select asenha from vendedores where acodvendedor = :c", {{"c", c}}));
+    std::set<std::string> sais;
+    for (const std::string& a : armazenadas) {
+        // "pbkdf2-sha256$<iterations>$<salt>$<hash>"
+        const std::size_t i = a.find('$'), j = a.find('$', i + 1), k = a.find('$', j + 1);
+        ASSERT_NE(k, std::string::npos) << a;
+        const std::string sal = a.substr(j + 1, k - j - 1);
+        EXPECT_TRUE(sais.insert(sal).second) << "the salt " << sal << " is used twice";
+    }
 }
 
 TEST_F(DemoLeiaMeTest, SalespeopleAndBrokers) {

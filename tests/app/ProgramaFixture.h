@@ -146,8 +146,10 @@ public:
     }
 
 protected:
+    void SetUp() override { EsperasSenha().clear(); }
     void TearDown() override {
         argumentos_.clear();
+        EsperasSenha().clear();
         std::filesystem::remove(Arquivo());
         brevanto::LiberarLocalConfig();
         // What a test's fake servers answered for the photos stays with that
@@ -227,6 +229,20 @@ protected:
         };
     }
 
+    // The options every test run of the program has: the waits after wrong
+    // passwords are recorded (EsperasSenha), never slept.
+    static roderad::TOpcoesPrograma OpcoesDeTeste() {
+        roderad::TOpcoesPrograma opcoes;
+        opcoes.esperaSenha = [](int ms) { EsperasSenha().push_back(ms); };
+        return opcoes;
+    }
+    // The waits the program asked for after wrong passwords, in milliseconds,
+    // since the test began.
+    static std::vector<int>& EsperasSenha() {
+        static std::vector<int> esperas;
+        return esperas;
+    }
+
     // The program started with the command-line arguments given (after its
     // name) by the last ArgumentosDoPrograma of the test; none by default.
     static int Executar(roderad::TOpcoesPrograma opcoes) {
@@ -251,7 +267,7 @@ protected:
         // As on a desktop, a dialog that closes gives the activation back.
         dialogos.Service().devolverAtivacao = true;
         Logon(dialogos, codigo, senha);
-        roderad::TOpcoesPrograma opcoes;
+        roderad::TOpcoesPrograma opcoes = OpcoesDeTeste();
         opcoes.aoMostrarPrincipal = [roteiro = std::move(roteiro)](roderad::TfrmMain& principal) {
             auto* vigia = new QTimer(&principal);
             vigia->setSingleShot(true);

@@ -72,6 +72,23 @@ std::string_view Aparado(std::string_view s) {
     return s;
 }
 
+// What a number takes past its column: it prints whole, and the room comes
+// from the blanks before it so that the line keeps the roll's 56 columns.
+int Excesso(const std::string& numero, int coluna) { return std::max(0, Comprimento(numero) - coluna); }
+
+// A line of the totals: the left column (22), the caption right-aligned (22)
+// and the value (10); a value wider than its column takes the room from the
+// blanks at the end of the left column and then at the start of the caption.
+std::string LinhaTotal(const std::string& esquerda, const std::string& rotulo, double valor) {
+    const std::string v = rtl::FormatV("%10.2n", {valor});
+    int excesso = Excesso(v, 10);
+    std::string e = rtl::FormatV("%-22.22s", {esquerda});
+    std::string r = rtl::FormatV("%22.22s", {rotulo});
+    for (; excesso > 0 && !e.empty() && e.back() == ' '; --excesso) e.pop_back();
+    for (; excesso > 0 && !r.empty() && r.front() == ' '; --excesso) r.erase(0, 1);
+    return "<ae>" + e + " " + r + " " + v;
+}
+
 // The item number as the picture "000" gives it: at least three digits, zeros in
 // front (a negative number goes through the picture).
 std::string NumeroItem(std::int32_t n) {
@@ -280,27 +297,34 @@ std::string TCustomModeloBobinaTermica::MontarTexto(core::IConfiguration& config
                 t.Linha(rtl::FormatV("%-56.56s", {Copiar(d, 109, 56)}));
             }
         }
-        t.Linha(rtl::FormatV("%-14.14s <n>%8.3f %2.2s %9.2n %8.2n %10.2n</n>",
-                             {std::string(), item.QTDE, L(Aparado(item.AUNIDADE)), item.VALORUNIT, item.VR_DESCONTO,
-                              pedido.GetValorLiquidoItem(item)}));
+        // The numbers print whole; what they take past their columns comes off the indent.
+        const std::string qtde = rtl::FormatV("%8.3f", {item.QTDE});
+        const std::string unit = rtl::FormatV("%9.2n", {item.VALORUNIT});
+        const std::string desconto = rtl::FormatV("%8.2n", {item.VR_DESCONTO});
+        const std::string total = rtl::FormatV("%10.2n", {pedido.GetValorLiquidoItem(item)});
+        const int recuo =
+            std::max(0, 14 - Excesso(qtde, 8) - Excesso(unit, 9) - Excesso(desconto, 8) - Excesso(total, 10));
+        t.Linha(rtl::FormatV("%s <n>%s %2.2s %s %s %s</n>", {std::string(static_cast<std::size_t>(recuo), ' '), qtde,
+                                                             L(Aparado(item.AUNIDADE)), unit, desconto, total}));
     }
 
     // Totals.
     t.Linha(kSeparador);
-    t.Linha(rtl::FormatV("<ae>%-12.12s %-9.9s %22.22s %10.2n", {"Qtde Itens :", std::to_string(pedido.GetQtdeItens()),
-                                                                "Sub Total      :", pedido.GetValorPedido()}));
-    t.Linha(rtl::FormatV("<ae>%-12.12s %-9.9s %22.22s %10.2n",
-                         {"Peso Liq.  :", rtl::FormatFloat(",0.000", pedido.GetPesoLiquido()),
-                          "Valor Desc. It.:", pedido.GetTotalDescontoItens()}));
-    t.Linha(rtl::FormatV("<ae>%-12.12s %-9.9s %22.22s %10.2n",
-                         {"Peso Bruto :", rtl::FormatFloat(",0.000", pedido.GetPesoBruto()),
-                          "Valor Desc.    :", pedido.GetValorDesconto()}));
-    t.Linha(rtl::FormatV("<ae>%-22.22s %22.22s %10.2n", {std::string(), "Valor Acres.   :", pedido.GetAcrescimo()}));
-    t.Linha(rtl::FormatV("<ae>%-22.22s %22.22s %10.2n", {std::string(), "Valor Frete    :", pedido.GetValorFrete()}));
-    t.Linha(rtl::FormatV("<ae>%-22.22s %22.22s %10.2n", {std::string(), "Valor IPI      :", pedido.GetValorIPI()}));
+    auto esquerda = [](const char* rotulo, const std::string& valor) {
+        return rtl::FormatV("%-12.12s %-9.9s", {rotulo, valor});
+    };
+    t.Linha(LinhaTotal(esquerda("Qtde Itens :", std::to_string(pedido.GetQtdeItens())),
+                       "Sub Total      :", pedido.GetValorPedido()));
+    t.Linha(LinhaTotal(esquerda("Peso Liq.  :", rtl::FormatFloat(",0.000", pedido.GetPesoLiquido())),
+                       "Valor Desc. It.:", pedido.GetTotalDescontoItens()));
+    t.Linha(LinhaTotal(esquerda("Peso Bruto :", rtl::FormatFloat(",0.000", pedido.GetPesoBruto())),
+                       "Valor Desc.    :", pedido.GetValorDesconto()));
+    t.Linha(LinhaTotal(std::string(), "Valor Acres.   :", pedido.GetAcrescimo()));
+    t.Linha(LinhaTotal(std::string(), "Valor Frete    :", pedido.GetValorFrete()));
+    t.Linha(LinhaTotal(std::string(), "Valor IPI      :", pedido.GetValorIPI()));
     t.Linha(rtl::FormatV("<ae>%-22.22s %22.22s %-10.10s", {std::string(), std::string(), "----------------"}));
-    t.Linha(rtl::FormatV("<ae>%-22.22s %22.22s %10.2n", {std::string(), "Valor Liquido  :", pedido.GetValorLiquido()}));
-    t.Linha(rtl::FormatV("<ae>%-22.22s %22.22s %10.2n", {std::string(), "Valor Entrada  :", pedido.GetValorEntrada()}));
+    t.Linha(LinhaTotal(std::string(), "Valor Liquido  :", pedido.GetValorLiquido()));
+    t.Linha(LinhaTotal(std::string(), "Valor Entrada  :", pedido.GetValorEntrada()));
 
     // Observation and commercial conditions.
     const std::string observacao = pedido.GetObservacao();

@@ -76,7 +76,7 @@ TAmbienteDlgAprovarOrcamento TAmbienteDlgAprovarOrcamento::Padrao(const TContext
         p.abrirProduto = [produtos](const std::string& codigo) { return produtos->Abrir(codigo); };
     }
     p.solicitarSenhaSupervisor = [contexto] {
-        return AutorizacoesDoPrograma(contexto.conexao, contexto.usuarios)
+        return AutorizacoesDoPrograma(contexto.conexao, contexto.usuarios, contexto.tentativas)
             ->SolicitarSenhaSupervisor("Não há estoque disponível no setor p/ vendas")
             .has_value();
     };

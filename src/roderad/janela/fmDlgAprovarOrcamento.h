@@ -7,6 +7,11 @@
 // counter each time a quote is shown or the kind changes (another station may
 // take numbers meanwhile; the order's own number is given when it is made),
 // and after an approval the number it was made with.
+// The dialog shows the quote as it read it; "Aprovar" makes the order from
+// the quote as stored at that moment, or refuses in words when another
+// station changed it since ("O orçamento foi alterado em outra estação..."):
+// the dialog keeps showing what it read, and the clerk closes and reopens it
+// to see the quote as stored.
 // The rules are TAprovacaoOrcamento's (uAprovarOrcamento.h); the approval runs
 // in the database and transaction the surroundings give (the program's
 // Padrao: the connection it is handed and its default transaction).

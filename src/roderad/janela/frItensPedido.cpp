@@ -29,6 +29,7 @@
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
+#include "ui/TextoInteiro.h"
 
 namespace roderad {
 
@@ -430,6 +431,8 @@ public:
             l->setAlignment(Qt::Alignment(kAlinhadoDireita));
             l->setFrameShape(QFrame::Panel);
             l->setFrameShadow(QFrame::Sunken);
+            // The sum of the quantities is shown whole, in a smaller type when it must.
+            if (c.rodape == TRodape::Quantidade) ui::MostrarTextoInteiro(l);
             rotulos_.push_back({static_cast<int>(k), c.rodape, l});
         }
         auto posicionar = [this] { Posicionar(); };
@@ -450,9 +453,18 @@ public:
             const int x = grade_.horizontalHeader()->sectionViewportPosition(r.coluna);
             const int w = grade_.horizontalHeader()->sectionSize(r.coluna);
             // What scrolls under the fixed first column is not shown.
-            const int inicio = std::max(x, grade_.columnWidth(0));
+            int inicio = std::max(x, grade_.columnWidth(0));
             const int fim = x + w;
             r.rotulo->setVisible(!grade_.isColumnHidden(r.coluna) && fim > inicio);
+            // A sum of quantities wider than its column takes the room it needs
+            // to its left, over the footer beside it, rather than lose digits.
+            if (r.rodape == TRodape::Quantidade && fim > inicio) {
+                // Measured in the footer's own type, the one the label shows while it fits.
+                const int precisa = fontMetrics().horizontalAdvance(r.rotulo->text()) +
+                                    fontMetrics().horizontalAdvance(QChar('x')) + 2 * r.rotulo->frameWidth() + 2;
+                inicio = std::max(std::min(inicio, fim - precisa), grade_.columnWidth(0));
+                r.rotulo->raise();
+            }
             r.rotulo->setGeometry(origem + inicio, 0, std::max(0, fim - inicio), height());
         }
     }

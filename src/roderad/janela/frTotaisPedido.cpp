@@ -13,6 +13,7 @@
 #include "rtl/Format.h"
 #include "ui/FocusExit.h"
 #include "ui/SelectOnEntry.h"
+#include "ui/TextoInteiro.h"
 
 #include "fmPedidoAuxiliares.h"
 
@@ -104,6 +105,11 @@ TfmeTotaisPedido::TfmeTotaisPedido(QWidget* parent) : QWidget(parent) {
     grade_->addWidget(edtValorEntrada_, 3, 3, 1, 2);
     grade_->setRowStretch(6, 1);
     for (QLineEdit* e : {edtDescontoSubtotal_, edtAcrescimo_, edtValorEntrada_}) ui::SelectAllOnEntry(e);
+    // Every value the order can hold is shown whole: a text wider than its box
+    // takes a smaller type rather than lose its first digits.
+    for (QLineEdit* e : {edtValorPedido_, edtDescontoItems_, edtVrServicos_, edtVrIPI_, edtAcrescimoItems_,
+                         edtSubtotal_, edtDescontoSubtotal_, edtAcrescimo_, edtValorLiquido_, edtValorEntrada_})
+        ui::MostrarTextoInteiro(e);
 
     ui::SetOnEnter(edtDescontoSubtotal_, [this] { Q_EMIT entrouDescontoSubtotal(); });
     ui::SetOnExit(edtDescontoSubtotal_, [this] { ExecutarSaidaTotais(OnSairDescontoSubtotal); });

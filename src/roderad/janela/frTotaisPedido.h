@@ -7,7 +7,8 @@
 // while the window unlocks it) and the down payment "Valor Entra&da (Alt+D):".
 //
 // The window shows values with Mostrar and MostrarValorEntrada and reads the
-// typed ones back; leaving a box runs the window's handler given in the On...
+// typed ones back; a value wider than its box is shown whole in a smaller
+// type (ui::MostrarTextoInteiro), never cut at its left; leaving a box runs the window's handler given in the On...
 // members (an exception there keeps the focus in the box, as every focus-exit
 // handler does); entering the subtotal discount, whatever brought the focus
 // there, emits entrouDescontoSubtotal. A box being typed into keeps its text

@@ -56,14 +56,16 @@ private:
 }  // namespace
 
 std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnection* conexao,
-                                                            brevanto::TUsuarios* usuarios) {
+                                                            brevanto::TUsuarios* usuarios,
+                                                            brevanto::TTentativasSenha* tentativas) {
     auto a = std::make_shared<TAutorizacoesPedido>(
         [usuarios](const std::string& chave) { return usuarios && core::HasPermission(usuarios->Permissoes(), chave); },
-        usuarios && usuarios->GetLSupervisor(), std::make_shared<TUsuariosAutorizacaoBanco>(conexao));
+        usuarios && usuarios->GetLSupervisor(), std::make_shared<TUsuariosAutorizacaoBanco>(conexao), tentativas);
     if (usuarios) a->nomeUsuario = usuarios->GetNome();
-    a->dialogoAutorizacao = [](const std::string& chave, const std::string& mensagem) -> std::optional<TAutorizacao> {
+    a->dialogoAutorizacao = [tentativas](const std::string& chave,
+                                         const std::string& mensagem) -> std::optional<TAutorizacao> {
         TAutorizacao r;
-        if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem)) return std::nullopt;
+        if (!forms::TfrmDlgAutorizacao::Autorizar(chave, r.codigo, r.nome, mensagem, tentativas)) return std::nullopt;
         return r;
     };
     return a;

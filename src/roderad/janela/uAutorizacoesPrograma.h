@@ -11,14 +11,17 @@
 
 namespace brevanto {
 class TConnection;
+class TTentativasSenha;
 class TUsuarios;
 }  // namespace brevanto
 
 namespace roderad {
 
 // On the connection's users and the logged user's rights (none: no right held,
-// not a supervisor).
+// not a supervisor); every password goes through `tentativas` (none: the
+// program's guard).
 std::shared_ptr<IAutorizacoesPedido> AutorizacoesDoPrograma(brevanto::TConnection* conexao,
-                                                            brevanto::TUsuarios* usuarios);
+                                                            brevanto::TUsuarios* usuarios,
+                                                            brevanto::TTentativasSenha* tentativas);
 
 }  // namespace roderad

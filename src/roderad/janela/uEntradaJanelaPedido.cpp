@@ -157,9 +157,10 @@ void TEntradaJanelaPedido::Lancar() {
         editor_.Lancamento().Lancar();
     } catch (...) {
         // A failed post keeps what was typed (the editor keeps its entry); a
-        // save refused for a delivery box shows that box.
+        // save refused for a delivery box shows that box, a post refused for
+        // a box of the entry bar (a quantity or a price past its bound) that box.
         servicos_.mostrar();
-        servicos_.focarEntrega();
+        if (!servicos_.focarEntrega() && editor_.Foco() != TCampoPedido::Nenhum) servicos_.focarCampoDoEditor();
         throw;
     }
     if (formulario_.Tipo() == "O") {

@@ -115,7 +115,7 @@ void Completar(TAmbienteJanelaPedido& a, const TContextoPrograma& contexto, TJan
         a.criarAmbienteEditor = [conexao, contexto, estacao = a.config.estacaoId] {
             TAmbienteEditorPedido e;
             e.parametros = LerParametrosPedido(contexto.config, contexto.empresas);
-            e.autorizacoes = AutorizacoesDoPrograma(conexao, contexto.usuarios);
+            e.autorizacoes = AutorizacoesDoPrograma(conexao, contexto.usuarios, contexto.tentativas);
             e.estacaoId = estacao;
             if (conexao) {
                 e.produtos = std::make_shared<TProdutosPedido>(conexao->Database(), conexao->Transaction());

@@ -29,6 +29,13 @@ std::int32_t Inteiro(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty() ?
 rtl::Variant IdOuNulo(std::int32_t v) { return v > 0 ? rtl::Variant(v) : rtl::Variant::Null(); }
 
 const char* const kJaAprovado = "O orçamento Nº %.10d já foi aprovado em outra estação";
+const char* const kNaoAprovavel = "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto";
+const char* const kAlterado =
+    "O orçamento foi alterado em outra estação depois que esta aprovação o leu. Nada foi aprovado e nenhum pedido foi "
+    "gerado: feche a aprovação e abra-a novamente para ver o orçamento como está gravado antes de aprová-lo.";
+const char* const kSendoAlterado =
+    "O orçamento está sendo alterado em outra estação neste momento. Nada foi aprovado e nenhum pedido foi gerado: "
+    "feche a aprovação e abra-a novamente para ver o orçamento como ficou gravado antes de aprová-lo.";
 
 // The order a quote became (a DAV or pre-sale not cancelled), when there is one.
 struct TPedidoDoOrcamento {
@@ -55,6 +62,28 @@ void RecusarOrcamentoJaAprovado(db::Database& banco, db::Transaction& tx, std::i
     if (const std::optional<TPedidoDoOrcamento> p = PedidoGerado(banco, tx, orcamentoId))
         throw app::EValidationError(rtl::Format("O orçamento Nº %.10d já foi aprovado e gerou o %s Nº %.10d.", numero,
                                                 brevanto::TBaseRoderad::SiglaDoTipo(p->tipo), p->numero));
+}
+
+// Whether two readings of a quote hold the same items and the same values
+// the new order is made from (its status and change counter aside).
+bool MesmoConteudo(const TOrcamentoAprovacao& a, const TOrcamentoAprovacao& b) {
+    // Both read from the same columns: equal values read equal.
+    auto igual = [](double x, double y) { return std::fabs(x - y) < 0.00005; };
+    if (a.id != b.id || a.clienteId != b.clienteId || a.formaPgto != b.formaPgto || a.validade != b.validade ||
+        a.dataEmissao != b.dataEmissao || a.vendedorId != b.vendedorId || a.corretorId != b.corretorId ||
+        !igual(a.valorPedido, b.valorPedido) || !igual(a.frete, b.frete) ||
+        !igual(a.descontoSubtotal, b.descontoSubtotal) || !igual(a.acrescimo, b.acrescimo) ||
+        !igual(a.entrada, b.entrada) || a.itens.size() != b.itens.size())
+        return false;
+    for (std::size_t k = 0; k < a.itens.size(); ++k) {
+        const TItemOrcamento& x = a.itens[k];
+        const TItemOrcamento& y = b.itens[k];
+        if (x.itemId != y.itemId || x.produto != y.produto || x.status != y.status ||
+            x.acrescimoDesconto != y.acrescimoDesconto || !igual(x.qtde, y.qtde) || !igual(x.valorUnit, y.valorUnit) ||
+            !igual(x.desconto, y.desconto) || !igual(x.percIpi, y.percIpi))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -90,15 +119,14 @@ const TOrcamentoAprovacao& TAprovacaoOrcamento::AbrirOrcamentoPorId(std::int32_t
     return Carregar("r.tipo = 'O' and r.id = :numero", id);
 }
 
-const TOrcamentoAprovacao& TAprovacaoOrcamento::Carregar(const char* condicao, std::int32_t chave) {
-    orcamento_.reset();
+std::optional<TOrcamentoAprovacao> TAprovacaoOrcamento::Ler(const char* condicao, std::int32_t chave) const {
     TOrcamentoAprovacao o;
     {
         db::Statement st(banco_, tx_,
                          std::string("select first 1 r.id, r.numero, r.status, r.cliente_id, r.nomecliente, "
                                      "r.dataemissao, r.validade, r.formapgto, r.valorpedido, r.vr_frete, "
                                      "r.vendedor_id, r.corretor_id, c.classe_abc, c.anome, r.nvalordesc, "
-                                     "r.nvaloracres from roderad r left join "
+                                     "r.nvaloracres, r.nvalor_ent, coalesce(r.modify, 0) from roderad r left join "
                                      "cliente c on (c.acodcliente = r.cliente_id) where ") +
                              condicao + " order by r.id desc");
         st.SetParam("numero", chave);
@@ -106,7 +134,7 @@ const TOrcamentoAprovacao& TAprovacaoOrcamento::Carregar(const char* condicao, s
         st.Open();
         if (!st.Fetch()) {
             st.Close();
-            throw app::EValidationError("Orçamento não cadastrado");
+            return std::nullopt;
         }
         o.id = Inteiro(st.Value(0));
         o.numero = Inteiro(st.Value(1));
@@ -124,12 +152,10 @@ const TOrcamentoAprovacao& TAprovacaoOrcamento::Carregar(const char* condicao, s
         o.classeCliente = Texto(st.Value(12));
         o.descontoSubtotal = Numero(st.Value(14));
         o.acrescimo = Numero(st.Value(15));
+        o.entrada = Numero(st.Value(16));
+        o.modify = Inteiro(st.Value(17));
         st.Close();
     }
-    if (o.status != "P" && o.status != "A")
-        throw app::EValidationError(
-            "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto");
-    RecusarOrcamentoJaAprovado(banco_, tx_, o.id, o.numero);
     db::Statement st(banco_, tx_,
                      "select item_id, produto_id, qtde, valorunit, desconto, acrescimo_desconto, npercipi, status, "
                      "descr_servico from itemspedido where pedido_id = :id order by item_id");
@@ -149,6 +175,15 @@ const TOrcamentoAprovacao& TAprovacaoOrcamento::Carregar(const char* condicao, s
         o.itens.push_back(std::move(i));
     }
     st.Close();
+    return o;
+}
+
+const TOrcamentoAprovacao& TAprovacaoOrcamento::Carregar(const char* condicao, std::int32_t chave) {
+    orcamento_.reset();
+    std::optional<TOrcamentoAprovacao> o = Ler(condicao, chave);
+    if (!o) throw app::EValidationError("Orçamento não cadastrado");
+    if (o->status != "P" && o->status != "A") throw app::EValidationError(kNaoAprovavel);
+    RecusarOrcamentoJaAprovado(banco_, tx_, o->id, o->numero);
     orcamento_ = std::move(o);
     return *orcamento_;
 }
@@ -324,8 +359,10 @@ TResultadoAprovacao TAprovacaoOrcamento::Aprovar(TTipoPedidoAprovacao tipo, std:
                           "Autorizado aprovação de DAV-ORCAMENTO com preços desatualizados por %.3d-%s. Nº Orc.: = "
                           "%.10d");
         }
-        // The quote is claimed before anything else is written, so a second
+        // After every question: the quote as stored now, locked until the
+        // commit, and claimed before anything else is written, so a second
         // station stops here instead of after creating an order.
+        TravarOrcamento();
         MarcarAprovado();
         r = GerarPedido(tipo, vendedorId, corretorId, preco);
         tx_.CommitRetaining();
@@ -335,6 +372,40 @@ TResultadoAprovacao TAprovacaoOrcamento::Aprovar(TTipoPedidoAprovacao tipo, std:
     }
     orcamento_.reset();
     return r;
+}
+
+void TAprovacaoOrcamento::TravarOrcamento() {
+    const std::int32_t id = orcamento_->id;
+    try {
+        db::ReadValue(banco_, tx_, "select id from roderad where id = :id with lock", {{"id", id}});
+    } catch (const db::EDatabaseError& e) {
+        // Another station's save or approval holds the row, or changed it
+        // and committed while this one waited: what is committed now, read
+        // only once the row is free.
+        if (!e.IsUpdateConflict()) throw;
+        std::optional<TOrcamentoAprovacao> gravado;
+        try {
+            gravado = Ler("r.tipo = 'O' and r.id = :numero", id);
+        } catch (const db::EDatabaseError& f) {
+            if (!f.IsUpdateConflict()) throw;
+        }
+        if (gravado) RecusarAlterado(*gravado);
+        throw app::EValidationError(kSendoAlterado);
+    }
+    // Every write of the quote's items or values holds its row: read under
+    // the lock, they are those the new order is made from.
+    std::optional<TOrcamentoAprovacao> atual = Ler("r.tipo = 'O' and r.id = :numero", id);
+    if (!atual) throw app::EValidationError("Orçamento não cadastrado");
+    RecusarAlterado(*atual);
+    orcamento_ = std::move(atual);
+}
+
+void TAprovacaoOrcamento::RecusarAlterado(const TOrcamentoAprovacao& gravado) const {
+    const TOrcamentoAprovacao& lido = *orcamento_;
+    if (gravado.status == "D") throw app::EValidationError(rtl::Format(kJaAprovado, lido.numero));
+    if (gravado.status != "P" && gravado.status != "A") throw app::EValidationError(kNaoAprovavel);
+    RecusarOrcamentoJaAprovado(banco_, tx_, lido.id, lido.numero);
+    if (gravado.modify != lido.modify || !MesmoConteudo(lido, gravado)) throw app::EValidationError(kAlterado);
 }
 
 void TAprovacaoOrcamento::MarcarAprovado() {

@@ -11,10 +11,26 @@
 // stands and rolls it back (context kept) on any failure, so a failure leaves
 // no order, no queue row and the quote unchanged.
 //
-// Two stations approving the same quote at once: the quote row is claimed
-// first (changed to "D" only from "P" or "A"); the station that comes second
-// meets the first one's update (a lock conflict while the first has not
-// committed, or a status no longer "P"/"A" after it has) and gets
+// The dialog shows the quote as it read it when it opened; the approval
+// acts on the quote as it is stored when "Aprovar" is pressed. After the
+// questions (authorisations, the stock question), in the transaction that
+// makes the new order, the quote row is read again with a lock held until
+// the commit ("select ... with lock"), and its items and values with it. When
+// another station changed it since the dialog read it (its change counter,
+// modify, or any item or value the new order is made from), nothing is made:
+// "O orçamento foi alterado em outra estação...", and the clerk reopens the
+// approval to see it as stored. Otherwise the new order is made from exactly
+// what is stored then: its items, values, surcharge, freight and payment
+// method are the quote's, and a save of the quote that comes after waits for
+// the lock and then finds it approved (the save refuses to change an approved
+// quote). A row another station's transaction holds at that moment (its
+// save, or its approval, not committed yet) ends the wait in conflict: "O
+// orçamento está sendo alterado em outra estação neste momento...", or, when
+// the other station has committed meanwhile, the refusal of what it did.
+//
+// Two stations approving the same quote at once: the first locks and claims
+// the row (changed to "D" only from "P" or "A"); the station that comes
+// second meets the first one's lock and, once the first has committed, gets
 // "O orçamento Nº ... já foi aprovado em outra estação", with its own work
 // rolled back: one new order only, and the quote is changed once.
 //
@@ -75,8 +91,10 @@ struct TOrcamentoAprovacao {
     double frete = 0;
     double descontoSubtotal = 0;  // nvalordesc: the discount on the subtotal, a value
     double acrescimo = 0;         // nvaloracres: the payment-term surcharge, a value
+    double entrada = 0;           // nvalor_ent: the down payment
     std::int32_t vendedorId = 0;
     std::int32_t corretorId = 0;
+    std::int32_t modify = 0;            // the change counter as read
     std::vector<TItemOrcamento> itens;  // every item, cancelled ones too
 };
 
@@ -182,6 +200,14 @@ public:
 
 private:
     const TOrcamentoAprovacao& Carregar(const char* condicao, std::int32_t chave);
+    // The quote's row and items as stored (none: no such quote), unchecked.
+    std::optional<TOrcamentoAprovacao> Ler(const char* condicao, std::int32_t chave) const;
+    // The quote row locked until the commit and read again with its items:
+    // the quote the dialog read, or a refusal in words (see the top of this file).
+    void TravarOrcamento();
+    // The refusal in words when the quote as stored is no longer the one
+    // read (approved, not awaiting, already an order, or changed).
+    void RecusarAlterado(const TOrcamentoAprovacao& gravado) const;
     void Autorizar(const std::string& chave, const std::string& pergunta, const std::string& recusa,
                    const std::string& log);
     void MarcarAprovado();

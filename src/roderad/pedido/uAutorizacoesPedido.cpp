@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "brevanto/uTentativasSenha.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -10,8 +11,12 @@ const char* const kSenhaInvalida =
     "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano e tente novamente";
 
 TAutorizacoesPedido::TAutorizacoesPedido(std::function<bool(const std::string&)> temPermissao, bool usuarioSupervisor,
-                                         std::shared_ptr<IUsuariosAutorizacao> usuarios)
-    : temPermissao_(std::move(temPermissao)), usuarioSupervisor_(usuarioSupervisor), usuarios_(std::move(usuarios)) {}
+                                         std::shared_ptr<IUsuariosAutorizacao> usuarios,
+                                         brevanto::TTentativasSenha* tentativas)
+    : temPermissao_(std::move(temPermissao)),
+      usuarioSupervisor_(usuarioSupervisor),
+      usuarios_(std::move(usuarios)),
+      tentativas_(tentativas) {}
 
 bool TAutorizacoesPedido::TemPermissao(const std::string& chave) { return temPermissao_ && temPermissao_(chave); }
 
@@ -23,11 +28,16 @@ std::optional<TAutorizacao> TAutorizacoesPedido::Perguntar(const std::string& ca
     pedido.purpose = motivo;
     for (const auto& u : lista) pedido.users.push_back(u.nome);
     std::optional<TAutorizacao> quem;
+    brevanto::TTentativasSenha& guarda = tentativas_ ? *tentativas_ : brevanto::TentativasSenha();
     pedido.validate = [&](const std::string& nome, const std::string& senha) {
         for (const auto& u : lista)
-            if (u.nome == nome && usuarios_->ConferirSenha(u.codigo, senha)) {
-                quem = TAutorizacao{u.codigo, u.nome};
-                return true;
+            if (u.nome == nome) {
+                if (guarda.Conferir({brevanto::TContaSenha::TTipo::Usuario, u.codigo, u.nome}, caption,
+                                    [&] { return usuarios_->ConferirSenha(u.codigo, senha); })) {
+                    quem = TAutorizacao{u.codigo, u.nome};
+                    return true;
+                }
+                break;
             }
         // The prompt stays open for another try; the clerk reads why.
         ui::MostrarErro(kSenhaInvalida);

@@ -3,9 +3,12 @@
 // service: the logged user's own rights answer at once; otherwise a user who
 // holds the key (or a supervisor, for the supervisor's password) is chosen
 // from a list and types the password in the password prompt, checked against
-// the stored credentials at each Ok; a refused password is said in an error
-// box (kSenhaInvalida) and the prompt stays open for another try (three in
-// all). The window may put the full
+// the stored credentials at each Ok through the program's guard of passwords
+// (brevanto::TTentativasSenha: a wrong one is counted for that user across
+// the boxes and their reopenings, written to the system log, and makes the
+// next try for him wait); a refused password is said in an error box
+// (kSenhaInvalida) and the prompt stays open for another try (three in all).
+// The window may put the full
 // authorisation dialog in place of the prompt (dialogoAutorizacao).
 #include <functional>
 #include <memory>
@@ -14,6 +17,10 @@
 #include <vector>
 
 #include "uAmbienteEditorPedido.h"
+
+namespace brevanto {
+class TTentativasSenha;
+}
 
 namespace roderad {
 
@@ -38,8 +45,10 @@ public:
 
 class TAutorizacoesPedido : public IAutorizacoesPedido {
 public:
+    // `tentativas`: the guard of the passwords (none: the program's).
     TAutorizacoesPedido(std::function<bool(const std::string& chave)> temPermissao, bool usuarioSupervisor,
-                        std::shared_ptr<IUsuariosAutorizacao> usuarios);
+                        std::shared_ptr<IUsuariosAutorizacao> usuarios,
+                        brevanto::TTentativasSenha* tentativas = nullptr);
 
     bool TemPermissao(const std::string& chave) override;
     std::optional<TAutorizacao> Autorizar(const std::string& chave, const std::string& mensagem) override;
@@ -59,6 +68,7 @@ private:
     std::function<bool(const std::string&)> temPermissao_;
     bool usuarioSupervisor_;
     std::shared_ptr<IUsuariosAutorizacao> usuarios_;
+    brevanto::TTentativasSenha* tentativas_;
 };
 
 }  // namespace roderad

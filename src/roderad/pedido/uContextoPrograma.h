@@ -13,6 +13,7 @@ namespace brevanto {
 class TConfig;
 class TConnection;
 class TEmpresas;
+class TTentativasSenha;
 class TUsuarios;
 }  // namespace brevanto
 
@@ -28,6 +29,9 @@ struct TContextoPrograma {
     brevanto::TConnection* conexao = nullptr;
     brevanto::TUsuarios* usuarios = nullptr;
     brevanto::TEmpresas* empresas = nullptr;
+    // The guard every password box goes through (null: the program's,
+    // brevanto::TentativasSenha).
+    brevanto::TTentativasSenha* tentativas = nullptr;
 };
 
 // The connection's database and default transaction, where the program's own

@@ -569,6 +569,10 @@ public:
     void ValidarVendaProduto(const TProdutoPedido& produto, double desconto, double valorUnit, double quantidade);
     void VerificarEstoque(const TProdutoPedido& produto, double quantidade);
     void InserirItem(TItemPedido& item);
+    // The row about to be posted within the bounds of uValoresPedido (its
+    // quantity, unit price and value) and the order with it within the
+    // order's; refused in words naming the box otherwise, the focus sent there.
+    void VerificarLimites(const TItemPedidoLinha& item);
     void AposLancarItem(TItemPedido& item);
     std::string DescricaoItem(const TProdutoPedido& produto) const;
     double QtdeLancadaProduto(const std::string& codigo) const;

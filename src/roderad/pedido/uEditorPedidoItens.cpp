@@ -118,6 +118,13 @@ void TEditorItens::AlterarProdutoDaLinha(std::int32_t itemId, const std::string&
     // The row takes the product only as a posting of it would: its stock, sale
     // and shortage checks for the row's quantity, before anything changes.
     e_.lancamento_.ValidarProduto(*produto, i.QTDE, itemId);
+    {
+        // The row's quantity at the new price stays within an item's bounds.
+        TItemPedidoLinha novo = i;
+        novo.VALORUNIT = valorUnit;
+        CalcularValorDescontoItem(novo);
+        if (const auto limite = LimiteItem(e_.Regras(), novo)) throw app::EValidationError(limite->mensagem);
+    }
     e_.lancamento_.VerificarVendaEEstoque(*produto, i.DESCONTO, valorUnit, i.QTDE);
     i.PRODUTO_ID = produto->codigo;
     i.VALORUNIT = valorUnit;

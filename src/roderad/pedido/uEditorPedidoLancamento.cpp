@@ -174,6 +174,16 @@ void TEditorLancamento::ValidarItem(const TProdutoPedido& produto) {
         falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar a unidade de venda");
     if (e_.entrada_.Campos().codigo.empty())
         falha(TCampoPedido::Nenhum, "Não é possivel lancar um produto sem informar o código ou a referencia!");
+    // The quantity, the unit price and the item's value within the order's bounds.
+    TItemPedidoLinha item;
+    item.QTDE = e_.entrada_.Campos().qtde;
+    item.VALORUNIT = e_.entrada_.Campos().valorUnit;
+    item.DESCONTO = e_.entrada_.Campos().desconto;
+    item.ACRESCIMO_DESCONTO = e_.entrada_.Campos().radDesconto ? "D" : "A";
+    item.VR_DESCONTO = ValorDescontoItem(e_.Regras(), item);
+    if (const auto limite = LimiteItem(e_.Regras(), item))
+        falha(limite->caixa == TLimiteExcedido::TCaixa::ValorUnit ? TCampoPedido::ValorUnit : TCampoPedido::Qtde,
+              limite->mensagem);
     ValidarProduto(produto, e_.entrada_.Campos().qtde, 0);
 }
 
@@ -384,6 +394,7 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
     try {
         if (!e_.totais_.AtualizacaoSuspensa())
             brevanto::ServicoValidador()->ValidarPercentual(rtl::Variant(i.DESCONTO), true);
+        VerificarLimites(i);
     } catch (...) {
         desfazer();
         throw;
@@ -419,6 +430,25 @@ void TEditorLancamento::InserirItem(TItemPedido& r) {
         e_.entrada_.LimparEntradaItem();
         throw;
     }
+}
+
+void TEditorLancamento::VerificarLimites(const TItemPedidoLinha& item) {
+    // The row as posted (a quantity added to an item already in the order
+    // included), then the order with it: nothing past the bounds reaches the save.
+    auto falha = [this](TCampoPedido campo, const std::string& texto) {
+        e_.foco_ = campo;
+        throw app::EValidationError(texto);
+    };
+    const TRegrasValores regras = e_.Regras();
+    if (const auto limite = LimiteItem(regras, item))
+        falha(limite->caixa == TLimiteExcedido::TCaixa::ValorUnit ? TCampoPedido::ValorUnit : TCampoPedido::Qtde,
+              limite->mensagem);
+    const TSomasItens s = SomarItens(regras, e_.documento_);
+    const TPedidoCabecalho& c = e_.documento_.Cabecalho();
+    const long double total = static_cast<long double>(s.valorBruto) - s.descontoItens + s.acrescimoItens + s.valorIPI -
+                              c.NVALORDESC + c.NVALORACRES + c.VR_FRETE;
+    if (const auto limite = LimitePedido(std::max(s.valorBruto, static_cast<double>(total))))
+        falha(TCampoPedido::Qtde, *limite + " Corrija a \"Qtde\".");
 }
 
 void TEditorLancamento::AposLancarItem(TItemPedido&) {

@@ -400,6 +400,22 @@ void VerificarTotal(TEditorPedido& editor) {
             static_cast<double>(esperado)));
 }
 
+// Every live item and the order keep the bounds of uValoresPedido (a
+// quantity, a unit price, an item's and the order's value), whatever path
+// wrote them: refused in words, nothing written.
+void VerificarLimites(TEditorPedido& editor) {
+    const TRegrasValores regras = editor.Regras();
+    for (const auto& l : editor.Documento().LinhasItens()) {
+        if (l.Excluida() || l.atual.STATUS != "E") continue;
+        if (const auto limite = LimiteItem(regras, l.atual))
+            throw core::EValidationError(
+                rtl::Format("Item %.4d: %s Nada foi gravado.", l.atual.ITEM_ID, limite->mensagem));
+    }
+    const TPedidoCabecalho& c = editor.Documento().Cabecalho();
+    if (const auto limite = LimitePedido(std::max(c.VALORPEDIDO, c.NVALORBRUTO)))
+        throw core::EValidationError(*limite + " Nada foi gravado.");
+}
+
 // A quote's validity is whole days a due date can carry and its box shows.
 void VerificarValidade(const TPedidoCabecalho& c) {
     if (c.VALIDADE < 0 || c.VALIDADE > kValidadeMaxima)
@@ -1069,6 +1085,7 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
         if (cabecalho) {
             AntesGravarCabecalho(editor, armazenado);
             VerificarTotal(editor);
+            VerificarLimites(editor);
             VerificarValidade(c);
             VerificarEntrega(editor);
             reaberto = ManterPagamentosFinalizados(editor, finalizando);

@@ -18,7 +18,9 @@
 // gross value and item discounts are the sums over its live items (status
 // "E"), and its total is the live items' net value less the subtotal discount
 // plus the surcharge and the freight, to a cent; a save that would store
-// another header is refused in words and writes nothing.
+// another header is refused in words and writes nothing. So is a save whose
+// live items or order pass the bounds of uValoresPedido (a quantity, a unit
+// price, an item's or the order's value).
 //
 // Once finalised, what the customer pays adds up (DivergenciaPagamentos): a
 // save whose changes (the total, the down payment, the method, an

@@ -1,11 +1,13 @@
 #include "uValoresPedido.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "brevanto/uDescontos.h"
 #include "ov_api/uMoney.h"
 #include "ov_api/uUtils.h"
+#include "rtl/Format.h"
 
 namespace roderad {
 
@@ -58,6 +60,29 @@ double ValorIPIItem(const TRegrasValores& regras, const TItemPedidoLinha& item) 
 double TotalItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
     return static_cast<double>(static_cast<long double>(ValorBrutoItem(regras, item)) +
                                Sinal(item) * static_cast<long double>(item.VR_DESCONTO));
+}
+
+std::optional<TLimiteExcedido> LimiteItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
+    using TCaixa = TLimiteExcedido::TCaixa;
+    const std::string maximo = rtl::FormatFloat(",0.00", kValorMaximoPedido);
+    if (item.QTDE > kQtdeMaximaItem)
+        return TLimiteExcedido{TCaixa::Qtde, "A quantidade máxima de um item é " +
+                                                 rtl::FormatFloat(",0.###", kQtdeMaximaItem) + ": corrija a \"Qtde\"."};
+    if (item.VALORUNIT > kValorMaximoPedido)
+        return TLimiteExcedido{TCaixa::ValorUnit,
+                               "O valor unitário máximo de um item é R$ " + maximo + ": corrija o \"Vr Unit\"."};
+    const double total = std::max(ValorBrutoItem(regras, item), TotalItem(regras, item));
+    if (total > kValorMaximoPedido)
+        return TLimiteExcedido{TCaixa::Qtde, "O total máximo de um item é R$ " + maximo +
+                                                 ", e a \"Qtde\" vezes o \"Vr Unit\" dá R$ " +
+                                                 rtl::FormatFloat(",0.00", total) + ": corrija a \"Qtde\"."};
+    return std::nullopt;
+}
+
+std::optional<std::string> LimitePedido(double total) {
+    if (total <= kValorMaximoPedido) return std::nullopt;
+    return "O total máximo de um pedido é R$ " + rtl::FormatFloat(",0.00", kValorMaximoPedido) +
+           ", e o pedido somaria R$ " + rtl::FormatFloat(",0.00", total) + ".";
 }
 
 double ValorLiquidoUnitario(const TRegrasValores& regras, const TItemPedidoLinha& item) {

@@ -12,6 +12,7 @@
 //
 // Surcharge rows (kind "A") add their surcharge to the row total, the net unit
 // price and the IPI base; discount rows subtract it.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,32 @@ struct TSomasItens {
     double qtdeRegular = 0;     // Σ QTDE of status "E" (the grid's footer)
 };
 TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& documento);
+
+// ---- bounds
+//
+// The largest quantity of an item and the largest value an order takes: its
+// unit prices, an item's gross value and total, and the order's gross value
+// and total. The columns hold more (QTDE NUMERIC(15,4), VALORUNIT
+// NUMERIC(18,4), the totals NUMERIC(15,2), Currency up to 922 trillion), but
+// no shop sells a million units in one item or an order of a hundred million
+// reais; below these bounds every value is stored exactly, and its text
+// ("1.000.000,000", "99.999.999,99") fits the window's boxes and the printed
+// columns. The posting of an item refuses, in words naming the box, what
+// would pass them; the save refuses an order that does.
+inline constexpr double kQtdeMaximaItem = 1000000;
+inline constexpr double kValorMaximoPedido = 99999999.99;
+
+// A bound an item would pass: the box to correct and the sentence that says so.
+struct TLimiteExcedido {
+    enum class TCaixa { Qtde, ValorUnit };
+    TCaixa caixa = TCaixa::Qtde;
+    std::string mensagem;
+};
+// The first bound the item passes (its quantity, its unit price, its gross
+// value or total), none when it keeps them.
+std::optional<TLimiteExcedido> LimiteItem(const TRegrasValores& regras, const TItemPedidoLinha& item);
+// The sentence refusing an order whose total (or gross value) `total` passes the bound; none within it.
+std::optional<std::string> LimitePedido(double total);
 
 // ---- instalments
 

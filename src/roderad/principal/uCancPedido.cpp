@@ -61,7 +61,7 @@ TAmbienteCancPedido TAmbienteCancPedido::Padrao(const TContextoPrograma& context
     }
     a.endPointWms = brevanto::ambiente::EndPointWms();
     a.apiKeyWms = brevanto::ambiente::ApiKeyWms();
-    a.autorizacoes = AutorizacoesDoPrograma(contexto.conexao, contexto.usuarios);
+    a.autorizacoes = AutorizacoesDoPrograma(contexto.conexao, contexto.usuarios, contexto.tentativas);
     a.gravarLogAutorizacao = [](const std::string& texto) { brevanto::ambiente::GravarLogSistema(texto, 8, true); };
     return a;
 }

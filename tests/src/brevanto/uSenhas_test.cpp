@@ -77,4 +77,6 @@ TEST(Senhas, DemoPasswordsAreTheDocumentedOnes) {
     EXPECT_TRUE(TSenhas::Conferir("admin123", dbcreate::demo::kHashSenhaAdmin));
     EXPECT_TRUE(TSenhas::Conferir("1234", dbcreate::demo::kHashSenhaDemo));
     EXPECT_EQ(TSenhas::GerarComSal("1234", "BrevantoDemo-001", 120000), dbcreate::demo::kHashSenhaDemo);
+    EXPECT_TRUE(TSenhas::Conferir("1234", dbcreate::demo::kHashSenhaCaixa));
+    for (const char* h : dbcreate::demo::kHashSenhaVendedores) EXPECT_TRUE(TSenhas::Conferir("1234", h)) << h;
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "brevanto/uTentativasSenha.h"
 #include "forms/CustomEdit.h"
 #include "forms/fmDlgAlterarSenha.h"
 #include "forms/fmDlgAutorizacao.h"
@@ -82,6 +83,7 @@ protected:
         banco.rows[3] = {"ANTIGO", "x", "", true, {"P_CANC_PEDI"}};
         forms::TAmbienteLogon& a = ambiente;
         a.usuarios = [this] { return Usuarios(); };
+        a.tentativas = &guarda;
         a.versaoMaior = [] { return 8; };
         a.codCliente = [this] { return codCliente; };
         a.setCodCliente = [this](int n) { codCliente = n; };
@@ -98,6 +100,11 @@ protected:
             return true;
         };
     }
+    // The guard of this test's passwords: its waits and system-log rows recorded.
+    std::vector<int> esperas;
+    std::vector<std::string> registros;
+    brevanto::TTentativasSenha guarda{[this](int ms) { esperas.push_back(ms); },
+                                      [this](const std::string& texto) { registros.push_back(texto); }};
     // The users of this test's world, for the logon and the authorisation.
     std::unique_ptr<forms::IUsuariosCredenciais> Usuarios() { return std::make_unique<FakeUsuarios>(banco); }
 
@@ -243,7 +250,11 @@ TEST_F(LogonTest, ForgotPasswordMailsATemporaryOneAndStoresIt) {
     EXPECT_NE(enviados[0].second, "Segredo");
 }
 
-TEST_F(LogonTest, ChangePasswordChecksTheOldOneAndAcceptsAnEmptyNewOne) {
+// The old password is checked first, through the guard as the logon's own (a
+// wrong one counted and logged); nothing is said of the new one before the old
+// one was right; then an empty new password is refused in words, and a
+// confirmation that differs.
+TEST_F(LogonTest, ChangePasswordChecksTheOldOneFirstAndRefusesAnEmptyNewOne) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
         auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
@@ -255,20 +266,29 @@ TEST_F(LogonTest, ChangePasswordChecksTheOldOneAndAcceptsAnEmptyNewOne) {
         auto& a = static_cast<forms::TfrmDlgAlterarSenha&>(dlg);
         EXPECT_EQ(a.windowTitle().toStdString(), "Alteração de Senha");
         a.edtSenhaAnterior->setText("CX");
-        a.btnOk->Click();
+        a.btnOk->Click();  // the new one empty and unconfirmed: only the old one is said
         a.edtSenhaAnterior->setText("cx");
         a.edtNovaSenha->setText("n");
         a.btnOk->Click();
         a.edtNovaSenha->setText("");
         a.btnOk->Click();
+        a.edtNovaSenha->setText("n2");
+        a.edtConfirmacao->setText("n2");
+        a.btnOk->Click();
     });
     dialogs.ExpectWarning("Senha anterior não confere")
         .ExpectWarning(
             "A senha não foi confirmada exatamente. Por favor, assegure-se de que a nova senha e a "
-            "confirmação são exatamente iguais");
+            "confirmação são exatamente iguais")
+        .ExpectWarning("A nova senha não pode ficar em branco. Por favor, digite a nova senha");
     forms::TfrmDlgLogon::Executar(ambiente);
-    EXPECT_EQ(banco.rows[2].senha, "");
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_EQ(banco.rows[2].senha, "n2");
     EXPECT_EQ(banco.gravacoes, 1);
+    EXPECT_EQ(
+        registros,
+        (std::vector<std::string>{
+            "Senha incorreta em \"Alteração de Senha\": usuário 002-CAIXA, 1 tentativa(s) errada(s) seguida(s)"}));
 }
 
 TEST_F(LogonTest, AuthorisationAcceptsOnlyAnActiveUserWithTheRight) {
@@ -305,8 +325,8 @@ TEST_F(LogonTest, AuthorisationAcceptsOnlyAnActiveUserWithTheRight) {
     });
     dialogs.ExpectWarning("Desculpe, mas você não tem permissão para autorizar esta operação");
     for (int i = 0; i < 4; ++i) dialogs.ExpectMessage(ui::MsgIcon::Warning, "Aviso", kInvalida);
-    ASSERT_TRUE(forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "P_CANC_PEDI", codigo, nome, "Cancelar o pedido 10",
-                                                     forms::TRetardoFalhas([](int) {})));
+    ASSERT_TRUE(
+        forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "P_CANC_PEDI", codigo, nome, "Cancelar o pedido 10", &guarda));
     EXPECT_EQ(codigo, 1);
     EXPECT_EQ(nome, "ADMIN");
 }
@@ -329,8 +349,8 @@ TEST_F(LogonTest, AuthorisationProposesNoOperator) {
     dialogs.ExpectMessage(ui::MsgIcon::Information, "Aviso", "Usuario não cadastrado");
     int c = 0;
     std::string n;
-    EXPECT_FALSE(forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "P_CANC_PEDI", c, n, "Cancelar o pedido 10",
-                                                      forms::TRetardoFalhas([](int) {})));
+    EXPECT_FALSE(
+        forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "P_CANC_PEDI", c, n, "Cancelar o pedido 10", &guarda));
     EXPECT_TRUE(dialogs.Done());
     EXPECT_EQ(proposto, "");
 }

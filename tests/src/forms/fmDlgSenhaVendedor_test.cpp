@@ -8,6 +8,7 @@
 #include <map>
 
 #include <QToolButton>
+#include "brevanto/uTentativasSenha.h"
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "support/ui/QtTestApp.h"
@@ -47,7 +48,15 @@ protected:
         ui::test::EnsureApplication();
         vendas.rows[5] = {"CARLOS", "abc"};
         vendas.rows[6] = {"DORA", ""};
+        // The program's guard of passwords, as the program installs it: here
+        // its waits and system-log rows are recorded.
+        brevanto::InstalarTentativasSenha(std::make_shared<brevanto::TTentativasSenha>(
+            [this](int ms) { esperas.push_back(ms); },
+            [this](const std::string& texto) { registros.push_back(texto); }));
     }
+    void TearDown() override { brevanto::InstalarTentativasSenha(nullptr); }
+    std::vector<int> esperas;
+    std::vector<std::string> registros;
     // The salespeople of this test's world, handed to each dialog.
     std::unique_ptr<forms::IVendedoresSenha> Vendedores() { return std::make_unique<FakeVendedores>(vendas); }
     Vendas vendas;
@@ -186,6 +195,10 @@ TEST_F(SenhaVendedorTest, ChangeLogsAFailureAndTheChange) {
         d.edtNovaSenha->setText("nova");
         d.edtConfirmacao->setText("Nova");
         d.btnOk->Click();
+        d.edtNovaSenha->setText("");
+        d.edtConfirmacao->setText("");
+        d.btnOk->Click();  // an empty new password is refused in words
+        d.edtNovaSenha->setText("nova");
         d.edtConfirmacao->setText("nova");
         d.btnOk->Click();
     });
@@ -194,7 +207,9 @@ TEST_F(SenhaVendedorTest, ChangeLogsAFailureAndTheChange) {
                        "Senha anterior não confere. Tente novamente ou contate o administrador")
         .ExpectMessage(ui::MsgIcon::Warning, "Alteração de senha",
                        "Nova senha e a confirmação não conferem. Verifique se a tecla CAPSLOCK está ativada por engano "
-                       "e tente novamente");
+                       "e tente novamente")
+        .ExpectMessage(ui::MsgIcon::Warning, "Alteração de senha",
+                       "A nova senha não pode ficar em branco. Por favor, digite a nova senha");
     ASSERT_TRUE(forms::TfrmDlgAlteracaoSenhaVendedor::Executar(Vendedores()));
     EXPECT_EQ(vendas.rows[5].second, "nova");
     ASSERT_EQ(vendas.log.size(), 2u);

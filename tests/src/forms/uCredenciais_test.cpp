@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "brevanto/uTentativasSenha.h"
 #include "ov_api/uExceptions.h"
 
 using namespace forms;
@@ -59,34 +61,37 @@ public:
 
 struct NoWait {
     std::vector<int> waits;
-    // The delay handed to the rules: records each wait instead of sleeping.
-    TRetardoFalhas Retardo() {
-        return TRetardoFalhas([this](int ms) { waits.push_back(ms); });
-    }
+    std::vector<std::string> log;
+    // The guard handed to the rules: records each wait and system-log row
+    // instead of sleeping and writing.
+    brevanto::TTentativasSenha guarda{[this](int ms) { waits.push_back(ms); },
+                                      [this](const std::string& texto) { log.push_back(texto); }};
 };
 
 }  // namespace
 
 TEST(Credenciais, LogonTwoWrongThenRightLogsOnAndThirdWrongEnds) {
+    NoWait nowait;
     FakeUsuariosCredenciais u;
     u.rows[1] = {"ADMIN", "Segredo", false, {}};
-    TLogonRegras r(u);
+    TLogonRegras r(u, &nowait.guarda);
     EXPECT_EQ(r.ConfirmarOk(1, "segredo"), TLogonRegras::Resultado::SenhaInvalida) << "case counts";
     EXPECT_EQ(r.ConfirmarOk(1, "x"), TLogonRegras::Resultado::SenhaInvalida);
     EXPECT_EQ(r.ConfirmarOk(1, "Segredo"), TLogonRegras::Resultado::Aceito);
     EXPECT_EQ(r.Usuario()->nome, "ADMIN");
 
-    TLogonRegras r2(u);
+    TLogonRegras r2(u, &nowait.guarda);
     EXPECT_EQ(r2.ConfirmarOk(1, "a"), TLogonRegras::Resultado::SenhaInvalida);
     EXPECT_EQ(r2.ConfirmarOk(1, "b"), TLogonRegras::Resultado::SenhaInvalida);
     EXPECT_EQ(r2.ConfirmarOk(1, "c"), TLogonRegras::Resultado::TentativasEsgotadas);
 }
 
 TEST(Credenciais, OkLooksTheCodeUpAgainAndRefusesInactiveOrUnknownUsers) {
+    NoWait nowait;
     FakeUsuariosCredenciais u;
     u.rows[1] = {"ANA", "1", false, {}};
     u.rows[2] = {"BETO", "2", false, {}};
-    TLogonRegras r(u);
+    TLogonRegras r(u, &nowait.guarda);
     ASSERT_TRUE(r.SairCodigo(1));
     int before = u.buscas;
     // The code box was changed to 2 without leaving it (Ctrl+Enter): Ok checks 2.
@@ -124,7 +129,7 @@ TEST(Credenciais, AuthorisationChecksPasswordRightAndSlowsRepeatedFailures) {
     FakeUsuariosCredenciais u;
     u.rows[5] = {"SUPER", "pw", false, {"P_CANC_PEDI"}};
     u.rows[6] = {"CAIXA", "pw", false, {}};
-    TAutorizacaoRegras r(u, "P_CANC_PEDI", nowait.Retardo());
+    TAutorizacaoRegras r(u, "P_CANC_PEDI", &nowait.guarda);
     EXPECT_EQ(r.ConfirmarOk(6, "pw"), TAutorizacaoRegras::Resultado::SemPermissao);
     EXPECT_EQ(r.ConfirmarOk(5, "x"), TAutorizacaoRegras::Resultado::SenhaInvalida);
     EXPECT_EQ(r.ConfirmarOk(5, "y"), TAutorizacaoRegras::Resultado::SenhaInvalida);
@@ -138,7 +143,8 @@ TEST(Credenciais, AuthorisationChecksPasswordRightAndSlowsRepeatedFailures) {
     EXPECT_EQ(nowait.waits[1], 2000);
     EXPECT_EQ(nowait.waits[2], 4000);
     EXPECT_EQ(nowait.waits.back(), 8000);
-    EXPECT_EQ(r.Retardo().Falhas(), 0) << "a success clears the count";
+    EXPECT_EQ(nowait.guarda.Falhas({brevanto::TContaSenha::TTipo::Usuario, 5, "SUPER"}), 0)
+        << "a success clears the count";
     u.rows[5].inativo = true;
     EXPECT_EQ(r.ConfirmarOk(5, "pw"), TAutorizacaoRegras::Resultado::Inativo);
 }
@@ -147,7 +153,7 @@ TEST(Credenciais, SalespersonPasswordAndChange) {
     NoWait nowait;
     FakeVendedoresCredenciais v;
     v.rows[3] = {"CARLOS", ""};
-    TSenhaVendedorRegras r(v, nowait.Retardo());
+    TSenhaVendedorRegras r(v, "Alterar senha do vendedor", &nowait.guarda);
     EXPECT_EQ(r.Conferir(3, ""), TSenhaVendedorRegras::Resultado::Aceito)
         << "an empty stored password takes an empty one";
     EXPECT_EQ(r.Conferir(4, ""), TSenhaVendedorRegras::Resultado::NaoCadastrado);
@@ -162,7 +168,80 @@ TEST(Credenciais, SalespersonPasswordAndChange) {
     EXPECT_EQ(r.Alterar(3, "", "nova", "nova"), A::Alterada);
     EXPECT_EQ(v.rows[3].second, "nova");
     EXPECT_EQ(v.log.back(), (std::pair<int, std::string>{4, "Senha do vendedor 003-CARLOS alterada"}));
-    EXPECT_EQ(r.Alterar(3, "nova", "", ""), A::Alterada) << "an empty new password is accepted";
+    // An empty new password is refused, the right old one notwithstanding.
+    EXPECT_EQ(r.Alterar(3, "nova", "", ""), A::NovaSenhaVazia);
+    EXPECT_EQ(v.rows[3].second, "nova");
+}
+
+// Every box's check goes through the one guard: the wrong passwords of an
+// account are counted whatever box and whichever object of the rules they
+// were typed in (a box closed and opened again is a new object), each is
+// written to the system log naming the box and the account, and the next try
+// for that account waits longer; another account, or a salesperson with the
+// same code, keeps its own count; the right password clears it.
+TEST(Credenciais, EveryBoxCountsLogsAndSlowsTheWrongPasswordsOfAnAccount) {
+    FakeUsuariosCredenciais u;
+    u.rows[1] = {"ADMIN", "Segredo", false, {"P_CANC_PEDI"}};
+    u.rows[2] = {"BETO", "b", false, {}};
+    FakeVendedoresCredenciais v;
+    v.rows[1] = {"CARLOS", "1234"};
+    struct Caso {
+        const char* nome;
+        const char* caixa;
+        const char* conta;
+        std::function<bool(NoWait&, const std::string& senha)> tentar;  // true when accepted
+    };
+    const std::vector<Caso> casos = {
+        {"logon", "Acesso ao Sistema", "usuário 001-ADMIN",
+         [&](NoWait& n, const std::string& senha) {
+             TLogonRegras r(u, &n.guarda);
+             return r.ConfirmarOk(1, senha) == TLogonRegras::Resultado::Aceito;
+         }},
+        {"the logon's password change", "Alteração de Senha", "usuário 001-ADMIN",
+         [&](NoWait& n, const std::string& senha) {
+             TLogonRegras r(u, &n.guarda);
+             return r.ConferirSenhaAnterior(*u.Localizar(1), senha);
+         }},
+        {"authorisation", "Autorizar operação", "usuário 001-ADMIN",
+         [&](NoWait& n, const std::string& senha) {
+             TAutorizacaoRegras r(u, "P_CANC_PEDI", &n.guarda);
+             return r.ConfirmarOk(1, senha) == TAutorizacaoRegras::Resultado::Aceito;
+         }},
+        {"salesperson", "Senha do Vendedor/Recepcionista", "vendedor 001-CARLOS",
+         [&](NoWait& n, const std::string& senha) {
+             TSenhaVendedorRegras r(v, "Senha do Vendedor/Recepcionista", &n.guarda);
+             return r.Conferir(1, senha) == TSenhaVendedorRegras::Resultado::Aceito;
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NoWait n;
+        const bool vendedor = std::string(c.conta).rfind("vendedor", 0) == 0;
+        const std::string certa = vendedor ? "1234" : "Segredo";
+        for (int i = 0; i < 5; ++i) EXPECT_FALSE(c.tentar(n, "xyz987"));
+        EXPECT_EQ(n.waits, (std::vector<int>{1000, 2000, 4000})) << "no wait before the first two tries";
+        ASSERT_EQ(n.log.size(), 5u);
+        EXPECT_EQ(n.log[4], std::string("Senha incorreta em \"") + c.caixa + "\": " + c.conta +
+                                ", 5 tentativa(s) errada(s) seguida(s)");
+        // Another user, and the account of the other kind with the same
+        // code, wait nothing.
+        TLogonRegras outro(u, &n.guarda);
+        EXPECT_EQ(outro.ConfirmarOk(2, "x"), TLogonRegras::Resultado::SenhaInvalida);
+        if (vendedor) {
+            EXPECT_EQ(outro.ConfirmarOk(1, "x"), TLogonRegras::Resultado::SenhaInvalida);
+        } else {
+            TSenhaVendedorRegras outroVendedor(v, "Digite a senha", &n.guarda);
+            EXPECT_EQ(outroVendedor.Conferir(1, "x"), TSenhaVendedorRegras::Resultado::SenhaInvalida);
+        }
+        EXPECT_EQ(n.waits.size(), 3u);
+        // The right password waits too, then clears the count.
+        EXPECT_TRUE(c.tentar(n, certa));
+        EXPECT_EQ(n.waits.back(), 8000);
+        EXPECT_FALSE(c.tentar(n, "xyz987"));
+        EXPECT_FALSE(c.tentar(n, "xyz987"));
+        EXPECT_EQ(n.waits.size(), 4u) << "after the right one, the count starts again";
+        for (const std::string& linha : n.log) EXPECT_EQ(linha.find("xyz987"), std::string::npos) << linha;
+    }
 }
 
 TEST(Credenciais, PauseTableAndTemporaryPasswords) {

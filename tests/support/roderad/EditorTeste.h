@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "brevanto/uComprasIntf.h"
+#include "brevanto/uTentativasSenha.h"
 #include "ov_api/uBundle.h"
 #include "roderad/pedido/uAutorizacoesPedido.h"
 #include "roderad/pedido/uEditorPedido.h"
@@ -154,7 +155,7 @@ protected:
             [this](const std::string& chave) {
                 return std::find(direitos.begin(), direitos.end(), chave) != direitos.end();
             },
-            usuarioSupervisor, usuarios);
+            usuarioSupervisor, usuarios, &tentativasSenha);
         a.compras = compras;
         a.salvamento = salvamento;
         a.usuarioCodigo = 7;
@@ -202,6 +203,10 @@ protected:
     bool usuarioSupervisor = false;
     std::shared_ptr<TProdutosFake> produtos;
     std::shared_ptr<TUsuariosFake> usuarios;
+    // The guard of the supervisor's passwords: its waits recorded, not slept.
+    std::vector<int> esperasSenha;
+    brevanto::TTentativasSenha tentativasSenha{[this](int ms) { esperasSenha.push_back(ms); },
+                                               [](const std::string&) {}};
     std::shared_ptr<TComprasFake> compras;
     std::shared_ptr<TSalvamentoFake> salvamento;
     std::vector<std::pair<std::string, int>> logs;

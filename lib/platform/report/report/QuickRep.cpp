@@ -271,6 +271,27 @@ std::string FitToWidth(const TFont& font, const std::string& text, double width,
     return text.substr(0, n);
 }
 
+// A number as a report prints one: digits with their separators, a sign,
+// brackets, the currency's "R$", a percent sign and blanks.
+bool IsNumber(const std::string& text) {
+    static const std::string kOthers = ".,-+%() R$";
+    bool digit = false;
+    for (const char ch : text) {
+        if (ch >= '0' && ch <= '9')
+            digit = true;
+        else if (kOthers.find(ch) == std::string::npos)
+            return false;
+    }
+    return digit;
+}
+
+// The font a one-line number prints in so that it fits the width whole: the
+// control's, smaller by half points while it does not fit (down to a point).
+TFont FontToFit(TFont font, const std::string& text, double width) {
+    while (font.Size > 1 && fonts::TextWidth(font, text) > width + 0.01) font.Size -= 0.5;
+    return font;
+}
+
 bool IsPicture(const std::string& bytes) {
     QImage img;
     return img.loadFromData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -615,7 +636,13 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
             boxW += grow;
         }
     }
-    if (!multi && !lines.empty()) lines[0] = FitToWidth(c.Font, lines[0], boxW, c.Alignment == TAlignment::Right);
+    // A number never loses a digit: one too wide for its box prints smaller.
+    TFont font = c.Font;
+    if (!multi && !lines.empty()) {
+        if (IsNumber(lines[0]) && fonts::TextWidth(font, lines[0]) > boxW + 0.01)
+            font = FontToFit(font, lines[0], boxW);
+        lines[0] = FitToWidth(font, lines[0], boxW, c.Alignment == TAlignment::Right);
+    }
     if (c.Color != clNone) {
         TDrawItem bg = base(TDrawKind::Rect);
         bg.X = x;
@@ -634,7 +661,7 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
         it.W = boxW;
         it.H = lineH;
         it.Text = lines[i];
-        it.Font = c.Font;
+        it.Font = font;
         it.Alignment = c.Alignment;
         out.push_back(std::move(it));
     }

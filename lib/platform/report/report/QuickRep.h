@@ -20,7 +20,9 @@
 //
 // Every text stays inside its box: a one-line text that does not fit is cut
 // at a character (its end, or its beginning when right-aligned); an auto-sized
-// one first widens up to the band's edges. A text that stretches (AutoStretch)
+// one first widens up to the band's edges. A number (digits with separators,
+// sign, "R$" or "%") is never cut: one that does not fit prints in a smaller
+// font, by half points, until it does. A text that stretches (AutoStretch)
 // breaks its lines at the box's width and grows down; a word-wrapped one
 // breaks them and leaves out the lines below its box; a memo that does
 // neither cuts each line.

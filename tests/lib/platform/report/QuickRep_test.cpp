@@ -607,6 +607,72 @@ TEST(QuickRepLayout, TextsStayInsideTheirBoxes) {
     }
 }
 
+// A number never loses a digit: a value too wide for its fixed box (a label
+// or a data text with a mask, right- or left-aligned) prints whole, in a font
+// made smaller until it fits the box; one that fits keeps its font. Before,
+// a right-aligned total of 3.799.999.999.962,00 printed ".799.999.999.962,00".
+TEST(QuickRepLayout, ANumberTooWideForItsBoxPrintsWholeInASmallerFont) {
+    ui::test::EnsureApplication();
+    struct Caso {
+        const char* nome;
+        bool dbText;
+        TAlignment alinhamento;
+        double valor;
+        const char* impresso;
+        bool menor;  // printed in a smaller font than the control's
+    };
+    const Caso casos[] = {
+        {"a right-aligned label", false, TAlignment::Right, 3799999999962.0, "3.799.999.999.962,00", true},
+        {"a left-aligned label", false, TAlignment::Left, 3799999999962.0, "3.799.999.999.962,00", true},
+        {"a right-aligned data text", true, TAlignment::Right, 3799999999962.0, "3.799.999.999.962,00", true},
+        {"a negative value in currency", false, TAlignment::Right, -99999999.99, "R$ -99.999.999,99", true},
+        {"a value that fits", true, TAlignment::Right, 1234.5, "1.234,50", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TQuickRep rep;
+        rep.Page.LeftMargin = rep.Page.RightMargin = 10;
+        auto ds = Items(1);
+        ds->First();
+        ds->Edit();
+        ds->FieldByName("VALOR").SetAsFloat(c.valor);
+        ds->Post();
+        rep.DataSet = ds.get();
+        auto& d = rep.AddBand("qrbDetail", TQRBandType::Detail);
+        TQRPrintable* controle = nullptr;
+        if (c.dbText) {
+            auto& t = d.Add<TQRDBText>("qrlValor");
+            t.DataSet = ds.get();
+            t.DataField = "VALOR";
+            t.Mask = "##,##0.00";
+            t.AutoSize = false;
+            controle = &t;
+        } else {
+            auto& l = d.Add<TQRLabel>("qrlValor");
+            l.Caption = c.impresso;
+            l.AutoSize = false;
+            controle = &l;
+        }
+        controle->Left = 300;
+        controle->Width = 70;
+        controle->Font.Size = 8;
+        controle->Font.Bold = true;
+        controle->Alignment = c.alinhamento;
+        auto m = rep.Prepare();
+        const auto itens = m->ItemsOf(1, "qrbDetail", "qrlValor");
+        ASSERT_EQ(itens.size(), 1u);
+        const TDrawItem& it = *itens[0];
+        EXPECT_EQ(it.Text, c.impresso);
+        EXPECT_LE(TextWidth(it.Font, it.Text), it.W + 0.01);
+        EXPECT_NEAR(it.W, 70, 0.01);
+        if (c.menor)
+            EXPECT_LT(it.Font.Size, 8);
+        else
+            EXPECT_EQ(it.Font.Size, 8);
+        EXPECT_TRUE(it.Font.Bold);
+    }
+}
+
 TEST(QuickRepLayout, AStretchingMemoBreaksItsLongLinesAndAFixedOneCutsThem) {
     ui::test::EnsureApplication();
     std::string observacao;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -195,6 +196,45 @@ TEST_F(BobinaTermicaTest, DescriptionLengthsDecideTheLines) {
         ASSERT_LT(i + 2 + c.linhas.size(), linhas.size());
         for (std::size_t k = 0; k < c.linhas.size(); ++k) EXPECT_EQ(linhas[i + 2 + k], c.linhas[k]) << k;
         EXPECT_EQ(linhas[i + 2 + c.linhas.size()].substr(0, 18), std::string(15, ' ') + "<n>");
+    }
+}
+
+// Every value an order can hold prints whole on the roll and its lines keep
+// the roll's 56 columns: a number wider than its column takes the room from
+// the blanks before it (the item line's indent, the blanks before a caption).
+TEST_F(BobinaTermicaTest, TheLargestValuesPrintWholeWithinTheRollsColumns) {
+    TPedidoMemoria p;
+    p.flag = "X";
+    p.Item(1, "1", "PARAFUSO", 1000000, 99.99);
+    p.Item(2, "2", "ARRUELA", 1, 99999999.99).VR_DESCONTO = 99999999.99;
+    p.valorPedido = p.valorLiquido = p.valorEntrada = p.desconto = p.descontoItens = p.acrescimo = p.frete = p.ipi =
+        99999999.99;
+    TModeloDAVBobinaTermica m(&p, AmbienteCurto());
+    const auto linhas = Linhas(m.MontarTexto(*Config()));
+    auto tem = [&](const std::string& linha) { return std::find(linhas.begin(), linhas.end(), linha) != linhas.end(); };
+    // A totals line: its left column three blanks short, the caption after its six blanks.
+    auto total = [](const std::string& esquerda, const char* rotulo) {
+        return "<ae>" + esquerda + std::string(19 - esquerda.size(), ' ') + "       " + rotulo + " 99.999.999,99";
+    };
+    for (const std::string& esperada : {
+             std::string(8, ' ') + " <n>1000000,000 UN     99,99     0,00 99.990.000,00</n>",
+             std::string(5, ' ') + " <n>   1,000 UN 99.999.999,99 99.999.999,99       0,00</n>",
+             total("Qtde Itens : 2", "Sub Total      :"),
+             total("Peso Liq.  : 1,250", "Valor Desc. It.:"),
+             total("", "Valor Liquido  :"),
+             total("", "Valor Entrada  :"),
+         })
+        EXPECT_TRUE(tem(esperada)) << esperada << "\n" << m.MontarTexto(*Config());
+    // No line runs past the roll's width (the markup's tags print nothing).
+    for (const std::string& l : linhas) {
+        std::string impresso;
+        bool marca = false;
+        for (const char ch : l) {
+            if (ch == '<') marca = true;
+            if (!marca) impresso += ch;
+            if (ch == '>') marca = false;
+        }
+        EXPECT_LE(rtl::Utf8Length(impresso), 56u) << l;
     }
 }
 

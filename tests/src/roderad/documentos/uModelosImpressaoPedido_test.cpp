@@ -183,6 +183,80 @@ TEST_F(ModelosPaginaTest, StandardDavFillsTheHeaderCustomerAndTotals) {
     EXPECT_EQ(Textos(*pg, 1, "qrbItens", "qrdbSubTotal"), (std::vector<std::string>{"7,50", "2,00"}));
 }
 
+// Every value an order can hold prints whole on every full-page and A5 form,
+// in the totals and in the item columns: the largest the program takes now
+// (an item of 1.000.000 units, an order of R$ 99.999.999,99) and an order
+// stored with far more (R$ 3.799.999.999.962,00). A number that does not fit
+// its box prints smaller, never cut. Before, the net value of the second
+// printed ".799.999.999.962,00".
+TEST_F(ModelosPaginaTest, EveryValueOfAnOrderPrintsWhole) {
+    Industria(true);
+    const struct {
+        const char* nome;
+        double qtde, unit, total;
+        const char* qtdeImpressa;
+        const char* unitImpresso;
+        const char* totalImpresso;
+        const char* itemImpresso;
+    } casos[] = {
+        {"the largest order taken", 1000000, 99.99, 99999999.99, "1000000", "99,99", "99.999.999,99", "99.990.000,00"},
+        {"an order stored with more", 99999999999, 38, 3799999999962.0, "99999999999", "38,00", "3.799.999.999.962,00",
+         "3.799.999.999.962,00"},
+    };
+    for (const auto& c : casos) {
+        for (const TFormulario& f : Formularios()) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + f.nome);
+            TPedidoMemoria p;
+            p.tipo = f.tipo;
+            p.clienteId = 7;
+            p.Item(1, "1001", "PARAFUSO", c.qtde, c.unit);
+            p.valorPedido = p.valorLiquido = p.valorEntrada = c.total;
+            p.desconto = p.descontoItens = p.acrescimo = p.frete = p.ipi = c.total;
+            auto m = f.criar(&p);
+            auto pg = m->MontarRelatorio()->Prepare();
+            Capturar(*pg, "valores_inteiros_" + f.nome);
+            for (const char* controle : {"qrlSubTotal", "qrlDescSubTotal", "qrlDescItens", "qrlAcrescimo",
+                                         "qrlValorFrete", "qrlValorIPI", "qrlValorLiquido", "qrlValorEntrada"}) {
+                const auto itens = pg->ItemsOf(1, "qrbResumo", controle);
+                for (const report::TDrawItem* it : itens) {
+                    SCOPED_TRACE(controle);
+                    EXPECT_EQ(it->Text, c.totalImpresso);
+                    EXPECT_LE(report::TextWidth(it->Font, it->Text), it->W + 0.01);
+                }
+            }
+            EXPECT_EQ(Textos(*pg, 1, "qrbResumo", "qrlValorLiquido"), (std::vector<std::string>{c.totalImpresso}));
+            const struct {
+                const char* controle;
+                const char* texto;
+            } colunas[] = {
+                {"qrdbQtde", c.qtdeImpressa}, {"qrdbPrUnit", c.unitImpresso}, {"qrdbSubTotal", c.itemImpresso}};
+            for (const auto& col : colunas) {
+                SCOPED_TRACE(col.controle);
+                const auto itens = pg->ItemsOf(1, "qrbItens", col.controle);
+                ASSERT_EQ(itens.size(), 1u);
+                EXPECT_EQ(itens[0]->Text, col.texto);
+                EXPECT_LE(report::TextWidth(itens[0]->Font, itens[0]->Text), itens[0]->W + 0.01);
+            }
+        }
+    }
+    // And the PDF the DAV is printed to reads the net value whole.
+    TPedidoMemoria p;
+    p.clienteId = 7;
+    p.Item(1, "1001", "PARAFUSO", 99999999999, 38);
+    p.valorPedido = p.valorLiquido = 3799999999962.0;
+    Modelo<TModeloImpressaoPedidoPadrao> m(&p, AmbienteTeste());
+    const std::string arquivo = dir_.filePath("grande.pdf").toStdString();
+    m.Imprimir(false, true, arquivo);
+    const std::string texto = TextoCorridoDoPdf(arquivo);
+    // The item's subtotal, the order's subtotal and its net value.
+    int inteiros = 0;
+    for (std::size_t i = texto.find(" 3.799.999.999.962,00 "); i != std::string::npos;
+         i = texto.find(" 3.799.999.999.962,00 ", i + 1))
+        ++inteiros;
+    EXPECT_EQ(inteiros, 3) << texto;
+    EXPECT_EQ(texto.find(" .799.999.999.962,00"), std::string::npos) << texto;
+}
+
 // The payment terms are the whole days from the stored order's issue date to
 // each instalment, read in the surroundings' database and transaction.
 TEST_F(ModelosPaginaTest, PaymentTermsAreReadInTheSurroundingsDatabase) {

@@ -1,15 +1,20 @@
 // Quote approval apart from the dialog: the validity rule, the look-up and
 // checks, the new order with its items and picking-queue rows, the
-// authorisations for an expired quote, and two stations approving the same
-// quote at once.
+// authorisations for an expired quote, two stations approving the same
+// quote at once, and an approval against another station's change of the
+// quote, in either order.
 #include "roderad/pedido/uAprovarOrcamento.h"
 #include "src/brevanto/PedidosTeste.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "brevanto/uExceptionsApp.h"
 #include "compartilhado/uEstoque.h"
+#include "db/DatabaseError.h"
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "rtl/Exceptions.h"
 #include "support/ui/ScriptedDialogs.h"
 
@@ -347,7 +352,8 @@ TEST_F(AprovarOrcamentoTest, TwoStationsApprovingTheSameQuoteOnlyOneSucceeds) {
     b.AbrirOrcamento(Numero(orc));
 
     // Station B presses "Aprovar" while station A is between claiming the
-    // quote and committing.
+    // quote and committing: the row is held, and nothing tells yet what A
+    // will store.
     std::string mensagemB;
     TAmbienteAprovacao ambienteA = Ambiente();
     ambienteA.refazerReservas = [&](std::int32_t) {
@@ -356,7 +362,10 @@ TEST_F(AprovarOrcamentoTest, TwoStationsApprovingTheSameQuoteOnlyOneSucceeds) {
     TAprovacaoOrcamento a(Banco(), Tx(), ambienteA);
     a.AbrirOrcamento(Numero(orc));
     const TResultadoAprovacao r = a.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
-    EXPECT_EQ(mensagemB, jaAprovado);
+    EXPECT_EQ(mensagemB,
+              "O orçamento está sendo alterado em outra estação neste momento. Nada foi aprovado e nenhum pedido foi "
+              "gerado: feche a aprovação e abra-a novamente para ver o orçamento como ficou gravado antes de "
+              "aprová-lo.");
 
     // Station B presses "Aprovar" again, after A committed, with the quote
     // still on its screen; then looks it up again.
@@ -368,6 +377,177 @@ TEST_F(AprovarOrcamentoTest, TwoStationsApprovingTheSameQuoteOnlyOneSucceeds) {
     EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where id = %d and data_aceite is not null", orc)), 1);
     EXPECT_GT(r.pedidoId, 0);
     txB.Rollback();
+}
+
+// The quote as stored with a surcharge, its total its items' (goods 2 x 10,
+// a service 30, a cancelled item left out) plus the freight 4 and the
+// surcharge 2,50.
+int OrcamentoComAcrescimo(AprovarOrcamentoTest& t) {
+    const int id = t.Orcamento();
+    AprovarOrcamentoTest::ExecutarFora(
+        rtl::Format("update roderad set nvaloracres = 2.5, nvalorbruto = 50, valorpedido = 56.5 where id = %d", id));
+    return id;
+}
+
+// What a quote and the order made from it must agree on: the live items
+// (product, quantity, unit price), the total, the surcharge, the freight and
+// the payment method.
+std::string Conteudo(int id) {
+    return AprovarOrcamentoTest::Texto(
+        rtl::Format("select (select list(produto_id || ' ' || qtde || ' ' || valorunit, ', ') from (select produto_id, "
+                    "qtde, valorunit from itemspedido where pedido_id = r.id and status <> 'C' order by item_id)) || "
+                    "' | ' || r.valorpedido || ' ' || r.nvaloracres || ' ' || r.vr_frete || ' ' || r.formapgto from "
+                    "roderad r where r.id = %d",
+                    id));
+}
+
+// Another station's save of the quote, committed: an item posted and the
+// total and change counter written with it, as the order window's save does.
+void LancarItemEmOutraEstacao(int orcamento) {
+    AprovarOrcamentoTest::ExecutarFora(
+        rtl::Format("insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, status) "
+                    "values (%d, 4, '01', 'P0002', 1, 7, 'E')",
+                    orcamento));
+    AprovarOrcamentoTest::ExecutarFora(
+        rtl::Format("update roderad set nvalorbruto = nvalorbruto + 7, valorpedido = valorpedido + 7, modify = "
+                    "coalesce(modify, 0) + 1 where id = %d",
+                    orcamento));
+}
+
+// Station B's approval dialog reads a quote; then station A, on a connection
+// of its own, changes it before B presses "Aprovar". B's approval reads the
+// quote again under its lock and refuses in words, making nothing: no order,
+// no queue row, the quote still awaiting approval as A stored it. Looked up
+// again, the quote is approved into an order that holds exactly what is
+// stored. A change that left the change counter as it was is refused too.
+TEST_F(AprovarOrcamentoTest, AQuoteChangedAfterTheApprovalReadItIsRefusedAndNothingIsMade) {
+    const std::string alterado =
+        "O orçamento foi alterado em outra estação depois que esta aprovação o leu. Nada foi aprovado e nenhum pedido "
+        "foi gerado: feche a aprovação e abra-a novamente para ver o orçamento como está gravado antes de aprová-lo.";
+    struct Caso {
+        const char* nome;
+        std::function<void(int)> alterar;
+    };
+    const Caso casos[] = {
+        {"an item posted and saved", LancarItemEmOutraEstacao},
+        {"the freight changed, counter untouched",
+         [](int id) {
+             ExecutarFora(rtl::Format("update roderad set vr_frete = 9, valorpedido = 61.5 where id = %d", id));
+         }},
+        {"an item's quantity and price changed, its value and the counter untouched",
+         [](int id) {
+             ExecutarFora(rtl::Format(
+                 "update itemspedido set qtde = 4, valorunit = 5 where pedido_id = %d and item_id = 1", id));
+         }},
+        {"the surcharge changed, counter up",
+         [](int id) {
+             ExecutarFora(rtl::Format(
+                 "update roderad set nvaloracres = 5, valorpedido = 59, modify = modify + 1 where id = %d", id));
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int orc = OrcamentoComAcrescimo(*this);
+        TAprovacaoOrcamento b(Banco(), Tx(), Ambiente());
+        b.AbrirOrcamento(Numero(orc));
+        c.alterar(orc);
+        const std::string gravado = Conteudo(orc);
+        EXPECT_EQ(Mensagem([&] { b.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento); }),
+                  alterado);
+        EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d", orc)), 0);
+        EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), "A");
+        EXPECT_EQ(Conteudo(orc), gravado) << "the quote as the other station stored it";
+        EXPECT_EQ(Contar("select count(*) from tbl_itens_separacao s where not exists (select 1 from roderad r where "
+                         "r.id = s.pedido_id)"),
+                  0);
+        // Reopened, it is approved as stored.
+        b.AbrirOrcamento(Numero(orc));
+        const TResultadoAprovacao r = b.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
+        EXPECT_EQ(Conteudo(r.pedidoId), Conteudo(orc));
+        EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), "D");
+    }
+}
+
+// Both orders of events between an approval (station B) and another
+// station's save of the quote (station A), on two connections:
+// - A's save holds the quote row, not committed, when B presses "Aprovar": B
+//   is refused in words at once and makes nothing; once A committed, B's
+//   next press is refused as changed; reopened, the quote is approved as A
+//   stored it.
+// - B's approval holds the row (claimed, its order being made) when A's save
+//   tries to lock it: A meets B's lock and writes nothing; once B committed,
+//   the quote is approved and its order holds exactly the quote's items,
+//   total, surcharge, freight and payment method.
+TEST_F(AprovarOrcamentoTest, AnApprovalAndAnotherStationsSaveOfTheQuoteInEitherOrder) {
+    // Station B's transaction: as the station's, without waiting.
+    db::Transaction txB(Banco(), {"read_committed", "no_rec_version", "nowait"});
+    {
+        SCOPED_TRACE("the save first");
+        const int orc = OrcamentoComAcrescimo(*this);
+        txB.Start();
+        TAprovacaoOrcamento b(Banco(), txB, Ambiente());
+        b.AbrirOrcamento(Numero(orc));
+        {
+            // A's save: the row locked and written, not committed yet.
+            db::Transaction txA(BancoFora(), {"read_committed", "no_rec_version", "nowait"});
+            txA.Start();
+            db::ReadValue(BancoFora(), txA, "select status from roderad where id = :id with lock", {{"id", orc}});
+            db::Run(BancoFora(), txA,
+                    "insert into itemspedido (pedido_id, item_id, acodempresa, produto_id, qtde, valorunit, status) "
+                    "values (:id, 4, '01', 'P0002', 1, 7, 'E')",
+                    {{"id", orc}});
+            db::Run(BancoFora(), txA,
+                    "update roderad set nvalorbruto = nvalorbruto + 7, valorpedido = valorpedido + 7, modify = "
+                    "coalesce(modify, 0) + 1 where id = :id",
+                    {{"id", orc}});
+            EXPECT_EQ(
+                Mensagem([&] { b.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento); }),
+                "O orçamento está sendo alterado em outra estação neste momento. Nada foi aprovado e nenhum pedido foi "
+                "gerado: feche a aprovação e abra-a novamente para ver o orçamento como ficou gravado antes de "
+                "aprová-lo.");
+            txA.Commit();
+        }
+        EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d", orc)), 0);
+        EXPECT_EQ(Mensagem([&] { b.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento); }),
+                  "O orçamento foi alterado em outra estação depois que esta aprovação o leu. Nada foi aprovado e "
+                  "nenhum pedido foi gerado: feche a aprovação e abra-a novamente para ver o orçamento como está "
+                  "gravado antes de aprová-lo.");
+        EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d", orc)), 0);
+        EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), "A");
+        EXPECT_EQ(Conteudo(orc),
+                  "P0001 2.0000 10.0000, P0003 1.0000 30.0000, P0002 1.0000 7.0000 | 63.50 2.50 4.00 03");
+        b.AbrirOrcamento(Numero(orc));
+        const TResultadoAprovacao r = b.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
+        EXPECT_EQ(Conteudo(r.pedidoId), Conteudo(orc));
+        txB.Commit();
+    }
+    {
+        SCOPED_TRACE("the approval first");
+        const int orc = OrcamentoComAcrescimo(*this);
+        txB.Start();
+        // A's save tries to lock the quote while B's approval makes its order.
+        std::string save;
+        TAmbienteAprovacao ambiente = Ambiente();
+        ambiente.refazerReservas = [&](std::int32_t) {
+            db::Transaction txA(BancoFora(), {"read_committed", "no_rec_version", "nowait"});
+            txA.Start();
+            try {
+                db::ReadValue(BancoFora(), txA, "select status from roderad where id = :id with lock", {{"id", orc}});
+                save = "locked";
+            } catch (const db::EDatabaseError& e) {
+                save = e.IsUpdateConflict() ? "conflict" : e.what();
+            }
+            txA.Rollback();
+        };
+        TAprovacaoOrcamento b(Banco(), txB, std::move(ambiente));
+        b.AbrirOrcamento(Numero(orc));
+        const TResultadoAprovacao r = b.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento);
+        EXPECT_EQ(save, "conflict") << "the approval holds the quote row until it commits";
+        EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), "D");
+        EXPECT_EQ(Conteudo(orc), "P0001 2.0000 10.0000, P0003 1.0000 30.0000 | 56.50 2.50 4.00 03");
+        EXPECT_EQ(Conteudo(r.pedidoId), Conteudo(orc));
+        txB.Commit();
+    }
 }
 
 // A quote that became a DAV is not approved again, whatever status a window

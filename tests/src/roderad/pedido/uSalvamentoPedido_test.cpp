@@ -213,6 +213,17 @@ TEST_F(SalvamentoPedidoTest, ValidacoesRecusamSemGravar) {
              c.AENDERECO = "RUA A";
          },
          "Informe todos os campos obrigatórios do endereço"},
+        // The bounds of an order hold whatever path wrote it, not only a post.
+        {"a quantity past the bound",
+         [](TEditorPedido& e) { e.Documento().LocalizarItem(1)->atual.QTDE = 99999999999; },
+         "Item 0001: A quantidade máxima de um item é 1.000.000: corrija a \"Qtde\". Nada foi gravado."},
+        {"a unit price past the bound",
+         [](TEditorPedido& e) { e.Documento().LocalizarItem(1)->atual.VALORUNIT = 100000000; },
+         "Item 0001: O valor unitário máximo de um item é R$ 99.999.999,99: corrija o \"Vr Unit\". Nada foi "
+         "gravado."},
+        {"an order past the bound by its freight",
+         [](TEditorPedido& e) { e.Documento().Cabecalho().VR_FRETE = 99999999.99; },
+         "O total máximo de um pedido é R$ 99.999.999,99, e o pedido somaria R$ 100.000.009,99. Nada foi gravado."},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);

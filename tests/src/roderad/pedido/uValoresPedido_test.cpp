@@ -91,6 +91,50 @@ TEST(ValoresItem, SomasContamSoRegularesPorTipo) {
     EXPECT_DOUBLE_EQ(s.qtdeRegular, 4);
 }
 
+// The bounds of an item and of an order: what reaches them is taken, a unit
+// or a cent more is refused, naming the box to correct.
+TEST(ValoresItem, LimitesDoItemEDoPedido) {
+    using TCaixa = TLimiteExcedido::TCaixa;
+    const struct {
+        const char* nome;
+        TItemPedidoLinha item;
+        std::optional<TCaixa> caixa;
+        const char* mensagem;
+    } casos[] = {
+        {"1.000.000 units", Linha(1000000, 0.01), std::nullopt, ""},
+        {"1.000.000,001 units", Linha(1000000.001, 0.01), TCaixa::Qtde,
+         "A quantidade máxima de um item é 1.000.000: corrija a \"Qtde\"."},
+        {"99.999.999.999 units", Linha(99999999999, 38), TCaixa::Qtde,
+         "A quantidade máxima de um item é 1.000.000: corrija a \"Qtde\"."},
+        {"one unit of 99.999.999,99", Linha(1, 99999999.99), std::nullopt, ""},
+        {"one unit of 100.000.000,00", Linha(1, 100000000), TCaixa::ValorUnit,
+         "O valor unitário máximo de um item é R$ 99.999.999,99: corrija o \"Vr Unit\"."},
+        {"1.000.000 x 100,00", Linha(1000000, 100), TCaixa::Qtde,
+         "O total máximo de um item é R$ 99.999.999,99, e a \"Qtde\" vezes o \"Vr Unit\" dá R$ 100.000.000,00: "
+         "corrija a \"Qtde\"."},
+        {"1.000.000 x 100,00 less 10%", Linha(1000000, 100, 10), TCaixa::Qtde,
+         "O total máximo de um item é R$ 99.999.999,99, e a \"Qtde\" vezes o \"Vr Unit\" dá R$ 100.000.000,00: "
+         "corrija a \"Qtde\"."},
+        {"1.000.000 x 99,00 plus 2%", Linha(1000000, 99, 2, "A"), TCaixa::Qtde,
+         "O total máximo de um item é R$ 99.999.999,99, e a \"Qtde\" vezes o \"Vr Unit\" dá R$ 100.980.000,00: "
+         "corrija a \"Qtde\"."},
+    };
+    const TRegrasValores r{"", 0};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TItemPedidoLinha i = c.item;
+        i.VR_DESCONTO = ValorDescontoItem(r, i);
+        const auto limite = LimiteItem(r, i);
+        ASSERT_EQ(limite.has_value(), c.caixa.has_value());
+        if (!limite) continue;
+        EXPECT_EQ(limite->caixa, *c.caixa);
+        EXPECT_EQ(limite->mensagem, c.mensagem);
+    }
+    EXPECT_FALSE(LimitePedido(99999999.99));
+    EXPECT_EQ(LimitePedido(100000000.00).value_or(""),
+              "O total máximo de um pedido é R$ 99.999.999,99, e o pedido somaria R$ 100.000.000,00.");
+}
+
 TEST(Parcelas, ValoresIguaisComRestoNaUltima) {
     struct {
         int n;

@@ -1,0 +1,101 @@
+#include "TextoInteiro.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <type_traits>
+
+namespace ui {
+
+namespace {
+
+// QLineEdit's own margin at each side of its text (QLineEditPrivate::horizontalMargin).
+constexpr int kMargemQt = 2;
+constexpr double kMenorFonte = 5;
+
+template <class TCaixa>
+class TAjusteFonte final : public QObject {
+public:
+    explicit TAjusteFonte(TCaixa* caixa) : QObject(caixa), caixa_(caixa), base_(caixa->font()) {
+        caixa->installEventFilter(this);
+        if constexpr (std::is_same_v<TCaixa, QLineEdit>)
+            QObject::connect(caixa, &QLineEdit::textChanged, this, [this] { Ajustar(); });
+        Ajustar();
+    }
+
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (obj == caixa_ && !ajustando_) {
+            if (ev->type() == QEvent::FontChange) base_ = caixa_->font();
+            if (ev->type() == QEvent::Resize || ev->type() == QEvent::Show || ev->type() == QEvent::FontChange ||
+                ev->type() == QEvent::Paint)
+                Ajustar();
+        }
+        return QObject::eventFilter(obj, ev);
+    }
+
+private:
+    void Ajustar() {
+        if (!caixa_) return;
+        QFont f = base_;
+        const QString texto = caixa_->text();
+        double tamanho = f.pointSizeF();
+        if (tamanho > 0)
+            while (tamanho > kMenorFonte && !TextoCabe(caixa_, f, texto)) {
+                tamanho -= 0.5;
+                f.setPointSizeF(tamanho);
+            }
+        if (caixa_->font() == f) return;
+        ajustando_ = true;
+        caixa_->setFont(f);
+        ajustando_ = false;
+    }
+
+    QPointer<TCaixa> caixa_;
+    QFont base_;
+    bool ajustando_ = false;
+};
+
+}  // namespace
+
+int LarguraDoTexto(const QLineEdit* box) {
+    QStyleOptionFrame opcao;
+    opcao.initFrom(box);
+    opcao.rect = box->rect();
+    opcao.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, box) : 0;
+    opcao.midLineWidth = 0;
+    opcao.state |= QStyle::State_Sunken;
+    opcao.features = QStyleOptionFrame::None;
+    const QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &opcao, box);
+    const QMargins m = box->textMargins();
+    return r.width() - m.left() - m.right() - 2 * kMargemQt;
+}
+
+bool TextoCabe(const QLineEdit* box, const QFont& font, const QString& text) {
+    return QFontMetricsF(font).horizontalAdvance(text) <= LarguraDoTexto(box);
+}
+
+bool TextoCabe(const QLabel* label, const QFont& font, const QString& text) {
+    // A label with a frame and no indent of its own keeps half an "x" on the side it aligns to.
+    const double recuo = label->indent() >= 0      ? label->indent()
+                         : label->frameWidth() > 0 ? QFontMetricsF(font).horizontalAdvance(QChar('x')) / 2
+                                                   : 0;
+    const double sala = label->contentsRect().width() - 2 * label->margin() - recuo;
+    return QFontMetricsF(font).horizontalAdvance(text) <= sala;
+}
+
+void MostrarTextoInteiro(QLineEdit* box) {
+    if (box) new TAjusteFonte<QLineEdit>(box);
+}
+
+void MostrarTextoInteiro(QLabel* label) {
+    if (label) new TAjusteFonte<QLabel>(label);
+}
+
+}  // namespace ui
