@@ -68,6 +68,9 @@ CREATE TABLE RODERAD (
     PEDIDO_ID_ORIG              INTEGER,
     FLAG_IMPRESSAO              CHAR(1),
     BLOQUEADO                   CHAR(1) DEFAULT 'F',
+    /* The attachment (CURRENT_CONNECTION) of the program whose order window
+       took the lock BLOQUEADO. */
+    BLOQUEIO_CONEXAO            BIGINT,
     TIPO_ENTREGA                CHAR(1),
     TIPO_VENDA                  CHAR(1),
     PLACA                       VARCHAR(8),

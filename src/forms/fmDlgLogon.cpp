@@ -37,6 +37,7 @@
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/LimiteCaixa.h"
+#include "ui/StatusWindow.h"
 #include "ui/dmImageLists.h"
 
 namespace forms {
@@ -332,7 +333,12 @@ void TfrmDlgLogon::EsqueciSenha() {
         return;
     // A new temporary password: mailed first, stored (as its hash) only once sent.
     const std::string temporaria = GerarSenhaTemporaria();
-    if (ambiente_.enviarSenha) ambiente_.enviarSenha(*u, temporaria);
+    if (ambiente_.enviarSenha) {
+        // The clerk sees that the program waits on the mail server, and the
+        // question is gone from the screen before the send blocks.
+        ui::TEsperaStatus enviando("Aguarde. Enviando e-mail...");
+        ambiente_.enviarSenha(*u, temporaria);
+    }
     usuarios_->GravarSenha(u->codigo, temporaria);
     core::GetLogger()->Info(rtl::Format("Senha temporária enviada por email ao usuário %.3d", u->codigo));
     ui::ShowMessageBox(MsgNovaSenhaEnviada, "Enviar email", ui::MsgIcon::Information, ui::mbOk);

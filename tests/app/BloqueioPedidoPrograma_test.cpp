@@ -50,6 +50,36 @@ constexpr const char* kAlteradoSobBloqueio =
     "alterações não salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver como ele está "
     "gravado.";
 
+constexpr const char* kSendoAlterado =
+    "Este pedido está sendo alterado em outra estação neste momento. Nada desta janela foi gravado: as alterações "
+    "não salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver como ele ficou gravado.";
+
+// A row held by a transaction of the test's own (an update not committed) on
+// an attachment of its own, until Soltar.
+class TLinhaPresa {
+public:
+    TLinhaPresa(std::unique_ptr<db::Database> banco, const std::string& sql, db::NamedValues valores)
+        : banco_(std::move(banco)), tx_(*banco_, {"read_committed", "rec_version", "nowait"}) {
+        tx_.Start();
+        linhas_ = db::Run(*banco_, tx_, sql, std::move(valores));
+    }
+    ~TLinhaPresa() { Soltar(); }
+    TLinhaPresa(const TLinhaPresa&) = delete;
+    TLinhaPresa& operator=(const TLinhaPresa&) = delete;
+
+    std::int64_t Linhas() const { return linhas_; }
+    void Soltar() {
+        if (!solto_) tx_.Rollback();
+        solto_ = true;
+    }
+
+private:
+    std::unique_ptr<db::Database> banco_;
+    db::Transaction tx_;
+    std::int64_t linhas_ = 0;
+    bool solto_ = false;
+};
+
 class BloqueioPedidoProgramaTest : public PedidoProgramaTest {
 public:
     static void SetUpTestSuite() {
@@ -84,6 +114,23 @@ protected:
                    "(select 1 from itemspedido i where i.pedido_id = p.id) order by p.id")
             .AsInteger();
     }
+    // An open cash DAV with items that no window holds; once the demo's are
+    // used up, a finalised one of the same kind opened again (a cash DAV
+    // holds no instalments, and both statuses hold its goods reserved).
+    static std::int32_t DavAberto() {
+        const rtl::Variant livre = Valor(
+            "select first 1 p.id from roderad p where p.tipo = 'V' and p.status = 'A' and p.acodempresa = '01' and "
+            "p.formapgto = '00' and coalesce(p.bloqueado, 'F') <> 'T' and exists (select 1 from itemspedido i where "
+            "i.pedido_id = p.id) order by p.id");
+        if (!livre.IsNull()) return livre.AsInteger();
+        const rtl::Variant finalizado = Valor(
+            "select first 1 p.id from roderad p where p.tipo = 'V' and p.status = 'P' and p.acodempresa = '01' and "
+            "p.formapgto = '00' and coalesce(p.bloqueado, 'F') <> 'T' and exists (select 1 from itemspedido i where "
+            "i.pedido_id = p.id) order by p.id");
+        if (finalizado.IsNull()) return 0;
+        Gravar("update roderad set status = 'A' where id = :id", {{"id", finalizado.AsInteger()}});
+        return finalizado.AsInteger();
+    }
     // The system log's rows of the administrator freeing the DAV's lock.
     static int LogsDesbloqueio(std::int32_t numero) {
         return Valor("select count(*) from log_sys where tipo = '02' and observacoes = :o",
@@ -99,6 +146,93 @@ protected:
             "abriu parou sem fechá-lo), o bloqueio pode ser liberado com a senha do supervisor. Deseja liberar o "
             "bloqueio agora?",
             numero, acao);
+    }
+
+    // A DAV in the DAV list, the button clicked; `esperar` scripts the prompts
+    // that follow. Whatever opened from it stays open.
+    static void NaListaDeDAVs(TfrmMain& principal, ui::test::ScriptedDialogs& dialogos,
+                              std::vector<std::string>& falhas, std::int32_t id, const char* botao,
+                              const std::function<void()>& esperar) {
+        dialogos.ExpectDialog("frmListaRoderad", [&, id, botao, esperar](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            if (!EscolherLinha(lista, id)) {
+                falhas.push_back(std::string(botao) + ": the DAV is in its list");
+                return d.reject();
+            }
+            esperar();
+            QTest::mouseClick(Controle<QPushButton>(lista, botao), Qt::LeftButton);
+            if (d.isVisible()) d.reject();
+        });
+        principal.Acao(roderad::TEntradaMenu::AbrirDAV)->trigger();
+        QApplication::processEvents();
+    }
+
+    // The DAV opened for editing in a window of the program (which takes its
+    // lock) is closed by a post refused while a transaction of the test's own
+    // holds the DAV's row: the window's lock is left. The row stays held
+    // until the result lets it go; none, with the failure said, when that did
+    // not happen as told.
+    static std::unique_ptr<TLinhaPresa> FecharSobLinhaPresa(TfrmMain& principal, ui::test::ScriptedDialogs& dialogos,
+                                                            std::vector<std::string>& falhas, std::int32_t id,
+                                                            const std::string& produto,
+                                                            std::vector<std::string>& estados) {
+        principal.AbrirPedidoNaJanela('V', id, false);
+        QApplication::processEvents();
+        TfrmPedido* j = JanelaAtiva(principal);
+        if (!j || Id(*j) != id) {
+            falhas.push_back("the DAV opens for editing");
+            return nullptr;
+        }
+        estados.push_back("opened: " + StatusEBloqueio(id));
+        auto presa = std::make_unique<TLinhaPresa>(Conectar(), "update roderad set modify = modify where id = :id",
+                                                   db::NamedValues{{"id", id}});
+        const QPointer<TfrmPedido> janela(j);
+        dialogos.ExpectExceptionBox(kSendoAlterado);
+        Lancar(*j, produto, "1");
+        QApplication::processEvents();
+        if (Aberta(principal, janela)) {
+            falhas.push_back("the window refused on its held row closes");
+            return nullptr;
+        }
+        estados.push_back("its window closed on the held row: " + StatusEBloqueio(id));
+        return presa;
+    }
+
+    // The DAV list's Editar (the window it opens closed again, which
+    // finalises the DAV), Cancelar and Estornar on the DAV, each with only
+    // its own questions: no refusal of a lock.
+    static void EditarCancelarEstornar(TfrmMain& principal, ui::test::ScriptedDialogs& dialogos,
+                                       std::vector<std::string>& falhas, std::int32_t id,
+                                       std::vector<std::string>& estados) {
+        const std::int32_t numero = Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+        const bool finalizado = StatusEBloqueio(id).substr(0, 1) == "P";
+        NaListaDeDAVs(principal, dialogos, falhas, id, "btnEditar", [&] {
+            if (finalizado)
+                dialogos.ExpectMessage(ui::MsgIcon::Warning, "Proteção de dados",
+                                       rtl::Format("Não é possível abrir um pedido que esteja finalizado para "
+                                                   "alteração. Deseja reabrir o DAV Nº %.10d agora?",
+                                                   numero),
+                                       ui::mrYes);
+        });
+        TfrmPedido* j = JanelaAtiva(principal);
+        if (!j || Id(*j) != id) return falhas.push_back("Editar opens the DAV");
+        estados.push_back("Editar: " + StatusEBloqueio(id));
+        const QPointer<TfrmPedido> janela(j);
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+        Fechar(*j);
+        if (Aberta(principal, janela)) return falhas.push_back("Editar's window closes");
+        estados.push_back("Editar's window closed: " + StatusEBloqueio(id));
+        NaListaDeDAVs(principal, dialogos, falhas, id, "btnCancelar", [&] {
+            dialogos
+                .ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
+                               "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita", ui::mrYes)
+                .ExpectMessage(ui::MsgIcon::Information, "Cancelar Pedido", "O Pedido foi cancelado com sucesso!");
+        });
+        estados.push_back("Cancelar: " + StatusEBloqueio(id));
+        NaListaDeDAVs(principal, dialogos, falhas, id, "btnEstornar", [&] {
+            dialogos.ExpectMessage(ui::MsgIcon::Warning, "Estornar", "Confirma o estorno do pedido?", ui::mrYes);
+        });
+        estados.push_back("Estornar: " + StatusEBloqueio(id));
     }
 
     // Another station, logged on as the administrator (a supervisor: no
@@ -340,8 +474,9 @@ TEST_F(BloqueioPedidoProgramaTest, ALockLeftByAStationThatDiedIsFreedByASupervis
 }
 
 // The DAV list's Editar and Cancelar on a finalised DAV whose lock no window
-// holds (a station that stopped left it) free it as their refusal says: a
-// supervisor logged on frees it without typing the password. Editar then
+// holds (a station that stopped left it) free it as their refusal says, before
+// they ask anything else: a supervisor logged on frees it without typing the
+// password. Editar then
 // reopens the DAV into a window of its own, which holds the lock until it
 // closes; Cancelar cancels it.
 TEST_F(BloqueioPedidoProgramaTest, TheDAVListFreesALockNoWindowHolds) {
@@ -372,15 +507,15 @@ TEST_F(BloqueioPedidoProgramaTest, TheDAVListFreesALockNoWindowHolds) {
                     falhas.push_back(std::string(caso.botao) + ": the DAV is in its list");
                     return d.reject();
                 }
-                if (std::string(caso.botao) == "btnCancelar")
-                    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
-                                           "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
-                                           ui::mrYes);
                 dialogos
                     .ExpectMessage(ui::MsgIcon::Warning, "Pedido bloqueado", PerguntaLiberar(numero, caso.acao),
                                    ui::mrYes)
                     .ExpectMessage(ui::MsgIcon::Information, "Pedido bloqueado",
                                    rtl::Format("O bloqueio do DAV%.10d foi liberado.", numero));
+                if (std::string(caso.botao) == "btnCancelar")
+                    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
+                                           "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
+                                           ui::mrYes);
                 if (std::string(caso.botao) == "btnEditar")
                     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Proteção de dados",
                                            rtl::Format("Não é possível abrir um pedido que esteja finalizado para "
@@ -409,6 +544,192 @@ TEST_F(BloqueioPedidoProgramaTest, TheDAVListFreesALockNoWindowHolds) {
         }
     });
     Conferir(falhas, dialogos);
+}
+
+// A window refused on its DAV's held row closes and leaves its lock. The
+// same station (one whose transaction reads past a held row, so it can open
+// the DAV while the row is still held) opens the DAV again over that lock
+// ("Deseja abrí-lo mesmo assim?" Sim): the new window takes the lock over and
+// gives it back when it closes, the row free by then. The DAV list's Editar,
+// Cancelar and Estornar then go without any refusal.
+TEST_F(BloqueioPedidoProgramaTest, TheForcedOpeningAtTheSameStationTakesOverTheLockAWindowLeft) {
+    const std::int32_t id = DavAberto();
+    ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::string> estados;
+    Executar(
+        "0", "admin123", dialogos,
+        [&](TfrmMain& principal) {
+            {
+                const std::unique_ptr<TLinhaPresa> presa =
+                    FecharSobLinhaPresa(principal, dialogos, falhas, id, produtos[0], estados);
+                if (!presa) return;
+                dialogos.ExpectQuestion("Pedido bloqueado", kPerguntaBloqueado, ui::mrYes);
+                principal.AbrirPedidoNaJanela('V', id, false);
+                QApplication::processEvents();
+                TfrmPedido* j = JanelaAtiva(principal);
+                if (!j || Id(*j) != id) return falhas.push_back("the forced opening opens the DAV");
+                estados.push_back("opened over the lock, the row held: " + StatusEBloqueio(id));
+                presa->Soltar();
+                estados.push_back("the row free: " + StatusEBloqueio(id));
+                const QPointer<TfrmPedido> janela(j);
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+                Fechar(*j);
+                if (Aberta(principal, janela)) return falhas.push_back("the forced opening's window closes");
+                estados.push_back("its window closed: " + StatusEBloqueio(id));
+            }
+            EditarCancelarEstornar(principal, dialogos, falhas, id, estados);
+        },
+        "[Transaction]\nParams=read_committed,rec_version,nowait\n");
+    Conferir(falhas, dialogos);
+    EXPECT_EQ(estados, (std::vector<std::string>{"opened: AT", "its window closed on the held row: AT",
+                                                 "opened over the lock, the row held: AT", "the row free: AT",
+                                                 "its window closed: PF", "Editar: AT", "Editar's window closed: PF",
+                                                 "Cancelar: CF", "Estornar: AF"}));
+}
+
+// A window refused on its DAV's held row closes and leaves its lock; no
+// window of the station opens the DAV again. Once the row is free, the lock
+// goes back as the station's next step meets the DAV: the DAV list's Editar,
+// Cancelar and Estornar go without any refusal.
+TEST_F(BloqueioPedidoProgramaTest, ALockAWindowLeftOnAHeldRowGoesBackOnceTheRowIsFree) {
+    const std::int32_t id = DavAberto();
+    ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::string> estados;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        if (!FecharSobLinhaPresa(principal, dialogos, falhas, id, produtos[0], estados)) return;  // the row let go
+        EditarCancelarEstornar(principal, dialogos, falhas, id, estados);
+    });
+    Conferir(falhas, dialogos);
+    EXPECT_EQ(estados, (std::vector<std::string>{"opened: AT", "its window closed on the held row: AT", "Editar: AT",
+                                                 "Editar's window closed: PF", "Cancelar: CF", "Estornar: AF"}));
+}
+
+// A window refused on its DAV's held row closes and leaves its lock, and the
+// clerk does nothing more at that station. Once the row is free the station
+// gives the lock back by itself: the column reads free for every station.
+TEST_F(BloqueioPedidoProgramaTest, ALockAWindowLeftGoesBackByItselfOnceTheRowIsFree) {
+    const std::int32_t id = DavAberto();
+    ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::string> estados;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        if (!FecharSobLinhaPresa(principal, dialogos, falhas, id, produtos[0], estados)) return;  // the row let go
+        // Left alone; the test gives up after a minute.
+        for (int i = 0; i < 600 && Bloqueado(id) != "F"; ++i) QTest::qWait(100);
+        estados.push_back("the row free, the station left alone: " + StatusEBloqueio(id));
+    });
+    Conferir(falhas, dialogos);
+    EXPECT_EQ(estados, (std::vector<std::string>{"opened: AT", "its window closed on the held row: AT",
+                                                 "the row free, the station left alone: AF"}));
+}
+
+// A window refused on its DAV's held row closes and leaves its lock; a
+// supervisor frees it elsewhere and another station's window takes the DAV.
+// The first station neither gives that lock back nor takes it over: its
+// opening over the lock takes none and its window closes leaving it, and the
+// DAV list's Cancelar is refused, before it asks; the lock still names the
+// other station's attachment.
+TEST_F(BloqueioPedidoProgramaTest, ALockAnotherStationTookIsNeverGivenBackOrTakenOver) {
+    const std::int32_t id = DavAberto();
+    ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
+    const std::int32_t numero = Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::string> estados;
+    std::int64_t outraConexao = 0;
+    std::string dono;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        if (!FecharSobLinhaPresa(principal, dialogos, falhas, id, produtos[0], estados)) return;  // the row let go
+        // Freed by a supervisor, then taken by another station's window
+        // (the attachment stays, as that station runs).
+        Gravar("update roderad set bloqueado = 'F', bloqueio_conexao = null where id = :id", {{"id", id}});
+        const std::unique_ptr<db::Database> outra = Conectar();
+        {
+            db::Transaction tx(*outra, {"read_committed", "rec_version", "nowait"});
+            tx.Start();
+            db::Run(*outra, tx,
+                    "update roderad set bloqueado = 'T', bloqueio_conexao = current_connection where id = :id and "
+                    "bloqueado is distinct from 'T'",
+                    {{"id", id}});
+            outraConexao = db::ReadValue(*outra, tx, "select current_connection from rdb$database").AsInt64();
+            tx.Commit();
+        }
+        estados.push_back("another station's window took it: " + StatusEBloqueio(id));
+        dialogos.ExpectQuestion("Pedido bloqueado", kPerguntaBloqueado, ui::mrYes);
+        principal.AbrirPedidoNaJanela('V', id, false);
+        QApplication::processEvents();
+        TfrmPedido* j = JanelaAtiva(principal);
+        if (!j || Id(*j) != id) return falhas.push_back("the forced opening opens the DAV");
+        estados.push_back("opened over the lock: " + StatusEBloqueio(id));
+        const QPointer<TfrmPedido> janela(j);
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+        Fechar(*j);
+        if (Aberta(principal, janela)) return falhas.push_back("the forced opening's window closes");
+        estados.push_back("its window closed: " + StatusEBloqueio(id));
+        NaListaDeDAVs(principal, dialogos, falhas, id, "btnCancelar", [&] {
+            dialogos.ExpectMessage(ui::MsgIcon::Warning, "Pedido bloqueado", PerguntaLiberar(numero, "cancelado"),
+                                   ui::mrNo);
+        });
+        estados.push_back("Cancelar: " + StatusEBloqueio(id));
+        dono = Texto("select bloqueio_conexao from roderad where id = :id", {{"id", id}});
+    });
+    Conferir(falhas, dialogos);
+    EXPECT_EQ(estados, (std::vector<std::string>{"opened: AT", "its window closed on the held row: AT",
+                                                 "another station's window took it: AT", "opened over the lock: AT",
+                                                 "its window closed: PT", "Cancelar: PT"}));
+    EXPECT_EQ(dono, std::to_string(outraConexao)) << "the lock still names the other station's attachment";
+}
+
+// The DAV list's Cancelar and Estornar on a DAV an order window holds refuse
+// before they ask: the refusal (offering to free the lock, declined) is the
+// first and only prompt, and the DAV stays as it was. Cancelar meets a window
+// of this station; Estornar a cancelled DAV another station's window holds.
+TEST_F(BloqueioPedidoProgramaTest, TheDAVListRefusesBeforeItAsks) {
+    const std::int32_t id = DavAberto();
+    ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
+    const std::int32_t numero = Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::string> estados;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        principal.AbrirPedidoNaJanela('V', id, false);
+        QApplication::processEvents();
+        TfrmPedido* j = JanelaAtiva(principal);
+        if (!j || Id(*j) != id) return falhas.push_back("the DAV opens for editing");
+        estados.push_back("opened: " + StatusEBloqueio(id));
+        NaListaDeDAVs(principal, dialogos, falhas, id, "btnCancelar", [&] {
+            dialogos.ExpectMessage(ui::MsgIcon::Warning, "Pedido bloqueado", PerguntaLiberar(numero, "cancelado"),
+                                   ui::mrNo);
+        });
+        estados.push_back("Cancelar: " + StatusEBloqueio(id));
+        const QPointer<TfrmPedido> janela(j);
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
+        Fechar(*j);
+        if (Aberta(principal, janela)) return falhas.push_back("the window closes");
+        estados.push_back("closed: " + StatusEBloqueio(id));
+        // Cancelled, and held by another station's window.
+        Gravar("update roderad set status = 'C', bloqueado = 'T' where id = :id", {{"id", id}});
+        NaListaDeDAVs(principal, dialogos, falhas, id, "btnEstornar", [&] {
+            dialogos.ExpectMessage(ui::MsgIcon::Warning, "Pedido bloqueado", PerguntaLiberar(numero, "estornado"),
+                                   ui::mrNo);
+        });
+        estados.push_back("Estornar: " + StatusEBloqueio(id));
+    });
+    Conferir(falhas, dialogos);
+    EXPECT_EQ(estados, (std::vector<std::string>{"opened: AT", "Cancelar: AT", "closed: PF", "Estornar: CT"}));
 }
 
 }  // namespace

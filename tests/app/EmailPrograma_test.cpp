@@ -2,8 +2,9 @@
 // servers on 127.0.0.1: "Esqueci minha senha" on the logon with the company's
 // account that asks for a login and has no encryption (the login goes only
 // over verified TLS, the clerk is told in a box that a new password was sent),
-// and an order's document sent from the DAV list to a slow server (the status
-// window is on the screen while the program waits for the server).
+// and "Esqueci minha senha" and an order's document sent from the DAV list to
+// a slow server (the status window is on the screen while the program waits
+// for the server).
 #include "JanelasProgramaBase.h"
 
 #include <QEvent>
@@ -203,6 +204,65 @@ TEST_F(EmailProgramaTest, ForgottenPasswordSendsTheLoginOnlyOverVerifiedTlsAndTe
     EXPECT_EQ(apptest::ProgramaTest::Executar(std::move(opcoes)), 0);
     EXPECT_TRUE(entrou) << "the mailed password did not open the program";
     Executar("update tabparam set cod_cliente = 0 where acodempresa = '01'");
+}
+
+// "Esqueci minha senha" against a server that answers the message slowly:
+// once the clerk confirmed the question, the status window "Aguarde. Enviando
+// e-mail..." is on the screen, painted, while the program waits for the
+// server, and gone after the send.
+TEST_F(EmailProgramaTest, ForgottenPasswordShowsTheStatusWindowWhileTheServerIsSlow) {
+    TTelaStatus tela;
+    bool vistaNaEspera = false;
+    std::string mensagemNaEspera;
+    FakeSmtpOptions o;
+    o.DataReplyDelayMs = 1500;
+    o.WhileSlow = [&] {
+        // The program is blocked waiting for this answer.
+        std::lock_guard<std::mutex> g(tela.trava);
+        vistaNaEspera = tela.pintada && !tela.oculta;
+        mensagemNaEspera = tela.mensagem;
+    };
+    FakeSmtpServer servidor(o);
+    ContaGeral(servidor.Port(), false);
+    Executar("update usuarios set aemail = 'vendedor@loja.test' where acodusuario = 1");
+    // The logon's password links show for the customer firm that asked for them.
+    Executar("update tabparam set cod_cliente = 4 where acodempresa = '01'");
+
+    ui::test::ScriptedDialogs dialogos;
+    std::string enviada;
+    EscreverConfig(CaminhoBanco());
+    dialogos.Service().devolverAtivacao = true;
+    dialogos.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        d.edtCodigo->setFocus();
+        d.edtCodigo->SetText("1");
+        d.edtSenha->setFocus();  // leaving the code box looks the operator up
+        ASSERT_TRUE(d.hypEsqueciSenha->isVisible() && d.hypEsqueciSenha->isEnabled());
+        qApp->installEventFilter(&tela);
+        dialogos.ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha", kPerguntaSenha, ui::mrOk)
+            .ExpectMessage(ui::MsgIcon::Information, "Enviar email", forms::MsgNovaSenhaEnviada);
+        QTest::mouseClick(d.hypEsqueciSenha, Qt::LeftButton);
+        qApp->removeEventFilter(&tela);
+        const auto sessoes = servidor.Sessions();
+        ASSERT_EQ(sessoes.size(), 1u);
+        EXPECT_TRUE(sessoes[0].Delivered);
+        enviada = SenhaDoEmail(sessoes[0].Data);
+        // The mailed password opens the program.
+        ASSERT_EQ(enviada.size(), 10u);
+        d.edtSenha->setFocus();
+        d.edtSenha->setText(QString::fromStdString(enviada));
+        d.btnOk->Click();
+    });
+    roderad::TOpcoesPrograma opcoes;
+    opcoes.aoMostrarPrincipal = [](roderad::TfrmMain& principal) {
+        QTimer::singleShot(0, &principal, [&principal] { principal.close(); });
+    };
+    EXPECT_EQ(apptest::ProgramaTest::Executar(std::move(opcoes)), 0);
+    Executar("update tabparam set cod_cliente = 0 where acodempresa = '01'");
+    std::lock_guard<std::mutex> g(tela.trava);
+    EXPECT_TRUE(vistaNaEspera) << "the status window was not painted on the screen while the server was slow";
+    EXPECT_EQ(mensagemNaEspera, "Aguarde. Enviando e-mail...");
+    EXPECT_TRUE(tela.oculta) << "the status window stayed after the send";
 }
 
 // An order's document sent from the DAV list to a server that answers the

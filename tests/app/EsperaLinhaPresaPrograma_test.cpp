@@ -3,8 +3,8 @@
 // up and posts: the station waits a few seconds at most, then the program's
 // refusal comes in words, nothing of the refused post is stored, and once the
 // row is given back the post is stored once. The order's own row held while
-// its window posts: one box, the window closes as it says, and the order's
-// items keep numbers without a gap.
+// its window posts: one box, the window closes as it says (its lock left until
+// the row is free), and the order's items keep numbers without a gap.
 #include "PedidoProgramaBase.h"
 
 #include <QAction>
@@ -218,10 +218,11 @@ TEST_F(EsperaLinhaPresaProgramaTest, LinhaPresaPorOutraTransacaoRecusaEmSegundos
 // the row) and at one whose transaction does not wait (its save meets the
 // row's lock at once and tries again a few times): one box says that the
 // window closes, and it closes; nothing of the post is stored, and the
-// window's lock, which meets the same row, is left for the forced opening.
-// The order changed and committed by another station instead: the same
-// closing, and the lock goes back. Opened again once the row is free, the
-// order takes the same post as its second item.
+// window's lock, which meets the same row, is left. The order changed and
+// committed by another station instead: the same closing, and the lock goes
+// back. Opened again once the row is free, the order opens without a question
+// (a lock left goes back first), its window holds the lock, and it takes the
+// same post as its second item.
 TEST_F(EsperaLinhaPresaProgramaTest, PedidoPresoPorOutraTransacaoFechaAJanelaComUmaMensagem) {
     const std::string sendoAlterado =
         "Este pedido está sendo alterado em outra estação neste momento. Nada desta janela foi gravado: as "
@@ -253,7 +254,7 @@ TEST_F(EsperaLinhaPresaProgramaTest, PedidoPresoPorOutraTransacaoFechaAJanelaCom
         std::int32_t id = 0;
         double lancamento = 0;
         bool aberta = true;
-        std::string itensRecusado, bloqueado;
+        std::string itensRecusado, bloqueado, bloqueadoReaberto;
         Executar(
             "1", "1234", dialogos,
             [&](TfrmMain& principal) {
@@ -278,19 +279,13 @@ TEST_F(EsperaLinhaPresaProgramaTest, PedidoPresoPorOutraTransacaoFechaAJanelaCom
                     bloqueado = Texto("select bloqueado from roderad where id = :id", {{"id", id}});
                 }
                 if (aberta) return;
-                if (bloqueado == "T")
-                    dialogos
-                        .ExpectQuestion(
-                            "Pedido bloqueado",
-                            "Acesso negado! \r\nNão é possível abrir mais de uma instância do pedido.\r\nDeseja "
-                            "abrí-lo mesmo assim?",
-                            ui::mrYes)
-                        .ExpectPasswordFor("Abrir o pedido aberto em outra estação", std::string("ADMINISTRADOR"),
-                                           {"admin123"});
+                // The lock left goes back as the DAV opens again, its row free
+                // now: no question, and the new window holds it.
                 principal.AbrirPedidoNaJanela('V', id, false);
                 QApplication::processEvents();
                 TfrmPedido* outra = JanelaAtiva(principal);
                 if (!outra || Id(*outra) != id) return falhas.push_back("the DAV opens again");
+                bloqueadoReaberto = Texto("select bloqueado from roderad where id = :id", {{"id", id}});
                 Lancar(*outra, produtos[1], "1");
             },
             caso.estacao);
@@ -299,6 +294,7 @@ TEST_F(EsperaLinhaPresaProgramaTest, PedidoPresoPorOutraTransacaoFechaAJanelaCom
         EXPECT_FALSE(aberta) << "the window closes as its box says";
         EXPECT_EQ(itensRecusado, "1:" + produtos[0] + ":E");
         EXPECT_EQ(bloqueado, caso.bloqueado);
+        EXPECT_EQ(bloqueadoReaberto, "T") << "the window opened again holds the lock";
         EXPECT_EQ(Itens(id), "1:" + produtos[0] + ":E,2:" + produtos[1] + ":E");
     }
 }

@@ -383,13 +383,11 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
                 falhas.push_back("the open DAV is in the list");
                 return d.reject();
             }
-            dialogos
-                .ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
-                               "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita", ui::mrYes)
-                .ExpectMessageContaining(ui::MsgIcon::Warning, "Pedido bloqueado",
-                                         "está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode "
-                                         "ser cancelado agora",
-                                         ui::mrNo);
+            // Refused before it asks whether to cancel.
+            dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Pedido bloqueado",
+                                             "está aberto em uma janela de lançamento de pedidos (bloqueado) e não "
+                                             "pode ser cancelado agora",
+                                             ui::mrNo);
             AcaoDoMenu(lista, "&Cancelar")->trigger();
             d.reject();
         });

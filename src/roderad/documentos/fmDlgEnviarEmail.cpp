@@ -1,6 +1,5 @@
 #include "fmDlgEnviarEmail.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -31,29 +30,6 @@ bool ArquivoExiste(const std::string& nome) {
     std::error_code erro;
     return !nome.empty() && std::filesystem::is_regular_file(nome, erro);
 }
-
-// The status window and the hourglass for the time of one send.
-class TEnviando {
-public:
-    TEnviando() {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            janela_ = ui::ExibirStatus("Aguarde. Enviando e-mail...");
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-    }
-    ~TEnviando() {
-        ui::FecharStatus(janela_);
-        QApplication::restoreOverrideCursor();
-    }
-    TEnviando(const TEnviando&) = delete;
-    TEnviando& operator=(const TEnviando&) = delete;
-
-private:
-    ui::IStatusWindow* janela_ = nullptr;
-};
 
 }  // namespace
 
@@ -142,7 +118,7 @@ void TfrmDlgEnviarEmail::btnOkClick() {
     if (!anexo.empty() && !ArquivoExiste(anexo))
         throw core::EValidationError("O arquivo de anexo não existe ou é inválido. Verifique e tente novamente");
     {
-        TEnviando enviando;
+        ui::TEsperaStatus enviando("Aguarde. Enviando e-mail...");
         rtl::TStringList anexos;
         if (!anexo.empty()) anexos.Add(anexo);
         EnviarEmailConta(conta_, destinatario, S(edtAssunto->text()), S(memMensagem->toPlainText()), &anexos, true);

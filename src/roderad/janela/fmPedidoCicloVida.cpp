@@ -140,18 +140,41 @@ namespace {
 
 // The window's lock given back in a transaction of its own that does not
 // wait: a row another station's transaction holds at this moment (the
-// change that refused this window's save) keeps the lock, which the usual
-// forced opening of the order then passes ("Deseja abrí-lo mesmo assim?").
-// Nothing is shown: the refusal already said that the window closes.
+// change that refused this window's save) keeps the lock, which the program
+// remembers and gives back once the row is free, the next time one of its
+// steps meets the order (or an opening over the lock at this program takes
+// it over). Nothing is shown: the refusal already said that the window
+// closes.
 void DevolverBloqueioSemEsperar(brevanto::TConnection& conexao, std::int32_t id) {
     try {
         const std::shared_ptr<brevanto::IConnectionSession> sessao =
             conexao.CriarSessao(brevanto::TConnection::ParametrosTransacaoPadrao);
         TBloqueioPedido(conexao.Database(), sessao->Transaction()).DesbloquearPedido(id);
     } catch (const std::exception& e) {
+        DeixarBloqueioPedido(conexao.Database(), id);
         if (const auto logger = core::GetLogger())
-            logger->Warn(rtl::Format("O bloqueio do pedido %d ficou para a próxima abertura: %s", id, e.what()));
+            logger->Warn(rtl::Format("O bloqueio do pedido %d fica para ser devolvido depois: %s", id, e.what()));
     }
+}
+
+// While a lock the program's windows left is still to go back, it is tried
+// again every few seconds by a timer of the main window, which outlives
+// the order windows (and goes before the connection does): the lock goes
+// back once the row is free, whatever the clerk does meanwhile.
+constexpr int kIntervaloBloqueiosDeixadosMs = 5000;
+
+void VigiarBloqueiosDeixados(QWidget* principal, brevanto::TConnection& conexao) {
+    if (!principal || !TemBloqueiosDeixados(conexao.Database()) ||
+        principal->findChild<QTimer*>("tmrBloqueiosDeixados", Qt::FindDirectChildrenOnly))
+        return;
+    auto* timer = new QTimer(principal);  // owned by the main window
+    timer->setObjectName("tmrBloqueiosDeixados");
+    db::Database* database = &conexao.Database();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, database] {
+        DevolverBloqueiosDeixados(*database);
+        if (!TemBloqueiosDeixados(*database)) timer->deleteLater();
+    });
+    timer->start(kIntervaloBloqueiosDeixadosMs);
 }
 
 }  // namespace
@@ -164,6 +187,7 @@ void TfrmPedido::DescartarAlteradoForaDaJanela() {
         ambiente_.conexao && id && editor_->Estado().FDetemBloqueio) {
         DevolverBloqueioSemEsperar(*ambiente_.conexao, *id);
         editor_->Estado().FDetemBloqueio = false;
+        if (parentWidget()) VigiarBloqueiosDeixados(window(), *ambiente_.conexao);
     }
     fechamento_->Aprovar();
     exibicao_->Mostrar();
@@ -212,7 +236,10 @@ void TfrmPedido::AoFechar() {
     // Only the lock this window took goes back: a read-only window or one
     // opened over another window's lock leaves that window's lock alone.
     const auto id = editor_->Documento().Cabecalho().ID;
-    if (!ambiente_.conexao || !id || !editor_->Estado().FDetemBloqueio) return;
+    if (!ambiente_.conexao) return;
+    // Locks the program's windows had to leave go back once their rows are free.
+    DevolverBloqueiosDeixados(ambiente_.conexao->Database());
+    if (!id || !editor_->Estado().FDetemBloqueio) return;
     TBloqueioPedido(ambiente_.conexao->Database(), ambiente_.conexao->Transaction()).DesbloquearPedido(*id);
     editor_->Estado().FDetemBloqueio = false;
 }

@@ -1,5 +1,9 @@
 #include "uBloqueioPedido.h"
 
+#include <map>
+#include <mutex>
+#include <set>
+
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/uLogSistema.h"
 #include "db/Firebird.h"
@@ -43,7 +47,77 @@ std::string DocumentoDoPedido(db::Database& database, db::Transaction& transacao
     return TextoDocumento(tipo.IsNull() ? std::string() : tipo.AsString(), numero.IsNull() ? 0 : numero.AsInteger());
 }
 
+// The locks this program's windows left, per attachment (the database
+// object): what only this program can know, since the row cannot say that
+// the window that took its lock is gone.
+class TBloqueiosDeixados {
+public:
+    void Deixar(const db::Database& database, std::int32_t id) {
+        std::lock_guard<std::mutex> g(trava_);
+        ids_[&database].insert(id);
+    }
+    bool Deixado(const db::Database& database, std::int32_t id) {
+        std::lock_guard<std::mutex> g(trava_);
+        const auto it = ids_.find(&database);
+        return it != ids_.end() && it->second.count(id) != 0;
+    }
+    void Esquecer(const db::Database& database, std::int32_t id) {
+        std::lock_guard<std::mutex> g(trava_);
+        if (const auto it = ids_.find(&database); it != ids_.end()) it->second.erase(id);
+    }
+    std::set<std::int32_t> Todos(const db::Database& database) {
+        std::lock_guard<std::mutex> g(trava_);
+        const auto it = ids_.find(&database);
+        return it == ids_.end() ? std::set<std::int32_t>() : it->second;
+    }
+
+private:
+    std::mutex trava_;
+    std::map<const db::Database*, std::set<std::int32_t>> ids_;
+};
+
+TBloqueiosDeixados& Deixados() {
+    static TBloqueiosDeixados deixados;
+    return deixados;
+}
+
 }  // namespace
+
+void DeixarBloqueioPedido(db::Database& database, std::int32_t id) { Deixados().Deixar(database, id); }
+
+bool DevolverBloqueioDeixado(db::Database& database, std::int32_t id) {
+    if (!Deixados().Deixado(database, id)) return false;
+    try {
+        db::Transaction tx(database, {"read_committed", "rec_version", "nowait"});
+        db::TransactionScope trabalho(tx);
+        db::Run(database, tx,
+                "update pedidos set bloqueado = 'F', bloqueio_conexao = null where id = :id and bloqueado = 'T' and "
+                "bloqueio_conexao = current_connection",
+                {{"id", id}});
+        trabalho.Commit();
+    } catch (const std::exception&) {
+        // The row is still held: the lock waits for the next try.
+        return false;
+    }
+    Deixados().Esquecer(database, id);
+    return true;
+}
+
+void DevolverBloqueiosDeixados(db::Database& database) {
+    for (const std::int32_t id : Deixados().Todos(database)) DevolverBloqueioDeixado(database, id);
+}
+
+bool TemBloqueiosDeixados(db::Database& database) { return !Deixados().Todos(database).empty(); }
+
+bool AssumirBloqueioDeixado(db::Database& database, db::Transaction& transacao, std::int32_t id) {
+    if (!Deixados().Deixado(database, id)) return false;
+    Deixados().Esquecer(database, id);
+    return !db::ReadValue(database, transacao,
+                          "select 1 from pedidos where id = :id and bloqueado = 'T' and bloqueio_conexao = "
+                          "current_connection",
+                          {{"id", id}})
+                .IsNull();
+}
 
 void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, std::int32_t id,
                            const std::string& acao) {
@@ -63,8 +137,9 @@ void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, s
 bool LiberarBloqueioPedido(db::Database& database, std::int32_t id, const std::string& supervisor) {
     db::Transaction tx(database, {"read_committed", "rec_version", "nowait"});
     db::TransactionScope trabalho(tx);
-    if (db::Run(database, tx, "update pedidos set bloqueado = 'F' where id = :id and bloqueado = 'T'", {{"id", id}}) !=
-        1)
+    if (db::Run(database, tx,
+                "update pedidos set bloqueado = 'F', bloqueio_conexao = null where id = :id and bloqueado = 'T'",
+                {{"id", id}}) != 1)
         return false;
     bool achou = false;
     const std::string documento = DocumentoDoPedido(database, tx, id, achou);
@@ -91,11 +166,20 @@ std::int64_t TBloqueioPedido::Executar(const std::string& sql, std::int32_t id) 
 }
 
 bool TBloqueioPedido::BloquearPedido(std::int32_t id) {
-    return Executar("update pedidos set bloqueado = 'T' where id = :id and bloqueado is distinct from 'T'", id) == 1;
+    if (Executar("update pedidos set bloqueado = 'T', bloqueio_conexao = current_connection where id = :id and "
+                 "bloqueado is distinct from 'T'",
+                 id) != 1)
+        return false;
+    // Freed elsewhere since this program left it: the lock is a live window's now.
+    Deixados().Esquecer(database_, id);
+    return true;
 }
 
 void TBloqueioPedido::DesbloquearPedido(std::int32_t id) {
-    Executar("update pedidos set bloqueado = 'F' where id = :id", id);
+    Executar(
+        "update pedidos set bloqueado = 'F', bloqueio_conexao = null where id = :id and bloqueado = 'T' and "
+        "bloqueio_conexao = current_connection",
+        id);
 }
 
 bool TBloqueioPedido::LerBloqueioPedido(std::int32_t id, std::string& documento) {

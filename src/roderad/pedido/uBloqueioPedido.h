@@ -1,23 +1,38 @@
 #pragma once
 // The per-order lock: the column bloqueado of the order table, "T" while an
-// order window holds a DAV or pre-sale open. Taking it is one statement that
-// sets the column only where it is not set yet, and its row count says
-// whether this station got it, so two stations opening the same order at once
-// can never both hold it. The lock belongs to the window that took it (an
-// opening for editing that found it free, or the first save of a new
-// document): only that window releases it. A read-only window and one a
-// supervisor opened over another window's lock take none and release none, so
-// the next opener is still warned while the first window edits. Each
-// operation of TBloqueioPedido runs in the transaction given and commits it
-// keeping its context; on an error it rolls back (context kept) and raises
-// again.
+// order window holds a DAV or pre-sale open, with bloqueio_conexao naming the
+// attachment (CURRENT_CONNECTION) of the program whose window took it. Taking
+// it is one statement that sets the column only where it is not set yet, and
+// its row count says whether this station got it, so two stations opening
+// the same order at once can never both hold it. The lock belongs to the
+// window that took it (an opening for editing that found it free, or the
+// first save of a new document): only that window releases it, and a release
+// frees only a lock this program's attachment holds, never one another
+// station took meanwhile. A read-only window and one a supervisor opened over
+// another window's lock take none and release none, so the next opener is
+// still warned while the first window edits. Each operation of
+// TBloqueioPedido runs in the transaction given and commits it keeping its
+// context; on an error it rolls back (context kept) and raises again.
+//
+// A window that closes while another transaction holds its order's row (the
+// change that refused its save) cannot give its lock back then: the program
+// remembers the lock it left (DeixarBloqueioPedido) and gives it back once the
+// row is free: tried every few seconds while one is left (the order window
+// sets that going), and whenever a step of this program meets the order
+// (opening it, the lists' and "Cancelar DAV"'s steps, any order window
+// closing); an opening over that lock at this program, the row still held,
+// takes it over for its window, which gives it back on closing. What the
+// program remembers goes with it: only a lock the row still names as this
+// attachment's, and no window of this program holds, is given back or taken
+// over.
 //
 // A window that never closes (its station lost power, the program was killed)
 // leaves its lock behind. Nothing tells a dead window from a live one, so no
-// opening takes the lock over: a step from outside the order windows that
-// meets a lock (cancelling, reversing, reopening) says so and offers to free
-// it; a supervisor who knows no window holds the order frees it
-// (LiberarBloqueioPedido), which the order's history and the system log keep.
+// opening at another program takes the lock over: a step from outside the
+// order windows that meets a lock (cancelling, reversing, reopening) says so
+// and offers to free it; a supervisor who knows no window holds the order
+// frees it (LiberarBloqueioPedido), which the order's history and the system
+// log keep.
 #include <cstdint>
 #include <string>
 
@@ -58,14 +73,35 @@ void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, s
 // written). A row another transaction holds raises at once, nothing written.
 bool LiberarBloqueioPedido(db::Database& database, std::int32_t id, const std::string& supervisor);
 
+// The lock of the order this program's window had to leave (its release
+// failed): remembered for the database's attachment until it is given back
+// or taken over.
+void DeixarBloqueioPedido(db::Database& database, std::int32_t id);
+// Gives back the lock this program left on the order, when it did, in a
+// transaction of its own that does not wait: true when the order holds no
+// lock of this program's left behind any more (given back now, or freed or
+// taken elsewhere meanwhile); false while its row is still held (nothing
+// changes, it is tried again later) or nothing was left on it.
+bool DevolverBloqueioDeixado(db::Database& database, std::int32_t id);
+// The same for every lock this program left.
+void DevolverBloqueiosDeixados(db::Database& database);
+// Whether a lock this program left is still to be given back.
+bool TemBloqueiosDeixados(db::Database& database);
+// For an opening over the lock at this program: true when the lock is one
+// this program left and the row (read in tx) still names this attachment, so
+// the opening window holds it from now on; it is no longer remembered as
+// left.
+bool AssumirBloqueioDeixado(db::Database& database, db::Transaction& transacao, std::int32_t id);
+
 class TBloqueioPedido {
 public:
     TBloqueioPedido(db::Database& database, db::Transaction& transacao) : database_(database), transacao_(transacao) {}
 
-    // Takes the lock when nobody holds it: true when this call took it, false
-    // when it was held already or there is no such order.
+    // Takes the lock for this attachment when nobody holds it: true when this
+    // call took it, false when it was held already or there is no such order.
     bool BloquearPedido(std::int32_t id);
-    // Releases it (the window that took it closes).
+    // Releases it (the window that took it closes): only a lock this
+    // attachment holds; one another station took meanwhile stays.
     void DesbloquearPedido(std::int32_t id);
     // Whether the order is locked, with its document text; false and the
     // text unchanged when there is no such order.

@@ -42,6 +42,7 @@ public:
         try {
             TBloqueioPedido(database_, tx_).DesbloquearPedido(*id_);
         } catch (...) {  // the error that stopped the opening is the one reported
+            DeixarBloqueioPedido(database_, *id_);
         }
     }
     TDevolucaoBloqueio(const TDevolucaoBloqueio&) = delete;
@@ -67,6 +68,9 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
     // none, so their windows leave it as they found it.
     bool tomouBloqueio = false;
     if (comBloqueio) {
+        // A lock a window of this program had to leave goes back first, when
+        // its row is free now.
+        DevolverBloqueioDeixado(database, id);
         TBloqueioPedido bloqueio(database, tx);
         std::string documento;
         // Test and set in one statement: a station that finds it held asks.
@@ -83,6 +87,10 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
                 throw core::EOperacaoInvalida("Acesso negado");
             if (abertura.gravarLogProprio)
                 abertura.gravarLogProprio(rtl::Format("Desbloqueio de pedido: %s feito por: %s", documento, nome), 2);
+            // The lock a window of this program left while the row is still
+            // held has no window: this one takes it over and gives it back on
+            // closing. Another program's lock stays its own.
+            tomouBloqueio = !somenteLeitura && AssumirBloqueioDeixado(database, tx, id);
         }
     }
     // A lock taken for a window that does not open (the order not found, a

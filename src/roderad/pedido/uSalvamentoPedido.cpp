@@ -674,7 +674,9 @@ void HistoricoCabecalho(TEditorPedido& editor, db::Database& database, db::Trans
         brevanto::TBaseRoderad::RegistrarHistorico(true, c.TIPO, *c.ID, Juntar(linhas), c.STATUS, usuario, database,
                                                    tx);
         if (editor.Formulario().BloqueiaAoGravar())
-            db::Run(database, tx, "update pedidos set bloqueado = 'T' where id = :id", {{"id", *c.ID}});
+            db::Run(database, tx,
+                    "update pedidos set bloqueado = 'T', bloqueio_conexao = current_connection where id = :id",
+                    {{"id", *c.ID}});
         if (!editor.Formulario().Orcamento())
             db::Run(database, tx,
                     "insert into tbl_itens_separacao (pedido_id, item_id, acodproduto, qtde, tipo, op_type, "

@@ -126,6 +126,8 @@ std::int32_t TCancPedido::Estornar(std::int32_t numero, std::int32_t pedidoId) {
 
 bool TCancPedido::LiberarPedidoEmJanela(std::int32_t id, const std::string& acao) {
     db::Transaction& tx = TransacaoDe(a_);
+    // A lock a window of this program had to leave goes back first, when its row is free now.
+    DevolverBloqueioDeixado(*a_.database, id);
     std::string documento;
     if (!TBloqueioPedido(*a_.database, tx).LerBloqueioPedido(id, documento)) return true;
     if (ui::ShowMessageBox(PerguntaLiberarBloqueio(documento, acao), "Pedido bloqueado", ui::MsgIcon::Warning,

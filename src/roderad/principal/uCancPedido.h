@@ -93,7 +93,8 @@ public:
     // Before a step on the order (`acao`: "cancelado", "estornado",
     // "reaberto") from outside an order window, in the surroundings'
     // transaction and before anything is written there: true when no window
-    // holds the order. When one does, the refusal asks whether to free the
+    // holds the order (a lock a window of this program had to leave is given
+    // back first when its row is free). When one does, the refusal asks whether to free the
     // lock (caption "Pedido bloqueado"): No gives false; Yes asks for the
     // supervisor's password (refused: core::EOperacaoInvalida "Acesso
     // negado"), frees the lock (LiberarBloqueioPedido), says so and gives

@@ -311,7 +311,7 @@ bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitu
         if (!Tem("P_ESTO_PEDI"))
             ExigirAutorizacao("P_ESTO_PEDI", "Autorizado estorno para edição (%s) por %.3d-%s. Nº DAV = %.10d", linha,
                               true);
-        EstornarSelecionado(linha);
+        EstornarSelecionado(linha, "reaberto");
     } else if (status == "P") {
         if (!PodeVisualizarTipo(linha))
             ExigirAutorizacao(chave, "Autorizado abertura para visualização (%s) por %.3d-%s. Nº = %.10d", linha, true);
@@ -327,30 +327,31 @@ bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitu
     return true;
 }
 
-void TListaRoderad::EstornarSelecionado(const TLinhaLista& linha) {
+void TListaRoderad::EstornarSelecionado(const TLinhaLista& linha, const std::string& acao) {
     TTrabalhoRetendo trabalho(Transacao());
     {
         auto pedido = std::make_unique<brevanto::TRoderad>(&Banco(), &Transacao());
         if (!pedido->Localizar(linha.id)) throw core::ERecNotFoundError("Pedido não encontrado");
         // A window that opened it after the question meets this change.
-        ExigirPedidoSemJanela(Banco(), Transacao(), linha.id, "reaberto");
+        ExigirPedidoSemJanela(Banco(), Transacao(), linha.id, acao);
         pedido->Estornar(false);
     }
     trabalho.Commit();
 }
 
 bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
-    if (ui::ShowMessageBox("Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
-                           "Cancelar Pedido", ui::MsgIcon::Warning, ui::mbYes | ui::mbNo, ui::mrNo) != ui::mrYes)
-        return false;
+    // What refuses comes before the question: the stored status, then an
+    // order window that holds the order (a supervisor frees the lock a window
+    // that never closed left).
     const std::string status = StatusAtual(linha);
     if (status == "C") throw core::EValidationError("O pedido já está cancelado");
     if (status == "B") throw core::EValidationError("Não é possível cancelar um pedido já baixado");
     if (status == "X")
         throw core::EValidationError("Não é possível cancelar um pedido que esta sendo baixado no caixa");
-    // Never under an order window that holds it; a supervisor frees the lock
-    // a window that never closed left.
     if (!TCancPedido(a_.base).LiberarPedidoEmJanela(linha.id, "cancelado")) return false;
+    if (ui::ShowMessageBox("Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
+                           "Cancelar Pedido", ui::MsgIcon::Warning, ui::mbYes | ui::mbNo, ui::mrNo) != ui::mrYes)
+        return false;
     if (!Tem("P_CANC_PEDI"))
         ExigirAutorizacao("P_CANC_PEDI", "Autorizado cancelamento do DAV-ORC por %.3d-%s. Nº DAV = %.10d", linha,
                           false);
@@ -374,12 +375,14 @@ bool TListaRoderad::Estornar(const TLinhaLista& linha) {
     if (status != "C" && status != "P" && status != "Y")
         throw core::EValidationError(
             "Não é possível estornar uma ordem de serviço que não esteja cancelada ou aguardando pagamento");
+    // Never under an order window that holds it, refused before the question.
+    if (!TCancPedido(a_.base).LiberarPedidoEmJanela(linha.id, "estornado")) return false;
     if (ui::ShowMessageBox("Confirma o estorno do pedido?", "Estornar", ui::MsgIcon::Warning, ui::mbYes | ui::mbNo) !=
         ui::mrYes)
         return false;
     if (!Tem("P_ESTO_PEDI"))
         ExigirAutorizacao("P_ESTO_PEDI", "Autorizado estorno do DAV-ORC por %.3d-%s. Nº DAV = %.10d", linha, false);
-    EstornarSelecionado(linha);
+    EstornarSelecionado(linha, "estornado");
     return true;
 }
 

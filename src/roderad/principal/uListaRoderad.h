@@ -139,10 +139,13 @@ public:
     // closes with Ok; false: the user said No (nothing written). A refusal
     // raises. `atualizar` refreshes the list before the refusals that say so.
     bool AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitura, const std::function<void()>& atualizar = {});
-    // Reverses the row's order to open (in the surroundings' transaction).
-    void EstornarSelecionado(const TLinhaLista& linha);
+    // Reverses the row's order to open (in the surroundings' transaction);
+    // `acao` names the step in the refusal of an order a window took meanwhile.
+    void EstornarSelecionado(const TLinhaLista& linha, const std::string& acao);
 
-    // Row actions: each asks first (No: false, nothing done).
+    // Row actions: what refuses the step (the stored status, an order window
+    // that holds the order) comes first; then each asks (No: false, nothing
+    // done).
     bool Cancelar(const TLinhaLista& linha);
     bool Estornar(const TLinhaLista& linha);
     // The entry conferences at the WMS; true when something was shown.

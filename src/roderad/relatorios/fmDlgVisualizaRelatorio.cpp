@@ -33,6 +33,7 @@
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
 #include "ui/DialogoArquivo.h"
+#include "ui/StatusWindow.h"
 
 namespace roderad {
 
@@ -355,6 +356,7 @@ void TfrmDlgVisualizaRelatorio::EnviarEmail() {
     const core::TSMTPData conta = ContaEmail();
     std::string destinatario;
     if (!PerguntarTexto(this, "dlgDestinatario", "Destinatário", "Enviar por email", destinatario)) return;
+    ui::TEsperaStatus enviando("Aguarde. Enviando e-mail...");
     core::EnviarEmail(conta, destinatario, "Relacionamento com o Cliente", true, nullptr,
                       Memo1->toPlainText().toStdString());
 }

@@ -1,5 +1,6 @@
 #include "ui/StatusWindow.h"
 
+#include <QApplication>
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -56,6 +57,21 @@ void FecharStatus(IStatusWindow* window) {
 void SetStatusWindowProvider(std::shared_ptr<IStatusWindowProvider> provider) {
     std::lock_guard<std::mutex> guard(providerLock);
     Provider() = provider ? std::move(provider) : std::make_shared<SilentProvider>();
+}
+
+TEsperaStatus::TEsperaStatus(const std::string& mensagem) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        janela_ = ExibirStatus(mensagem);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+}
+
+TEsperaStatus::~TEsperaStatus() {
+    FecharStatus(janela_);
+    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace ui

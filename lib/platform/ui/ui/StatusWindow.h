@@ -35,4 +35,19 @@ void FecharStatus(IStatusWindow* window);
 // nullptr restores the window that shows nothing.
 void SetStatusWindowProvider(std::shared_ptr<IStatusWindowProvider> provider);
 
+// The status window and the wait cursor for the time of one step that blocks
+// the user-interface thread while it waits on something outside (a mail
+// server): shown, and on the screen, when the constructor returns; closed by
+// the destructor, also when the step fails.
+class TEsperaStatus {
+public:
+    explicit TEsperaStatus(const std::string& mensagem);
+    ~TEsperaStatus();
+    TEsperaStatus(const TEsperaStatus&) = delete;
+    TEsperaStatus& operator=(const TEsperaStatus&) = delete;
+
+private:
+    IStatusWindow* janela_ = nullptr;
+};
+
 }  // namespace ui

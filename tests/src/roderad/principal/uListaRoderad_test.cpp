@@ -313,8 +313,8 @@ TEST_F(ListaRoderadTest, CancellingChecksTheCurrentStatusAndLogsAnAuthorisation)
     const TLinhaLista linhaBaixado = Linha(lista, baixado);
     ExecutarFora(rtl::Format("update roderad set status = 'B' where id = %d", baixado));
     {
+        // Refused before it asks.
         ui::test::ScriptedDialogs dialogos;
-        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido", pergunta, ui::mrYes);
         EXPECT_THROW(
             {
                 try {

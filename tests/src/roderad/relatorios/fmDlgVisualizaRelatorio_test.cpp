@@ -1,6 +1,7 @@
 // The text print-job viewer under the offscreen platform: options, loading a
 // Windows-1252 file, caret position, search, special characters, saving with
-// CR LF, printing pages of 89, 90... lines to a PDF, and a print error.
+// CR LF, printing pages of 89, 90... lines to a PDF, a print error, and the
+// text sent by e-mail (the status window on the screen while it waits).
 #include "brevanto/uConfig.h"
 #include "src/brevanto/ConexaoTeste.h"
 
@@ -15,10 +16,13 @@
 #include <QPrinter>
 #include <QTest>
 #include <QTextBlock>
+#include <QWindow>
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
+#include "forms/fmDlgStatus.h"
 #include "forms/qvButton.h"
 #include "ov_api/uEmail.h"
 #include "ov_api/uExceptions.h"
@@ -301,6 +305,62 @@ TEST_F(VisualizaRelatorioEmail, SendsTheTextOverVerifiedTls) {
     EXPECT_TRUE(sessoes[0].Delivered);
     EXPECT_NE(sessoes[0].Data.find("Relacionamento com o Cliente"), std::string::npos);
     EXPECT_EQ(avisos_, std::vector<std::string>{"Email enviado com sucesso"});
+}
+
+// A server that answers the message slowly: while the viewer waits for it,
+// the status window "Aguarde. Enviando e-mail..." is on the screen, painted;
+// it is gone after the send.
+TEST_F(VisualizaRelatorioEmail, TheStatusWindowIsOnTheScreenWhileTheServerIsSlow) {
+    // What the screen showed of the status window (filled on this thread, read
+    // on the fake server's).
+    class TTela : public QObject {
+    public:
+        std::mutex trava;
+        bool pintada = false;
+        bool oculta = false;
+        std::string mensagem;
+
+    protected:
+        bool eventFilter(QObject* objeto, QEvent* evento) override {
+            auto* janela = qobject_cast<forms::TfrmDlgStatus*>(objeto);
+            if (!janela) return false;
+            std::lock_guard<std::mutex> g(trava);
+            if (evento->type() == QEvent::Paint && janela->windowHandle() && janela->windowHandle()->isExposed()) {
+                mensagem = janela->Label1->text().toStdString();
+                pintada = true;
+            } else if (evento->type() == QEvent::Hide) {
+                oculta = true;
+            }
+            return false;
+        }
+    } tela;
+    bool vistaNaEspera = false;
+    std::string mensagemNaEspera;
+    testsupport::FakeSmtpOptions so;
+    so.DataReplyDelayMs = 1500;
+    so.WhileSlow = [&] {
+        std::lock_guard<std::mutex> g(tela.trava);
+        vistaNaEspera = tela.pintada && !tela.oculta;
+        mensagemNaEspera = tela.mensagem;
+    };
+    testsupport::FakeSmtpServer servidor(so);
+    Conta(servidor.Port(), 0, false);
+    forms::TfrmDlgStatus::Instalar();
+    TfrmDlgVisualizaRelatorio d;
+    d.ContaEmail = [] { return ContaEmailGeral(*brevanto::Config); };
+    Controle<QPlainTextEdit>(d, "Memo1")->setPlainText("LINHA DO RELATORIO");
+    Destinatario("cliente@exemplo.com.br");
+    qApp->installEventFilter(&tela);
+    d.EnviarEmail();
+    qApp->removeEventFilter(&tela);
+    ui::SetStatusWindowProvider(nullptr);
+    const auto sessoes = servidor.Sessions();
+    ASSERT_EQ(sessoes.size(), 1u);
+    EXPECT_TRUE(sessoes[0].Delivered);
+    std::lock_guard<std::mutex> g(tela.trava);
+    EXPECT_TRUE(vistaNaEspera) << "the status window was not painted on the screen while the server was slow";
+    EXPECT_EQ(mensagemNaEspera, "Aguarde. Enviando e-mail...");
+    EXPECT_TRUE(tela.oculta) << "the status window stayed after the send";
 }
 
 TEST_F(VisualizaRelatorioEmail, WithoutAnAccountNothingIsAskedOrSent) {
