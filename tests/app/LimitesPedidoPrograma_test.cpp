@@ -15,8 +15,11 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <cstdint>
 #include <string>
@@ -110,6 +113,25 @@ protected:
     }
 
     static inline std::vector<std::string> produtos_;
+};
+
+// What the item grid draws in each cell: its text, in which font, in which
+// rectangle (the grid's own style does the drawing).
+class TEstiloQueRegistra final : public QProxyStyle {
+public:
+    struct TCelula {
+        QString texto;
+        QFont fonte;
+        QRect retangulo;
+    };
+    void drawControl(ControlElement elemento, const QStyleOption* opcao, QPainter* pintor,
+                     const QWidget* widget) const override {
+        if (elemento == CE_ItemViewItem)
+            if (const auto* v = qstyleoption_cast<const QStyleOptionViewItem*>(opcao))
+                celulas.push_back({v->text, v->font, v->rect});
+        QProxyStyle::drawControl(elemento, opcao, pintor, widget);
+    }
+    mutable std::vector<TCelula> celulas;
 };
 
 // A quantity past 1.000.000, a unit price past R$ 99.999.999,99, an item
@@ -248,6 +270,27 @@ TEST_F(LimitesPedidoProgramaTest, TheTotalsPanelShowsTheLargestValuesWhole) {
                                  "\"");
             else if (!Inteiro(*rodape))
                 falhas.push_back("the quantities under the grid are cut");
+            // The item's cells: each number drawn whole in its column, never
+            // behind an ellipsis (the style would cut a text wider than the
+            // room it gives it: the cell less a margin at each side).
+            if (QTableView* grade = Grade(*j)) {
+                TEstiloQueRegistra estilo;
+                grade->setStyle(&estilo);
+                grade->viewport()->repaint();
+                grade->setStyle(nullptr);
+                const int margem = estilo.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1;
+                bool total = false;
+                for (const auto& celula : estilo.celulas) {
+                    if (celula.texto.contains(QString::fromUtf8(c.total))) total = true;
+                    if (QFontMetricsF(celula.fonte).horizontalAdvance(celula.texto) >
+                        celula.retangulo.width() - 2 * margem)
+                        falhas.push_back("the grid cuts \"" + celula.texto.toStdString() + "\" (" +
+                                         std::to_string(celula.fonte.pointSizeF()) + " pt, " +
+                                         std::to_string(QFontMetricsF(celula.fonte).horizontalAdvance(celula.texto)) +
+                                         " of " + std::to_string(celula.retangulo.width() - 2 * margem) + " px)");
+                }
+                if (!total) falhas.push_back("the grid shows the item's total");
+            }
             for (const char* nome : {"edtValorPedido", "edtDescontoItems", "edtVrServicos", "edtVrIPI",
                                      "edtDescontoSubtotal", "edtAcrescimo", "edtValorLiquido", "edtValorEntrada"}) {
                 QLineEdit* caixa = Linha(*j, nome);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,7 +258,7 @@ public:
     }
 
     void paint(QPainter* pintor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
-        QStyledItemDelegate::paint(pintor, opcao, indice);
+        QStyledItemDelegate::paint(pintor, OpcaoComValorInteiro(opcao, indice), indice);
         if (!TemBotao(indice) || indice != grade_.currentIndex() || !podeAlterar_()) return;
         QStyleOptionButton botao;
         botao.rect = RetanguloBotao(opcao.rect);
@@ -276,6 +278,23 @@ public:
                                                                    : QStringLiteral("[0-9]*");
         caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), caixa));
         return caixa;
+    }
+
+    // A number or an amount wider than its column is drawn in a smaller type
+    // instead of losing digits behind an ellipsis; a text cell (the
+    // description) keeps its type and its ellipsis.
+    static QStyleOptionViewItem OpcaoComValorInteiro(const QStyleOptionViewItem& opcao, const QModelIndex& indice) {
+        QStyleOptionViewItem o(opcao);
+        if (!indice.isValid()) return o;
+        const TFormato formato = TModeloGradeItens::Coluna(indice).formato;
+        if (formato != TFormato::Numero && formato != TFormato::Moeda) return o;
+        const QString texto = indice.data(Qt::DisplayRole).toString();
+        if (texto.isEmpty()) return o;
+        const QStyle* estilo = opcao.widget ? opcao.widget->style() : QApplication::style();
+        const int margem = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opcao.widget) + 1;
+        o.font = ui::FonteQueCabe(opcao.font, texto, opcao.rect.width() - 2 * margem);
+        o.fontMetrics = QFontMetrics(o.font);
+        return o;
     }
 
 private:
@@ -559,7 +578,31 @@ void TfmeItensPedido::Mostrar() {
             dbgItems_->setCurrentIndex(modelo_->index(r, coluna));
             break;
         }
+    AlargarColunasDeValores();
     MostrarRodape();
+}
+
+// The cells draw a number too wide for its column in a smaller type; one that
+// not even the smallest type fits (a value stored beyond what an entry takes)
+// widens its column, so no value is ever shown cut.
+void TfmeItensPedido::AlargarColunasDeValores() {
+    const QStyle* estilo = dbgItems_->style();
+    const int margens = 2 * (estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dbgItems_) + 1) + 1;
+    for (int coluna = 0; coluna < modelo_->columnCount(); ++coluna) {
+        const grade_itens::TFormato formato = Colunas()[static_cast<std::size_t>(coluna)].formato;
+        if (dbgItems_->isColumnHidden(coluna) ||
+            (formato != grade_itens::TFormato::Numero && formato != grade_itens::TFormato::Moeda))
+            continue;
+        int largura = dbgItems_->columnWidth(coluna);
+        for (int linha = 0; linha < modelo_->rowCount(); ++linha) {
+            const QString texto = modelo_->index(linha, coluna).data(Qt::DisplayRole).toString();
+            // No room at all: the smallest type the cells draw in.
+            const QFont menor = ui::FonteQueCabe(dbgItems_->font(), texto, 0);
+            largura =
+                std::max(largura, static_cast<int>(std::ceil(QFontMetricsF(menor).horizontalAdvance(texto))) + margens);
+        }
+        if (largura != dbgItems_->columnWidth(coluna)) dbgItems_->setColumnWidth(coluna, largura);
+    }
 }
 
 void TfmeItensPedido::MostrarRodape() {

@@ -90,6 +90,17 @@ bool TextoCabe(const QLabel* label, const QFont& font, const QString& text) {
     return QFontMetricsF(font).horizontalAdvance(text) <= sala;
 }
 
+QFont FonteQueCabe(const QFont& base, const QString& text, double largura) {
+    QFont f = base;
+    double tamanho = f.pointSizeF();
+    if (tamanho > 0)
+        while (tamanho > kMenorFonte && QFontMetricsF(f).horizontalAdvance(text) > largura) {
+            tamanho -= 0.5;
+            f.setPointSizeF(tamanho);
+        }
+    return f;
+}
+
 void MostrarTextoInteiro(QLineEdit* box) {
     if (box) new TAjusteFonte<QLineEdit>(box);
 }

@@ -27,4 +27,9 @@ int LarguraDoTexto(const QLineEdit* box);
 bool TextoCabe(const QLineEdit* box, const QFont& font, const QString& text);
 bool TextoCabe(const QLabel* label, const QFont& font, const QString& text);
 
+// The font, or the largest smaller size of it (in half points, down to 5
+// points), in which the text takes at most `largura` pixels: for a value
+// drawn where no box can grow (a grid's cell).
+QFont FonteQueCabe(const QFont& base, const QString& text, double largura);
+
 }  // namespace ui
