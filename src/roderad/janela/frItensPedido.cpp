@@ -588,6 +588,8 @@ void TfmeItensPedido::Mostrar() {
 void TfmeItensPedido::AlargarColunasDeValores() {
     const QStyle* estilo = dbgItems_->style();
     const int margens = 2 * (estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dbgItems_) + 1) + 1;
+    // The smallest type the cells draw a number in.
+    const QFontMetricsF menor(ui::MenorFonte(dbgItems_->font()));
     for (int coluna = 0; coluna < modelo_->columnCount(); ++coluna) {
         const grade_itens::TFormato formato = Colunas()[static_cast<std::size_t>(coluna)].formato;
         if (dbgItems_->isColumnHidden(coluna) ||
@@ -596,10 +598,7 @@ void TfmeItensPedido::AlargarColunasDeValores() {
         int largura = dbgItems_->columnWidth(coluna);
         for (int linha = 0; linha < modelo_->rowCount(); ++linha) {
             const QString texto = modelo_->index(linha, coluna).data(Qt::DisplayRole).toString();
-            // No room at all: the smallest type the cells draw in.
-            const QFont menor = ui::FonteQueCabe(dbgItems_->font(), texto, 0);
-            largura =
-                std::max(largura, static_cast<int>(std::ceil(QFontMetricsF(menor).horizontalAdvance(texto))) + margens);
+            largura = std::max(largura, static_cast<int>(std::ceil(menor.horizontalAdvance(texto))) + margens);
         }
         if (largura != dbgItems_->columnWidth(coluna)) dbgItems_->setColumnWidth(coluna, largura);
     }
