@@ -275,6 +275,9 @@ TEST_F(LimitesPedidoProgramaTest, TheTotalsPanelShowsTheLargestValuesWhole) {
             // behind an ellipsis (the style would cut a text wider than the
             // room it gives it: the cell less a margin at each side).
             if (QTableView* grade = Grade(*j)) {
+                // As the clerk sees it: drawn, and drawn again after whatever that drawing asked.
+                grade->viewport()->repaint();
+                QApplication::processEvents();
                 TEstiloQueRegistra estilo;
                 grade->setStyle(&estilo);
                 grade->viewport()->repaint();

@@ -258,7 +258,7 @@ public:
     }
 
     void paint(QPainter* pintor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
-        QStyledItemDelegate::paint(pintor, OpcaoComValorInteiro(opcao, indice), indice);
+        QStyledItemDelegate::paint(pintor, OpcaoComValorInteiro(opcao, indice, grade_), indice);
         if (!TemBotao(indice) || indice != grade_.currentIndex() || !podeAlterar_()) return;
         QStyleOptionButton botao;
         botao.rect = RetanguloBotao(opcao.rect);
@@ -281,9 +281,12 @@ public:
     }
 
     // A number or an amount wider than its column is drawn in a smaller type
-    // instead of losing digits behind an ellipsis; a text cell (the
-    // description) keeps its type and its ellipsis.
-    static QStyleOptionViewItem OpcaoComValorInteiro(const QStyleOptionViewItem& opcao, const QModelIndex& indice) {
+    // instead of losing digits behind an ellipsis; one that not even the
+    // smallest type fits (a value stored beyond what an entry takes) widens
+    // its column, once this drawing is done, and is drawn again whole. A text
+    // cell (the description) keeps its type and its ellipsis.
+    static QStyleOptionViewItem OpcaoComValorInteiro(const QStyleOptionViewItem& opcao, const QModelIndex& indice,
+                                                     QTableView& grade) {
         QStyleOptionViewItem o(opcao);
         if (!indice.isValid()) return o;
         const TFormato formato = TModeloGradeItens::Coluna(indice).formato;
@@ -294,6 +297,14 @@ public:
         const int margem = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opcao.widget) + 1;
         o.font = ui::FonteQueCabe(opcao.font, texto, opcao.rect.width() - 2 * margem);
         o.fontMetrics = QFontMetrics(o.font);
+        const int precisa =
+            static_cast<int>(std::ceil(QFontMetricsF(o.font).horizontalAdvance(texto))) + 2 * margem + 1;
+        if (precisa > opcao.rect.width()) {
+            const int coluna = indice.column();
+            QTimer::singleShot(0, &grade, [vista = QPointer<QTableView>(&grade), coluna, precisa] {
+                if (vista && vista->columnWidth(coluna) < precisa) vista->setColumnWidth(coluna, precisa);
+            });
+        }
         return o;
     }
 
@@ -578,30 +589,7 @@ void TfmeItensPedido::Mostrar() {
             dbgItems_->setCurrentIndex(modelo_->index(r, coluna));
             break;
         }
-    AlargarColunasDeValores();
     MostrarRodape();
-}
-
-// The cells draw a number too wide for its column in a smaller type; one that
-// not even the smallest type fits (a value stored beyond what an entry takes)
-// widens its column, so no value is ever shown cut.
-void TfmeItensPedido::AlargarColunasDeValores() {
-    const QStyle* estilo = dbgItems_->style();
-    const int margens = 2 * (estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dbgItems_) + 1) + 1;
-    // The smallest type the cells draw a number in.
-    const QFontMetricsF menor(ui::MenorFonte(dbgItems_->font()));
-    for (int coluna = 0; coluna < modelo_->columnCount(); ++coluna) {
-        const grade_itens::TFormato formato = Colunas()[static_cast<std::size_t>(coluna)].formato;
-        if (dbgItems_->isColumnHidden(coluna) ||
-            (formato != grade_itens::TFormato::Numero && formato != grade_itens::TFormato::Moeda))
-            continue;
-        int largura = dbgItems_->columnWidth(coluna);
-        for (int linha = 0; linha < modelo_->rowCount(); ++linha) {
-            const QString texto = modelo_->index(linha, coluna).data(Qt::DisplayRole).toString();
-            largura = std::max(largura, static_cast<int>(std::ceil(menor.horizontalAdvance(texto))) + margens);
-        }
-        if (largura != dbgItems_->columnWidth(coluna)) dbgItems_->setColumnWidth(coluna, largura);
-    }
 }
 
 void TfmeItensPedido::MostrarRodape() {

@@ -98,7 +98,6 @@ private:
     void PesquisarProduto(int linha);
     void ExcluirLinha();
     bool Editar(int linha, int coluna, const QString& texto);
-    void AlargarColunasDeValores();
 
     TEditorPedido& editor_;
     QTableView* dbgItems_ = nullptr;

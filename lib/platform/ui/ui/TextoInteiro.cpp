@@ -101,12 +101,6 @@ QFont FonteQueCabe(const QFont& base, const QString& text, double largura) {
     return f;
 }
 
-QFont MenorFonte(const QFont& base) {
-    QFont f = base;
-    if (f.pointSizeF() > kMenorFonte) f.setPointSizeF(kMenorFonte);
-    return f;
-}
-
 void MostrarTextoInteiro(QLineEdit* box) {
     if (box) new TAjusteFonte<QLineEdit>(box);
 }

@@ -31,7 +31,5 @@ bool TextoCabe(const QLabel* label, const QFont& font, const QString& text);
 // points), in which the text takes at most `largura` pixels: for a value
 // drawn where no box can grow (a grid's cell).
 QFont FonteQueCabe(const QFont& base, const QString& text, double largura);
-// The smallest of those sizes.
-QFont MenorFonte(const QFont& base);
 
 }  // namespace ui
