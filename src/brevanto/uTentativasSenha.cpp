@@ -145,10 +145,12 @@ int TTentativasSenha::AtrasoAtual(const TContaSenha& conta) { return Atraso(Falh
 
 bool TTentativasSenha::Conferir(const TContaSenha& conta, const std::string& caixa,
                                 const std::function<bool()>& conferir, bool registrar) {
-    const int ms = AtrasoAtual(conta);
+    const int falhas = Falhas(conta);
+    const int ms = Atraso(falhas);
     if (ms > 0 && espera_) espera_(ms);
     if (conferir && conferir()) {
-        contagem_->Zerar(conta);
+        // Nothing to clear after a right password with no wrong one before it.
+        if (falhas > 0) contagem_->Zerar(conta);
         return true;
     }
     Falhou(conta, caixa, registrar);

@@ -153,6 +153,8 @@ void TEntradaJanelaPedido::Lancar() {
     const std::int32_t prazo = formulario_.Tipo() == "O" ? LerPrazoEntrega() : 0;
     const std::string subst = Texto(c_.edtCodSubst);
     const std::int32_t antes = editor_.Documento().MaiorItemId();
+    // The box a refusal names, this post says (not a lookup before it).
+    editor_.Foco() = TCampoPedido::Nenhum;
     try {
         editor_.Lancamento().Lancar();
     } catch (...) {

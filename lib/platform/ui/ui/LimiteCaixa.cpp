@@ -406,7 +406,7 @@ void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo, const std::st
             ConferirNumero(caixa);
             // A whole number written with separators ("1.234", "2,0") is left
             // as the digits it is read as, for whatever reads the box's text.
-            const auto* v = dynamic_cast<const TValidadorNumero*>(caixa->validator());
+            const TValidadorNumero* v = ValidadorDe(caixa);
             const QString texto = caixa->text().trimmed();
             if (v && v->Inteiro() && (texto.contains(QChar('.')) || texto.contains(QChar(','))))
                 if (const std::optional<double> n = NumeroDaCaixa(caixa))

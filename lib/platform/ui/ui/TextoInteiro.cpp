@@ -33,8 +33,9 @@ public:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         if (obj == caixa_ && !ajustando_) {
             if (ev->type() == QEvent::FontChange) base_ = caixa_->font();
+            // A box says when its text changes; a label is only repainted.
             if (ev->type() == QEvent::Resize || ev->type() == QEvent::Show || ev->type() == QEvent::FontChange ||
-                ev->type() == QEvent::Paint)
+                (ev->type() == QEvent::Paint && std::is_same_v<TCaixa, QLabel>))
                 Ajustar();
         }
         return QObject::eventFilter(obj, ev);
@@ -43,14 +44,20 @@ public:
 private:
     void Ajustar() {
         if (!caixa_) return;
-        QFont f = base_;
         const QString texto = caixa_->text();
-        double tamanho = f.pointSizeF();
-        if (tamanho > 0)
-            while (tamanho > kMenorFonte && !TextoCabe(caixa_, f, texto)) {
-                tamanho -= 0.5;
-                f.setPointSizeF(tamanho);
-            }
+        QFont f = base_;
+        if constexpr (std::is_same_v<TCaixa, QLineEdit>) {
+            // A box's room does not depend on its font.
+            f = FonteQueCabe(base_, texto, LarguraDoTexto(caixa_));
+        } else {
+            // A framed label's indent does.
+            double tamanho = f.pointSizeF();
+            if (tamanho > 0)
+                while (tamanho > kMenorFonte && !TextoCabe(caixa_, f, texto)) {
+                    tamanho -= 0.5;
+                    f.setPointSizeF(tamanho);
+                }
+        }
         if (caixa_->font() == f) return;
         ajustando_ = true;
         caixa_->setFont(f);
