@@ -10,6 +10,7 @@
 #include "PedidosJanelasProgramaBase.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "db/Firebird.h"
+#include "db/Run.h"
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "roderad/janela/fmPedido.h"
@@ -45,6 +48,9 @@ using roderad::TfrmMain;
 using roderad::TfrmPedido;
 
 const char* const kNaoAprovavel = "Não é possível aprovar um orçamento que não esteja aguardando pagamento ou aberto";
+const char* const kAprovadoForaDaJanela =
+    "Este orçamento foi aprovado fora desta janela e não pode mais ser alterado. Nada desta janela foi gravado: as "
+    "alterações não salvas serão descartadas e a janela será fechada.";
 
 class AprovacaoEstornoProgramaTest : public PedidosJanelasProgramaTest {
 protected:
@@ -141,6 +147,49 @@ protected:
         });
         principal.Acao(E::AbrirOrcamento)->trigger();
     }
+    // Every column of the order but its window lock, one "NAME=value" line each.
+    static std::string LinhaArmazenada(std::int32_t id) {
+        auto d = Conectar();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        std::vector<std::string> colunas;
+        {
+            db::Statement& st =
+                db::Open(*d, tx,
+                         "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = 'RODERAD' "
+                         "and trim(rdb$field_name) not in ('BLOQUEADO', 'BLOQUEIO_CONEXAO') order by "
+                         "rdb$field_position");
+            while (st.Fetch()) colunas.push_back(st.AsString(0));
+            st.Close();
+        }
+        std::string sql = "select ";
+        for (std::size_t k = 0; k < colunas.size(); ++k)
+            sql += (k ? ", cast(" : "cast(") + colunas[k] + " as varchar(4000))";
+        db::Statement& st = db::Open(*d, tx, sql + " from roderad where id = :id", {{"id", id}});
+        std::string r;
+        if (st.Fetch())
+            for (std::size_t k = 0; k < colunas.size(); ++k) {
+                const int i = static_cast<int>(k);
+                r += colunas[k] + "=" + (st.IsNull(i) ? std::string("<null>") : st.AsString(i)) + "\n";
+            }
+        st.Close();
+        tx.Commit();
+        return r;
+    }
+    static int Historico(std::int32_t id) {
+        return Valor("select count(*) from roderad_hist where pedido_id = :id", {{"id", id}}).AsInteger();
+    }
+    // Station 2, a program in a process of its own, approves the quote from
+    // the quotes' list; a failure said, or none.
+    static std::string AprovarNaOutraEstacao(std::int32_t orcamento) {
+        TProcessoPrograma estacao(std::to_string(orcamento));
+        const auto linha = estacao.Linha("", std::chrono::seconds(150));
+        const auto fim = estacao.Terminar(std::chrono::seconds(60));
+        if (!linha || *linha != "feito") return "station 2: " + linha.value_or("no answer") + "\n" + estacao.Saida();
+        if (fim != 0) return "station 2 ended with an error\n" + estacao.Saida();
+        return {};
+    }
+
     // "Abrir Orçamento", another quote's row, "Aprovar orçamento", and in the
     // approval dialog the quote's number typed and left: refused with `recusa`.
     static void AprovarDeNovo(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, std::int32_t orcamento,
@@ -177,10 +226,10 @@ protected:
 };
 
 // Abrir Orçamento › Editar, "Aprovar" › "Aprovar" in the quote's window: the
-// DAV is made and the window takes the approved status. "Fechar" finalises
-// the quote as the window closes and it stays approved; approving it again
-// (its number typed in the approval dialog) is refused: one DAV, its goods
-// reserved once.
+// DAV is made and the window takes the approved status. "Fechar" closes the
+// window without finalising the approved quote again (no second "PEDIDO
+// FINALIZADO"), and it stays approved; approving it again (its number typed
+// in the approval dialog) is refused: one DAV, its goods reserved once.
 TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedFromItsWindowStaysApprovedWhenItClosesAndIsNotApprovedAgain) {
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
@@ -207,8 +256,6 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedFromItsWindowStaysApprovedWhe
                            statusNaJanela = j->Editor().Documento().Cabecalho().STATUS;
                            if (Controle<QAction>(j, "actAprovar")->isEnabled())
                                falhas.push_back("\"Aprovar\" is disabled once the quote is approved");
-                           dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
-                                                            "anote o Nº do Orçamento");
                            Acao(*j, "actFecha");
                            QApplication::processEvents();
                            if (Janela<TfrmPedido>(principal)) falhas.push_back("the quote window closes");
@@ -221,149 +268,147 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedFromItsWindowStaysApprovedWhe
     EXPECT_EQ(statusNaJanela, "D") << "the window holds the status the approval stored";
     EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", orcamento}}), "D");
     EXPECT_EQ(PedidosDoOrcamento(orcamento), 1);
+    EXPECT_EQ(Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO FINALIZADO'",
+                    {{"id", orcamento}})
+                  .AsInteger(),
+              1)
+        << "the approved quote is not finalised again";
     EXPECT_DOUBLE_EQ(
         Valor("select coalesce(sum(quant), 0) from estoq_reserv where acodproduto = :p", {{"p", produto}}).AsDouble(),
         reservadoAntes + 1)
         << "the DAV's unit is reserved once";
 }
 
-// Station 1 has a quote open in its window when station 2 approves it from
-// the quotes' list. Station 1's window still shows it awaiting approval, and
-// every change of it is refused in words and stores nothing: a product posted
-// (the row leaves the grid, as a refused reservation does), and a down
-// payment typed, by F2, F8 and "Fechar" › "Sim" (the window stays open). "Fechar" ›
-// "Não" finalises what it holds and the quote stays approved (never back to
-// "Aguardando aprovação"), its items and total those its DAV was made from;
-// approving it again at station 2 is refused: one DAV from the quote.
-TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationStaysApprovedWhenTheWindowHoldingItCloses) {
-    const char* const kAprovado = "Não é permitido alterar um orçamento aprovado.";
+// Station 1 has a quote open in its window, awaiting approval, and changes its
+// payment method to 06 PIX; station 2 approves the quote from the quotes'
+// list (its DAV paid as the quote was stored). Whatever station 1's window
+// does next with the quote ("Fechar", F2, F8, a product posted, "Aprovar"),
+// it writes nothing: it says in words that the quote was approved outside the
+// window and that its changes are not kept, and closes. "Imprimir" refuses
+// in words naming the DAV made from the quote, and the window stays until
+// "Fechar". The quote stays as the approval left it in every column, with no
+// history line added (no second "PEDIDO FINALIZADO"), and it and its DAV
+// agree on everything the approval copied, the payment method included.
+TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedAtAnotherStationIsNeverWrittenByTheWindowStillHoldingIt) {
     if (ProcessoDoPrograma()) {
-        // Station 1.
+        // Station 2: approves the quote named from the quotes' list.
         const std::int32_t orcamento = std::stoi(CasoDoPrograma());
         ui::test::ScriptedDialogs dialogos;
         std::vector<std::string> falhas;
-        auto fechar = [&](TfrmPedido& j, int resposta) {
-            dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar", "Deseja salvar as alterações realizadas?",
-                                             resposta);
-            if (resposta == ui::mrYes)
-                dialogos.ExpectExceptionBox(kAprovado);
-            else
-                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
-                                                 "anote o Nº do Orçamento");
-            Acao(j, "actFecha");
-            QApplication::processEvents();
-        };
         const int codigo = Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
-            TfrmPedido* j = EditarOrcamento(dialogos, principal, orcamento, falhas);
-            if (!j) return;
-            Avisar("aberto " + j->Editor().Documento().Cabecalho().STATUS);
-            // The other station approves it meanwhile.
-            for (int i = 0; i < 900 && Status(orcamento) != "D"; ++i) QTest::qWait(100);
-            // Its window still shows it awaiting approval: a product posted is
-            // refused in words, and its row leaves the grid and the entry.
-            dialogos.ExpectExceptionBox(kAprovado);
-            Item(*j, Produto(1));
-            if (j->Editor().Documento().QtdeItens() != 1 ||
-                j->findChild<QTableView*>("dbgItems")->model()->rowCount() != 1)
-                falhas.push_back("the refused row leaves the grid");
-            if (!Controle<QLineEdit>(j, "edtCodigoProduto")->text().trimmed().isEmpty())
-                falhas.push_back("the refused row leaves the entry bar");
-            if (j->Editor().AlteracoesPendentes()) falhas.push_back("nothing of the refused post is left to save");
-            // A down payment typed: F2, F8 and "Fechar" › "Sim" refuse to
-            // store it (the window stays); "Não" drops it and the window closes.
-            DigitarETab(Controle<QLineEdit>(j, "edtValorEntrada"), "1");
-            if (!j->Editor().AlteracoesPendentes()) falhas.push_back("the down payment typed waits to be saved");
-            dialogos.ExpectExceptionBox(kAprovado);
-            Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
-            Tecla(nullptr, Qt::Key_F2);
-            dialogos
-                .ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
-                                ui::mrYes)
-                .ExpectExceptionBox(kAprovado);
-            Acao(*j, "actFinaliza");
-            const QPointer<TfrmPedido> janela(j);
-            fechar(*j, ui::mrYes);
-            if (!janela) return falhas.push_back("the refused save keeps the quote window open");
-            fechar(*j, ui::mrNo);
-            if (Janela<TfrmPedido>(principal)) falhas.push_back("the quote window closes");
+            AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
+                                                 "Pedido gerado com sucesso sob No.: ");
+                QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                a.reject();
+            });
         });
-        for (const std::string& f : falhas) Avisar("falha " + f);
-        Avisar(dialogos.Done() ? "fechado" : "fechado com prompts pendentes");
+        Avisar(!falhas.empty() ? "falha " + falhas.front() : dialogos.Done() ? "feito" : "falha prompts pendentes");
         FinalizarProcessoDoPrograma(dialogos, codigo);
     }
 
-    // The quote, awaiting approval.
-    std::int32_t orcamento = 0;
-    {
+    using TGesto = std::function<void(TfrmPedido&, ui::test::ScriptedDialogs&, std::vector<std::string>&)>;
+    const TGesto fechar = [](TfrmPedido& j, ui::test::ScriptedDialogs& dialogos, std::vector<std::string>&) {
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", kAprovadoForaDaJanela);
+        Acao(j, "actFecha");
+    };
+    struct Caso {
+        const char* nome;
+        TGesto gesto;
+    } casos[] = {
+        {"Fechar", fechar},
+        {"F2",
+         [](TfrmPedido& j, ui::test::ScriptedDialogs& dialogos, std::vector<std::string>&) {
+             dialogos.ExpectExceptionBox(kAprovadoForaDaJanela);
+             Controle<QLineEdit>(&j, "edtCodigoProduto")->setFocus();
+             Tecla(nullptr, Qt::Key_F2);
+         }},
+        {"F8",
+         [](TfrmPedido& j, ui::test::ScriptedDialogs& dialogos, std::vector<std::string>&) {
+             dialogos
+                 .ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
+                                 ui::mrYes)
+                 .ExpectExceptionBox(kAprovadoForaDaJanela);
+             Acao(j, "actFinaliza");
+         }},
+        {"a product posted",
+         [](TfrmPedido& j, ui::test::ScriptedDialogs& dialogos, std::vector<std::string>&) {
+             dialogos.ExpectExceptionBox(kAprovadoForaDaJanela);
+             Item(j, Produto(1));
+         }},
+        {"Aprovar",
+         [](TfrmPedido& j, ui::test::ScriptedDialogs& dialogos, std::vector<std::string>&) {
+             dialogos.ExpectExceptionBox(kAprovadoForaDaJanela);
+             Acao(j, "actAprovar");
+         }},
+        {"Imprimir, then Fechar",
+         [fechar](TfrmPedido& j, ui::test::ScriptedDialogs& dialogos, std::vector<std::string>& falhas) {
+             const std::int32_t orcamento = Id(j);
+             const std::int32_t dav = PedidoDoOrcamento(orcamento);
+             dialogos.ExpectExceptionBox(
+                 rtl::Format("O orçamento Nº %.6d já foi aprovado e gerou o DAV Nº %.6d. Um orçamento aprovado não é "
+                             "impresso nem enviado por e-mail: use o DAV Nº %.6d.",
+                             Numero(orcamento), Numero(dav), Numero(dav)));
+             Acao(j, "actImprimir");
+             QApplication::processEvents();
+             if (!j.isVisible()) return falhas.push_back("the refused print keeps the window");
+             fechar(j, dialogos, falhas);
+         }},
+    };
+
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
         ui::test::ScriptedDialogs dialogos;
         std::vector<std::string> falhas;
+        std::int32_t orcamento = 0;
+        std::string formaNaJanela, aprovado, depois;
+        int historicoAprovado = -1;
+        bool fechada = false;
         EXPECT_EQ(Executar("0", "admin123", dialogos,
-                           [&](TfrmMain& principal) { orcamento = OrcamentoFinalizado(dialogos, principal, falhas); }),
+                           [&](TfrmMain& principal) {
+                               orcamento = OrcamentoFinalizado(dialogos, principal, falhas);
+                               if (!orcamento) return;
+                               TfrmPedido* j = EditarOrcamento(dialogos, principal, orcamento, falhas);
+                               if (!j) return;
+                               // 06 PIX chosen with the arrows and left with Tab.
+                               QComboBox* lista = Controle<QComboBox>(j, "cboFormasPgto");
+                               const int pix = lista->findText("06", Qt::MatchStartsWith);
+                               if (pix < 0 || lista->currentIndex() == pix)
+                                   return falhas.push_back("PIX is offered and not yet chosen");
+                               lista->setFocus(Qt::TabFocusReason);
+                               for (int k = 0; k < 20 && lista->currentIndex() != pix; ++k)
+                                   Tecla(lista, lista->currentIndex() < pix ? Qt::Key_Down : Qt::Key_Up);
+                               Tecla(lista, Qt::Key_Tab);
+                               formaNaJanela = j->Editor().Documento().Cabecalho().FORMAPGTO;
+                               // Station 2 approves it meanwhile.
+                               if (const std::string f = AprovarNaOutraEstacao(orcamento); !f.empty())
+                                   return falhas.push_back(f);
+                               aprovado = LinhaArmazenada(orcamento);
+                               historicoAprovado = Historico(orcamento);
+                               const QPointer<TfrmPedido> janela(j);
+                               caso.gesto(*j, dialogos, falhas);
+                               QApplication::processEvents();
+                               QApplication::processEvents();
+                               fechada = !janela && !Janela<TfrmPedido>(principal);
+                               depois = LinhaArmazenada(orcamento);
+                           }),
                   0);
         for (const std::string& f : falhas) ADD_FAILURE() << f;
         EXPECT_TRUE(dialogos.Done());
+        ASSERT_NE(orcamento, 0);
+        EXPECT_EQ(formaNaJanela, "06") << "the window holds the method changed";
+        EXPECT_TRUE(fechada) << "the window closes";
+        EXPECT_EQ(Status(orcamento), "D");
+        ASSERT_NE(aprovado, "");
+        EXPECT_EQ(depois, aprovado) << "every column of the quote as the approval left it";
+        EXPECT_EQ(LinhaArmazenada(orcamento), aprovado);
+        EXPECT_EQ(Historico(orcamento), historicoAprovado) << "no history line after the approval";
+        EXPECT_EQ(PedidosDoOrcamento(orcamento), 1);
+        const std::int32_t dav = PedidoDoOrcamento(orcamento);
+        ASSERT_NE(dav, 0);
+        EXPECT_NE(Texto("select formapgto from roderad where id = :id", {{"id", orcamento}}), "06");
+        EXPECT_EQ(Conteudo(dav), Conteudo(orcamento)) << "the DAV and its quote agree";
     }
-    ASSERT_NE(orcamento, 0);
-    ASSERT_EQ(Status(orcamento), "P");
-    // The quote's items and values, which its DAV is made from.
-    const std::string valores =
-        "select (select count(*) from itemspedido where pedido_id = r.id) || ' ' || r.valorpedido || ' ' || "
-        "r.nvalorbruto || ' ' || r.nvalor_ent || ' ' || (select count(*) from roderad_hist where pedido_id = r.id "
-        "and observacoes starting with 'INCL. ITEM') from roderad r where r.id = :id";
-    const std::string valoresAntes = Texto(valores, {{"id", orcamento}});
-
-    TProcessoPrograma estacao1(std::to_string(orcamento));
-    const std::optional<std::string> aberto = estacao1.Linha("aberto ", std::chrono::seconds(90));
-    ASSERT_TRUE(aberto) << estacao1.Saida();
-    EXPECT_EQ(*aberto, "P");
-
-    // Station 2 approves it from the list.
-    {
-        ui::test::ScriptedDialogs dialogos;
-        std::vector<std::string> falhas;
-        EXPECT_EQ(Executar("0", "admin123", dialogos,
-                           [&](TfrmMain& principal) {
-                               AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
-                                   dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Aprovar orçamento",
-                                                                    "Pedido gerado com sucesso sob No.: ");
-                                   QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
-                                   a.reject();
-                               });
-                           }),
-                  0);
-        for (const std::string& f : falhas) ADD_FAILURE() << "station 2: " << f;
-        EXPECT_TRUE(dialogos.Done());
-    }
-    EXPECT_EQ(Status(orcamento), "D");
-
-    const std::optional<std::string> fechado = estacao1.Linha("fechado", std::chrono::seconds(90));
-    ASSERT_TRUE(fechado) << estacao1.Saida();
-    EXPECT_EQ(*fechado, "") << estacao1.Saida();
-    EXPECT_EQ(estacao1.Terminar(std::chrono::seconds(60)), std::optional<int>(0)) << estacao1.Saida();
-    for (const std::string& aviso : estacao1.Avisos()) EXPECT_NE(aviso.rfind("falha ", 0), 0u) << aviso;
-    EXPECT_EQ(estacao1.Saida().find("Failure"), std::string::npos) << estacao1.Saida();
-    EXPECT_EQ(Status(orcamento), "D") << "station 1's window wrote back the status it had read";
-    EXPECT_EQ(Texto(valores, {{"id", orcamento}}), valoresAntes)
-        << "the quote's items, total, down payment and history as approved";
-    EXPECT_EQ(
-        Texto("select valorpedido from roderad where pedido_id_orig = :id and status <> 'C'", {{"id", orcamento}}),
-        Texto("select valorpedido from roderad where id = :id", {{"id", orcamento}}))
-        << "the DAV holds the quote's total";
-
-    // Station 2 tries to approve it again.
-    {
-        ui::test::ScriptedDialogs dialogos;
-        std::vector<std::string> falhas;
-        EXPECT_EQ(Executar("0", "admin123", dialogos,
-                           [&](TfrmMain& principal) {
-                               AprovarDeNovo(dialogos, principal, orcamento, kNaoAprovavel, falhas);
-                           }),
-                  0);
-        for (const std::string& f : falhas) ADD_FAILURE() << f;
-        EXPECT_TRUE(dialogos.Done());
-    }
-    EXPECT_EQ(Status(orcamento), "D");
-    EXPECT_EQ(PedidosDoOrcamento(orcamento), 1);
 }
 
 // Two stations on one quote awaiting approval, in both orders of events.
@@ -382,7 +427,6 @@ TEST_F(AprovacaoEstornoProgramaTest, AnApprovalMakesItsDAVFromTheQuoteAsStoredOr
     const char* const kAlterado =
         "O orçamento foi alterado em outra estação depois que esta aprovação o leu. Nada foi aprovado e nenhum pedido "
         "foi gerado: feche a aprovação e abra-a novamente para ver o orçamento como está gravado antes de aprová-lo.";
-    const char* const kAprovado = "Não é permitido alterar um orçamento aprovado.";
     if (ProcessoDoPrograma()) {
         // Station 1: "<order>|<quote id>|<signal files' stem>".
         const std::string caso = CasoDoPrograma();
@@ -397,14 +441,20 @@ TEST_F(AprovacaoEstornoProgramaTest, AnApprovalMakesItsDAVFromTheQuoteAsStoredOr
             if (!j) return;
             Avisar("aberto " + j->Editor().Documento().Cabecalho().STATUS);
             if (!AguardarArquivo(sinal + ".lancar")) return falhas.push_back("told to post");
-            if (ordem == "aprovar") dialogos.ExpectExceptionBox(kAprovado);
+            // After the approval the post is refused as a change made outside
+            // the window, which closes.
+            const QPointer<TfrmPedido> janela(j);
+            if (ordem == "aprovar") dialogos.ExpectExceptionBox(kAprovadoForaDaJanela);
             Item(*j, Produto(1));
-            Avisar("lancado " + std::to_string(j->Editor().Documento().QtdeItens()));
-            if (!AguardarArquivo(sinal + ".fechar")) return falhas.push_back("told to close");
-            dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
-                                             "anote o Nº do Orçamento");
-            Acao(*j, "actFecha");
             QApplication::processEvents();
+            Avisar("lancado " + (janela ? std::to_string(j->Editor().Documento().QtdeItens()) : "fechada"));
+            if (!AguardarArquivo(sinal + ".fechar")) return falhas.push_back("told to close");
+            if (janela) {
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
+                                                 "anote o Nº do Orçamento");
+                Acao(*j, "actFecha");
+                QApplication::processEvents();
+            }
             if (Janela<TfrmPedido>(principal)) falhas.push_back("the quote window closes");
         });
         for (const std::string& f : falhas) Avisar("falha " + f);
@@ -492,7 +542,7 @@ TEST_F(AprovacaoEstornoProgramaTest, AnApprovalMakesItsDAVFromTheQuoteAsStoredOr
                       2);
             EXPECT_NE(Conteudo(orcamento), umItem);
         } else {
-            EXPECT_EQ(*lancado, "1") << "station 1's post is refused and leaves the window";
+            EXPECT_EQ(*lancado, "fechada") << "station 1's post is refused and its window closes";
             EXPECT_EQ(PedidosDoOrcamento(orcamento), 1);
             EXPECT_EQ(Status(orcamento), "D");
             EXPECT_EQ(Conteudo(orcamento), umItem) << "the approved quote as its DAV was made from it";

@@ -19,6 +19,7 @@
 #include "roderad/pedido/uFormulariosPedido.h"
 #include "roderad/pedido/uMesclagemJanelaPedido.h"
 #include "roderad/pedido/uMesclagemPedidos.h"
+#include "roderad/pedido/uSalvamentoPedido.h"
 #include "rtl/DateTime.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Variant.h"
@@ -117,6 +118,17 @@ void TBarraJanelaPedido::ExecutarCalculadora() {
 
 void TBarraJanelaPedido::ExecutarAprovar() {
     if (!c_.actAprovar->isEnabled()) return;
+    // A quote approved, changed or cancelled outside this window since it
+    // read it is not approved from here: the window says so and closes, as
+    // its save would.
+    if (ambiente_.conexao && !editor_.Documento().SomenteLeitura()) {
+        const std::string alteracao = TSalvamentoPedido::AlteracaoForaDaJanela(editor_, ambiente_.conexao->Database(),
+                                                                               ambiente_.conexao->Transaction());
+        if (!alteracao.empty()) {
+            if (editor_.Ambiente().aoAlterarForaDaJanela) editor_.Ambiente().aoAlterarForaDaJanela();
+            throw EPedidoAlteradoForaDaJanela(alteracao);
+        }
+    }
     const std::int32_t numero = editor_.Documento().Cabecalho().NUMERO;
     if (ambiente_.aprovarOrcamento) ambiente_.aprovarOrcamento(numero);
     // The window takes the status the approval stored (as loaded, not as a

@@ -66,6 +66,21 @@ bool TFechamentoJanelaPedido::Confirmar() {
             return true;
         }
     }
+    // An approved quote is never written again (its save refuses any change,
+    // and its finalisation): what this window holds of it that is not stored
+    // is dropped, saying so, and the window closes without finalising it. (A
+    // window that read the quote before its approval was told above.)
+    if (editor_.Formulario().Orcamento() && armazenado == "D" && !doc.SomenteLeitura()) {
+        if (editor_.AlteracoesPendentes() || itemDigitado)
+            ui::ShowMessageBox(rtl::Format("O orçamento Nº %.6d está aprovado e não pode mais ser alterado. As "
+                                           "alterações não salvas serão descartadas.",
+                                           c.NUMERO),
+                               "Fechar", ui::MsgIcon::Warning, ui::mbOk);
+        editor_.DesfazerAlteracoes();
+        aprovado_ = true;
+        servicos_.mostrar();
+        return true;
+    }
     // A new document never saved, without a customer, without items and
     // without a product typed in the entry bar holds nothing to keep.
     const bool vazio = editor_.Estado().FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;

@@ -3,8 +3,8 @@
 // the window closes it asks about pending changes and an item typed and not
 // posted (saving, dropping or staying open), and drops what is pending of an
 // order cancelled or settled meanwhile elsewhere, or changed at another
-// station since the window read it (then nothing is saved or finalised on the
-// way out, and the clerk is told why). It keeps whether the
+// station since the window read it, or a quote approved (then nothing is
+// saved or finalised on the way out, and the clerk is told why). It keeps whether the
 // closing was approved (nothing left to ask or finalise) and whether
 // "Fechar" has asked already.
 //

@@ -10,6 +10,7 @@
 #include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 #include "uConferenciaWmsPedido.h"
 #include "uEditorPedido.h"
 #include "uEnvioEmailPedido.h"
@@ -210,7 +211,39 @@ void TFinalizacaoPedido::AposFinalizar() {
 
 namespace {
 
+// An approved quote became a DAV or pre-sale, which is the document printed
+// and sent from then on: refused in words naming it.
+void RecusarOrcamentoAprovado(brevanto::TConnection& conexao, std::int32_t id) {
+    db::Statement& st = db::Open(conexao.Database(), conexao.Transaction(),
+                                 "select tipo, status, numero from pedidos where id = :id", {{"id", id}});
+    std::string tipo, status;
+    std::int32_t numero = 0;
+    if (st.Fetch()) {
+        tipo = rtl::Trim(st.AsString(0));
+        status = rtl::Trim(st.AsString(1));
+        numero = st.AsInteger(2);
+    }
+    st.Close();
+    if (tipo != "O" || status != "D") return;
+    const std::string recusa = rtl::Format("O orçamento Nº %.6d já foi aprovado", numero);
+    db::Statement& gerado =
+        db::Open(conexao.Database(), conexao.Transaction(),
+                 "select first 1 tipo, numero from pedidos where pedido_id_orig = :id and status <> 'C' order by id",
+                 {{"id", id}});
+    std::string pedido;
+    if (gerado.Fetch())
+        pedido = brevanto::TBaseRoderad::SiglaDoTipo(rtl::Trim(gerado.AsString(0))) +
+                 rtl::Format(" Nº %.6d", gerado.AsInteger(1));
+    gerado.Close();
+    if (pedido.empty())
+        throw core::EValidationError(recusa + ". Um orçamento aprovado não é impresso nem enviado por e-mail.");
+    throw core::EValidationError(recusa + " e gerou o " + pedido +
+                                 ". Um orçamento aprovado não é impresso nem enviado por e-mail: use o " + pedido +
+                                 ".");
+}
+
 void VerificarDAVFinalizado(brevanto::TConnection& conexao, std::int32_t id) {
+    RecusarOrcamentoAprovado(conexao, id);
     const rtl::Variant n = db::ReadValue(conexao.Database(), conexao.Transaction(),
                                          "select count(*) from pedidos where id = :id \r\n"
                                          "and status in ('B','P','U','E','T','N')",

@@ -95,8 +95,9 @@ public:
     // The steps after the commit: WMS send, delivery platform, the form's own.
     void AposFinalizar();
 
-    // "Imprimir (F4)": refuses an unfinished order, prints, and marks the
-    // order printed only when it printed.
+    // "Imprimir (F4)": refuses an unfinished order, and an approved quote
+    // naming the order made from it; prints, and marks the order printed only
+    // when it printed.
     void Imprimir();
     // limpresso "T" and the history line "PEDIDO IMPRESSO", committed.
     void MarcarImpresso(std::int32_t pedidoId);

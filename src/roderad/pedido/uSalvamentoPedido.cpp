@@ -185,6 +185,9 @@ constexpr const char* kAlteradoForaDaJanela =
     "Este pedido foi alterado em outra estação depois que esta janela o abriu. Nada desta janela foi gravado: as "
     "alterações não salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver como ele está "
     "gravado.";
+constexpr const char* kAprovadoForaDaJanela =
+    "Este orçamento foi aprovado fora desta janela e não pode mais ser alterado. Nada desta janela foi gravado: as "
+    "alterações não salvas serão descartadas e a janela será fechada.";
 constexpr const char* kSendoAlteradoForaDaJanela =
     "Este pedido está sendo alterado em outra estação neste momento. Nada desta janela foi gravado: as alterações não "
     "salvas serão descartadas e a janela será fechada. Abra o pedido novamente para ver como ele ficou gravado.";
@@ -203,6 +206,8 @@ std::string AlteracaoArmazenada(TEditorPedido& editor, const TPedidoArmazenado& 
     if (!lido || !armazenado.existe) return {};
     const std::string statusLido = editor.Documento().LinhaCabecalho().original->STATUS;
     if (Trim(armazenado.status) == "C" && Trim(statusLido) != "C") return kCanceladoForaDaJanela;
+    // The approval writes the quote's status alone, not its change counter.
+    if (Trim(armazenado.status) == "D" && Trim(statusLido) != "D") return kAprovadoForaDaJanela;
     if (armazenado.modify != *lido) return kAlteradoForaDaJanela;
     return {};
 }
@@ -303,61 +308,41 @@ bool Vazio(const std::string& v) { return v.empty(); }
 // Whether the instalment went to the receivables ("F" when not said).
 std::string Gerado(const TParcelaPedido& p) { return p.GERADO_CONTASRECEB.empty() ? "F" : p.GERADO_CONTASRECEB; }
 
-// Half a cent: what a value computed again from the same rows may differ by.
-constexpr double kTolValorArmazenado = 0.005;
-
-// Whether the save would change what the stored order holds: an item, an
-// instalment or a merged order written, or a value of the header (total,
-// gross value, discounts, surcharge, freight, IPI, down payment) other than
-// the one stored. The document's stored copy is the row as the database holds
-// it (the change counter was compared with the row locked).
-bool AlteraItensOuValores(TDocumentoPedido& documento) {
+// Whether the save writes any row of the order: its header (a change, the
+// finalisation) or an item, an instalment or a merged order.
+bool EscreveAlgo(TDocumentoPedido& documento, bool cabecalho) {
     auto alterada = [](const auto& linhas) {
         return std::any_of(linhas.begin(), linhas.end(),
                            [](const auto& l) { return l.estado != TEstadoLinha::Inalterada; });
     };
-    if (alterada(documento.LinhasItens()) || alterada(documento.LinhasParcelas()) ||
-        alterada(documento.LinhasUnificados()))
-        return true;
-    const auto& o = documento.LinhaCabecalho().original;
-    if (!o) return true;
-    const TPedidoCabecalho& c = documento.Cabecalho();
-    const std::pair<double, double> valores[] = {
-        {c.VALORPEDIDO, o->VALORPEDIDO},   {c.NVALORBRUTO, o->NVALORBRUTO}, {c.NVALORDESC, o->NVALORDESC},
-        {c.NVALORDESCIT, o->NVALORDESCIT}, {c.NVALORACRES, o->NVALORACRES}, {c.VR_FRETE, o->VR_FRETE},
-        {c.NVALORIPI, o->NVALORIPI},       {c.NVALOR_ENT, o->NVALOR_ENT},
-    };
-    return std::any_of(std::begin(valores), std::end(valores),
-                       [](const auto& v) { return std::fabs(v.first - v.second) > kTolValorArmazenado; });
+    return cabecalho || alterada(documento.LinhasItens()) || alterada(documento.LinhasParcelas()) ||
+           alterada(documento.LinhasUnificados());
 }
 
-// An approved quote (stored "D": its order was made from it) stays approved.
-// The stored status is read with the row locked, so an approval another
-// station commits meanwhile is seen, or conflicts, instead of being written
-// over: a window that read the quote earlier never writes its own status
-// back. Its items and values stay those its DAV was made from: any save that
-// would change them is refused, whatever path it comes by. Only while its
-// window closes may it be saved, as it stands (its other header columns as
-// the window left them), keeping "D": true then.
+// An approved quote (stored "D": its order was made from it) is never
+// written again, so it and its order keep agreeing on everything the approval
+// copied: any save that would write a row of it (a header column, an item, an
+// instalment, its finalisation), whatever path it comes by and while its
+// window closes too, is refused in words and nothing is written. The stored
+// status is read with the row locked, so an approval another station commits
+// meanwhile is seen, or conflicts, instead of being written over (a window
+// that read the quote before its approval is told so by AlteracaoArmazenada).
 // `travado`: the status TravarPedidoDaJanela already read with the row
 // locked; without it the status is read here, locking the row.
-bool OrcamentoAprovado(TEditorPedido& editor, db::Database& database, db::Transaction& tx,
-                       const std::optional<std::string>& travado) {
+void RecusarOrcamentoAprovado(TEditorPedido& editor, db::Database& database, db::Transaction& tx,
+                              const std::optional<std::string>& travado, bool cabecalho) {
     const TPedidoCabecalho& c = editor.Documento().Cabecalho();
-    if (!c.ID || !editor.Formulario().Orcamento()) return false;
+    if (!c.ID || !editor.Formulario().Orcamento() || !EscreveAlgo(editor.Documento(), cabecalho)) return;
     std::string status;
     if (travado) {
         status = *travado;
     } else {
         const rtl::Variant lido =
             db::ReadValue(database, tx, "select status from roderad where id = :id with lock", {{"id", *c.ID}});
-        if (lido.IsNull()) return false;
+        if (lido.IsNull()) return;
         status = lido.AsString();
     }
-    if (Trim(status) != "D") return false;
-    if (!editor.Estado().FFechando || AlteraItensOuValores(editor.Documento()))
-        throw EPedidoNaoAlteravel("Não é permitido alterar um orçamento aprovado.");
-    return true;
+    if (Trim(status) == "D") throw EPedidoNaoAlteravel("Não é permitido alterar um orçamento aprovado.");
 }
 
 // The checks of the header row before it is written.
@@ -1067,6 +1052,10 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
         }
         cabecalho = novo || finalizando || documento.LinhaCabecalho().estado != TEstadoLinha::Inalterada ||
                     documento.AlteracoesPendentes();
+        // An approved quote is refused before any question, and again below under the lock.
+        if (!novo)
+            RecusarOrcamentoAprovado(editor, database, transacao, std::optional<std::string>(armazenado.status),
+                                     cabecalho);
         // Every question before the first lock or write; a try again after a
         // conflict asks nothing again: the answers of the first try stand, as
         // the document is the same.
@@ -1074,17 +1063,13 @@ void TSalvamentoPedido::AplicarNaTransacao(TEditorPedido& editor, const TOpcoes&
         const std::optional<std::string> travado = novo          ? std::nullopt
                                                    : travarAoLer ? std::optional<std::string>(armazenado.status)
                                                                  : TravarPedidoDaJanela(editor, database, transacao);
-        // An approved quote is written as the database holds it: its row read
-        // again, its status "D" whatever the window had.
-        const bool aprovado = !novo && OrcamentoAprovado(editor, database, transacao, travado);
-        if (aprovado) pedido_.reset();
+        if (!novo) RecusarOrcamentoAprovado(editor, database, transacao, travado, cabecalho);
         if (!pedido_) pedido_ = std::make_unique<brevanto::TRoderad>(&database, &transacao);
         brevanto::TRoderad& pedido = *pedido_;
         if (cabecalho) {
             if (!finalizando) c.MODIFY += 1;
             if (editor.FormaPgtoAFaturar()) c.STATUS = "U";
         }
-        if (aprovado) c.STATUS = "D";
         if (opcoes.antes) opcoes.antes(transacao);
         if (cabecalho) {
             AntesGravarCabecalho(editor, armazenado);

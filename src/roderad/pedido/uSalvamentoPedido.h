@@ -52,11 +52,15 @@
 // row is the one that locks it. What the finalisation asks it asks before it calls
 // AplicarFinalizacao.
 //
-// A stored quote's row is read with a lock: one approved ("D") stays so, a
-// window that read it earlier writes "D" back while it closes, and no save
-// changes its items or values, whatever path it comes by (a post, F2, F8,
-// "Fechar" › "Sim"): refused in words ("Não é permitido alterar um orçamento
-// aprovado."), nothing written. Its DAV was made from what the quote held.
+// A stored quote's row is read with a lock: one approved ("D") is never
+// written again, so it and the DAV made from it agree on everything the
+// approval copied. A save that would write any row of it (a header column, an
+// item, an instalment, its finalisation), whatever path it comes by (a post,
+// F2, F8, "Fechar" › "Sim", the window's closing) is refused in words and
+// nothing is written: "Não é permitido alterar um orçamento aprovado.", or,
+// when the window read the quote before it was approved, as a change made
+// outside the window (EPedidoAlteradoForaDaJanela: "Este orçamento foi
+// aprovado fora desta janela…", and the window drops what it holds).
 //
 // A merged order is cancelled by one guarded statement that changes it only
 // while it still waits to be merged (status "U"): a later save finds it

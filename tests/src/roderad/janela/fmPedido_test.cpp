@@ -812,12 +812,19 @@ TEST_F(JanelaPedidoTest, OrcamentoAprovado) {
     Lancar(*r, "1234", "1");
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(Contagem("select count(*) from itemspedido where pedido_id = " + id), 1);
-    // Closing asks about the item typed and refused (No drops it), finalises
-    // the quote again, and it keeps its status.
-    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", PerguntaFechar(*r, "O orçamento"), ui::mrNo);
+    // Closing drops the item typed and refused, saying so, and neither
+    // saves nor finalises the approved quote: it keeps its status and gets no
+    // history line.
+    const auto historico = Contagem("select count(*) from roderad_hist where pedido_id = " + id);
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar",
+                           rtl::Format("O orçamento Nº %.6d está aprovado e não pode mais ser alterado. As alterações "
+                                       "não salvas serão descartadas.",
+                                       r->Editor().Documento().Cabecalho().NUMERO),
+                           ui::mrOk);
     r->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(r->close());
     EXPECT_EQ(Coluna("status", id), "D");
+    EXPECT_EQ(Contagem("select count(*) from roderad_hist where pedido_id = " + id), historico);
     delete r;
     EXPECT_TRUE(dialogos.Done());
 }

@@ -297,8 +297,6 @@ TEST_F(FinalizacaoPedidoTest, StatusDeCadaDocumento) {
          "S"},
         {"pre-sale", [](TAmbienteEditorPedido a) { return NovaPreVenda(std::move(a), false); }, "A", true, "P"},
         {"quote", [](TAmbienteEditorPedido a) { return NovoOrcamento(std::move(a)); }, "A", false, "P"},
-        {"approved quote, its window closing", [](TAmbienteEditorPedido a) { return NovoOrcamento(std::move(a)); }, "D",
-         false, "D", true},
         {"service order", [](TAmbienteEditorPedido a) { return NovoServico(std::move(a)); }, "A", false, "P"},
         {"DAT", [](TAmbienteEditorPedido a) { return NovoDAT(std::move(a), false); }, "A", true, "S"},
     };
@@ -315,81 +313,123 @@ TEST_F(FinalizacaoPedidoTest, StatusDeCadaDocumento) {
     }
 }
 
-// A quote approved after its window read it (from that window's "Aprovar" or
-// at another station) stays approved: its window, holding the status it read,
-// writes "D" back as it closes, and any other save or finalisation of it is
-// refused in words, the stored quote untouched. Its items and values stay
-// those its DAV was made from on every path, the window's closing included:
-// only what is not an item or a value (a note) is saved on the way out.
-TEST_F(FinalizacaoPedidoTest, AnApprovedQuoteStaysApprovedWhateverItsWindowRead) {
+// Every column of the stored order but its window lock, one "NAME=value"
+// line each, read by another attachment.
+std::string LinhaArmazenada(const std::string& id) {
+    auto d = brevanto::teste::ConexaoTest::Db().Connect();
+    db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+    std::vector<std::string> colunas;
+    {
+        db::Statement st(*d, tx,
+                         "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = 'RODERAD' "
+                         "and trim(rdb$field_name) not in ('BLOQUEADO', 'BLOQUEIO_CONEXAO') order by "
+                         "rdb$field_position");
+        st.Open();
+        while (st.Fetch()) colunas.push_back(st.AsString(0));
+        st.Close();
+    }
+    std::string sql = "select ";
+    for (std::size_t k = 0; k < colunas.size(); ++k)
+        sql += (k ? ", cast(" : "cast(") + colunas[k] + " as varchar(4000))";
+    db::Statement st(*d, tx, sql + " from roderad where id = " + id);
+    st.Open();
+    std::string r;
+    if (st.Fetch())
+        for (std::size_t k = 0; k < colunas.size(); ++k) {
+            const int i = static_cast<int>(k);
+            r += colunas[k] + "=" + (st.IsNull(i) ? std::string("<null>") : st.AsString(i)) + "\n";
+        }
+    st.Close();
+    tx.Commit();
+    return r;
+}
+
+// An approved quote is never written again, so it and the DAV made from it
+// keep agreeing on everything the approval copied. A window that read it
+// approved (opened on it, or after its own "Aprovar") has a save of any
+// column refused in words, while it closes too, and its finalisation; one
+// that read it before the approval (at another station) is told that it was
+// approved outside the window, as a change made there, even with nothing to
+// save. Nothing is written either way: every stored column stays as the
+// approval left it, and no history line is added.
+TEST_F(FinalizacaoPedidoTest, AnApprovedQuoteIsNeverWrittenAgainWhateverItsWindowRead) {
+    auto coluna = [](std::function<void(TPedidoCabecalho&)> f) {
+        return [f](TEditorPedido& e) {
+            e.Documento().EditarCabecalho();
+            f(e.Documento().Cabecalho());
+        };
+    };
     const std::function<void(TEditorPedido&)> nada = [](TEditorPedido&) {};
     const std::function<void(TEditorPedido&)> item = [](TEditorPedido& e) { Item(e, 5); };
-    const std::function<void(TEditorPedido&)> entrada = [](TEditorPedido& e) {
-        e.Documento().EditarCabecalho();
-        e.Documento().Cabecalho().NVALOR_ENT = 3;
-    };
-    const std::function<void(TEditorPedido&)> observacao = [](TEditorPedido& e) {
-        e.Documento().EditarCabecalho();
-        e.Documento().Cabecalho().OBSERVACAO = "ENTREGAR DE MANHA";
-    };
+    const std::function<void(TEditorPedido&)> formaPgto = coluna([](TPedidoCabecalho& c) { c.FORMAPGTO = "06"; });
     const char* const recusa = "Não é permitido alterar um orçamento aprovado.";
+    const char* const foraDaJanela =
+        "Este orçamento foi aprovado fora desta janela e não pode mais ser alterado. Nada desta janela foi gravado: "
+        "as alterações não salvas serão descartadas e a janela será fechada.";
     struct Caso {
         const char* nome;
+        bool leuAprovado;  // the window read the quote approved
+        std::function<void(TEditorPedido&)> alterar;
         bool finalizar;  // else a save
         bool fechando;
-        std::function<void(TEditorPedido&)> alterar;
-        const char* mensagem;  // nullptr: done, the quote kept "D"
+        const char* mensagem;
     } casos[] = {
-        {"closing finalises it again as it stands", true, true, nada, nullptr},
-        {"closing saves a note typed", false, true, observacao, nullptr},
-        {"closing finalises it with an item posted", true, true, item, recusa},
-        {"closing saves an item posted", false, true, item, recusa},
-        {"closing saves a down payment typed", false, true, entrada, recusa},
-        {"F8", true, false, item, recusa},
-        {"an item posted", false, false, item, recusa},
+        {"payment method, saved as its window closes", true, formaPgto, false, true, recusa},
+        {"payment method, F2", true, formaPgto, false, false, recusa},
+        {"validity", true, coluna([](TPedidoCabecalho& c) { c.VALIDADE = 30; }), false, true, recusa},
+        {"a note", true, coluna([](TPedidoCabecalho& c) { c.OBSERVACAO = "ENTREGAR DE MANHA"; }), false, true, recusa},
+        {"customer's name", true, coluna([](TPedidoCabecalho& c) { c.NOMECLIENTE = "OUTRO NOME"; }), false, true,
+         recusa},
+        {"salesperson", true, coluna([](TPedidoCabecalho& c) { c.VENDEDOR_ID = 12; }), false, true, recusa},
+        {"commercial conditions", true,
+         coluna([](TPedidoCabecalho& c) { c.CONDICOES_COMERCIALIZACAO = "A VISTA, SEM DESCONTO"; }), false, true,
+         recusa},
+        {"down payment", true, coluna([](TPedidoCabecalho& c) { c.NVALOR_ENT = 3; }), false, true, recusa},
+        {"an item posted", true, item, false, false, recusa},
+        {"finalised again as it stands, its window closing", true, nada, true, true, recusa},
+        {"F8 with the payment method changed", true, formaPgto, true, false, recusa},
+        {"approved elsewhere: finalised as its window closes", false, nada, true, true, foraDaJanela},
+        {"approved elsewhere: payment method, saved as its window closes", false, formaPgto, false, true, foraDaJanela},
+        {"approved elsewhere: a note, F2", false,
+         coluna([](TPedidoCabecalho& c) { c.OBSERVACAO = "ENTREGAR DE MANHA"; }), false, false, foraDaJanela},
+        {"approved elsewhere: an item posted", false, item, false, false, foraDaJanela},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         auto editor = Salvo(NovoOrcamento(Ambiente()));
-        const std::string statusJanela = editor->Documento().Cabecalho().STATUS;
-        ASSERT_NE(statusJanela, "D");
-        ExecutarFora("update roderad set status = 'D' where id = " + Id(*editor));
-        const std::string valores =
-            "select (select count(*) from itemspedido where pedido_id = r.id) || ' ' || "
-            "r.valorpedido || ' ' || r.nvalorbruto || ' ' || r.nvalor_ent from roderad r "
-            "where r.id = " +
-            Id(*editor);
-        const std::string valoresAntes = ValorFora(valores).AsString();
+        ASSERT_NE(editor->Documento().Cabecalho().STATUS, "D");
+        // The approval: its status alone, the change counter as it was.
+        ExecutarFora("update roderad set status = 'D', data_aceite = current_timestamp where id = " + Id(*editor));
+        if (caso.leuAprovado) {
+            // As the window takes it after its own "Aprovar", or reads it on opening.
+            auto& linha = editor->Documento().LinhaCabecalho();
+            linha.atual.STATUS = "D";
+            linha.original->STATUS = "D";
+        }
+        const std::string armazenado = LinhaArmazenada(Id(*editor));
+        ASSERT_NE(armazenado, "");
+        const auto historico = Contagem("select count(*) from roderad_hist where pedido_id = " + Id(*editor));
         caso.alterar(*editor);
         editor->Estado().FFechando = caso.fechando;
         std::string mensagem;
-        bool recusaDoPedido = false;
+        bool foraDaJanelaLancada = false;
         try {
             if (caso.finalizar) {
                 TFinalizacaoPedido f(*editor, Finalizacao());
-                EXPECT_TRUE(f.Finalizar());
+                f.Finalizar();
             } else {
                 editor->Salvar();
             }
+        } catch (const EPedidoAlteradoForaDaJanela& e) {
+            mensagem = e.what();
+            foraDaJanelaLancada = true;
         } catch (const EPedidoNaoAlteravel& e) {
             mensagem = e.what();
-            recusaDoPedido = true;
-        } catch (const core::EValidationError& e) {
-            mensagem = e.what();
         }
-        EXPECT_EQ(Status(*editor), "D");
-        EXPECT_EQ(ValorFora(valores).AsString(), valoresAntes) << "the items and values stay those of its DAV";
-        if (caso.mensagem) {
-            EXPECT_EQ(mensagem, caso.mensagem);
-            EXPECT_TRUE(recusaDoPedido) << "refused by a rule of the order, so a posted row leaves the grid";
-            EXPECT_EQ(editor->Documento().Cabecalho().STATUS, statusJanela) << "the window keeps what it had";
-            EXPECT_TRUE(editor->Documento().AlteracoesPendentes()) << "what was refused stays unsaved";
-        } else {
-            EXPECT_EQ(mensagem, "");
-            EXPECT_EQ(editor->Documento().Cabecalho().STATUS, "D") << "the window now holds the stored status";
-            EXPECT_EQ(ValorFora("select coalesce(observacao, '') from roderad where id = " + Id(*editor)).AsString(),
-                      editor->Documento().Cabecalho().OBSERVACAO);
-        }
+        EXPECT_EQ(mensagem, caso.mensagem);
+        EXPECT_EQ(foraDaJanelaLancada, !caso.leuAprovado) << "a window that read it before drops its copy";
+        EXPECT_EQ(LinhaArmazenada(Id(*editor)), armazenado) << "every column as the approval left it";
+        EXPECT_EQ(Contagem("select count(*) from roderad_hist where pedido_id = " + Id(*editor)), historico);
     }
 }
 
