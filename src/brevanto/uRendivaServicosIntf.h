@@ -30,12 +30,12 @@ public:
     // when the platform accepted it, with its transaction number in
     // transacaoId. Raises when the order has no delivery data or the platform
     // fails or answers nothing.
-    virtual bool EnviarEntrega(std::int32_t pedidoId, std::int32_t& transacaoId) = 0;
+    virtual bool EnviarEntrega(std::int32_t pedidoId, std::int64_t& transacaoId) = 0;
     // Cancels the order's delivery: the local delivery row goes to "C" and,
     // with the integration on, the platform is asked; true when the platform
     // confirmed, with its cancellation number in transacaoCancId (-1 when
     // there is none).
-    virtual bool CancelarEntrega(std::int32_t pedidoId, std::int32_t& transacaoCancId) = 0;
+    virtual bool CancelarEntrega(std::int32_t pedidoId, std::int64_t& transacaoCancId) = 0;
 };
 
 using TRendivaServicosFactory =

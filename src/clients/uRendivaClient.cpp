@@ -12,6 +12,7 @@
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -376,7 +377,9 @@ clients::TJsonResposta TRendivaClient::Enviar(const core::IJSONSerializable& obj
 
     clients::TJsonResposta dados;
     try {
-        json r = net::ParseJson(resposta.Body);
+        // The platform's messages are not always UTF-8 (Latin-1 has been seen):
+        // an answer is read whatever the encoding of its texts.
+        json r = net::ParseJson(rtl::ToUtf8Lenient(resposta.Body));
         if (r.is_object()) dados = std::make_shared<json>(std::move(r));
     } catch (const net::EJSONParseError&) {
         // Not JSON: no object.

@@ -34,7 +34,8 @@ std::string SqlEntrega() {
     return std::string(
                "select p.id as pedido_id, p.status as pedido_status, ed.aendereco, ed.acidade, ed.abairro, "
                "ed.nnumero, ed.auf, ed.aponto_referencia, ed.acep, p.cliente_id as cod_cliente, "
-               "p.nomecliente as nome_cliente, c.acgc as cpf_cnpj, c.afone as fone_cliente, "
+               "p.nomecliente as nome_cliente, coalesce(nullif(trim(c.acpf), ''), c.acgc) as cpf_cnpj, c.afone as "
+               "fone_cliente, "
                "c.aemail as email_cliente, p.dataemissao, p.numero, p.observacao as obs_entrega, ") +
            kPrefixoTipo +
            " as desc_tipo_ped, p.numero as num_pedido, rendiva_transacao_id, rendiva_transacao_canc_id\r\n"
@@ -143,9 +144,9 @@ std::shared_ptr<core::IConfiguration> TRendivaServicos::ConfiguracaoCliente(cons
     return configuracao;
 }
 
-bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transacaoId) {
+bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int64_t& transacaoId) {
     DoMensagem("Enviando a entrega...");
-    std::int32_t transacaoAnterior = -1;
+    std::int64_t transacaoAnterior = -1;
 
     // The read is a statement the connection keeps prepared: it runs for
     // every order sent from this station.
@@ -161,7 +162,7 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
     auto inteiro = [&q](const char* coluna) { return q.AsInteger(q.ColumnIndex(coluna)); };
     auto nulo = [&q](const char* coluna) { return q.IsNull(q.ColumnIndex(coluna)); };
     const std::string statusPedido = rtl::TrimRight(texto("pedido_status"));
-    if (!nulo("rendiva_transacao_id")) transacaoAnterior = inteiro("rendiva_transacao_id");
+    if (!nulo("rendiva_transacao_id")) transacaoAnterior = q.AsInt64(q.ColumnIndex("rendiva_transacao_id"));
     const bool cancelamentoRegistrado = !nulo("rendiva_transacao_canc_id");
 
     DoMensagem("Enviando a entrega... Gerando arquivo de envio");
@@ -215,7 +216,7 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
                 "Erro: Ocorreu um possível erro ao tentar enviar a entrega para plataforma Rendiva. Nenhum dado "
                 "foi retornado pela plataforma");
         const std::int64_t id = InteiroDaResposta(*resposta, "transaction_id", 0);
-        transacaoId = static_cast<std::int32_t>(id);
+        transacaoId = id;
         sucesso = InteiroDaResposta(*resposta, "resultCode", 0) == 0 && id > 0;
 
         if (sucesso) {
@@ -256,7 +257,7 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int32_t& transa
     return sucesso;
 }
 
-bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& transacaoCancId) {
+bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int64_t& transacaoCancId) {
     transacaoCancId = -1;
     bool resultado = false;
     DoMensagem("Cancelando a entrega...");
@@ -304,7 +305,7 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int32_t& tran
             }
             if (resposta && !rtl::Trim(resposta->dump()).empty()) {
                 const std::int64_t id = InteiroDaResposta(*resposta, "transaction_id", 0);
-                transacaoCancId = static_cast<std::int32_t>(id);
+                transacaoCancId = id;
                 resultado = InteiroDaResposta(*resposta, "resultCode", 0) == 0 && id > 0;
             }
             if (resultado) {

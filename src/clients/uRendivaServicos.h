@@ -69,8 +69,8 @@ public:
     ~TRendivaServicos() override;
 
     void SetOnMensagem(TMensagemEvent handler) override { onMensagem_ = std::move(handler); }
-    bool EnviarEntrega(std::int32_t pedidoId, std::int32_t& transacaoId) override;
-    bool CancelarEntrega(std::int32_t pedidoId, std::int32_t& transacaoCancId) override;
+    bool EnviarEntrega(std::int32_t pedidoId, std::int64_t& transacaoId) override;
+    bool CancelarEntrega(std::int32_t pedidoId, std::int64_t& transacaoCancId) override;
 
     // The platform's number of an order: the type's prefix ("DAV", "PV",
     // "DAVOS", "DAVORC", none for other types) and the number in ten digits.

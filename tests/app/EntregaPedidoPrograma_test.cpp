@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,10 +29,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -42,6 +45,7 @@
 #include "forms/fmDlgPesquisa.h"
 #include "roderad/janela/fmDlgShowInfo.h"
 #include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmListaRoderad.h"
 #include "roderad/principal/fmMain.h"
 #include "roderad/principal/uJanelasPedido.h"
 #include "rtl/Format.h"
@@ -521,17 +525,44 @@ TEST_F(EntregaPedidoProgramaTest, AReopenedDAVShowsTheCustomersLimitsAndAddresse
 // view suppliers, its code typed); the DAV is then finalised and its own
 // delivery goes to the delivery platform (a fake one on 127.0.0.1), whose
 // transaction number the order keeps.
+//
+// The WMS goods checking fails all along: the platform is asked all the same,
+// and one box says what each did. Cancelled from the DAV list while the
+// platform fails, the order says so in one box, and Cancelar on the cancelled
+// order asks the platform again, which then takes it.
 TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToTheDeliveryPlatform) {
     const std::int32_t cliente = ClienteDemo(2);
     ASSERT_NE(cliente, 0);
-    testsupport::FakeHttpServer plataforma([](const testsupport::FakeHttpRequest&) {
+    std::atomic<int> cancelamentos{0};
+    testsupport::FakeHttpServer plataforma([&](const testsupport::FakeHttpRequest& q) {
         testsupport::FakeHttpReply r;
         r.Headers = {{"Content-Type", "application/json"}};
+        if (q.Target.find("/canceled/") != std::string::npos) {
+            if (++cancelamentos == 1) {
+                r.Status = 500;
+                r.Reason = "Internal Server Error";
+                r.Body = "{}";
+            } else {
+                r.Body = "{\"resultCode\":0,\"transaction_id\":8765,\"resultMsg\":\"OK\"}";
+            }
+            return r;
+        }
         r.Body = "{\"resultCode\":0,\"transaction_id\":4321,\"resultMsg\":\"OK\"}";
         return r;
     });
-    Gravar("update tabparam set tem_integracao_rendiva = 'T', end_point_rendiva = :url, api_key_rendiva = 'chave'",
-           {{"url", plataforma.BaseUrl() + "/"}});
+    testsupport::FakeHttpServer wms([](const testsupport::FakeHttpRequest&) {
+        testsupport::FakeHttpReply r;
+        r.Status = 500;
+        r.Reason = "Internal Server Error";
+        r.Headers = {{"Content-Type", "application/json"}};
+        r.Body = "{\"message\":\"falha do servidor\"}";
+        return r;
+    });
+    Gravar(
+        "update tabparam set tem_integracao_rendiva = 'T', end_point_rendiva = :url, api_key_rendiva = 'chave', "
+        "tem_integracao_wms = 'T', tem_conferencia_mercadorias_wms = 'T', end_point_wms = :wms, "
+        "api_key_wms = 'chave'",
+        {{"url", plataforma.BaseUrl() + "/"}, {"wms", wms.BaseUrl() + "/"}});
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     auto falha = [&](const std::string& f) { falhas.push_back(f); };
@@ -578,14 +609,20 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
                   Linha(*j, "edtCpfCnpjIntermed")->text().toStdString());
         Capturar(*j, "DAV-intermediador");
 
-        // F8 again: finalised and handed to the delivery platform.
+        // F8 again: finalised; the WMS fails, the delivery platform takes it,
+        // and one box says both.
         dialogos
             .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
-            .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
-                           "Operação realizada com sucesso. Transação No.: 4321")
+            .ExpectMessageContaining(ui::MsgIcon::Warning, "Serviços externos",
+                                     "- Plataforma Rendiva: feito. Entrega enviada. Transação No.: 4321")
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
         Tecla(nullptr, Qt::Key_F8);
         QApplication::processEvents();
+        const auto& vistos = dialogos.Shown();
+        if (std::none_of(vistos.begin(), vistos.end(), [](const std::string& v) {
+                return v.find("Conferência de mercadorias (WMS): NÃO FEITO.") != std::string::npos;
+            }))
+            falha("the same box says the WMS failed");
 
         // Opened again, the intermediary page shows what was stored.
         principal.AbrirPedidoNaJanela('V', id, true);
@@ -598,19 +635,76 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
             Linha(*r, "edtNomeIntermed")->text() != "DISTRIBUIDORA NORDESTE PECAS LTDA" ||
             Linha(*r, "edtCpfCnpjIntermed")->text() != "12.345.678/0001-95")
             falha("reopened, the presence and intermediary boxes show what was stored");
+        r->Encerrar();
+        QApplication::processEvents();
     });
-    Gravar("update tabparam set tem_integracao_rendiva = 'F'");
     Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
+
+    // Cancelled from the DAV list (by the administrator, who sees every
+    // status) while the platform fails: one box says the order is cancelled
+    // here and what each outside service did.
+    EXPECT_EQ(RodarComPedidos(
+                  dialogos, "0", "admin123", "[Miscelaneas]\nconsultar_cep_auto=0\n",
+                  [&](TfrmMain& principal) {
+                      auto naLista = [&](const std::function<void()>& esperar) {
+                          dialogos.ExpectDialog("frmListaRoderad", [&, esperar](QDialog& d) {
+                              auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                              if (!EscolherLinha(lista, id)) {
+                                  falha("the DAV is in the list");
+                                  return d.reject();
+                              }
+                              esperar();
+                              QTest::mouseClick(Controle<QPushButton>(lista, "btnCancelar"), Qt::LeftButton);
+                              if (d.isVisible()) d.reject();
+                          });
+                          principal.Acao(roderad::TEntradaMenu::AbrirDAV)->trigger();
+                          QApplication::processEvents();
+                      };
+                      naLista([&] {
+                          dialogos
+                              .ExpectMessage(
+                                  ui::MsgIcon::Warning, "Cancelar Pedido",
+                                  "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
+                                  ui::mrYes)
+                              .ExpectMessageContaining(
+                                  ui::MsgIcon::Warning, "Cancelar Pedido",
+                                  "O Pedido foi cancelado com sucesso!\r\n\r\nServiços externos:\r\n"
+                                  "- Plataforma Rendiva: NÃO FEITO. O servidor retornou o seguinte erro: 500");
+                      });
+                      if (Aparado("select status from roderad where id = :id", {{"id", id}}) != "C")
+                          falha("the DAV is cancelled");
+                      // Cancelar on the cancelled order asks the platform again.
+                      naLista([&] {
+                          dialogos
+                              .ExpectQuestion(
+                                  "Cancelar Pedido",
+                                  "O pedido já está cancelado. Deseja pedir novamente o cancelamento aos serviços "
+                                  "externos (plataforma de entregas e conferência de mercadorias)?",
+                                  ui::mrYes)
+                              .ExpectMessageContaining(
+                                  ui::MsgIcon::Warning, "Cancelar Pedido",
+                                  "O pedido já estava cancelado.\r\n\r\nServiços externos:\r\n"
+                                  "- Plataforma Rendiva: feito. Entrega cancelada. Transação de Cancelamento "
+                                  "No.: 8765");
+                      });
+                  }),
+              0);
+    Gravar(
+        "update tabparam set tem_integracao_rendiva = 'F', tem_integracao_wms = 'F', "
+        "tem_conferencia_mercadorias_wms = 'F'");
+    Conferir(falhas, dialogos);
     const db::NamedValues p{{"id", id}};
     EXPECT_EQ(Aparado("select status || '|' || ind_pres || '|' || ind_intermed || '|' || acodintermed || '|' || "
-                      "rendiva_transacao_id from roderad where id = :id",
+                      "rendiva_transacao_id || '|' || rendiva_transacao_canc_id from roderad where id = :id",
                       p),
-              "P|2|1|1|4321");
+              "C|2|1|1|4321|8765");
     const std::vector<testsupport::FakeHttpRequest> pedidos = plataforma.Requests();
-    ASSERT_EQ(pedidos.size(), 1u);
+    ASSERT_EQ(pedidos.size(), 3u);
     EXPECT_EQ(pedidos[0].Method, "POST");
     EXPECT_NE(pedidos[0].Target.find("/orders/delivery/new/"), std::string::npos) << pedidos[0].Target;
+    EXPECT_NE(pedidos[2].Target.find("/orders/delivery/canceled/"), std::string::npos) << pedidos[2].Target;
+    EXPECT_FALSE(wms.Requests().empty()) << "the WMS was asked";
 }
 
 }  // namespace

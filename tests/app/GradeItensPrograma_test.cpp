@@ -1528,7 +1528,7 @@ TEST_F(GradeItensProgramaTest, F8AsksThenFinalisesAndCloses) {
 // With the WMS goods checking on and the WMS refusing what it is sent, F8 still
 // finalises it (status, history line), shows the refusal and keeps the window
 // open without the print offers; the queue rows wait for "Process. Conf.".
-TEST_F(GradeItensProgramaTest, F8WithTheWmsRefusingKeepsTheFinalisedOrderOpen) {
+TEST_F(GradeItensProgramaTest, F8WithTheWmsRefusingSaysSoAndTheListSendsItAgain) {
     const std::vector<std::string> produtos = Produtos(1);
     ASSERT_EQ(produtos.size(), 1u);
     TWmsFalso wms;
@@ -1545,21 +1545,44 @@ TEST_F(GradeItensProgramaTest, F8WithTheWmsRefusingKeepsTheFinalisedOrderOpen) {
         const std::int32_t id = Id(*j);
         ASSERT_NE(id, 0);
         const db::NamedValues p = {{"id", id}};
+        // Finalised: one box says the WMS did not take it and where it is sent again.
         dialogos
             .ExpectQuestion("Finalizar Pedido", "Confirma o fechamento da janela de lançamento de pedido?", ui::mrYes)
-            .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
-                                     "Ocorreu um erro tentando processar as conferências do Roderad/OS. Erro: "
-                                     "falha do servidor");
+            .ExpectMessageContaining(ui::MsgIcon::Warning, "Serviços externos",
+                                     "- Conferência de mercadorias (WMS): NÃO FEITO. Ocorreu um erro tentando "
+                                     "processar as conferências do Roderad/OS. Erro: falha do servidor")
+            .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
         Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
         QApplication::processEvents();
         ASSERT_TRUE(dialogos.Done());
-        EXPECT_EQ(Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size(), 1) << "the window stays open";
         EXPECT_EQ(Texto("select status from roderad where id = :id", p), "P");
         EXPECT_EQ(
             Texto("select count(*) from roderad_hist where pedido_id = :id and observacoes = 'PEDIDO FINALIZADO'", p),
             "1");
         EXPECT_NE(Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and processado = 'F'", p), "0");
-        EXPECT_TRUE(j->Editor().Estado().FFinalizado);
+
+        // The DAV list sends again what the WMS did not take (and says in
+        // words that it still refuses).
+        const std::size_t antes = wms.Pedidos().size();
+        dialogos
+            .ExpectDialog("frmListaRoderad",
+                          [&](QDialog& d) {
+                              auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                              if (!EscolherLinha(lista, id)) {
+                                  ADD_FAILURE() << "the DAV is in the list";
+                                  return d.reject();
+                              }
+                              QPushButton* b = Controle<QPushButton>(lista, "btnProcessarConferenciasEntrada");
+                              EXPECT_TRUE(b->isVisible() && b->isEnabled()) << "the failed send is offered again";
+                              QTest::mouseClick(b, Qt::LeftButton);
+                              if (d.isVisible()) d.reject();
+                          })
+            .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "falha do servidor");
+        principal.Acao(roderad::TEntradaMenu::AbrirDAV)->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(dialogos.Done());
+        EXPECT_GT(wms.Pedidos().size(), antes) << "the WMS was asked again";
+        EXPECT_NE(Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and processado = 'F'", p), "0");
     });
     EXPECT_TRUE(dialogos.Done());
     const std::vector<std::string> pedidos = wms.Pedidos();

@@ -78,7 +78,7 @@ struct TAmbienteJanelaPedido {
     std::function<void(TEditorPedido& editor, const TFormularioPedido& formulario)> separarMercadorias;
     std::function<void(TEditorPedido& editor, bool completo)> imprimirRomaneioPedido;
     std::function<void(int tipoEtiqueta, std::int32_t numero)> imprimirEtiqueta;
-    std::function<bool(std::int32_t pedidoId, std::int32_t& transacao)> enviarRendiva;
+    std::function<bool(std::int32_t pedidoId, std::int64_t& transacao)> enviarRendiva;
     // The customer step: a customer by code, the quick registration, the searches.
     std::function<std::optional<TClienteCadastro>(std::int32_t codigo)> localizarCliente;
     std::function<std::optional<std::pair<std::int32_t, std::string>>()> cadastrarCliente;

@@ -48,9 +48,9 @@ void LigarEntregaNaFinalizacao(TAmbienteFinalizacao& finalizacao, TEditorPedido&
                     onde == "indicador" ? TCampoPedido::IndicadorIntermediador : TCampoPedido::CodigoIntermediador;
             });
     };
-    finalizacao.enviarEntregaPlataforma = [k](std::int32_t pedidoId) {
+    finalizacao.enviarEntregaPlataforma = [k](std::int32_t pedidoId, std::int64_t& transacao) {
         std::shared_ptr<brevanto::IRendivaServicos> servico = brevanto::CriarRendivaServicos(k->SessaoPadrao());
-        EnviarEntregaComProgresso(*servico, pedidoId, AbrirJanelaProgresso);
+        return EnviarEntregaComProgresso(*servico, pedidoId, AbrirJanelaProgresso, transacao);
     };
 }
 

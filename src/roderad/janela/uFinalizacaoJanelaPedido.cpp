@@ -57,7 +57,7 @@ void TFinalizacaoJanelaPedido::AposFinalizarDocumento() {
     TAcoesFinalizacao acoes;
     acoes.imprimir = [this] { servicos_.imprimir(); };
     acoes.imprimirRomaneio = [this](bool completo) { servicos_.imprimirRomaneio(completo); };
-    acoes.enviarRendiva = [this](std::int32_t& transacao) {
+    acoes.enviarRendiva = [this](std::int64_t& transacao) {
         return ambiente_.enviarRendiva && editor_.Documento().Cabecalho().ID &&
                ambiente_.enviarRendiva(*editor_.Documento().Cabecalho().ID, transacao);
     };

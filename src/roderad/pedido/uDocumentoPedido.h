@@ -105,7 +105,7 @@ struct TPedidoCabecalho {
     std::int32_t NNUMERO = 0;
     std::string NOME_CORRETOR;
     std::string CPF_CNPJ_INTERMED, ANOMEINTERMED;
-    std::optional<std::int32_t> RENDIVA_TRANSACAO_ID, RENDIVA_TRANSACAO_CANC_ID;
+    std::optional<std::int64_t> RENDIVA_TRANSACAO_ID, RENDIVA_TRANSACAO_CANC_ID;
 
     bool operator==(const TPedidoCabecalho&) const = default;
 };

@@ -466,25 +466,26 @@ std::string TextoEnderecoRegistrado(const TEnderecoRegistrado& e) {
 }
 
 bool EnviarEntregaComProgresso(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
-                               const std::function<std::unique_ptr<IJanelaProgresso>(const std::string&)>& abrir) {
+                               const std::function<std::unique_ptr<IJanelaProgresso>(const std::string&)>& abrir,
+                               std::int64_t& transacao) {
     std::unique_ptr<IJanelaProgresso> janela = abrir ? abrir("Enviando a entrega...") : nullptr;
-    return EnviarEntregaPlataforma(servico, pedidoId, [&janela](const std::string& texto) {
-        if (janela) janela->Mensagem(texto);
-    });
+    return EnviarEntregaPlataforma(
+        servico, pedidoId,
+        [&janela](const std::string& texto) {
+            if (janela) janela->Mensagem(texto);
+        },
+        transacao);
 }
 
 bool EnviarEntregaPlataforma(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
-                             const std::function<void(const std::string&)>& progresso) {
+                             const std::function<void(const std::string&)>& progresso, std::int64_t& transacao) {
     servico.SetOnMensagem(progresso);
     struct TDesligar {
         brevanto::IRendivaServicos& s;
         ~TDesligar() { s.SetOnMensagem({}); }
     } desligar{servico};
-    std::int32_t transacao = 0;
-    if (!servico.EnviarEntrega(pedidoId, transacao)) return false;
-    ui::ShowMessageBox(rtl::Format("Operação realizada com sucesso. Transação No.: %d", transacao),
-                       "Controle de entregas", ui::MsgIcon::Information, ui::mbOk);
-    return true;
+    transacao = 0;
+    return servico.EnviarEntrega(pedidoId, transacao);
 }
 
 }  // namespace roderad

@@ -188,13 +188,17 @@ public:
     virtual void Mensagem(const std::string& texto) = 0;
 };
 // EnviarEntregaPlataforma with its progress window "Enviando a entrega...":
-// opened before the send, fed with the service's texts, closed in every case.
+// opened before the send, fed with the service's texts, closed in every case
+// before it returns, so the caller's answer is never shown under it.
 bool EnviarEntregaComProgresso(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
-                               const std::function<std::unique_ptr<IJanelaProgresso>(const std::string&)>& abrir);
+                               const std::function<std::unique_ptr<IJanelaProgresso>(const std::string&)>& abrir,
+                               std::int64_t& transacao);
 
 // EnviarEntregaPlataforma: hands the finalised order to the delivery platform,
-// showing its progress texts through `progresso`; true when the platform took it.
+// showing its progress texts through `progresso`; true when the platform took
+// it, with the platform's transaction number in `transacao`. Shows no box:
+// the caller tells the clerk, together with the other outside steps.
 bool EnviarEntregaPlataforma(brevanto::IRendivaServicos& servico, std::int32_t pedidoId,
-                             const std::function<void(const std::string&)>& progresso);
+                             const std::function<void(const std::string&)>& progresso, std::int64_t& transacao);
 
 }  // namespace roderad

@@ -16,6 +16,7 @@
 #include "uEnvioEmailPedido.h"
 #include "uFabricaPedidos.h"
 #include "uSalvamentoPedido.h"
+#include "uServicosExternosPedido.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -191,20 +192,31 @@ void TFinalizacaoPedido::AposFinalizar() {
     const TPedidoCabecalho& c = editor_.Documento().Cabecalho();
     const std::string tipo = editor_.Formulario().Tipo();
     // The DAV and the pre-sale hand the order to the outside services.
+    // Each service is asked whatever the other answered; one box tells the
+    // clerk what was done and what is to be done again from the order list.
     if (tipo == "V" || tipo == "P") {
-        if (p.usaConferenciaWms && !editor_.Formulario().Orcamento() && ambiente_.conferenciaWms)
-            ambiente_.conferenciaWms->EnviarParaConferenciaWms(IdPedido());
-        if (p.temIntegracaoRendiva && c.TIPO_ENTREGA == "E" && ambiente_.enviarEntregaPlataforma) {
-            try {
-                ambiente_.enviarEntregaPlataforma(IdPedido());
-            } catch (const rtl::EAbort&) {
-            } catch (const std::exception& e) {
-                ui::ShowMessageBox(
-                    rtl::Format("Ocorreu um erro tentando enviar entrega para a plataforma rendiva.\r\nErro: %s",
-                                std::string(e.what())),
-                    "Integração Rendiva", ui::MsgIcon::Error, ui::mbOk);
-            }
-        }
+        std::vector<TPassoExterno> passos;
+        std::int64_t transacao = 0;
+        const bool wms = p.usaConferenciaWms && !editor_.Formulario().Orcamento() && ambiente_.conferenciaWms;
+        if (wms)
+            passos.push_back(ExecutarPassoExterno(kServicoWms, [&] {
+                ambiente_.conferenciaWms->EnviarParaConferenciaWms(IdPedido());
+                return std::string("Pedido enviado para a conferência.");
+            }));
+        if (p.temIntegracaoRendiva && c.TIPO_ENTREGA == "E" && ambiente_.enviarEntregaPlataforma)
+            passos.push_back(ExecutarPassoExterno(kServicoPlataforma, [&] {
+                if (!ambiente_.enviarEntregaPlataforma(IdPedido(), transacao))
+                    throw core::EOperationError("A plataforma não confirmou o recebimento da entrega.");
+                return rtl::Format("Entrega enviada. Transação No.: %d", transacao);
+            }));
+        if (!TodosFeitos(passos))
+            InformarPassosExternos(
+                "Serviços externos", rtl::Format("O pedido Nº %.6d foi finalizado.", c.NUMERO), passos,
+                "O que não foi feito pode ser feito novamente na lista de pedidos: \"Enviar para plataforma "
+                "Rendiva\" e \"Processar Conferências de Entrada\".");
+        else if (transacao != 0)
+            ui::ShowMessageBox(rtl::Format("Operação realizada com sucesso. Transação No.: %d", transacao),
+                               "Controle de entregas", ui::MsgIcon::Information, ui::mbOk);
     }
     if (!FFinalizandoParaRomaneio && ambiente_.aposFinalizarDocumento) ambiente_.aposFinalizarDocumento(editor_);
 }

@@ -61,8 +61,10 @@ struct TAmbienteFinalizacao {
     // The document form's check of the header just before it is written (the
     // quote refuses an approved quote; raise to refuse). None: pass.
     std::function<void()> antesGravarCabecalho;
-    // Hands an own delivery to the delivery platform (raises on failure).
-    std::function<void(std::int32_t pedidoId)> enviarEntregaPlataforma;
+    // Hands an own delivery to the delivery platform: true with the
+    // platform's transaction number when it took it (raises on failure).
+    // Shows no box: the finalisation tells every outside step in one.
+    std::function<bool(std::int32_t pedidoId, std::int64_t& transacao)> enviarEntregaPlataforma;
     // The document form's own steps after finalising (print and picking-list
     // offers), skipped when finalising for the picking list.
     std::function<void(TEditorPedido& editor)> aposFinalizarDocumento;

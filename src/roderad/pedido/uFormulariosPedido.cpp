@@ -320,7 +320,7 @@ void TFormularioOrcamento::AposFinalizar(const TPedidoCabecalho& c, int, const T
                 "Plataforma Rendiva");
         else if (config.enviarOrcamentoRendiva == 1)
             enviar = true;
-        std::int32_t transacao = 0;
+        std::int64_t transacao = 0;
         if (enviar && acoes.enviarRendiva && acoes.enviarRendiva(transacao))
             InformarSucesso(rtl::Format("Operação realizada com sucesso. Transação No.: %d", transacao),
                             "Controle de entregas");

@@ -87,7 +87,7 @@ struct TAcoesFinalizacao {
     std::function<void()> imprimir;                       // "Imprimir (F4)"
     std::function<void(bool completo)> imprimirRomaneio;  // the picking list
     // Sends the quote to the delivery platform: true with the transaction number.
-    std::function<bool(std::int32_t& transacao)> enviarRendiva;
+    std::function<bool(std::int64_t& transacao)> enviarRendiva;
     // A DEBUG line to the process logger.
     std::function<void(const std::string&)> logDebug;
     // Whether an item was added after the picking list was last printed.

@@ -121,9 +121,8 @@ void TfrmCancPedido::btnCancelarClick() {
         throw;
     }
     if (id == 0) return;
-    ui::ShowMessageBox("O Pedido foi cancelado com sucesso!", ui::ApplicationTitle(), ui::MsgIcon::Information,
-                       ui::mbOk);
-    regras_.CancelarServicosExternos(id);
+    TCancPedido::InformarCancelamento(ui::ApplicationTitle(), "O Pedido foi cancelado com sucesso!",
+                                      regras_.CancelarServicosExternos(id));
 }
 
 void TfrmCancPedido::btnEstornarClick() {
@@ -135,9 +134,8 @@ void TfrmCancPedido::btnEstornarClick() {
         throw;
     }
     if (id == 0) return;
-    ui::ShowMessageBox("O Pedido foi estornado com sucesso!", ui::ApplicationTitle(), ui::MsgIcon::Information,
-                       ui::mbOk);
-    regras_.CancelarServicosExternos(id);
+    TCancPedido::InformarCancelamento(ui::ApplicationTitle(), "O Pedido foi estornado com sucesso!",
+                                      regras_.CancelarServicosExternos(id));
 }
 
 void TfrmCancPedido::btnFecharClick() { close(); }

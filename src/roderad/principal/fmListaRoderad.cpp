@@ -657,17 +657,24 @@ void TfrmListaRoderad::MostrarQuantidade() {
     pnlStatus[0]->setText(Q(rtl::Format("Qtde: %.5d", static_cast<int>(linhas_.size()))));
 }
 
+namespace {
+
+// The company uses an outside service a cancellation is told to.
+bool ServicosExternos(const TAmbienteCancPedido& base) { return base.integracaoRendiva || base.conferenciaWms; }
+
+}  // namespace
+
 void TfrmListaRoderad::AtualizarAcoes() {
     const TLinhaLista* l = LinhaAtual();
     const std::string status = l ? l->status : "";
     btnEditar->setEnabled(l && TListaRoderad::PodeEditar(status));
     btnOk->setEnabled(l && TListaRoderad::PodeVisualizar(status));
-    btnCancelar->setEnabled(l && TListaRoderad::PodeCancelar(status));
+    btnCancelar->setEnabled(l && TListaRoderad::OferecerCancelar(status, ServicosExternos(regras_.Ambiente().base)));
     btnEstornar->setEnabled(l && TListaRoderad::PodeEstornar(status));
     btnEnviarRendiva->setEnabled(l && (status == "A" || status == "P"));
     btnEnviarRendiva->setText(l && l->rendivaTransacaoId ? "Re-enviar para plataforma Rendiva"
                                                          : "Enviar para plataforma Rendiva");
-    btnProcessarConferenciasEntrada->setEnabled(l && l->conferenciasPendentes >= 1);
+    btnProcessarConferenciasEntrada->setEnabled(l && (l->conferenciasPendentes >= 1 || l->filaWmsPendente >= 1));
     // The context menu offers what the buttons offer for the row.
     mnuVisualizar->setEnabled(btnOk->isEnabled());
     mnuEditar->setEnabled(btnEditar->isEnabled());
@@ -747,7 +754,7 @@ void TfrmListaRoderad::dbgResultadosCellClick(int coluna) {
 
 void TfrmListaRoderad::actCancelarExecute() {
     const TLinhaLista* l = LinhaAtual();
-    if (!l || !TListaRoderad::PodeCancelar(l->status)) return;
+    if (!l || !TListaRoderad::OferecerCancelar(l->status, ServicosExternos(regras_.Ambiente().base))) return;
     const TLinhaLista linha = *l;
     ui::CallHandler([&] {
         struct TAtualizar {
@@ -784,7 +791,7 @@ void TfrmListaRoderad::actEnviarParaRendivaExecute() {
         servico->SetOnMensagem([status](const std::string& texto) {
             if (status) status->SetMensagem(texto);
         });
-        std::int32_t transacao = 0;
+        std::int64_t transacao = 0;
         if (servico->EnviarEntrega(id, transacao))
             ui::ShowMessageBox(rtl::Format("Operação realizada com sucesso. Transação No.: %d", transacao),
                                "Controle de entregas", ui::MsgIcon::Information, ui::mbOk);
@@ -793,7 +800,7 @@ void TfrmListaRoderad::actEnviarParaRendivaExecute() {
 
 void TfrmListaRoderad::actProcessarConferenciasEntradaExecute() {
     const TLinhaLista* l = LinhaAtual();
-    if (!l || l->conferenciasPendentes < 1) return;
+    if (!l || (l->conferenciasPendentes < 1 && l->filaWmsPendente < 1)) return;
     const TLinhaLista linha = *l;
     ui::CallHandler([&] {
         regras_.ProcessarConferenciasEntrada(linha);

@@ -145,22 +145,39 @@ bool TCancPedido::LiberarPedidoEmJanela(std::int32_t id, const std::string& acao
     return true;
 }
 
-void TCancPedido::CancelarServicosExternos(std::int32_t pedidoId) {
-    if (a_.integracaoRendiva) {
-        auto servico = brevanto::CriarRendivaServicos(a_.sessao);
-        std::int32_t transacaoCanc = -1;
-        if (servico->CancelarEntrega(pedidoId, transacaoCanc))
-            ui::ShowMessageBox(
-                rtl::Format("Operação realizada com sucesso. Transação de Cancelamento No.: %d", transacaoCanc),
-                "Controle de entregas", ui::MsgIcon::Information, ui::mbOk);
-    }
-    if (a_.conferenciaWms) {
-        auto configuracao = core::TConfiguration::Create();
-        configuracao->SetString("server.end_point", a_.endPointWms);
-        configuracao->SetString("server.api_key", a_.apiKeyWms);
-        auto servico = brevanto::CriarWmsConferenciaMercadoriasServicos(a_.sessao, configuracao);
-        servico->CancelarPedidoWms(pedidoId);
-    }
+std::vector<TPassoExterno> TCancPedido::CancelarServicosExternos(std::int32_t pedidoId) {
+    std::vector<TPassoExterno> passos;
+    if (a_.integracaoRendiva)
+        passos.push_back(ExecutarPassoExterno(kServicoPlataforma, [&] {
+            auto servico = brevanto::CriarRendivaServicos(a_.sessao);
+            std::int64_t transacaoCanc = -1;
+            try {
+                if (!servico->CancelarEntrega(pedidoId, transacaoCanc))
+                    throw core::EOperationError("A plataforma não confirmou o cancelamento da entrega.");
+            } catch (const core::EValidationError& e) {
+                // Asked again after an earlier cancellation that was confirmed.
+                if (std::string(e.what()).find("já encontra-se cancelada") == std::string::npos) throw;
+                return std::string("A entrega já estava cancelada na plataforma.");
+            }
+            return rtl::Format("Entrega cancelada. Transação de Cancelamento No.: %d", transacaoCanc);
+        }));
+    if (a_.conferenciaWms)
+        passos.push_back(ExecutarPassoExterno(kServicoWms, [&] {
+            auto configuracao = core::TConfiguration::Create();
+            configuracao->SetString("server.end_point", a_.endPointWms);
+            configuracao->SetString("server.api_key", a_.apiKeyWms);
+            auto servico = brevanto::CriarWmsConferenciaMercadoriasServicos(a_.sessao, configuracao);
+            servico->CancelarPedidoWms(pedidoId);
+            return std::string("Pedido cancelado no WMS.");
+        }));
+    return passos;
+}
+
+void TCancPedido::InformarCancelamento(const std::string& titulo, const std::string& inicio,
+                                       const std::vector<TPassoExterno>& passos) {
+    InformarPassosExternos(titulo, inicio, passos,
+                           "O que não foi feito pode ser pedido novamente: selecione o pedido na lista de pedidos "
+                           "e use \"Cancelar\".");
 }
 
 }  // namespace roderad

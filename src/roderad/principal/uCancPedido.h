@@ -30,11 +30,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/Colunas.h"
 
 #include "roderad/pedido/uAmbienteEditorPedido.h"
 #include "roderad/pedido/uContextoPrograma.h"
+#include "roderad/pedido/uServicosExternosPedido.h"
 
 namespace db {
 class Database;
@@ -101,8 +103,16 @@ public:
     // true.
     bool LiberarPedidoEmJanela(std::int32_t id, const std::string& acao);
     // The delivery platform's and the WMS's side of a cancelled or reversed
-    // order, each only when the company uses it.
-    void CancelarServicosExternos(std::int32_t pedidoId);
+    // order, each only when the company uses it, each asked whatever the
+    // other answered; what each did, in the order asked. Shows nothing.
+    std::vector<TPassoExterno> CancelarServicosExternos(std::int32_t pedidoId);
+    // True when the company uses an outside service a cancellation is told to.
+    bool TemServicosExternos() const { return a_.integracaoRendiva || a_.conferenciaWms; }
+    // The one box after a cancellation or reversal (`inicio`: what was done
+    // here), with what each outside service did and, when one failed, how to
+    // ask it again from the order list.
+    static void InformarCancelamento(const std::string& titulo, const std::string& inicio,
+                                     const std::vector<TPassoExterno>& passos);
 
     // The database the orders are read in; core::EOperacaoInvalida without one.
     db::Database& Banco() const;

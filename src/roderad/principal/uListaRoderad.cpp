@@ -7,9 +7,11 @@
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/dmRoderad.h"
 #include "brevanto/dmUsuarios.h"
+#include "brevanto/uWmsServicosIntf.h"
 #include "db/Firebird.h"
 #include "db/TransactionScope.h"
 #include "forms/uPesquisaRegras.h"
+#include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/pedido/uBloqueioPedido.h"
 #include "rtl/CodePage.h"
@@ -39,7 +41,9 @@ constexpr const char* kSqlLista =
     " f.descricao desc_pgto, p.tipo, p.rendiva_transacao_id, p.rendiva_transacao_canc_id, \n"
     " 'T' enviar_email, 'T' aprovar_orcamento, \n"
     " (select cast(count(*) as integer) from itemspedido i where i.pedido_id = p.id \n"
-    "   and i.conferencia_id_ent_wms is not null and i.status = 'F') conf_ent_pend \n"
+    "   and i.conferencia_id_ent_wms is not null and i.status = 'F') conf_ent_pend, \n"
+    " (select cast(count(*) as integer) from tbl_itens_separacao isp where isp.pedido_id = p.id \n"
+    "   and isp.processado = 'F') fila_wms_pend \n"
     "from \n"
     " pedidos p left join vendedores v on (p.vendedor_id = v.acodvendedor) \n"
     " left join formas_pgto f on (p.formapgto = f.codigo) \n";
@@ -176,8 +180,9 @@ void LerLinha(db::Statement& st, TLinhaLista& l) {
     l.faturado = faturado == "T";
     st.ReadString(14, l.descPgto);
     st.ReadString(15, l.tipo);
-    l.rendivaTransacaoId = opcional(16);
+    if (!st.IsNull(16)) l.rendivaTransacaoId = st.AsInt64(16);
     l.conferenciasPendentes = st.AsInteger(20);  // Null: 0
+    l.filaWmsPendente = st.AsInteger(21);
 }
 
 }  // namespace
@@ -344,7 +349,7 @@ bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
     // order window that holds the order (a supervisor frees the lock a window
     // that never closed left).
     const std::string status = StatusAtual(linha);
-    if (status == "C") throw core::EValidationError("O pedido já está cancelado");
+    if (status == "C") return RepetirCancelamentoExterno(linha);
     if (status == "B") throw core::EValidationError("Não é possível cancelar um pedido já baixado");
     if (status == "X")
         throw core::EValidationError("Não é possível cancelar um pedido que esta sendo baixado no caixa");
@@ -365,8 +370,26 @@ bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
         brevanto::TBaseRoderad::CancelarPedido(linha.id, false, Banco(), tx);
         trabalho.Commit();
     }
-    ui::ShowMessageBox("O Pedido foi cancelado com sucesso!", "Cancelar Pedido", ui::MsgIcon::Information, ui::mbOk);
-    TCancPedido(a_.base).CancelarServicosExternos(linha.id);
+    TCancPedido cancelamento(a_.base);
+    TCancPedido::InformarCancelamento("Cancelar Pedido", "O Pedido foi cancelado com sucesso!",
+                                      cancelamento.CancelarServicosExternos(linha.id));
+    return true;
+}
+
+bool TListaRoderad::RepetirCancelamentoExterno(const TLinhaLista& linha) {
+    // A cancelled order whose cancellation an outside service did not take is
+    // told to them again; with no such service there is nothing left to do.
+    TCancPedido cancelamento(a_.base);
+    if (!cancelamento.TemServicosExternos()) throw core::EValidationError("O pedido já está cancelado");
+    if (!Tem("P_CANC_PEDI"))
+        ExigirAutorizacao("P_CANC_PEDI", "Autorizado cancelamento do DAV-ORC por %.3d-%s. Nº DAV = %.10d", linha,
+                          false);
+    if (ui::ShowMessageBox("O pedido já está cancelado. Deseja pedir novamente o cancelamento aos serviços externos "
+                           "(plataforma de entregas e conferência de mercadorias)?",
+                           "Cancelar Pedido", ui::MsgIcon::Question, ui::mbYes | ui::mbNo, ui::mrNo) != ui::mrYes)
+        return false;
+    TCancPedido::InformarCancelamento("Cancelar Pedido", "O pedido já estava cancelado.",
+                                      cancelamento.CancelarServicosExternos(linha.id));
     return true;
 }
 
@@ -387,6 +410,20 @@ bool TListaRoderad::Estornar(const TLinhaLista& linha) {
 }
 
 void TListaRoderad::ProcessarConferenciasEntrada(const TLinhaLista& linha) {
+    // What the WMS did not take yet (a send that failed) goes first: the
+    // order's queue, as the order window's "Process. Conf." sends it.
+    if (linha.filaWmsPendente > 0) {
+        auto configuracao = core::TConfiguration::Create();
+        configuracao->SetString("server.end_point", a_.base.endPointWms);
+        configuracao->SetString("server.api_key", a_.base.apiKeyWms);
+        auto servico = brevanto::CriarWmsConferenciaMercadoriasServicos(a_.base.sessao, configuracao);
+        servico->ProcessarConferencias(linha.id);
+        if (linha.conferenciasPendentes < 1) {
+            ui::ShowMessageBox("Pedido enviado para a conferência de mercadorias (WMS).",
+                               "Processo conferência de entrada", ui::MsgIcon::Information, ui::mbOk);
+            return;
+        }
+    }
     std::int32_t conferidos = 0, aguardando = 0;
     if (!brevanto::TBaseRoderad::CancelarItensConferenciaWMS(a_.base.sessao, a_.base.endPointWms, a_.base.apiKeyWms,
                                                              linha.id, conferidos, aguardando))

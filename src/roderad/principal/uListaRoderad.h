@@ -61,8 +61,10 @@ struct TLinhaLista {
     std::string tipo;
     std::optional<std::int32_t> pedidoIdUnificado;  // this order is a merge's result
     std::optional<std::int32_t> pedidoIdOrigem;     // this order was merged into another
-    std::optional<std::int32_t> rendivaTransacaoId;
+    std::optional<std::int64_t> rendivaTransacaoId;
     std::int32_t conferenciasPendentes = 0;
+    // Rows of the order's WMS queue not processed yet (a send that failed).
+    std::int32_t filaWmsPendente = 0;
 
     std::string DescStatus() const;
     std::string DescStatusFat() const { return faturado ? "Faturado" : "Ag. Faturamento"; }
@@ -146,6 +148,9 @@ public:
     // Row actions: what refuses the step (the stored status, an order window
     // that holds the order) comes first; then each asks (No: false, nothing
     // done).
+    // A cancelled order offers to ask the outside services again (with the
+    // cancel right) what they did not take; without such services it says it
+    // is cancelled already.
     bool Cancelar(const TLinhaLista& linha);
     bool Estornar(const TLinhaLista& linha);
     // The entry conferences at the WMS; true when something was shown.
@@ -157,11 +162,18 @@ public:
         return status == "P" || status == "A" || status == "B" || status == "X";
     }
     static bool PodeCancelar(const std::string& status) { return status == "P" || status == "A"; }
+    // Cancelar on the row: also a cancelled order's, to ask the outside
+    // services again what they did not take (`servicosExternos`: the company
+    // uses one).
+    static bool OferecerCancelar(const std::string& status, bool servicosExternos) {
+        return PodeCancelar(status) || (status == "C" && servicosExternos);
+    }
     static bool PodeEstornar(const std::string& status) { return status == "C"; }
     static bool PodeAprovar(const TLinhaLista& l) { return (l.status == "A" || l.status == "P") && !l.pedidoIdOrigem; }
     static bool PodeImprimirRomaneio(const std::string& status);
 
 private:
+    bool RepetirCancelamentoExterno(const TLinhaLista& linha);
     bool Tem(const std::string& chave) const;
     // The key or an authorisation (logged with the text); refused: "Acesso negado!".
     void ExigirAutorizacao(const std::string& chave, const std::string& formato, const TLinhaLista& linha,

@@ -66,7 +66,7 @@ TAmbienteConferenciaWms AmbienteWms(const TContextoPrograma& contexto) {
 // The quote's hand-off to the delivery platform, on the connection's default
 // session, with its progress in the status window "Enviando a entrega...";
 // true with the platform's transaction number when it took the quote.
-bool EnviarOrcamentoRendiva(brevanto::TConnection& conexao, std::int32_t pedidoId, std::int32_t& transacao) {
+bool EnviarOrcamentoRendiva(brevanto::TConnection& conexao, std::int32_t pedidoId, std::int64_t& transacao) {
     auto servico = brevanto::CriarRendivaServicos(conexao.SessaoPadrao());
     ui::IStatusWindow* janela = ui::ExibirStatus("Enviando a entrega...", true, 100);
     struct TFechar {
@@ -179,7 +179,7 @@ void InstalarPedidosPrograma(TfrmMain& principal, const TContextoPrograma& conte
         TFinalizacaoPedido(editor, AmbienteFinalizacao(contexto, saida, conferencia, editor, modoTroca))
             .ImprimirRomaneio(completo);
     };
-    a.enviarRendiva = [conexao = contexto.conexao](std::int32_t pedidoId, std::int32_t& transacao) {
+    a.enviarRendiva = [conexao = contexto.conexao](std::int32_t pedidoId, std::int64_t& transacao) {
         if (!conexao) throw core::EOperacaoInvalida("Sem conexão com o banco de dados");
         return EnviarOrcamentoRendiva(*conexao, pedidoId, transacao);
     };

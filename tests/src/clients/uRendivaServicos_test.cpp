@@ -65,6 +65,10 @@ public:
         ExecutarFora(
             "insert into cliente (acodcliente, acodempresa, anome, acgc, afone, aemail) values (1, '01', "
             "'JOÃO DA SILVA', '52998224725', '85999990000', 'joao@example.com')");
+        // A person: the CPF in its own column, no CNPJ.
+        ExecutarFora(
+            "insert into cliente (acodcliente, acodempresa, anome, acpf, acgc, afone, aemail) values (2, '01', "
+            "'MARIA SOUZA', '39053344705', '', '85988887777', 'maria@example.com')");
         ExecutarFora(
             "insert into enderecos (id, cod_pais, acep, aendereco, acidade, abairro, nnumero, auf, "
             "aponto_referencia) values (1, '1058', '60000000', 'RUA DAS ACÁCIAS', 'FORTALEZA', 'CENTRO', 120, "
@@ -114,6 +118,7 @@ protected:
         std::string transacao = "null";
         std::string transacaoCanc = "null";
         int id = 0;  // 0: the next free one
+        int cliente = 1;
     };
     // An order written and committed as another station would; its id.
     static int CriarPedido(const TPedido& p) {
@@ -122,8 +127,8 @@ protected:
         ExecutarFora(rtl::Format(
             "insert into roderad (id, numero, tipo, status, acodempresa, cliente_id, nomecliente, dataemissao, "
             "observacao, end_entrega_id, rendiva_transacao_id, rendiva_transacao_canc_id) values (%d, %d, '%s', '%s', "
-            "'01', 1, 'JOÃO DA SILVA', timestamp '2024-03-05 14:07:09.500', 'Portão azul', %s, %s, %s)",
-            id, p.numero, p.tipo, p.status, p.comEndereco ? "1" : "null", p.transacao, p.transacaoCanc));
+            "'01', %d, 'JOÃO DA SILVA', timestamp '2024-03-05 14:07:09.500', 'Portão azul', %s, %s, %s)",
+            id, p.numero, p.tipo, p.status, p.cliente, p.comEndereco ? "1" : "null", p.transacao, p.transacaoCanc));
         return id;
     }
     static void CriarEntrega(int id, int pedidoId, const std::string& status) {
@@ -181,7 +186,7 @@ TEST_F(RendivaServicosTest, FirstSendPostsTheOrderAndStoresTheIdWithItsHistoryLi
     FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(4321); });
     Apontar(server);
     const int id = CriarPedido({});
-    std::int32_t transacao = -5;
+    std::int64_t transacao = -5;
     EXPECT_TRUE(Servico()->EnviarEntrega(id, transacao));
     EXPECT_EQ(transacao, 4321);
     EXPECT_EQ(mensagens_, kMensagensPrimeiroEnvio);
@@ -221,12 +226,50 @@ TEST_F(RendivaServicosTest, FirstSendPostsTheOrderAndStoresTheIdWithItsHistoryLi
               (std::vector<std::string>{"ENTREGA ENVIADA PARA A PLATAFORMA RENDIVA (TRANSAÇÃO No.: 4321) | P | 7"}));
 }
 
+// What is stored is what the platform answered, whole, whatever the encoding
+// of its message; a person is sent with the CPF.
+TEST_F(RendivaServicosTest, TheAnswerIsStoredWholeWhateverItsMessagesEncoding) {
+    struct TCaso {
+        const char* nome;
+        std::string corpo;
+        int cliente;
+        std::int64_t transacao;
+        const char* documento;
+    } casos[] = {
+        {"an id past 32 bits", R"({"resultCode":0,"transaction_id":99999999999,"resultMsg":"OK"})", 1, 99999999999,
+         "52998224725"},
+        {"a Latin-1 message",
+         "{\"resultCode\":0,\"transaction_id\":77,\"resultMsg\":\"Opera\xe7\xe3o conclu\xed"
+         "da\"}",
+         1, 77, "52998224725"},
+        {"a person customer", R"({"resultCode":0,"transaction_id":78,"resultMsg":"OK"})", 2, 78, "39053344705"},
+    };
+    for (const TCaso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        FakeHttpServer server([&](const FakeHttpRequest&) { return Resposta(k.corpo); });
+        Apontar(server);
+        TPedido p;
+        p.cliente = k.cliente;
+        const int id = CriarPedido(p);
+        std::int64_t transacao = 0;
+        EXPECT_TRUE(Servico()->EnviarEntrega(id, transacao));
+        EXPECT_EQ(transacao, k.transacao);
+        EXPECT_EQ(Coluna("rendiva_transacao_id", id).AsInt64(), k.transacao);
+        EXPECT_EQ(Historico(id),
+                  (std::vector<std::string>{rtl::Format(
+                      "ENTREGA ENVIADA PARA A PLATAFORMA RENDIVA (TRANSAÇÃO No.: %d) | P | 7", k.transacao)}));
+        const auto reqs = server.Requests();
+        ASSERT_EQ(reqs.size(), 1u);
+        EXPECT_EQ(json::parse(reqs[0].Body)["destination"]["customer"]["CPF_CNPJ"], k.documento);
+    }
+}
+
 TEST_F(RendivaServicosTest, LaterSendWritesTheComplementaryLineAndKeepsTheFirstId) {
     int proximo = 500;
     FakeHttpServer server([&](const FakeHttpRequest&) { return Aceita(++proximo); });
     Apontar(server, "");
     const int id = CriarPedido({.status = "A"});
-    std::int32_t t1 = 0, t2 = 0;
+    std::int64_t t1 = 0, t2 = 0;
     EXPECT_TRUE(Servico()->EnviarEntrega(id, t1));
     mensagens_.clear();
     EXPECT_TRUE(Servico()->EnviarEntrega(id, t2));
@@ -259,7 +302,7 @@ TEST_F(RendivaServicosTest, OrderNumberTakesThePrefixOfTheType) {
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.tipo);
         const int id = CriarPedido({.tipo = k.tipo, .numero = k.numero});
-        std::int32_t t = 0;
+        std::int64_t t = 0;
         EXPECT_TRUE(Servico()->EnviarEntrega(id, t));
         EXPECT_EQ(json::parse(server.Requests().back().Body)["orderNumber"], k.esperado);
     }
@@ -281,7 +324,7 @@ TEST_F(RendivaServicosTest, ReplyWithoutAPositiveIdIsNoSuccessAndWritesNothing) 
         FakeHttpServer server([&](const FakeHttpRequest&) { return Resposta(k.corpo); });
         Apontar(server);
         const int id = CriarPedido({});
-        std::int32_t t = -1;
+        std::int64_t t = -1;
         EXPECT_EQ(Servico()->EnviarEntrega(id, t), k.sucesso);
         EXPECT_EQ(t, k.transacao);
         EXPECT_EQ(Coluna("rendiva_transacao_id", id).IsNull(), !k.sucesso);
@@ -294,7 +337,7 @@ TEST_F(RendivaServicosTest, OrderWithoutDeliveryDataIsRefusedBeforeAnyRequest) {
     Apontar(server);
     for (int id : {CriarPedido({.comEndereco = false}), 99999}) {
         SCOPED_TRACE(id);
-        std::int32_t t = -7;
+        std::int64_t t = -7;
         try {
             Servico()->EnviarEntrega(id, t);
             ADD_FAILURE() << "no error";
@@ -335,7 +378,7 @@ TEST_F(RendivaServicosTest, PlatformFailuresRollBackLogAndRaiseAPlainErrorAfterO
         // Work pending on the shared transaction goes with the operation's rollback.
         ExecutarPadrao(rtl::Format("update roderad set observacao = 'pendente' where id = %d", outro));
         brevanto::teste::LogCapturado log;
-        std::int32_t t = -3;
+        std::int64_t t = -3;
         try {
             Servico()->EnviarEntrega(id, t);
             ADD_FAILURE() << "no error";
@@ -363,7 +406,7 @@ TEST_F(RendivaServicosTest, TheIdAndItsHistoryLineAreCommittedTogetherOrNotAtAll
     FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(888); });
     Apontar(server);
     const int id = CriarPedido({.id = kPedidoSemHistorico});
-    std::int32_t t = 0;
+    std::int64_t t = 0;
     try {
         Servico()->EnviarEntrega(id, t);
         ADD_FAILURE() << "no error";
@@ -383,7 +426,7 @@ TEST_F(RendivaServicosTest, TheIdAndItsHistoryLineAreCommittedTogetherOrNotAtAll
 TEST_F(RendivaServicosTest, CancelOfAnUnknownOrderIsFalseAndAsksNothing) {
     FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(1); });
     Apontar(server);
-    std::int32_t t = 5;
+    std::int64_t t = 5;
     EXPECT_FALSE(Servico()->CancelarEntrega(424242, t));
     EXPECT_EQ(t, -1);
     EXPECT_TRUE(server.Requests().empty());
@@ -410,7 +453,7 @@ TEST_F(RendivaServicosTest, AlreadyCancelledDeliveryIsRefusedAndNothingChanges) 
         Integracao(k.integracao);
         const int id = CriarPedido(k.pedido);
         if (!k.statusEntrega.empty()) CriarEntrega(++entrega, id, k.statusEntrega);
-        std::int32_t t = 0;
+        std::int64_t t = 0;
         try {
             Servico()->CancelarEntrega(id, t);
             ADD_FAILURE() << "no error";
@@ -432,7 +475,7 @@ TEST_F(RendivaServicosTest, CancelWithTheIntegrationOffOnlyClosesTheLocalRow) {
     Integracao(false);
     const int id = CriarPedido({.transacao = "40"});
     CriarEntrega(7101, id, "A");
-    std::int32_t t = 0;
+    std::int64_t t = 0;
     EXPECT_FALSE(Servico()->CancelarEntrega(id, t));
     EXPECT_EQ(t, -1);
     EXPECT_EQ(ValorFora("select status from entregas where id = 7101").AsString(), "C");
@@ -453,7 +496,7 @@ TEST_F(RendivaServicosTest, ConfirmedCancelWithoutADeliveryRowInsertsTheCancelle
                                 "acodempresa = '01'")
                                 .AsInteger();
     const rtl::TDateTime antes = rtl::Now();
-    std::int32_t t = 0;
+    std::int64_t t = 0;
     EXPECT_TRUE(Servico()->CancelarEntrega(id, t));
     EXPECT_EQ(t, 900);
     EXPECT_EQ(mensagens_,
@@ -504,7 +547,7 @@ TEST_F(RendivaServicosTest, ConfirmedCancelWithoutADeliveryRowInsertsTheCancelle
     tx.Commit();
 
     // A second cancellation of the same order is refused.
-    std::int32_t t2 = 0;
+    std::int64_t t2 = 0;
     EXPECT_THROW(Servico()->CancelarEntrega(id, t2), core::EValidationError);
     EXPECT_EQ(server.Requests().size(), 1u);
 }
@@ -515,7 +558,7 @@ TEST_F(RendivaServicosTest, ConfirmedCancelOfAnExistingRowStoresTheIdOnOrderAndR
     const int id = CriarPedido({.transacao = "41"});
     CriarEntrega(7201, id, "A");
     const std::int64_t entregasAntes = Contar("select count(*) from entregas");
-    std::int32_t t = 0;
+    std::int64_t t = 0;
     EXPECT_TRUE(Servico()->CancelarEntrega(id, t));
     EXPECT_EQ(t, 901);
     EXPECT_EQ(Contar("select count(*) from entregas"), entregasAntes);
@@ -547,7 +590,7 @@ TEST_F(RendivaServicosTest, UnconfirmedCancelKeepsTheLocalStatusAndFailedCancelR
         Apontar(server);
         const int id = CriarPedido({.transacao = "42"});
         CriarEntrega(++entrega, id, "A");
-        std::int32_t t = 0;
+        std::int64_t t = 0;
         if (k.erro) {
             EXPECT_THROW(Servico()->CancelarEntrega(id, t), std::exception);
         } else {
@@ -569,7 +612,7 @@ TEST_F(RendivaServicosTest, LocalCancelWithoutConfirmationDoesNotBlockAskingTheP
     Apontar(server);
     const int id = CriarPedido({.transacao = "43"});
     CriarEntrega(7401, id, "A");
-    std::int32_t t = 0;
+    std::int64_t t = 0;
     EXPECT_FALSE(Servico()->CancelarEntrega(id, t));
     EXPECT_EQ(ValorFora("select status from entregas where id = 7401").AsString(), "C");
     EXPECT_TRUE(Servico()->CancelarEntrega(id, t));
@@ -583,7 +626,7 @@ TEST_F(RendivaServicosTest, SendingAgainAfterACancellationAllowsCancellingTheNew
     FakeHttpServer server([&](const FakeHttpRequest&) { return Aceita(++proximo); });
     Apontar(server);
     const int id = CriarPedido({});
-    std::int32_t t = 0;
+    std::int64_t t = 0;
     ASSERT_TRUE(Servico()->EnviarEntrega(id, t));    // 601
     ASSERT_TRUE(Servico()->CancelarEntrega(id, t));  // 602
     EXPECT_EQ(Coluna("rendiva_transacao_canc_id", id).AsInteger(), 602);
@@ -614,7 +657,7 @@ TEST_F(RendivaServicosTest, TheServiceFollowsTheSurroundingsItIsGiven) {
     ambiente.EstacaoLocal = [] { return 42; };
     const int id = CriarPedido({.tipo = "P", .numero = 58, .transacao = "41"});
     TRendivaServicos s(Connection->SessaoPadrao(), ambiente);
-    std::int32_t t = 0;
+    std::int64_t t = 0;
     EXPECT_TRUE(s.CancelarEntrega(id, t));
     EXPECT_EQ(t, 901);
     auto reqs = server.Requests();
@@ -629,7 +672,7 @@ TEST_F(RendivaServicosTest, WithoutParametersTheSendRaisesBeforeAnyRequest) {
     const int id = CriarPedido({});
     TAmbienteRendiva ambiente;  // no parameters at all
     TRendivaServicos s(Connection->SessaoPadrao(), ambiente);
-    std::int32_t t = 0;
+    std::int64_t t = 0;
     try {
         s.EnviarEntrega(id, t);
         ADD_FAILURE() << "sent";
@@ -645,7 +688,7 @@ TEST_F(RendivaServicosTest, WithoutAHandlerTheOperationsRunSilently) {
     Apontar(server);
     const int id = CriarPedido({});
     TRendivaServicos s(Connection->SessaoPadrao(), TAmbienteRendiva::Padrao());
-    std::int32_t t = 0;
+    std::int64_t t = 0;
     EXPECT_TRUE(s.EnviarEntrega(id, t));
     EXPECT_EQ(t, 77);
 }
@@ -660,7 +703,7 @@ TEST_F(RendivaServicosTest, StartUpRegistersTheServiceMaker) {
     FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(31); });
     Apontar(server);
     const int id = CriarPedido({});
-    std::int32_t t = 0;
+    std::int64_t t = 0;
     EXPECT_TRUE(s->EnviarEntrega(id, t));
     EXPECT_EQ(Coluna("rendiva_transacao_id", id).AsInteger(), 31);
     brevanto::RegistrarRendivaServicos({});

@@ -482,30 +482,31 @@ public:
     TMensagemEvent mensagem;
     std::vector<std::int32_t> pedidos;
     void SetOnMensagem(TMensagemEvent handler) override { mensagem = std::move(handler); }
-    bool EnviarEntrega(std::int32_t pedidoId, std::int32_t& transacaoId) override {
+    bool EnviarEntrega(std::int32_t pedidoId, std::int64_t& transacaoId) override {
         pedidos.push_back(pedidoId);
         if (mensagem) mensagem("Enviando pedido");
         transacaoId = 321;
         return aceita;
     }
-    bool CancelarEntrega(std::int32_t, std::int32_t&) override { return false; }
+    bool CancelarEntrega(std::int32_t, std::int64_t&) override { return false; }
 };
 
 TEST(EntregaPedido, EnvioAPlataforma) {
     TRendivaFake servico;
     std::vector<std::string> textos;
     auto progresso = [&](const std::string& t) { textos.push_back(t); };
+    std::int64_t transacao = 0;
     {
+        // The caller tells the clerk: no box here.
         ui::test::ScriptedDialogs caixas;
-        caixas.ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
-                             "Operação realizada com sucesso. Transação No.: 321");
-        EXPECT_TRUE(EnviarEntregaPlataforma(servico, 55, progresso));
+        EXPECT_TRUE(EnviarEntregaPlataforma(servico, 55, progresso, transacao));
     }
+    EXPECT_EQ(transacao, 321);
     EXPECT_EQ(servico.pedidos, std::vector<std::int32_t>{55});
     EXPECT_EQ(textos, std::vector<std::string>{"Enviando pedido"});
     EXPECT_FALSE(servico.mensagem);  // the progress window is gone
     servico.aceita = false;
-    EXPECT_FALSE(EnviarEntregaPlataforma(servico, 56, progresso));
+    EXPECT_FALSE(EnviarEntregaPlataforma(servico, 56, progresso, transacao));
 }
 
 class TJanelaFake : public IJanelaProgresso {
@@ -525,20 +526,20 @@ TEST(EntregaPedido, JanelaDeProgressoDoEnvio) {
         return std::make_unique<TJanelaFake>(log);
     };
     TRendivaFake servico;
+    std::int64_t transacao = 0;
     {
         ui::test::ScriptedDialogs caixas;
-        caixas.ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
-                             "Operação realizada com sucesso. Transação No.: 321");
-        EXPECT_TRUE(EnviarEntregaComProgresso(servico, 55, abrir));
+        EXPECT_TRUE(EnviarEntregaComProgresso(servico, 55, abrir, transacao));
     }
+    EXPECT_EQ(transacao, 321);
     EXPECT_EQ(log, (std::vector<std::string>{"Enviando a entrega...", "aberta", "Enviando pedido", "fechada"}));
     // A failing service: the window closes and the error passes on.
     class TFalha : public TRendivaFake {
     public:
-        bool EnviarEntrega(std::int32_t, std::int32_t&) override { throw std::runtime_error("sem rede"); }
+        bool EnviarEntrega(std::int32_t, std::int64_t&) override { throw std::runtime_error("sem rede"); }
     } falha;
     log.clear();
-    EXPECT_THROW(EnviarEntregaComProgresso(falha, 56, abrir), std::runtime_error);
+    EXPECT_THROW(EnviarEntregaComProgresso(falha, 56, abrir, transacao), std::runtime_error);
     EXPECT_EQ(log.back(), "fechada");
 }
 

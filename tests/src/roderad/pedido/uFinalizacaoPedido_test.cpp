@@ -709,12 +709,13 @@ TEST_F(FinalizacaoPedidoTest, FinalizarEnviaParaOWms) {
     auto outro = Salvo(NovoDAV(std::move(b), false));
     wms_->falhar = true;
     TFinalizacaoPedido g(*outro, Finalizacao());
-    try {
-        g.Finalizar();
-        ADD_FAILURE() << "no error";
-    } catch (const core::EOperationError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Ocorreu um erro tentando processar as conferências do Roderad/OS. Erro: servidor fora do ar");
+    {
+        // The finalisation stands; one box says the WMS did not take it.
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Serviços externos",
+                                         "- Conferência de mercadorias (WMS): NÃO FEITO. Ocorreu um erro tentando "
+                                         "processar as conferências do Roderad/OS. Erro: servidor fora do ar");
+        EXPECT_TRUE(g.Finalizar());
     }
     EXPECT_EQ(Status(*outro), "P");
     EXPECT_TRUE(outro->Estado().FFinalizado);
@@ -739,13 +740,17 @@ TEST_F(FinalizacaoPedidoTest, EntregaNaPlataformaComErroSoMostra) {
     editor->DefinirFormaPgto(Forma("82", true));
     auto fin = Finalizacao();
     std::vector<std::int32_t> enviados;
-    fin.enviarEntregaPlataforma = [&](std::int32_t id) {
+    fin.enviarEntregaPlataforma = [&](std::int32_t id, std::int64_t&) -> bool {
         enviados.push_back(id);
         throw rtl::Exception("sem resposta");
     };
     ui::test::ScriptedDialogs dialogos;
-    dialogos.ExpectMessage(ui::MsgIcon::Error, "Integração Rendiva",
-                           "Ocorreu um erro tentando enviar entrega para a plataforma rendiva.\r\nErro: sem resposta");
+    dialogos.ExpectMessage(ui::MsgIcon::Warning, "Serviços externos",
+                           rtl::Format("O pedido Nº %.6d foi finalizado.\r\n\r\nServiços externos:\r\n"
+                                       "- Plataforma Rendiva: NÃO FEITO. sem resposta\r\n\r\n"
+                                       "O que não foi feito pode ser feito novamente na lista de pedidos: \"Enviar "
+                                       "para plataforma Rendiva\" e \"Processar Conferências de Entrada\".",
+                                       c.NUMERO));
     TFinalizacaoPedido f(*editor, fin);
     ASSERT_TRUE(f.Finalizar());
     EXPECT_EQ(enviados, std::vector<std::int32_t>{*c.ID});

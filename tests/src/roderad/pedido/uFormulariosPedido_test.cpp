@@ -230,7 +230,7 @@ protected:
             chamadas.push_back(completo ? "romaneio completo" : "romaneio");
         };
         acoes.temItensSemRomaneio = [this] { return semRomaneio; };
-        acoes.enviarRendiva = [this](std::int32_t& transacao) {
+        acoes.enviarRendiva = [this](std::int64_t& transacao) {
             chamadas.push_back("rendiva");
             transacao = 4321;
             return true;

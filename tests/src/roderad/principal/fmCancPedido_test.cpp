@@ -44,11 +44,17 @@ std::vector<std::string>& Chamadas() {
 class TRendivaTeste final : public brevanto::IRendivaServicos {
 public:
     void SetOnMensagem(TMensagemEvent) override {}
-    bool EnviarEntrega(std::int32_t, std::int32_t&) override { return false; }
-    bool CancelarEntrega(std::int32_t pedidoId, std::int32_t& transacaoCancId) override {
+    bool EnviarEntrega(std::int32_t, std::int64_t&) override { return false; }
+    bool CancelarEntrega(std::int32_t pedidoId, std::int64_t& transacaoCancId) override {
         Chamadas().push_back("rendiva " + std::to_string(pedidoId));
+        if (Falha()) throw std::runtime_error("O servidor retornou o seguinte erro: 500-Internal Server Error");
         transacaoCancId = 77;
         return true;
+    }
+    // The platform's next answers are an error.
+    static bool& Falha() {
+        static bool f = false;
+        return f;
     }
 };
 
@@ -74,6 +80,7 @@ public:
     void SetUp() override {
         PedidosTelaTest::SetUp();
         Chamadas().clear();
+        TRendivaTeste::Falha() = false;
         brevanto::RegistrarRendivaServicos(
             [](const std::shared_ptr<brevanto::IConnectionSession>&) { return std::make_shared<TRendivaTeste>(); });
         brevanto::RegistrarWmsConferenciaMercadoriasServicos(
@@ -111,11 +118,32 @@ TEST_F(CancPedidoTest, CancellingADavCommitsAndCancelsItsDeliveryAndGoodsCheckin
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         janela.grab().save(capturas + "/TfrmCancPedido.png");
     ui::test::ScriptedDialogs dialogs;
-    dialogs.ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "O Pedido foi cancelado com sucesso!")
-        .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
-                       "Operação realizada com sucesso. Transação de Cancelamento No.: 77");
+    dialogs.ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(),
+                          "O Pedido foi cancelado com sucesso!\r\n\r\nServiços externos:\r\n"
+                          "- Plataforma Rendiva: feito. Entrega cancelada. Transação de Cancelamento No.: 77\r\n"
+                          "- Conferência de mercadorias (WMS): feito. Pedido cancelado no WMS.");
     Controle<QPushButton>(janela, "btnCancelar")->click();
     EXPECT_EQ(Status(id), "C") << "committed: another station sees it";
+    EXPECT_EQ(Chamadas(), (std::vector<std::string>{"rendiva " + std::to_string(id),
+                                                    "wms " + std::to_string(id) + " http://127.0.0.1:1/wms"}));
+}
+
+// The platform failing does not keep the WMS from being asked, and the one
+// box says which was done, which was not and where to ask again.
+TEST_F(CancPedidoTest, EveryOutsideServiceIsAskedAndOneBoxSaysWhatEachDid) {
+    const int id = CriarPedido({.numero = 4102, .status = "P"});
+    TRendivaTeste::Falha() = true;
+    TfrmCancPedido janela(ambiente);
+    Controle<forms::TqvEdit>(janela, "edtPedido")->SetAsInteger(4102);
+    ui::test::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(
+        ui::MsgIcon::Warning, ui::ApplicationTitle(),
+        "O Pedido foi cancelado com sucesso!\r\n\r\nServiços externos:\r\n"
+        "- Plataforma Rendiva: NÃO FEITO. O servidor retornou o seguinte erro: 500-Internal Server Error\r\n"
+        "- Conferência de mercadorias (WMS): feito. Pedido cancelado no WMS.\r\n\r\n"
+        "O que não foi feito pode ser pedido novamente: selecione o pedido na lista de pedidos e use \"Cancelar\".");
+    Controle<QPushButton>(janela, "btnCancelar")->click();
+    EXPECT_EQ(Status(id), "C");
     EXPECT_EQ(Chamadas(), (std::vector<std::string>{"rendiva " + std::to_string(id),
                                                     "wms " + std::to_string(id) + " http://127.0.0.1:1/wms"}));
 }
@@ -172,9 +200,8 @@ TEST_F(CancPedidoTest, ReversingAsksFirstAndNeedsTheReversalRight) {
         autorizacoes->resposta = TAutorizacao{12, "MARIA"};
         ui::test::ScriptedDialogs dialogs;
         dialogs.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
-            .ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(), "O Pedido foi estornado com sucesso!")
-            .ExpectMessage(ui::MsgIcon::Information, "Controle de entregas",
-                           "Operação realizada com sucesso. Transação de Cancelamento No.: 77");
+            .ExpectMessageContaining(ui::MsgIcon::Information, ui::ApplicationTitle(),
+                                     "O Pedido foi estornado com sucesso!\r\n\r\nServiços externos:");
         Controle<QPushButton>(janela, "btnEstornar")->click();
     }
     EXPECT_EQ(logs, (std::vector<std::string>{"Autorizado estorno do DAV-ORC por 012-MARIA. Nº DAV = 0000004301"}));
