@@ -23,7 +23,10 @@
 // what is stored then: its items, values, surcharge, freight and payment
 // method are the quote's, and a save of the quote that comes after waits for
 // the lock and then finds it approved (the save refuses to change an approved
-// quote). A row another station's transaction holds at that moment (its
+// quote). The new order keeps the bounds every save holds (a quantity, a unit
+// price, an item's and the order's value), with the prices chosen: checked
+// before the questions and again under the lock, refused in words naming the
+// bound, and nothing is approved or made. A row another station's transaction holds at that moment (its
 // save, or its approval, not committed yet) ends the wait in conflict: "O
 // orçamento está sendo alterado em outra estação neste momento...", or, when
 // the other station has committed meanwhile, the refusal of what it did.
@@ -220,6 +223,10 @@ private:
     void InserirItemSeparacao(std::int32_t pedidoId, std::optional<std::int32_t> itemId, const std::string& produto,
                               double qtde, const std::string& opType, const std::string& status);
     double Arredondar2(double v, bool truncar) const;
+    // The new order within the bounds of every order (uValoresPedido), its
+    // items priced by the choice given: refused in words naming the bound
+    // and what passes it otherwise.
+    void VerificarLimites(TTipoPrecoAprovacao preco) const;
     void ValidarItens() const;
 
     db::Database& banco_;
