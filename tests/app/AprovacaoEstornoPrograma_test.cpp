@@ -882,6 +882,12 @@ TEST_F(AprovacaoEstornoProgramaTest, EveryPathThatWouldMakeAnOrderPastTheBoundsR
                     Gravar("update roderad set status = 'U' where id = :id", {{"id", id}});
                     aMesclar.push_back(id);
                 }
+                // Stock for any of these quantities, so only the bounds can refuse them.
+                Gravar("update produtos_estoque set nestoqatual = 10000000 where acodproduto = :p", p);
+                Gravar(
+                    "update produtos p set nestoqatual = (select sum(e.nestoqatual) from produtos_estoque e where "
+                    "e.acodproduto = p.acodproduto and e.acodempresa = p.acodempresa) where p.acodproduto = :p",
+                    p);
                 // The product's prices raised elsewhere.
                 Gravar(
                     "update produtos set nprecovenda = 1100, nprecovendaliq = 1100, npreco_a = 1100, npreco_b = 1100 "
