@@ -23,10 +23,7 @@
 // what is stored then: its items, values, surcharge, freight and payment
 // method are the quote's, and a save of the quote that comes after waits for
 // the lock and then finds it approved (the save refuses to change an approved
-// quote). The new order keeps the bounds every save holds (a quantity, a unit
-// price, an item's and the order's value), with the prices chosen: checked
-// before the questions and again under the lock, refused in words naming the
-// bound, and nothing is approved or made. A row another station's transaction holds at that moment (its
+// quote). A row another station's transaction holds at that moment (its
 // save, or its approval, not committed yet) ends the wait in conflict: "O
 // orçamento está sendo alterado em outra estação neste momento...", or, when
 // the other station has committed meanwhile, the refusal of what it did.
@@ -41,6 +38,13 @@
 // pedido_id_orig is the quote) is never approved again, whatever status it
 // holds: the look-up and the claim refuse it with "O orçamento Nº ... já foi
 // aprovado e gerou o DAV Nº ...", the claim in its own statement.
+//
+// The new order keeps the bounds every save holds (uValoresPedido: a
+// quantity, a unit price, an item's and the order's value) with the prices
+// chosen, the quote's or the catalogue's: checked before any question and
+// again under the lock, before anything is written; past them, the approval
+// is refused in words naming the bound and what passes it, and nothing is
+// approved or made.
 #include <cstdint>
 #include <functional>
 #include <optional>

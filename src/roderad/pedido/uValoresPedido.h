@@ -93,8 +93,8 @@ std::optional<std::string> LimitePedido(double total);
 // discount plus the surcharge and the freight.
 long double TotalPedido(const TSomasItens& somas, const TPedidoCabecalho& cabecalho);
 
-// The first bound an order passes, whatever path writes it (the save, an
-// approval, a merge, a load, a re-pricing, a reversal): one of its live items
+// The first bound an order passes, whatever path writes it (the save, the
+// approval of a quote, loading a quote's items, a merge): one of its live items
 // (status "E", in row order) by LimiteItem, else its gross value or total by
 // LimitePedido; none within them.
 struct TLimiteDocumento {
