@@ -35,6 +35,7 @@
 #include "roderad/principal/uMenuPrincipal.h"
 #include "rtl/Format.h"
 #include "support/ui/Controle.h"
+#include "ui/DialogService.h"
 
 #include <unistd.h>
 
@@ -857,6 +858,202 @@ TEST_F(AprovacaoEstornoProgramaTest, AnOrderMadeFromAQuoteAWindowHoldsStartsUnlo
     EXPECT_EQ(bloqueioOrcamento, "T") << "the quote's window holds its quote";
     EXPECT_EQ(bloqueioDAV, "F") << "the DAV starts unlocked";
     EXPECT_TRUE(abriu) << "the DAV opens for editing";
+}
+
+// What every store's order is held to (a quantity up to 1.000.000, an item's
+// and the order's value up to R$ 99.999.999,99) holds on every path that
+// makes an order or writes its items without the item entry: the approval of
+// a quote with the catalogue's prices (a quote of 100.000 units at 994,30,
+// R$ 99.430.000,00, its product raised to 1.100,00 since: R$ 110.000.000,00)
+// and with the quote's own prices (a quote stored with those values by an
+// earlier version), the load of that quote into a new DAV ("Carregar itens de
+// um orçamento"), and the merge ("Mesclar") of two waiting DAVs of 600.000
+// units each of one product. Each is refused in words naming the bound and
+// what passes it, and nothing is stored: no order, item, picking or
+// reservation row, no merge link, every order's status as it was (the quotes
+// still awaiting approval, the merged DAVs still waiting). Before, the
+// approvals made a DAV of R$ 110.000.000,00 that no save took again, and the
+// load and the merge left their items in the window for a save to refuse.
+TEST_F(AprovacaoEstornoProgramaTest, EveryPathThatWouldMakeAnOrderPastTheBoundsRefusesNamingItAndStoresNothing) {
+    const std::string produto = Produto(5);
+    const db::NamedValues p{{"p", produto}};
+    const std::int32_t cliente = ClienteDemo();
+    // Everything a refused path must leave as it was.
+    const auto estado = [] {
+        return Texto(
+            "select (select count(*) from roderad) || ' ' || (select count(*) from itemspedido) || ' ' || (select "
+            "count(*) from tbl_itens_separacao) || ' ' || (select count(*) from roderad_unificados) || ' ' || "
+            "(select count(*) || '/' || coalesce(sum(quant), 0) from estoq_reserv) || ' ' || (select list(id || "
+            "status || modify, ',') from (select id, status, coalesce(modify, 0) modify from roderad order by id)) "
+            "from rdb$database");
+    };
+    // One item and the totals as an order would hold them (no discount, IPI, surcharge or freight).
+    const auto armazenar = [](std::int32_t id, double qtde, double unit) {
+        Gravar(
+            "update itemspedido set qtde = :q, valorunit = :u, desconto = 0, vr_desconto = 0, npercipi = 0 where "
+            "pedido_id = :id",
+            {{"q", qtde}, {"u", unit}, {"id", id}});
+        Gravar(
+            "update roderad set nvalorbruto = :v, valorpedido = :v, nvalordescit = 0, nvalordesc = 0, nvaloracres = "
+            "0, vr_frete = 0, nvaloripi = 0 where id = :id",
+            {{"v", qtde * unit}, {"id", id}});
+    };
+    const auto itemDe = [](std::int32_t id) {
+        return Valor("select min(item_id) from itemspedido where pedido_id = :id", {{"id", id}}).AsInteger();
+    };
+    const std::string kItem110 =
+        "O total máximo de um item é R$ 99.999.999,99, e a \"Qtde\" vezes o \"Vr Unit\" dá R$ 110.000.000,00.";
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t dentro = 0, fora = 0;
+    std::vector<std::int32_t> aMesclar;
+    EXPECT_EQ(
+        Executar(
+            "0", "admin123", dialogos,
+            [&](TfrmMain& principal) {
+                dentro = OrcamentoFinalizado(dialogos, principal, falhas, produto);
+                fora = OrcamentoFinalizado(dialogos, principal, falhas, produto);
+                if (!dentro || !fora) return;
+                armazenar(dentro, 100000, 994.30);
+                armazenar(fora, 100000, 1100);
+                for (int k = 0; k < 2; ++k) {
+                    TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
+                    if (!j) return falhas.push_back("no DAV window");
+                    Item(*j, produto);
+                    const std::int32_t id = Id(*j);
+                    if (!id) return falhas.push_back("the item saves the DAV");
+                    dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido",
+                                                     "anote o Nº do Pedido");
+                    Acao(*j, "actFecha");
+                    QApplication::processEvents();
+                    armazenar(id, 600000, 100);
+                    // Finalised to be invoiced: it waits to be merged.
+                    Gravar("update roderad set status = 'U' where id = :id", {{"id", id}});
+                    aMesclar.push_back(id);
+                }
+                // Stock for any of these quantities, so only the bounds can refuse them.
+                Gravar("update produtos_estoque set nestoqatual = 10000000 where acodproduto = :p", p);
+                Gravar(
+                    "update produtos p set nestoqatual = (select sum(e.nestoqatual) from produtos_estoque e where "
+                    "e.acodproduto = p.acodproduto and e.acodempresa = p.acodempresa) where p.acodproduto = :p",
+                    p);
+                // The product's prices raised elsewhere.
+                Gravar(
+                    "update produtos set nprecovenda = 1100, nprecovendaliq = 1100, npreco_a = 1100, npreco_b = 1100 "
+                    "where acodproduto = :p",
+                    p);
+
+                struct TCaso {
+                    std::string nome;
+                    std::function<void()> executar;
+                };
+                const auto aprovar = [&](std::int32_t orcamento, bool atualizados, const std::string& mensagem) {
+                    AprovacaoPelaLista(
+                        dialogos, principal, orcamento, falhas,
+                        [&dialogos, &falhas, atualizados, mensagem](QDialog& a) {
+                            if (atualizados) {
+                                auto* preco = Controle<QComboBox>(a, "cboTipoPrecoOrcamento");
+                                preco->setFocus();
+                                QTest::keyClick(preco, Qt::Key_Down);
+                                if (Controle<QLineEdit>(a, "edtValorEstimado")->text() != "110.000.000,00")
+                                    falhas.push_back("the estimate shows 110.000.000,00, not " +
+                                                     Controle<QLineEdit>(a, "edtValorEstimado")->text().toStdString());
+                            }
+                            dialogos.ExpectExceptionBox(mensagem);
+                            QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                            a.reject();
+                        });
+                    QApplication::processEvents();
+                };
+                const std::vector<TCaso> casos = {
+                    {"the approval with the catalogue's prices",
+                     [&] {
+                         aprovar(dentro, true,
+                                 rtl::Format("Não é possível aprovar o orçamento Nº %.10d com os preços atualizados: o "
+                                             "pedido gerado passaria do limite de um pedido. Item %.4d (produto %s): "
+                                             "%s Nada foi aprovado e nenhum pedido foi gerado.",
+                                             Numero(dentro), itemDe(dentro), produto, kItem110));
+                     }},
+                    {"the approval with the quote's prices",
+                     [&] {
+                         aprovar(
+                             fora, false,
+                             rtl::Format("Não é possível aprovar o orçamento Nº %.10d com os preços do orçamento: o "
+                                         "pedido gerado passaria do limite de um pedido. Item %.4d (produto %s): "
+                                         "%s Nada foi aprovado e nenhum pedido foi gerado.",
+                                         Numero(fora), itemDe(fora), produto, kItem110));
+                     }},
+                    {"the load of a quote into a new DAV",
+                     [&] {
+                         TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
+                         if (!j) return falhas.push_back("no DAV window to load into");
+                         dialogos.ExpectDialog("frmDlgObterNumOrcamento", [&](QDialog& d) {
+                             auto* numero = Controle<QLineEdit>(d, "edtNumOrcamento");
+                             numero->setFocus();
+                             QTest::keyClicks(numero, QString::number(Numero(fora)));
+                             QTest::mouseClick(Controle<QPushButton>(d, "btnOk"), Qt::LeftButton);
+                             if (d.isVisible()) d.accept();
+                         });
+                         dialogos.ExpectExceptionBox(
+                             rtl::Format("Não é possível carregar os itens do orçamento Nº %.10d: o pedido passaria do "
+                                         "limite de um pedido. Item %.4d (produto %s): %s Nenhum item foi carregado.",
+                                         Numero(fora), itemDe(fora), produto, kItem110));
+                         QAction* carregar = Controle<QAction>(j, "actCarregarOrcamento");
+                         if (!carregar->isEnabled()) falhas.push_back("\"Carregar itens de um orçamento\" is enabled");
+                         carregar->trigger();
+                         QApplication::processEvents();
+                         if (Id(*j) != 0) falhas.push_back("the load stores no DAV");
+                         if (j->Editor().Documento().TemItens()) falhas.push_back("the load posts no item");
+                         EncerrarJanelasPedido(principal);
+                     }},
+                    {"the merge of two waiting DAVs",
+                     [&] {
+                         TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
+                         if (!j) return falhas.push_back("no DAV window to merge into");
+                         dialogos.ExpectDialog("frmWizard_EscolheRoderad", [&](QDialog& w) {
+                             auto* avancar = Controle<forms::TqvButton>(w, "btnAvancar");
+                             for (int i = 0; i < 8 && w.isVisible(); ++i) {
+                                 avancar->Click();
+                                 QApplication::processEvents();
+                             }
+                             if (w.isVisible()) {
+                                 falhas.push_back("the merge wizard concludes");
+                                 w.reject();
+                             }
+                         });
+                         dialogos.ExpectMessageContaining(
+                             ui::MsgIcon::Error, ui::ApplicationTitle(),
+                             "(produto " + produto +
+                                 "): A quantidade máxima de um item é 1.000.000. Nada foi mesclado.");
+                         Acao(*j, "actMesclar");
+                         QApplication::processEvents();
+                         if (Id(*j) != 0) falhas.push_back("the merge stores no DAV");
+                         if (j->Editor().Documento().TemItens()) falhas.push_back("the window holds no merged item");
+                         EncerrarJanelasPedido(principal);
+                     }},
+                };
+                for (const TCaso& c : casos) {
+                    const std::string antes = estado();
+                    c.executar();
+                    QApplication::processEvents();
+                    if (!dialogos.Done()) falhas.push_back(c.nome + ": refused in words naming the bound");
+                    if (estado() != antes) falhas.push_back(c.nome + ": nothing is stored");
+                }
+            }),
+        0);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(dentro, 0);
+    ASSERT_NE(fora, 0);
+    EXPECT_EQ(PedidosDoOrcamento(dentro), 0);
+    EXPECT_EQ(PedidosDoOrcamento(fora), 0);
+    EXPECT_EQ(Status(dentro), "P");
+    EXPECT_EQ(Status(fora), "P");
+    for (std::int32_t id : aMesclar) {
+        EXPECT_EQ(Status(id), "U") << "the DAV still waits to be merged";
+        // Gone from the customer's waiting orders, for the tests that come after.
+        Gravar("update roderad set status = 'C' where id = :id", {{"id", id}});
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Variant.h"
+#include "uValoresPedido.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -254,6 +255,37 @@ double TAprovacaoOrcamento::Arredondar2(double v, bool truncar) const {
                                        : core::RoundHalfEven(2, static_cast<long double>(v)));
 }
 
+void TAprovacaoOrcamento::VerificarLimites(TTipoPrecoAprovacao preco) const {
+    // The items as GerarPedido writes them, and the totals it writes.
+    std::vector<TItemPedidoLinha> itens;
+    for (const TItemOrcamento& i : orcamento_->itens) {
+        if (i.status == "C") continue;
+        TItemPedidoLinha l;
+        l.ITEM_ID = i.itemId;
+        l.PRODUTO_ID = i.produto;
+        l.QTDE = i.qtde;
+        l.VALORUNIT = preco == TTipoPrecoAprovacao::Atualizado ? PrecoPelaClasseDoCliente(i.produto) : i.valorUnit;
+        l.DESCONTO = i.desconto;
+        l.ACRESCIMO_DESCONTO = i.acrescimoDesconto;
+        l.NPERCIPI = i.percIpi;
+        l.STATUS = i.status;
+        l.VR_DESCONTO = Arredondar2(i.qtde * l.VALORUNIT * i.desconto / 100.0, true);
+        itens.push_back(std::move(l));
+    }
+    TRegrasValores regras;
+    regras.metodoArred = ambiente_.truncarValores ? "T" : "";
+    regras.metodoCalcVrICMS = ambiente_.truncarIpi ? 1 : 0;
+    const TEstimativaOrcamento e = CalcularEstimativa(preco);
+    const auto limite = LimiteDocumento(regras, itens, e.valorBruto, e.total);
+    if (!limite) return;
+    throw app::EValidationError(rtl::Format(
+        "Não é possível aprovar o orçamento Nº %.10d %s: o pedido gerado passaria do limite de um pedido. %s Nada foi "
+        "aprovado e nenhum pedido foi gerado.",
+        orcamento_->numero,
+        preco == TTipoPrecoAprovacao::Atualizado ? "com os preços atualizados" : "com os preços do orçamento",
+        DescricaoLimite(*limite)));
+}
+
 TEstimativaOrcamento TAprovacaoOrcamento::CalcularEstimativa(TTipoPrecoAprovacao preco) const {
     TEstimativaOrcamento e;
     if (!orcamento_) return e;
@@ -339,6 +371,8 @@ void TAprovacaoOrcamento::Autorizar(const std::string& chave, const std::string&
 
 TResultadoAprovacao TAprovacaoOrcamento::Aprovar(TTipoPedidoAprovacao tipo, std::int32_t vendedorId,
                                                  std::int32_t corretorId, TTipoPrecoAprovacao preco) {
+    // The bounds first: no question (stock, authorisations) for an order that cannot be made.
+    if (orcamento_) VerificarLimites(preco);
     ValidarAprovacao(tipo, vendedorId, corretorId);
     auto tem = [this](const char* chave) { return ambiente_.temPermissao && ambiente_.temPermissao(chave); };
     TResultadoAprovacao r;
@@ -363,6 +397,8 @@ TResultadoAprovacao TAprovacaoOrcamento::Aprovar(TTipoPedidoAprovacao tipo, std:
         // commit, and claimed before anything else is written, so a second
         // station stops here instead of after creating an order.
         TravarOrcamento();
+        // The prices chosen as the catalogue holds them now, before anything is written.
+        VerificarLimites(preco);
         MarcarAprovado();
         r = GerarPedido(tipo, vendedorId, corretorId, preco);
         tx_.CommitRetaining();

@@ -38,6 +38,13 @@
 // pedido_id_orig is the quote) is never approved again, whatever status it
 // holds: the look-up and the claim refuse it with "O orçamento Nº ... já foi
 // aprovado e gerou o DAV Nº ...", the claim in its own statement.
+//
+// The new order keeps the bounds every save holds (uValoresPedido: a
+// quantity, a unit price, an item's and the order's value) with the prices
+// chosen, the quote's or the catalogue's: checked before any question and
+// again under the lock, before anything is written; past them, the approval
+// is refused in words naming the bound and what passes it, and nothing is
+// approved or made.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -220,6 +227,10 @@ private:
     void InserirItemSeparacao(std::int32_t pedidoId, std::optional<std::int32_t> itemId, const std::string& produto,
                               double qtde, const std::string& opType, const std::string& status);
     double Arredondar2(double v, bool truncar) const;
+    // The new order within the bounds of every order (uValoresPedido), its
+    // items priced by the choice given: refused in words naming the bound
+    // and what passes it otherwise.
+    void VerificarLimites(TTipoPrecoAprovacao preco) const;
     void ValidarItens() const;
 
     db::Database& banco_;

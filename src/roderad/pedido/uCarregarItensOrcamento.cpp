@@ -13,6 +13,7 @@
 #include "uBandeira.h"
 #include "uEditorPedido.h"
 #include "uFormulariosPedido.h"
+#include "uValoresPedido.h"
 #include "ui/DialogService.h"
 
 namespace roderad {
@@ -165,6 +166,65 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
     if (editor.Formulario().LimiteCreditoExcedido(editor.Lancamento(), o.valorPedido))
         throw app::EValidationError("O valor do orçamento ultrapassa o limite de crédito do cliente!");
 
+    // The order's row of a quote's item, priced as the load posts it; ordinal: the price kind shown.
+    auto montar = [&](const TItemPedidoLinha& q, const TProdutoPedido& produto, int& ordinal) {
+        TItemPedidoLinha i;
+        i.PEDIDO_ID = editor.Documento().Cabecalho().ID;
+        i.ITEM_ID = q.ITEM_ID;
+        i.PRODUTO_ID = q.PRODUTO_ID;
+        i.QTDE = q.QTDE;
+        long double preco = q.VALORUNIT;
+        ordinal = 1;
+        if (precosDoCadastro && editor.Itens().PrecosDeVenda())
+            preco = PrecoPelaClasseDoCliente(editor, produto, ordinal);
+        // The quote's price is a sales price: a document priced at transfer price takes its own.
+        editor.Itens().DefinirPrecoDeVenda(i, produto, preco, true);
+        i.QTDE_DECIMAIS_VALORUNIT = editor.Formulario().CasasValorUnitItem(editor.Parametros().precosDigitos);
+        i.DESCONTO = q.DESCONTO;
+        i.ADESCRICAO = q.ADESCRICAO;
+        i.DESCR_SERVICO = q.DESCR_SERVICO;
+        i.STATUS = q.STATUS;
+        i.NPERCIPI = q.NPERCIPI;
+        i.NUM_PED_CPR = q.NUM_PED_CPR;
+        i.NUM_IT_PED_CPR = q.NUM_IT_PED_CPR;
+        i.AUNIDADE = produto.unidade;
+        i.TIPOPRODUTO = produto.tipoProduto;
+        i.ASITUACAOTRIB = produto.situacaoTrib;
+        i.AREFERENCIA = produto.referencia;
+        i.FABRICANTE = produto.fabricante;
+        i.CLASS_FISCAL = produto.classFiscal;
+        i.ALOCALIZACAO = produto.localizacao;
+        i.APOSICAOALIQUOTA = std::to_string(produto.posicaoAliquota);
+        i.ALEGENDAALIQUOTA = produto.legendaAliquota;
+        if (produto.ultimaCompra) i.DULTIMACOMPRA = produto.ultimaCompra;
+        // ACRESCIMO_DESCONTO keeps its "D" (discount) default.
+        i.DATAINCLUSAO = agora;
+        i.ACODEMPRESA = a.empresa;
+        editor.Itens().CalcularValorDescontoItem(i);
+        return i;
+    };
+
+    // The order with every item of the quote, priced as the load posts them,
+    // within the bounds every save holds before the first item is posted (each
+    // post saves): a load that would pass one posts nothing. The posting
+    // drops a subtotal discount, so the total is counted without it.
+    {
+        TDocumentoPedido prova = editor.Documento();
+        for (const TItemPedidoLinha& q : o.itens) {
+            if (q.STATUS == "C") continue;
+            std::optional<TProdutoPedido> produto;
+            if (a.produtos) produto = a.produtos->Abrir(q.PRODUTO_ID);
+            if (!produto) continue;  // refused in words when the posting reaches it
+            int ordinal = 1;
+            prova.AdicionarItem(montar(q, *produto, ordinal));
+        }
+        if (const auto limite = LimiteDocumentoRecalculado(editor.Regras(), prova, true))
+            throw app::EValidationError(
+                rtl::Format("Não é possível carregar os itens do orçamento Nº %.10d: o pedido passaria do limite de um "
+                            "pedido. %s Nenhum item foi carregado.",
+                            o.numero, DescricaoLimite(*limite)));
+    }
+
     int copiados = 0;
     {
         TBandeira carregando(editor.Estado().FCarregandoItens);
@@ -185,41 +245,9 @@ int CarregarItensOrcamento(TEditorPedido& editor, const TOrcamentoCarga& o, rtl:
             editor.Lancamento().ValidarVendaProduto(*produto, q.DESCONTO, q.VALORUNIT, q.QTDE);
             editor.Lancamento().VerificarEstoque(*produto, q.QTDE);
 
-            TItemPedidoLinha i;
-            i.PEDIDO_ID = editor.Documento().Cabecalho().ID;
-            i.ITEM_ID = q.ITEM_ID;
-            i.PRODUTO_ID = q.PRODUTO_ID;
-            i.QTDE = q.QTDE;
-            long double preco = q.VALORUNIT;
-            if (precosDoCadastro && editor.Itens().PrecosDeVenda()) {
-                int ordinal = 1;
-                preco = PrecoPelaClasseDoCliente(editor, *produto, ordinal);
-                editor.Entrada().MostrarTabelaPreco(ordinal);
-            }
-            // The quote's price is a sales price: a document priced at transfer price takes its own.
-            editor.Itens().DefinirPrecoDeVenda(i, *produto, preco, true);
-            i.QTDE_DECIMAIS_VALORUNIT = editor.Formulario().CasasValorUnitItem(editor.Parametros().precosDigitos);
-            i.DESCONTO = q.DESCONTO;
-            i.ADESCRICAO = q.ADESCRICAO;
-            i.DESCR_SERVICO = q.DESCR_SERVICO;
-            i.STATUS = q.STATUS;
-            i.NPERCIPI = q.NPERCIPI;
-            i.NUM_PED_CPR = q.NUM_PED_CPR;
-            i.NUM_IT_PED_CPR = q.NUM_IT_PED_CPR;
-            i.AUNIDADE = produto->unidade;
-            i.TIPOPRODUTO = produto->tipoProduto;
-            i.ASITUACAOTRIB = produto->situacaoTrib;
-            i.AREFERENCIA = produto->referencia;
-            i.FABRICANTE = produto->fabricante;
-            i.CLASS_FISCAL = produto->classFiscal;
-            i.ALOCALIZACAO = produto->localizacao;
-            i.APOSICAOALIQUOTA = std::to_string(produto->posicaoAliquota);
-            i.ALEGENDAALIQUOTA = produto->legendaAliquota;
-            if (produto->ultimaCompra) i.DULTIMACOMPRA = produto->ultimaCompra;
-            // ACRESCIMO_DESCONTO keeps its "D" (discount) default.
-            i.DATAINCLUSAO = agora;
-            i.ACODEMPRESA = a.empresa;
-            editor.Itens().CalcularValorDescontoItem(i);
+            int ordinal = 1;
+            const TItemPedidoLinha i = montar(q, *produto, ordinal);
+            if (precosDoCadastro && editor.Itens().PrecosDeVenda()) editor.Entrada().MostrarTabelaPreco(ordinal);
             auto& linha = editor.Documento().AdicionarItem(i);
             if (i.ITEM_ID > editor.Estado().FUltimoItem) editor.Estado().FUltimoItem = i.ITEM_ID;
             editor.Itens().GravarItem(linha);

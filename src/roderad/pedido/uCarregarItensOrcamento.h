@@ -6,7 +6,9 @@
 // expired quote are asked, and every item that is not cancelled is checked
 // and posted in the editor (each post saves the order, as a typed item does).
 //
-// A refusal before the first item raises before anything changes; a product,
+// A refusal before the first item raises before anything changes, among them
+// an order that with the quote's items would pass the bounds every save holds
+// (uValoresPedido), refused in words naming the bound; a product,
 // value or stock refusal met on an item stops the load with the items already
 // posted (and saved) left in the order. User-interface thread; prompts go
 // through the dialog service.

@@ -445,8 +445,7 @@ void TEditorLancamento::VerificarLimites(const TItemPedidoLinha& item) {
               limite->mensagem);
     const TSomasItens s = SomarItens(regras, e_.documento_);
     const TPedidoCabecalho& c = e_.documento_.Cabecalho();
-    const long double total = static_cast<long double>(s.valorBruto) - s.descontoItens + s.acrescimoItens + s.valorIPI -
-                              c.NVALORDESC + c.NVALORACRES + c.VR_FRETE;
+    const long double total = TotalPedido(s, c);
     if (const auto limite = LimitePedido(std::max(s.valorBruto, static_cast<double>(total))))
         falha(TCampoPedido::Qtde, *limite + " Corrija a \"Qtde\".");
 }

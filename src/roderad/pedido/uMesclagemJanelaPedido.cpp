@@ -7,6 +7,7 @@
 #include "uBandeira.h"
 #include "uEditorPedido.h"
 #include "uSalvamentoPedido.h"
+#include "uValoresPedido.h"
 
 namespace roderad {
 
@@ -85,15 +86,26 @@ int MesclarPedidosNoEditor(TEditorPedido& editor, db::Database& banco, db::Trans
             ++adicionados;
         }
     }
-    try {
-        editor.Documento().EditarCabecalho();
-        editor.Salvar();
-    } catch (const EPedidosJaMesclados&) {
+    auto restaurar = [&] {
         documento.LinhaCabecalho() = cabecalhoAntes;
         documento.LinhasItens() = itensAntes;
         documento.LinhasUnificados() = unificadosAntes;
         editor.Estado().FUltimoItem = ultimoItemAntes;
         editor.Totais().AtualizarTotais();
+    };
+    // The merged order within the bounds every save holds (a merged item sums
+    // the quantities of its product): one that would pass them merges nothing.
+    if (const auto limite = LimiteDocumentoRecalculado(editor.Regras(), documento, false)) {
+        restaurar();
+        throw app::EValidationError(
+            "Não é possível mesclar estes pedidos: o pedido gerado passaria do limite de um pedido. " +
+            DescricaoLimite(*limite) + " Nada foi mesclado.");
+    }
+    try {
+        editor.Documento().EditarCabecalho();
+        editor.Salvar();
+    } catch (const EPedidosJaMesclados&) {
+        restaurar();
         throw;
     }
     return adicionados;

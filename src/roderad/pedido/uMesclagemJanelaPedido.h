@@ -6,7 +6,10 @@
 // The items are read in the transaction given; the merged-order rows and the
 // items are added to the editor's order with FMesclando set (posting them does
 // not save item by item), then the order is saved once, which links the merged
-// orders and cancels each of them (uSalvamentoPedido). A failure while adding
+// orders and cancels each of them (uSalvamentoPedido). A merged order that
+// would pass the bounds every save holds (uValoresPedido) is refused in words
+// naming the bound before the save, and the window is left as it was before
+// the merge. A failure while adding
 // leaves the items added so far in the window, unsaved; FMesclando is cleared
 // whatever happens. User-interface thread.
 #include <cstdint>

@@ -393,16 +393,11 @@ void VerificarTotal(TEditorPedido& editor) {
 // quantity, a unit price, an item's and the order's value), whatever path
 // wrote them: refused in words, nothing written.
 void VerificarLimites(TEditorPedido& editor) {
-    const TRegrasValores regras = editor.Regras();
-    for (const auto& l : editor.Documento().LinhasItens()) {
-        if (l.Excluida() || l.atual.STATUS != "E") continue;
-        if (const auto limite = LimiteItem(regras, l.atual))
-            throw core::EValidationError(
-                rtl::Format("Item %.4d: %s Nada foi gravado.", l.atual.ITEM_ID, limite->mensagem));
-    }
-    const TPedidoCabecalho& c = editor.Documento().Cabecalho();
-    if (const auto limite = LimitePedido(std::max(c.VALORPEDIDO, c.NVALORBRUTO)))
-        throw core::EValidationError(*limite + " Nada foi gravado.");
+    const auto limite = LimiteDocumento(editor.Regras(), editor.Documento());
+    if (!limite) return;
+    if (limite->doItem)
+        throw core::EValidationError(rtl::Format("Item %.4d: %s Nada foi gravado.", limite->itemId, limite->mensagem));
+    throw core::EValidationError(limite->mensagem + " Nada foi gravado.");
 }
 
 // A quote's validity is whole days a due date can carry and its box shows.

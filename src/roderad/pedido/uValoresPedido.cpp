@@ -69,17 +69,22 @@ double TotalItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
 std::optional<TLimiteExcedido> LimiteItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
     using TCaixa = TLimiteExcedido::TCaixa;
     const std::string maximo = rtl::FormatFloat(",0.00", kValorMaximoPedido);
+    // The bound and what passes it, then the box that corrects it.
+    auto excedido = [](TCaixa caixa, const std::string& limite, const char* correcao) {
+        return TLimiteExcedido{caixa, limite + ": " + correcao, limite + "."};
+    };
     if (item.QTDE > kQtdeMaximaItem)
-        return TLimiteExcedido{TCaixa::Qtde, "A quantidade máxima de um item é " +
-                                                 rtl::FormatFloat(",0.###", kQtdeMaximaItem) + ": corrija a \"Qtde\"."};
+        return excedido(TCaixa::Qtde, "A quantidade máxima de um item é " + rtl::FormatFloat(",0.###", kQtdeMaximaItem),
+                        "corrija a \"Qtde\".");
     if (item.VALORUNIT > kValorMaximoPedido)
-        return TLimiteExcedido{TCaixa::ValorUnit,
-                               "O valor unitário máximo de um item é R$ " + maximo + ": corrija o \"Vr Unit\"."};
+        return excedido(TCaixa::ValorUnit, "O valor unitário máximo de um item é R$ " + maximo,
+                        "corrija o \"Vr Unit\".");
     const double total = std::max(ValorBrutoItem(regras, item), TotalItem(regras, item));
     if (total > kValorMaximoPedido)
-        return TLimiteExcedido{TCaixa::Qtde, "O total máximo de um item é R$ " + maximo +
-                                                 ", e a \"Qtde\" vezes o \"Vr Unit\" dá R$ " +
-                                                 rtl::FormatFloat(",0.00", total) + ": corrija a \"Qtde\"."};
+        return excedido(TCaixa::Qtde,
+                        "O total máximo de um item é R$ " + maximo + ", e a \"Qtde\" vezes o \"Vr Unit\" dá R$ " +
+                            rtl::FormatFloat(",0.00", total),
+                        "corrija a \"Qtde\".");
     return std::nullopt;
 }
 
@@ -87,6 +92,61 @@ std::optional<std::string> LimitePedido(double total) {
     if (total <= kValorMaximoPedido) return std::nullopt;
     return "O total máximo de um pedido é R$ " + rtl::FormatFloat(",0.00", kValorMaximoPedido) +
            ", e o pedido somaria R$ " + rtl::FormatFloat(",0.00", total) + ".";
+}
+
+long double TotalPedido(const TSomasItens& s, const TPedidoCabecalho& c) {
+    return static_cast<long double>(s.valorBruto) - s.descontoItens + s.acrescimoItens + s.valorIPI - c.NVALORDESC +
+           c.NVALORACRES + c.VR_FRETE;
+}
+
+namespace {
+
+std::optional<TLimiteDocumento> LimiteDoItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
+    if (item.STATUS != "E") return std::nullopt;
+    const auto limite = LimiteItem(regras, item);
+    if (!limite) return std::nullopt;
+    return TLimiteDocumento{true, item.ITEM_ID, item.PRODUTO_ID, limite->mensagem, limite->limite};
+}
+
+std::optional<TLimiteDocumento> LimiteDoTotal(double valorBruto, double total) {
+    const auto limite = LimitePedido(std::max(valorBruto, total));
+    if (!limite) return std::nullopt;
+    return TLimiteDocumento{false, 0, std::string(), *limite, *limite};
+}
+
+}  // namespace
+
+std::optional<TLimiteDocumento> LimiteDocumento(const TRegrasValores& regras,
+                                                const std::vector<TItemPedidoLinha>& itens, double valorBruto,
+                                                double total) {
+    for (const TItemPedidoLinha& item : itens)
+        if (auto limite = LimiteDoItem(regras, item)) return limite;
+    return LimiteDoTotal(valorBruto, total);
+}
+
+std::optional<TLimiteDocumento> LimiteDocumento(const TRegrasValores& regras, const TDocumentoPedido& documento) {
+    for (const auto& l : documento.LinhasItens())
+        if (!l.Excluida())
+            if (auto limite = LimiteDoItem(regras, l.atual)) return limite;
+    const TPedidoCabecalho& c = documento.Cabecalho();
+    return LimiteDoTotal(c.NVALORBRUTO, c.VALORPEDIDO);
+}
+
+std::optional<TLimiteDocumento> LimiteDocumentoRecalculado(const TRegrasValores& regras,
+                                                           const TDocumentoPedido& documento,
+                                                           bool semDescontoSubtotal) {
+    for (const auto& l : documento.LinhasItens())
+        if (!l.Excluida())
+            if (auto limite = LimiteDoItem(regras, l.atual)) return limite;
+    const TSomasItens s = SomarItens(regras, documento);
+    TPedidoCabecalho c = documento.Cabecalho();
+    if (semDescontoSubtotal) c.NVALORDESC = 0;
+    return LimiteDoTotal(s.valorBruto, static_cast<double>(TotalPedido(s, c)));
+}
+
+std::string DescricaoLimite(const TLimiteDocumento& limite) {
+    if (!limite.doItem) return limite.limite;
+    return rtl::Format("Item %.4d (produto %s): %s", limite.itemId, limite.produto, limite.limite);
 }
 
 double ValorLiquidoUnitario(const TRegrasValores& regras, const TItemPedidoLinha& item) {

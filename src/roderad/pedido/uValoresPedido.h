@@ -12,6 +12,7 @@
 //
 // Surcharge rows (kind "A") add their surcharge to the row total, the net unit
 // price and the IPI base; discount rows subtract it.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,13 +79,46 @@ inline constexpr double kValorMaximoPedido = 99999999.99;
 struct TLimiteExcedido {
     enum class TCaixa { Qtde, ValorUnit };
     TCaixa caixa = TCaixa::Qtde;
-    std::string mensagem;
+    std::string mensagem;  // the bound, what passes it and the box to correct
+    std::string limite;    // the bound and what passes it, for a path with no box to correct
 };
 // The first bound the item passes (its quantity, its unit price, its gross
 // value or total), none when it keeps them.
 std::optional<TLimiteExcedido> LimiteItem(const TRegrasValores& regras, const TItemPedidoLinha& item);
 // The sentence refusing an order whose total (or gross value) `total` passes the bound; none within it.
 std::optional<std::string> LimitePedido(double total);
+
+// The total of an order computed from its items' sums and its header: the
+// live items' net value (their surcharges and IPI included) less the subtotal
+// discount plus the surcharge and the freight.
+long double TotalPedido(const TSomasItens& somas, const TPedidoCabecalho& cabecalho);
+
+// The first bound an order passes, whatever path writes it (the save, the
+// approval of a quote, loading a quote's items, a merge): one of its live items
+// (status "E", in row order) by LimiteItem, else its gross value or total by
+// LimitePedido; none within them.
+struct TLimiteDocumento {
+    bool doItem = false;      // an item passes a bound (else the order)
+    std::int32_t itemId = 0;  // that item
+    std::string produto;      // its product
+    std::string mensagem;     // an item's sentence with the box to correct, or the order's
+    std::string limite;       // the same without the box to correct
+};
+// The items given and the order's gross value and total.
+std::optional<TLimiteDocumento> LimiteDocumento(const TRegrasValores& regras,
+                                                const std::vector<TItemPedidoLinha>& itens, double valorBruto,
+                                                double total);
+// The document's live items and the gross value and total its header holds.
+std::optional<TLimiteDocumento> LimiteDocumento(const TRegrasValores& regras, const TDocumentoPedido& documento);
+// The document's live items and the order's gross value and total computed
+// from them and the header (TotalPedido), for a path that changes the items
+// before the totals are computed again; with `semDescontoSubtotal` the
+// subtotal discount is left out, as the posting of an item drops it.
+std::optional<TLimiteDocumento> LimiteDocumentoRecalculado(const TRegrasValores& regras,
+                                                           const TDocumentoPedido& documento, bool semDescontoSubtotal);
+// "Item 0002 (produto 000538): <limite>" or the order's sentence: the words a
+// path with no box to correct says before what it did not do.
+std::string DescricaoLimite(const TLimiteDocumento& limite);
 
 // ---- instalments
 

@@ -271,6 +271,39 @@ TEST_F(AprovarOrcamentoTest, ExpiredQuoteWithItsOwnPricesAsksOneAuthorisation) {
                                                          Numero(orc))});
 }
 
+// The catalogue's price raised while the supervisor authorises an expired
+// quote: the quote (100.000 units at 994,30) was within the bounds when the
+// approval began, but with the catalogue's prices (1.100,00) its DAV would be
+// R$ 110.000.000,00. The check made under the lock refuses it naming the
+// item's bound, and nothing is approved or made.
+TEST_F(AprovarOrcamentoTest, PricesRaisedDuringTheQuestionsPastTheBoundsApproveNothing) {
+    CriarProduto("P0900", 1000000);
+    ExecutarFora("update produtos set nprecovenda = 994.30 where acodproduto = 'P0900'");
+    const int orc = Orcamento(1, {{"P0900", 100000, 994.30}});
+    TAmbienteAprovacao ambiente = Ambiente(rtl::EncodeDateTime(2024, 3, 16, 8, 0, 0, 0));
+    ambiente.autorizar = [this, autorizarAntes = ambiente.autorizar](const std::string& chave,
+                                                                     const std::string& mensagem) {
+        ExecutarFora("update produtos set nprecovenda = 1100 where acodproduto = 'P0900'");
+        return autorizarAntes(chave, mensagem);
+    };
+    TAprovacaoOrcamento ap(Banco(), Tx(), std::move(ambiente));
+    ap.AbrirOrcamento(Numero(orc));
+    const int pedidosAntes = Contar("select count(*) from roderad");
+    const int itensAntes = Contar("select count(*) from itemspedido");
+    const int filaAntes = Contar("select count(*) from tbl_itens_separacao");
+    EXPECT_EQ(Mensagem([&] { ap.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::Atualizado); }),
+              rtl::Format("Não é possível aprovar o orçamento Nº %.10d com os preços atualizados: o pedido gerado "
+                          "passaria do limite de um pedido. Item 0001 (produto P0900): O total máximo de um item é R$ "
+                          "99.999.999,99, e a \"Qtde\" vezes o \"Vr Unit\" dá R$ 110.000.000,00. Nada foi aprovado e "
+                          "nenhum pedido foi gerado.",
+                          Numero(orc)));
+    EXPECT_EQ(pedidos.size(), 1u) << "the expired quote's authorisation was asked";
+    EXPECT_EQ(Contar("select count(*) from roderad"), pedidosAntes);
+    EXPECT_EQ(Contar("select count(*) from itemspedido"), itensAntes);
+    EXPECT_EQ(Contar("select count(*) from tbl_itens_separacao"), filaAntes);
+    EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), "A");
+}
+
 TEST_F(AprovarOrcamentoTest, RefusedAuthorisationWritesNothing) {
     autorizar = false;
     const int orc = Orcamento();

@@ -140,6 +140,91 @@ TEST(ValoresItem, LimitesDoItemEDoPedido) {
               "O total máximo de um pedido é R$ 99.999.999,99, e o pedido somaria R$ 100.000.000,00.");
 }
 
+// The one check every path that writes an order holds it to: the first live
+// item past a bound, named with its product, else the order's gross value or
+// total; a cancelled item does not count. Recomputed from the items, the total
+// counts the header's surcharge and freight, and the subtotal discount unless
+// the posting drops it.
+TEST(ValoresItem, LimitesDoDocumento) {
+    const TRegrasValores r{"", 0};
+    auto item = [&r](std::int32_t id, const char* produto, double qtde, double unit, const char* status = "E") {
+        TItemPedidoLinha i = Linha(qtde, unit);
+        i.ITEM_ID = id;
+        i.PRODUTO_ID = produto;
+        i.STATUS = status;
+        i.VR_DESCONTO = ValorDescontoItem(r, i);
+        return i;
+    };
+    const std::string kItemPassa =
+        "Item 0002 (produto 000538): O total máximo de um item é R$ 99.999.999,99, e a \"Qtde\" vezes o \"Vr Unit\" "
+        "dá R$ 110.000.000,00.";
+    const std::string kTotalPedido =
+        "O total máximo de um pedido é R$ 99.999.999,99, e o pedido somaria R$ 100.000.000,00.";
+    const struct {
+        const char* nome;
+        std::vector<TItemPedidoLinha> itens;
+        double frete, acrescimo, desconto;
+        bool semDescontoSubtotal;
+        std::string recalculado;  // "": within the bounds
+    } casos[] = {
+        {"within", {item(1, "000001", 1, 99999999.99)}, 0, 0, 0, false, ""},
+        {"the second item", {item(1, "000001", 1, 10), item(2, "000538", 100000, 1100)}, 0, 0, 0, false, kItemPassa},
+        {"a cancelled item is not counted",
+         {item(1, "000001", 100000, 1100, "C"), item(2, "000002", 1, 10)},
+         0,
+         0,
+         0,
+         false,
+         ""},
+        {"two items summing past the order's bound",
+         {item(1, "000001", 1, 60000000), item(2, "000002", 1, 40000000)},
+         0,
+         0,
+         0,
+         false,
+         kTotalPedido},
+        {"freight taking it past", {item(1, "000001", 1, 99999999.99)}, 0.01, 0, 0, false, kTotalPedido},
+        {"a surcharge taking it past", {item(1, "000001", 1, 99999999.99)}, 0, 0.01, 0, false, kTotalPedido},
+        {"the gross value counts whatever the subtotal discount",
+         {item(1, "000001", 1, 60000000), item(2, "000002", 1, 40000000)},
+         0,
+         0,
+         5000000,
+         false,
+         kTotalPedido},
+        {"a subtotal discount keeps the total within", {item(1, "000001", 1, 99999999.99)}, 10, 0, 10, false, ""},
+        {"unless the posting drops it",
+         {item(1, "000001", 1, 99999999.99)},
+         10,
+         0,
+         10,
+         true,
+         "O total máximo de um pedido é R$ 99.999.999,99, e o pedido somaria R$ 100.000.009,99."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDocumentoPedido d;
+        TPedidoCabecalho cab;
+        cab.VR_FRETE = c.frete;
+        cab.NVALORACRES = c.acrescimo;
+        cab.NVALORDESC = c.desconto;
+        d.Novo(cab);
+        for (const auto& i : c.itens) d.AdicionarItem(i);
+        const auto recalculado = LimiteDocumentoRecalculado(r, d, c.semDescontoSubtotal);
+        EXPECT_EQ(recalculado ? DescricaoLimite(*recalculado) : std::string(), c.recalculado);
+        // The header's own totals (as the save finds them), and the items given apart.
+        const TSomasItens s = SomarItens(r, d);
+        TPedidoCabecalho& h = d.Cabecalho();
+        if (c.semDescontoSubtotal) h.NVALORDESC = 0;
+        h.NVALORBRUTO = s.valorBruto;
+        h.VALORPEDIDO = static_cast<double>(TotalPedido(s, h));
+        const auto armazenado = LimiteDocumento(r, d);
+        EXPECT_EQ(armazenado ? DescricaoLimite(*armazenado) : std::string(), c.recalculado);
+        const auto dados = LimiteDocumento(r, c.itens, h.NVALORBRUTO, h.VALORPEDIDO);
+        EXPECT_EQ(dados ? DescricaoLimite(*dados) : std::string(), c.recalculado);
+    }
+}
+
 TEST(Parcelas, ValoresIguaisComRestoNaUltima) {
     struct {
         int n;
