@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
             {
                 rendiva::TRendivaServicos servico(brevanto::Connection->SessaoPadrao(),
                                                   rendiva::TAmbienteRendiva::Padrao());
-                std::int32_t id = 0;
+                std::int64_t id = 0;
                 if (!servico.EnviarEntrega(k, id)) throw std::runtime_error("program send refused");
             }
             const double p = MsSince(t0);
