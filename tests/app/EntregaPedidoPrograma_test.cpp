@@ -353,6 +353,9 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
 // the clerk is told why in words; the address boxes stay empty for typing,
 // nothing of the answer is stored, and what the clerk then types is kept.
 TEST_F(EntregaPedidoProgramaTest, AFailedCepLookUpIsBoundedToldInWordsAndLeavesTheAddressForTyping) {
+    using testsupport::FakeHttpReply;
+    using testsupport::FakeHttpRequest;
+    using testsupport::FakeHttpServer;
     const std::string resposta =
         R"({"cep":"%s","logradouro":"Rua do Redirecionamento","complemento":"","bairro":"Centro",)"
         R"("localidade":"Fortaleza","uf":"CE","ibge":"2304400"})";

@@ -351,7 +351,7 @@ TEST_F(RendivaServicosTest, PlatformFailuresRollBackLogAndRaiseAPlainErrorAfterO
             if (!k.mensagem.empty()) {
                 EXPECT_EQ(e.what(), k.mensagem);
             } else {
-                EXPECT_NE(std::string(e.what()).find("127.0.0.1"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("localhost:"), std::string::npos) << e.what();
             }
             EXPECT_TRUE(log->Contem(std::string("ERROR ") + e.what()));
         }

@@ -471,6 +471,8 @@ TEST(WmsClient, TlsSempreVerificado) {
     // Old settings asking for SSL without verification change nothing.
     config->SetString("webserver.ssl.options.version", "sslvSSLv23");
     config->SetString("webserver.ssl.options.mode", "sslmUnassigned");
+    // The system's authorities do not know the test authority.
+    config->SetString("webserver.ssl.ca_file", "");
     {
         TWmsClient c(config, std::string());
         EXPECT_THROW(c.GetProduct("1"), net::ETlsError);

@@ -1,6 +1,9 @@
 #pragma once
-// A small HTTP(S) client. One client serves one thread at a time; it keeps its
-// connections open between requests to the same server.
+// A small HTTP(S) client. One client serves one thread at a time; off the
+// main thread it keeps its connections open between requests to the same
+// server. On the main thread, with a screen to keep painted, a request lets
+// the windows paint while it waits (net/CurlSupport.h, detail::Perform) and
+// connects anew each time.
 //
 // TLS peers are always verified (certificate chain and host name) against the
 // system's authorities, or against the file named in CaFile instead.
