@@ -314,6 +314,9 @@ TRendivaClient::TRendivaClient(const std::shared_ptr<core::IConfiguration>& conf
     opcoes.FollowRedirects = false;
     opcoes.AcceptCompressed = true;
     opcoes.CaFile = configuracao_->GetStringDef("webserver.ssl.ca_file", "");
+    // The key goes only over TLS: a plain address is refused in words.
+    opcoes.SomenteHttps = true;
+    opcoes.ConfiguracaoEndereco = "O endereço do serviço Rendiva nos parâmetros da empresa (end_point_rendiva)";
     SetHttpClient(std::make_unique<net::THttpClient>(std::move(opcoes)));
 }
 

@@ -16,7 +16,9 @@
 //   webserver.ssl.ca_file      PEM file of the trusted authorities (the system's)
 //   webserver.ssl.enabled, webserver.ssl.options.version, .mode: accepted and
 //     ignored: an https address is always verified (chain and host name) and
-//     spoken with TLS 1.2 or later; an http address goes in the clear.
+//     spoken with TLS 1.2 or later; an http address is refused
+//     (net::EInsecureAddress, naming the setting): the key never goes in the
+//     clear.
 //
 // The key and the bodies (which carry the customer's documents, phone, e-mail
 // and address) are never logged: the log keeps the address, the body's size

@@ -385,6 +385,11 @@ TWmsClient::TWmsClient(const std::shared_ptr<core::IBundle>& configuracao, std::
     o.ConnectTimeoutMs = 3000;
     o.ReadTimeoutMs = configuracao_->GetIntegerDef("server.read_timeout", 30000);
     if (o.ReadTimeoutMs <= 0) o.ReadTimeoutMs = 30000;
+    // A peer that dribbles its answer is bounded too: the whole request within that time.
+    o.TotalTimeoutMs = o.ReadTimeoutMs;
+    // The key goes only over TLS: a plain address is refused in words.
+    o.SomenteHttps = true;
+    o.ConfiguracaoEndereco = "O endereço do servidor WMS nos parâmetros da empresa (end_point_wms)";
     o.FollowRedirects = false;
     o.RaiseOnErrorStatus = false;
     o.AcceptCompressed = false;
@@ -442,6 +447,7 @@ std::string TWmsClient::Enviar(TRemetente remetente, const std::string& url, con
     else if (remetente == TRemetente::Multipart)
         cabecalhos.emplace_back("Content-Type", tipoConteudo);
 
+    if (aoRequisitar_) aoRequisitar_();
     const net::THttpResponse resposta = Executar(*http_, metodo, url, corpo, cabecalhos);
     if (resposta.StatusCode >= 200 && resposta.StatusCode <= 299) return resposta.Body;
 

@@ -10,12 +10,15 @@
 // JSON requests carry "Content-Type: application/json". TLS peers are always
 // verified (TLS 1.2 at least) against the system's authorities or the file of
 // "webserver.ssl.ca_file"; version or mode keys asking for less are logged
-// once as ignored. Connect time-out 3 s; read time-out "server.read_timeout"
+// once as ignored; an http address is refused (net::EInsecureAddress, naming
+// the setting): the key never goes in the clear. Connect time-out 3 s; read
+// time-out and limit of the whole request "server.read_timeout"
 // (milliseconds, default 30000).
 //
 // The client writes its requests to "wms.log" in the program's folder (created
 // owner-only), at the level of "logger.conf"; the addresses at DEBUG, the
 // bodies (customer and seller names) only at ALL.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -122,6 +125,10 @@ public:
     // The full address of a path and query (see the header's comment).
     std::string Endereco(const std::string& caminho, const std::string& consulta = {}) const;
 
+    // Called before each request goes to the server (a status line saying the
+    // program now waits for the WMS); none by default.
+    void SetAoRequisitar(std::function<void()> evento) { aoRequisitar_ = std::move(evento); }
+
 private:
     enum class TRemetente { Post, Get, Delete, Patch, Multipart };
     std::string Enviar(TRemetente remetente, const std::string& url, const std::string& corpo,
@@ -139,6 +146,7 @@ private:
     std::string apiKey_;
     std::shared_ptr<core::ILogger> logger_;
     std::unique_ptr<net::THttpClient> http_;
+    std::function<void()> aoRequisitar_;
 };
 
 // The file the WMS clients log to: "wms.log" in the program's folder.

@@ -252,6 +252,7 @@ namespace {
 
 constexpr const char* kConsultando = "Consultando dados do Pedido/OS no banco de dados local...";
 constexpr const char* kEnviando = "Enviando o Pedido/OS para wms... ";
+constexpr const char* kAguardandoWms = "Aguardando a resposta do servidor WMS (Separação e Conferência)...";
 
 std::string Texto(const sql::TLinhas& linhas) {
     std::string t;
@@ -336,7 +337,10 @@ TWmsConferenciaMercadoriasServicos::TWmsConferenciaMercadoriasServicos(
     std::string zona)
     : sessao_(std::move(sessao)), configuracao_(core::TConfiguration::Create()) {
     if (configuracao) configuracao_->Assign(configuracao);
-    cliente_ = std::make_shared<TWmsClient>(configuracao_, std::move(zona));
+    auto cliente = std::make_shared<TWmsClient>(configuracao_, std::move(zona));
+    // The clerk sees which service the program waits for.
+    cliente->SetAoRequisitar([this] { Mensagem(kAguardandoWms); });
+    cliente_ = std::move(cliente);
 }
 
 TWmsConferenciaMercadoriasServicos::~TWmsConferenciaMercadoriasServicos() = default;

@@ -15,8 +15,10 @@
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "ov_api/uConsultaCep.h"
 #include "rtl/DateTime.h"
 #include "rtl/StrUtils.h"
+#include "ui/StatusWindow.h"
 
 #include "fmCadClientes.h"
 
@@ -81,6 +83,15 @@ namespace forms {
 namespace {
 
 const char kCaption[] = "Cadastro de clientes";
+
+// The web look-up of a CEP the table lacks, with the status window that says
+// which service the program waits for.
+brevanto::TCEPS::TConsultaCep ConsultaCepCadClientes(brevanto::TCEPS::TConsultaCep consulta) {
+    return [consulta = std::move(consulta)](const std::string& cep) {
+        ui::TEsperaStatus esperando(rtl::Format("Aguarde. Consultando o CEP %s no serviço de consulta de CEP...", cep));
+        return consulta ? consulta(cep) : core::ConsultarCep(cep);
+    };
+}
 
 // A name looked up by code in the registration's own database and transaction.
 using TNomePorCodigo = bool (*)(db::Database&, db::Transaction&, const std::string&, std::string&);
@@ -178,7 +189,7 @@ TfrmCadClientes* TfrmCadClientes::Abrir(QWidget* pai) {
 
 brevanto::TClientesMD& TfrmCadClientes::CriarClientes() {
     clientes_ = std::make_unique<brevanto::TClientesMD>(&amb_.Conexao().Database(), &amb_.Conexao().Transaction(),
-                                                        amb_.consultaCep);
+                                                        ConsultaCepCadClientes(amb_.consultaCep));
     return *clientes_;
 }
 
@@ -879,7 +890,8 @@ void TfrmCadClientes::CampoAlterado(const std::string& nomeCampo) {
         const std::string cep = ds.FieldByName("acep" + s).AsString();
         preenchendoCep_ = true;
         try {
-            brevanto::TCEPS ceps(&amb_.Conexao().Database(), &amb_.Conexao().Transaction(), amb_.consultaCep);
+            brevanto::TCEPS ceps(&amb_.Conexao().Database(), &amb_.Conexao().Transaction(),
+                                 ConsultaCepCadClientes(amb_.consultaCep));
             const bool achou = !cep.empty() && ceps.Localizar(rtl::Variant(cep));
             auto poe = [&](const std::string& nome, const std::string& valor) {
                 db::TField& f = ds.FieldByName(nome + s);

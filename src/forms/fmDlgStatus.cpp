@@ -30,6 +30,9 @@ public:
         return TfrmDlgStatus::Exibir(mensagem, mostrarProgresso, maximo, std::move(onCancel));
     }
     void Fechar(ui::IStatusWindow* window) override { TfrmDlgStatus::Fechar(dynamic_cast<TfrmDlgStatus*>(window)); }
+    void OcultarTodas() override {
+        for (const auto& w : OpenWindows()) w->hide();
+    }
 };
 
 }  // namespace

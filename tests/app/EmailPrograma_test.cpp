@@ -7,9 +7,12 @@
 // for the server).
 #include "JanelasProgramaBase.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
@@ -26,6 +29,7 @@
 #include "support/net/FakeSmtpServer.h"
 #include "support/net/TestTls.h"
 #include "support/ui/Controle.h"
+#include "ui/QtDialogService.h"
 
 namespace janelas_teste {
 namespace {
@@ -82,6 +86,55 @@ protected:
         }
         return false;
     }
+};
+
+// The answer box of one caption shown as the program shows it (the Qt
+// service's own box), every other prompt going to the script. When the box
+// comes it notes what the screen holds: whether the box is the active window
+// (the one the keys go to) and whether a status window is still on the
+// screen; then Enter, pressed blind as the clerk would, must close it.
+class TCaixaReal final : public ui::IDialogService {
+public:
+    TCaixaReal(std::shared_ptr<ui::IDialogService> roteiro, std::string titulo)
+        : roteiro_(std::move(roteiro)), titulo_(std::move(titulo)) {}
+
+    std::vector<std::string> textos;
+    bool caixaAtiva = false;
+    bool statusNaTela = false;
+    int resposta = -1;
+
+    int ShowMessageBox(const ui::MessageBoxRequest& r) override {
+        if (r.caption != titulo_) return roteiro_->ShowMessageBox(r);
+        textos.push_back(r.text);
+        tentativas_ = 0;
+        QTimer::singleShot(20, [this] { Observar(); });
+        resposta = qt_.ShowMessageBox(r);
+        return resposta;
+    }
+    ui::PasswordAnswer PromptPassword(const ui::PasswordRequest& r) override { return roteiro_->PromptPassword(r); }
+    int ExecDialog(QDialog& d) override { return roteiro_->ExecDialog(d); }
+
+private:
+    void Observar() {
+        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // The box may take a moment to become active; past a second it is not.
+        if ((!caixa || QApplication::activeWindow() != caixa) && ++tentativas_ < 50) {
+            QTimer::singleShot(20, [this] { Observar(); });
+            return;
+        }
+        caixaAtiva = caixa && QApplication::activeWindow() == caixa;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<forms::TfrmDlgStatus*>(w) && w->isVisible()) statusNaTela = true;
+        if (QWidget* alvo = QApplication::activeWindow()) QTest::keyClick(alvo, Qt::Key_Return);
+        // A box the keys did not reach is closed here, so the test goes on.
+        QTimer::singleShot(200, [] {
+            if (auto* c = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) c->reject();
+        });
+    }
+    std::shared_ptr<ui::IDialogService> roteiro_;
+    std::string titulo_;
+    ui::QtDialogService qt_;
+    int tentativas_ = 0;
 };
 
 class EmailProgramaTest : public ProgramaJanelasTest {
@@ -317,6 +370,51 @@ TEST_F(EmailProgramaTest, TheStatusWindowIsOnTheScreenWhileTheServerIsSlow) {
     EXPECT_TRUE(vistaNaEspera) << "the status window was not painted on the screen while the server was slow";
     EXPECT_EQ(mensagemNaEspera, "Aguarde. Enviando e-mail...");
     EXPECT_TRUE(tela.oculta) << "the status window stayed after the send";
+}
+
+// An order's document sent from the DAV list: once the server took the mail,
+// the waiting window "Aguarde. Enviando e-mail..." is gone and the answer box
+// "Email enviado com sucesso" is the active window, on top, so Enter closes it.
+TEST_F(EmailProgramaTest, TheSentBoxIsActiveAndNoWaitingWindowStaysOverIt) {
+    FakeSmtpServer servidor{FakeSmtpOptions{}};
+    ContaGeral(servidor.Port(), false);
+    const std::int32_t pedido = PedidoDemo("V", "A");
+
+    ui::test::ScriptedDialogs dialogos;
+    auto caixa = std::make_shared<TCaixaReal>(ui::GetDialogService(), "Enviar email");
+    bool emailFechado = false;
+    EXPECT_EQ(Rodar(dialogos, "0", "admin123",
+                    [&](roderad::TfrmMain& principal) {
+                        dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+                            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                            if (!EscolherLinha(lista, pedido)) {
+                                ADD_FAILURE() << "the order " << pedido << " is not in the list";
+                                d.reject();
+                                return;
+                            }
+                            dialogos.ExpectDialog("frmDlgEnviarEmailSimplificado", [&](QDialog& e) {
+                                auto* para = ui::test::Controle<QLineEdit>(e, "edtDestinatario");
+                                para->setText("cliente@exemplo.com.br");
+                                auto anterior = ui::SetDialogService(caixa);
+                                static_cast<roderad::TfrmDlgEnviarEmail&>(e).btnOk->Click();
+                                ui::SetDialogService(anterior);
+                                emailFechado = !e.isVisible();
+                                if (e.isVisible()) e.reject();
+                            });
+                            lista.dbgResultadosCellClick(0);  // the row's "Enviar e-mail"
+                            d.reject();
+                        });
+                        Menu(principal, roderad::TEntradaMenu::AbrirDAV);
+                    }),
+              0);
+    const auto sessoes = servidor.Sessions();
+    ASSERT_EQ(sessoes.size(), 1u);
+    EXPECT_TRUE(sessoes[0].Delivered);
+    EXPECT_EQ(caixa->textos, std::vector<std::string>{"Email enviado com sucesso"});
+    EXPECT_FALSE(caixa->statusNaTela) << "the waiting window stayed on the screen over the answer";
+    EXPECT_TRUE(caixa->caixaAtiva) << "the answer box was not the active window";
+    EXPECT_EQ(caixa->resposta, ui::mrOk) << "Enter did not close the answer box";
+    EXPECT_TRUE(emailFechado) << "the e-mail dialog stayed open after the send";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -36,20 +37,26 @@
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "PedidoProgramaBase.h"
 #include "forms/fmDlgPesquisa.h"
+#include "forms/fmDlgStatus.h"
+#include "ov_api/uConsultaCep.h"
 #include "roderad/janela/fmDlgShowInfo.h"
 #include "roderad/janela/fmPedido.h"
 #include "roderad/principal/fmListaRoderad.h"
 #include "roderad/principal/fmMain.h"
 #include "roderad/principal/uJanelasPedido.h"
 #include "rtl/Format.h"
+#include "support/net/AutoridadeTeste.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/TestTls.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -342,6 +349,173 @@ TEST_F(EntregaPedidoProgramaTest, AHomeDeliveryKeyedByCepIsStoredShownAgainAndPr
     EXPECT_NE(impresso.find("Valor Frete : 15,50"), std::string::npos) << impresso;
 }
 
+// The CEP of a delivery address that the postal-code table lacks, looked up in
+// a postal-code service that answers badly: silent, dribbling its answer,
+// redirecting from https to a plain port, or with an error. While the program
+// waits, its window answers (it processes the events it gets) and the status
+// window says which service it waits for; the look-up ends within its limit;
+// the clerk is told why in words; the address boxes stay empty for typing,
+// nothing of the answer is stored, and what the clerk then types is kept.
+TEST_F(EntregaPedidoProgramaTest, AFailedCepLookUpIsBoundedToldInWordsAndLeavesTheAddressForTyping) {
+    using testsupport::FakeHttpReply;
+    using testsupport::FakeHttpRequest;
+    using testsupport::FakeHttpServer;
+    const std::string resposta =
+        R"({"cep":"%s","logradouro":"Rua do Redirecionamento","complemento":"","bairro":"Centro",)"
+        R"("localidade":"Fortaleza","uf":"CE","ibge":"2304400"})";
+    // The plain port a redirect points at: it must never be asked.
+    FakeHttpServer claro([&resposta](const FakeHttpRequest&) {
+        FakeHttpReply r;
+        r.Headers = {{"Content-Type", "application/json"}};
+        r.Body = resposta;
+        return r;
+    });
+    // While the program waits for the service: a call queued to the program
+    // must run, and the status window on the screen must name the service.
+    std::atomic<bool> respondeu{false};
+    std::atomic<bool> respondeuNaEspera{false};
+    std::mutex trava;
+    std::string statusNaEspera;
+    auto esperar = [&] {
+        respondeu = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                std::lock_guard<std::mutex> g(trava);
+                statusNaEspera.clear();
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* st = qobject_cast<forms::TfrmDlgStatus*>(w); st && st->isVisible())
+                        statusNaEspera = st->Label1->text().toStdString();
+                respondeu = true;
+            },
+            Qt::QueuedConnection);
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!respondeu && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        respondeuNaEspera = respondeu.load();
+    };
+    struct Caso {
+        const char* nome;
+        std::string cep;
+        bool tls;
+        std::function<FakeHttpReply()> resposta;
+        std::string motivo;  // a piece of the words the clerk reads
+        bool esperaVisivel;  // the service takes its time: the window is watched meanwhile
+    };
+    const std::string destinoClaro = claro.BaseUrl();
+    const Caso casos[] = {
+        {"silent", "60999111", false,
+         [] {
+             FakeHttpReply r;
+             r.DelayMs = 20000;  // cut short when the server stops
+             return r;
+         },
+         "Tempo esgotado aguardando resposta do servidor", true},
+        {"dribbling", "60999112", false,
+         [&resposta] {
+             FakeHttpReply r;
+             r.Headers = {{"Content-Type", "application/json"}};
+             r.Body = rtl::Format(resposta.c_str(), "60999112");
+             r.DribbleMs = 40;  // about ten seconds for the whole answer
+             return r;
+         },
+         "Tempo esgotado aguardando resposta do servidor", true},
+        {"redirect from https to http", "60999113", true,
+         [&destinoClaro] {
+             FakeHttpReply r;
+             r.Status = 307;
+             r.Reason = "Temporary Redirect";
+             r.Headers = {{"Location", destinoClaro + "/ws/60999113/json"}};
+             return r;
+         },
+         "para um endereço sem conexão segura (http://127.0.0.1:", false},
+        {"error status", "60999114", false,
+         [] {
+             FakeHttpReply r;
+             r.Status = 500;
+             r.Reason = "Internal Server Error";
+             return r;
+         },
+         "respondeu com erro: 500 Internal Server Error", false},
+    };
+    const core::TCepServiceSettings padrao = core::GetCepServiceSettings();
+    const std::int32_t cliente = ClienteDemo(0);
+    ASSERT_NE(cliente, 0);
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    auto falha = [&](const std::string& f) { falhas.push_back(f); };
+    EXPECT_EQ(RodarComPedidos(
+                  dialogos, "1", "1234", "[Miscelaneas]\nImp_Ped_Finalizar=-1\nconsultar_cep_auto=1\n",
+                  [&](TfrmMain& principal) {
+                      TfrmPedido* j = NovoDAV(principal);
+                      if (!j) return falha("no DAV window");
+                      DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
+                      Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+                      Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_E, Qt::ControlModifier);
+                      QComboBox* tipo = Lista(*j, "cboTipoEntrega");
+                      if (!tipo) return;
+                      EscolherCodigo(tipo, "E");
+                      QLineEdit* cep = Linha(*j, "edtCEP");
+                      QLineEdit* rua = Linha(*j, "edtEndereco");
+                      QLineEdit* bairro = Linha(*j, "edtBairro");
+                      if (!cep || !rua || !bairro) return;
+                      for (const Caso& c : casos) {
+                          SCOPED_TRACE(c.nome);
+                          FakeHttpServer servico(
+                              [&](const FakeHttpRequest&) {
+                                  if (c.esperaVisivel) esperar();
+                                  return c.resposta();
+                              },
+                              c.tls);
+                          core::TCepServiceSettings s;
+                          s.BaseUrl = servico.BaseUrl();
+                          s.ConnectTimeoutMs = 2000;
+                          s.ReadTimeoutMs = 5000;
+                          s.TotalTimeoutMs = 1500;
+                          s.CaFile = testsupport::TestAuthority().CaFile;
+                          core::SetCepServiceSettings(s);
+                          statusNaEspera.clear();
+                          respondeuNaEspera = false;
+                          dialogos.ExpectMessageContaining(
+                              ui::MsgIcon::Warning, "Aviso",
+                              "Não foi possível consultar o CEP " + c.cep + " no serviço de consulta de CEP: ");
+                          const auto inicio = std::chrono::steady_clock::now();
+                          DigitarETab(cep, QString::fromStdString(c.cep));
+                          const auto gasto = std::chrono::steady_clock::now() - inicio;
+                          const auto& mostrados = dialogos.Shown();
+                          if (mostrados.empty() || mostrados.back().find(c.motivo) == std::string::npos)
+                              falha(std::string(c.nome) + ": the box does not say why: " +
+                                    (mostrados.empty() ? std::string() : mostrados.back()));
+                          if (gasto > std::chrono::seconds(6))
+                              falha(std::string(c.nome) + ": the look-up was not bounded");
+                          if (c.esperaVisivel) {
+                              if (!respondeuNaEspera)
+                                  falha(std::string(c.nome) +
+                                        ": the window processed no event while the service was waited for");
+                              std::lock_guard<std::mutex> g(trava);
+                              if (statusNaEspera !=
+                                  "Aguarde. Consultando o CEP " + c.cep + " no serviço de consulta de CEP...")
+                                  falha(std::string(c.nome) + ": the status window showed \"" + statusNaEspera + "\"");
+                          }
+                          if (!rua->text().isEmpty() || !bairro->text().isEmpty() || rua->isReadOnly())
+                              falha(std::string(c.nome) + ": the address is not left empty for typing");
+                          if (j->Editor().Documento().Cabecalho().ACEP != c.cep)
+                              falha(std::string(c.nome) + ": the typed CEP is not kept");
+                      }
+                      // The clerk types the street the service did not give.
+                      DigitarETab(rua, "RUA DIGITADA");
+                      if (j->Editor().Documento().Cabecalho().AENDERECO != "RUA DIGITADA")
+                          falha("the typed street is kept: " + j->Editor().Documento().Cabecalho().AENDERECO);
+                  }),
+              0);
+    core::SetCepServiceSettings(padrao);
+    Conferir(falhas, dialogos);
+    EXPECT_TRUE(claro.Requests().empty()) << "the redirect to a plain port was followed";
+    EXPECT_EQ(Aparado("select count(*) from ceps_ce where acep starting with '609991'"), "0")
+        << "a failed look-up stored an address";
+    EXPECT_EQ(Aparado("select count(*) from ceps where acep starting with '609991'"), "0");
+}
+
 // The customer's registered addresses: Ctrl+E on the delivery type copies
 // each in turn and starts again after the last; "..." shows the chosen one;
 // the change for the deliverer is refused for a counter sale; F12 marks the
@@ -534,7 +708,9 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
     const std::int32_t cliente = ClienteDemo(2);
     ASSERT_NE(cliente, 0);
     std::atomic<int> cancelamentos{0};
-    testsupport::FakeHttpServer plataforma([&](const testsupport::FakeHttpRequest& q) {
+    // Both speak TLS: the program sends their keys only over https.
+    testsupport::ConfiarNaAutoridadeDeTeste autoridade;
+    testsupport::FakeHttpsServer plataforma([&](const testsupport::FakeHttpRequest& q) {
         testsupport::FakeHttpReply r;
         r.Headers = {{"Content-Type", "application/json"}};
         if (q.Target.find("/canceled/") != std::string::npos) {
@@ -550,7 +726,7 @@ TEST_F(EntregaPedidoProgramaTest, AnInternetSaleNeedsItsIntermediaryAndGoesToThe
         r.Body = "{\"resultCode\":0,\"transaction_id\":4321,\"resultMsg\":\"OK\"}";
         return r;
     });
-    testsupport::FakeHttpServer wms([](const testsupport::FakeHttpRequest&) {
+    testsupport::FakeHttpsServer wms([](const testsupport::FakeHttpRequest&) {
         testsupport::FakeHttpReply r;
         r.Status = 500;
         r.Reason = "Internal Server Error";

@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -51,11 +52,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PedidoProgramaBase.h"
 #include "devices/Printers.h"
 #include "forms/fmDlgPesquisa.h"
+#include "forms/fmDlgStatus.h"
 #include "forms/frEndereco.h"
 #include "forms/qvButton.h"
 #include "roderad/janela/fmDlgCadEnderecos.h"
@@ -67,6 +70,7 @@
 #include "rtl/StrUtils.h"
 #include "support/ShellOutput.h"
 #include "support/devices/FakeCupsQueue.h"
+#include "support/net/AutoridadeTeste.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
@@ -1156,38 +1160,44 @@ TEST_F(GradeItensProgramaTest, DemoStationPrintsAnA5DavWithItsColumnsWhole) {
 class TWmsFalso {
 public:
     TWmsFalso()
-        : server_([this](const FakeHttpRequest& q) {
-              FakeHttpReply r;
-              r.Headers.emplace_back("Content-Type", "application/json");
-              constexpr const char* kData =
-                  "\"createdAt\":\"2024-03-05 14:07:09\",\"updatedAt\":\"2024-03-05 14:07:09\"";
-              if (q.Method == "POST" && recusarEnvios) {
-                  r.Status = 500;
-                  r.Body = "{\"message\":\"falha do servidor\"}";
-                  return r;
-              }
-              if (q.Method == "POST" && q.Target.rfind("/api/v1/order-checkings", 0) == 0) {
-                  r.Status = 201;
-                  r.Body = "{\"data\":{\"id\":\"c" + std::to_string(++conferencias_) + "\"}}";
-              } else if (q.Method == "GET" && q.Target.rfind("/api/v1/order-checkings/", 0) == 0) {
-                  if (aoConsultar && (r.Status = aoConsultar()) != 200) {
+        : server_(
+              [this](const FakeHttpRequest& q) {
+                  if (aoReceber) aoReceber(q);
+                  FakeHttpReply r;
+                  r.Headers.emplace_back("Content-Type", "application/json");
+                  constexpr const char* kData =
+                      "\"createdAt\":\"2024-03-05 14:07:09\",\"updatedAt\":\"2024-03-05 14:07:09\"";
+                  if (q.Method == "POST" && recusarEnvios) {
+                      r.Status = 500;
                       r.Body = "{\"message\":\"falha do servidor\"}";
                       return r;
                   }
-                  std::string c = q.Target.substr(std::string("/api/v1/order-checkings/").size());
-                  c = c.substr(0, c.find('?'));
-                  r.Body = "{\"data\":{\"id\":\"" + c + "\"," + kData + ",\"status\":\"FINISHED\",\"order\":{" + kData +
-                           ",\"orderDate\":\"2024-03-05 14:07:09\"}}}";
-              } else {
-                  r.Body = "{}";
-              }
-              return r;
-          }) {}
+                  if (q.Method == "POST" && q.Target.rfind("/api/v1/order-checkings", 0) == 0) {
+                      r.Status = 201;
+                      r.Body = "{\"data\":{\"id\":\"c" + std::to_string(++conferencias_) + "\"}}";
+                  } else if (q.Method == "GET" && q.Target.rfind("/api/v1/order-checkings/", 0) == 0) {
+                      if (aoConsultar && (r.Status = aoConsultar()) != 200) {
+                          r.Body = "{\"message\":\"falha do servidor\"}";
+                          return r;
+                      }
+                      std::string c = q.Target.substr(std::string("/api/v1/order-checkings/").size());
+                      c = c.substr(0, c.find('?'));
+                      r.Body = "{\"data\":{\"id\":\"" + c + "\"," + kData + ",\"status\":\"FINISHED\",\"order\":{" +
+                               kData + ",\"orderDate\":\"2024-03-05 14:07:09\"}}}";
+                  } else {
+                      r.Body = "{}";
+                  }
+                  return r;
+              },
+              true) {}
     std::string Url() const { return server_.BaseUrl() + "/"; }
     // Runs on the server's thread for each query of an entry checking, while
     // the program waits for the answer; gives the status to answer (200: the
     // checking finished). Set before the program runs.
     std::function<int()> aoConsultar;
+    // Runs on the server's thread first for every request, while the program
+    // waits for the answer. Set before the program runs.
+    std::function<void(const FakeHttpRequest&)> aoReceber;
     // Every request that sends something is refused.
     std::atomic<bool> recusarEnvios{false};
     std::vector<std::string> Pedidos() const {
@@ -1199,6 +1209,8 @@ public:
 
 private:
     std::atomic<int> conferencias_{0};
+    // It speaks TLS: the program sends the WMS key only over https.
+    testsupport::ConfiarNaAutoridadeDeTeste autoridade_;
     FakeHttpServer server_;
 };
 
@@ -1282,6 +1294,56 @@ TEST_F(GradeItensProgramaTest, ProcessConfAndEntryChecksAtTheWms) {
     const std::vector<std::string> pedidos = wms.Pedidos();
     ASSERT_FALSE(pedidos.empty());
     EXPECT_NE(pedidos.back().find("/unlock"), std::string::npos) << pedidos.back();
+}
+
+// A DAV sent to the WMS, opened while the WMS takes its time over the order's
+// lock: the program goes on processing its window's events meanwhile, and the
+// status window says that it waits for the WMS; the DAV opens once the WMS
+// answered.
+TEST_F(GradeItensProgramaTest, OpeningAnOrderWhileTheWmsIsSlowKeepsTheWindowAnsweringAndNamesTheWms) {
+    TWmsFalso wms;
+    const std::int32_t id = DAVAberto(2);
+    ASSERT_NE(id, 0);
+    Gravar("update roderad set order_id_wms = 'W1' where id = :id", {{"id", id}});
+    Gravar(
+        "update tabparam set tem_integracao_wms = 'T', tem_conferencia_mercadorias_wms = 'T', end_point_wms = :u, "
+        "api_key_wms = 'chave'",
+        {{"u", wms.Url()}});
+    // Seen from the server's thread while the program waits for the lock.
+    std::atomic<int> bloqueios{0};
+    std::atomic<bool> respondeu{false}, respondeuNaEspera{false};
+    std::mutex trava;
+    std::string statusNaEspera;
+    wms.aoReceber = [&](const FakeHttpRequest& q) {
+        if (q.Target.find("/lock") == std::string::npos) return;
+        ++bloqueios;
+        respondeu = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                std::lock_guard<std::mutex> g(trava);
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* st = qobject_cast<forms::TfrmDlgStatus*>(w); st && st->isVisible())
+                        statusNaEspera = st->Label1->text().toStdString();
+                respondeu = true;
+            },
+            Qt::QueuedConnection);
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!respondeu && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        respondeuNaEspera = respondeu.load();
+    };
+    ui::test::ScriptedDialogs dialogos;
+    bool abriu = false;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = AbrirDAV(dialogos, principal, id);
+        abriu = j != nullptr;
+    });
+    EXPECT_TRUE(abriu) << "the DAV did not open";
+    EXPECT_GE(bloqueios.load(), 1) << "the WMS was not asked for the order's lock";
+    EXPECT_TRUE(respondeuNaEspera) << "the program processed no event while it waited for the WMS";
+    std::lock_guard<std::mutex> g(trava);
+    EXPECT_EQ(statusNaEspera, "Aguardando a resposta do servidor WMS (Separação e Conferência)...");
 }
 
 // "Verificar Conferências de Entrada" holds the item grid frozen (no
@@ -1603,7 +1665,9 @@ TEST_F(GradeItensProgramaTest, TheQuoteForm) {
     ASSERT_EQ(produtos.size(), 1u);
     std::vector<FakeHttpRequest> envios;
     std::mutex m;
-    FakeHttpServer rendiva([&](const FakeHttpRequest& q) {
+    // It speaks TLS: the program sends the platform's key only over https.
+    testsupport::ConfiarNaAutoridadeDeTeste autoridade;
+    testsupport::FakeHttpsServer rendiva([&](const FakeHttpRequest& q) {
         {
             std::lock_guard<std::mutex> trava(m);
             envios.push_back(q);

@@ -65,6 +65,7 @@ std::shared_ptr<ICepInfo> ConsultarCep(const std::string& cep) {
     o.FollowRedirects = true;
     o.ConnectTimeoutMs = settings.ConnectTimeoutMs;
     o.ReadTimeoutMs = settings.ReadTimeoutMs;
+    o.TotalTimeoutMs = settings.TotalTimeoutMs;
     o.CaFile = settings.CaFile;
     o.RaiseOnErrorStatus = true;
     net::THttpClient client(o);

@@ -48,11 +48,14 @@ private:
 };
 
 // Where and how the service is reached. The station settings set it at start-up.
+// A look-up is bounded to a few seconds in all: the clerk waits for it while
+// typing an address.
 struct TCepServiceSettings {
     std::string BaseUrl = "https://viacep.com.br";
-    long ConnectTimeoutMs = 30000;
-    long ReadTimeoutMs = 30000;
-    std::string CaFile;  // PEM file of trusted authorities for HTTPS; empty: the system's
+    long ConnectTimeoutMs = 5000;
+    long ReadTimeoutMs = 5000;
+    long TotalTimeoutMs = 8000;  // the whole look-up, connecting included
+    std::string CaFile;          // PEM file of trusted authorities for HTTPS; empty: the system's
 };
 void SetCepServiceSettings(TCepServiceSettings settings);
 TCepServiceSettings GetCepServiceSettings();
@@ -61,8 +64,9 @@ TCepServiceSettings GetCepServiceSettings();
 // answers "erro" true) or answers a status other than 200 below 400.
 // Only the 8 digits of a CEP are accepted: anything else raises
 // EValidationError "CEP inválido" before any request. Failures of the
-// connection, a time-out or an answer of status 400 and above raise the HTTP
-// client's errors (net/NetErrors.h); an answer that is not a JSON object
+// connection, a time-out (TotalTimeoutMs for the whole look-up), a redirect
+// from https to http (not followed) or an answer of status 400 and above raise
+// the HTTP client's errors (net/NetErrors.h); an answer that is not a JSON object
 // raises net::EJSONParseError.
 std::shared_ptr<ICepInfo> ConsultarCep(const std::string& cep);
 

@@ -118,11 +118,13 @@ void TfrmDlgEnviarEmail::btnOkClick() {
     if (!anexo.empty() && !ArquivoExiste(anexo))
         throw core::EValidationError("O arquivo de anexo não existe ou é inválido. Verifique e tente novamente");
     {
+        // The waiting window is gone before the answer shows.
         ui::TEsperaStatus enviando("Aguarde. Enviando e-mail...");
         rtl::TStringList anexos;
         if (!anexo.empty()) anexos.Add(anexo);
-        EnviarEmailConta(conta_, destinatario, S(edtAssunto->text()), S(memMensagem->toPlainText()), &anexos, true);
+        EnviarEmailConta(conta_, destinatario, S(edtAssunto->text()), S(memMensagem->toPlainText()), &anexos, false);
     }
+    AvisarEmailEnviado();
     SetModalResult(ui::mrOk);
 }
 

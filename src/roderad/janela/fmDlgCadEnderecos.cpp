@@ -23,10 +23,13 @@
 #include "forms/qvButton.h"
 #include "forms/qvDBVinculo.h"
 #include "ov_api/uBundle.h"
+#include "ov_api/uConsultaCep.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/pedido/uCadEnderecos.h"
+#include "rtl/Format.h"
 #include "rtl/Variant.h"
 #include "ui/DialogService.h"
+#include "ui/StatusWindow.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -150,7 +153,14 @@ void TfrmDlgCadEnderecos::CampoAlterado(db::TField& f) {
         TEnderecoCadastro e = Endereco();
         buscandoCep_ = true;
         try {
-            AplicarCepCadastro(banco_, tx_, e, consultaCep_);
+            // The look-up of a CEP the table lacks, with the status window
+            // that says which service the program waits for.
+            auto consulta = [this](const std::string& cep) {
+                ui::TEsperaStatus esperando(
+                    rtl::Format("Aguarde. Consultando o CEP %s no serviço de consulta de CEP...", cep));
+                return consultaCep_ ? consultaCep_(cep) : core::ConsultarCep(cep);
+            };
+            AplicarCepCadastro(banco_, tx_, e, consulta);
             poe("AENDERECO", e.aendereco);
             poe("ABAIRRO", e.abairro);
             poe("ACIDADE", e.acidade);

@@ -27,6 +27,8 @@
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
 #include "ui/LimiteCaixa.h"
+#include "ui/MensagensEquipe.h"
+#include "ui/StatusWindow.h"
 #include "ui/dmImageLists.h"
 
 namespace roderad {
@@ -172,13 +174,18 @@ TRegrasEnderecoEntrega TfmeEntregaPedido::Regras() {
     if (Banco()) {
         a.localizarCep = [this](const std::string& cep) {
             // A postal-code service that cannot be reached leaves the CEP
-            // unknown: the address is typed as for any unregistered CEP.
+            // unknown: the address is typed as for any unregistered CEP, and
+            // the clerk is told why (SairCep).
             auto web = [this](const std::string& codigo) -> std::shared_ptr<core::ICepInfo> {
                 try {
+                    ui::TEsperaStatus esperando(
+                        rtl::Format("Aguarde. Consultando o CEP %s no serviço de consulta de CEP...", codigo));
                     return ambiente_.consultaCep ? ambiente_.consultaCep(codigo) : core::ConsultarCep(codigo);
                 } catch (const std::exception& e) {
                     if (auto logger = core::GetLogger())
                         logger->Warn("Consulta do CEP " + codigo + " no serviço de CEP falhou: " + e.what());
+                    falhaConsultaCep_ = ui::TextoParaEquipe(e.what());
+                    if (falhaConsultaCep_.empty()) falhaConsultaCep_ = "erro desconhecido";
                     return nullptr;
                 }
             };
@@ -350,7 +357,16 @@ void TfmeEntregaPedido::SairCep() {
     FimDigitacao(fmeEndereco1_->edtCEP);
     const std::string cep = fmeEndereco1_->edtCEP->text().trimmed().toStdString();
     if (cep == Cabecalho().ACEP) return;
+    falhaConsultaCep_.clear();
     AlterarEndereco([this, &cep](TPedidoCabecalho& c) { Regras().DefinirCep(c, cep); });
+    if (falhaConsultaCep_.empty()) return;
+    std::string motivo = falhaConsultaCep_;
+    falhaConsultaCep_.clear();
+    while (!motivo.empty() && motivo.back() == '.') motivo.pop_back();
+    ui::MostrarAviso(
+        rtl::Format("Não foi possível consultar o CEP %s no serviço de consulta de CEP: %s.\r\nDigite o "
+                    "endereço de entrega.",
+                    cep, motivo));
 }
 
 void TfmeEntregaPedido::SairLogradouro() {

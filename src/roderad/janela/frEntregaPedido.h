@@ -101,6 +101,8 @@ private:
     bool lido_ = false;
     // FCarregandoEndereco.
     bool carregandoEndereco_ = false;
+    // Why the last look-up of a CEP in the postal-code service failed ("": it did not).
+    std::string falhaConsultaCep_;
 };
 
 }  // namespace roderad

@@ -18,7 +18,14 @@ void EnviarEmailConta(const core::TSMTPData& conta, const std::string& destinata
     // The core sender sends an account's login only over verified TLS.
     const bool mensagemPropria = mostrarMensagem && !core::GetEmailEnvironment().ShowInformation;
     core::EnviarEmail(conta, destinatarios, assunto, corpoHtml, anexos, mostrarMensagem && !mensagemPropria);
-    if (mensagemPropria)
+    if (mensagemPropria) AvisarEmailEnviado();
+}
+
+void AvisarEmailEnviado() {
+    const core::TEmailEnvironment env = core::GetEmailEnvironment();
+    if (env.ShowInformation)
+        env.ShowInformation("Email enviado com sucesso", "Enviar email");
+    else
         ui::ShowMessageBox("Email enviado com sucesso", "Enviar email", ui::MsgIcon::Information, ui::mbOk);
 }
 

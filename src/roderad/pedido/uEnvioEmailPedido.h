@@ -42,6 +42,9 @@ inline constexpr const char* MsgServidorSemConexaoSegura = core::MsgServidorSemC
 // installed e-mail surroundings, else through the dialog service.
 void EnviarEmailConta(const core::TSMTPData& conta, const std::string& destinatarios, const std::string& assunto,
                       const std::string& corpoHtml, const rtl::TStringList* anexos, bool mostrarMensagem);
+// That success message alone: for a caller that shows a waiting window during
+// the send and gives the answer once the window is gone.
+void AvisarEmailEnviado();
 
 // The HTML body of the order type's e-mail from the order's e-mail variables
 // (an unknown type raises first; then a nil bundle raises core::EValidationError).

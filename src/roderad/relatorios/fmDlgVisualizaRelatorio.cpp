@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <iostream>
 #include <utility>
 
 #include "forms/qvButton.h"
@@ -356,9 +357,17 @@ void TfrmDlgVisualizaRelatorio::EnviarEmail() {
     const core::TSMTPData conta = ContaEmail();
     std::string destinatario;
     if (!PerguntarTexto(this, "dlgDestinatario", "Destinatário", "Enviar por email", destinatario)) return;
-    ui::TEsperaStatus enviando("Aguarde. Enviando e-mail...");
-    core::EnviarEmail(conta, destinatario, "Relacionamento com o Cliente", true, nullptr,
-                      Memo1->toPlainText().toStdString());
+    {
+        // The waiting window is gone before the answer shows.
+        ui::TEsperaStatus enviando("Aguarde. Enviando e-mail...");
+        core::EnviarEmail(conta, destinatario, "Relacionamento com o Cliente", false, nullptr,
+                          Memo1->toPlainText().toStdString());
+    }
+    const core::TEmailEnvironment env = core::GetEmailEnvironment();
+    if (env.ShowInformation)
+        env.ShowInformation("Email enviado com sucesso", "Enviar email");
+    else
+        std::cout << "Enviar email: Email enviado com sucesso" << std::endl;
 }
 
 }  // namespace roderad

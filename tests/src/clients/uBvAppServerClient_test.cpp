@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "compartilhado/dmConsultaEstoqueLojasModel.h"
+#include "net/NetErrors.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
@@ -146,6 +147,35 @@ TEST(BvAppServerClient, LoginIsNotSentAlongARedirectToAnotherHost) {
     ASSERT_EQ(outro.Requests().size(), 1u);
     EXPECT_FALSE(outro.Requests()[0].HasHeader("Authorization"));
     EXPECT_EQ(srv.Requests()[0].Header("Authorization"), kAutorizacao);
+}
+
+// A store server on https that redirects to a plain port: the redirect is not
+// followed, the failure says so in words, and nothing the plain port could
+// answer is taken for the store's stock.
+TEST(BvAppServerClient, ARedirectFromHttpsToAPlainPortIsNotFollowed) {
+    FakeHttpServer claro([](const FakeHttpRequest&) { return Json(Resposta(99)); }, false);
+    const std::string destino = claro.BaseUrl();
+    FakeHttpServer srv(
+        [&](const FakeHttpRequest& q) {
+            FakeHttpReply r;
+            r.Status = 307;
+            r.Reason = "Temporary Redirect";
+            r.Headers.emplace_back("Location", destino + q.Target);
+            return r;
+        },
+        true);
+    TBvAppServerClient cliente(Config(srv.BaseUrl()));
+    compartilhado::TEstoqueSimplificado e;
+    try {
+        cliente.ConsultarEstoque("P1", "", e);
+        ADD_FAILURE() << "the redirect to a plain port was followed";
+    } catch (const net::EInsecureAddress& erro) {
+        EXPECT_NE(std::string(erro.what()).find("redirecionou a requisição para um endereço sem conexão segura"),
+                  std::string::npos)
+            << erro.what();
+    }
+    EXPECT_NE(e.disp, 99);
+    EXPECT_TRUE(claro.Requests().empty());
 }
 
 TEST(BvAppServerClient, UntrustedServerAndTimeOutFail) {

@@ -19,6 +19,7 @@
 #include "net/Mime.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/MainThread.h"
+#include "support/net/AutoridadeTeste.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/FakeSocket.h"
 
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 using testsupport::FakeHttpReply;
 using testsupport::FakeHttpRequest;
 using testsupport::FakeHttpServer;
+using testsupport::FakeHttpsServer;
 
 // A small grey JPEG made with libjpeg.
 std::string JpegPequeno() {
@@ -72,12 +74,15 @@ std::string LerArquivo(const std::string& nome) {
 
 class ProductImages : public ::testing::Test {
 protected:
+    // The fake server speaks TLS: the WMS client sends its key only over https.
+    testsupport::ConfiarNaAutoridadeDeTeste autoridade_;
+
     void SetUp() override {
         char modelo[] = "/tmp/fotos-cache-XXXXXX";
         ASSERT_NE(::mkdtemp(modelo), nullptr);
         base_ = modelo;
         raiz_ = base_ + "/bvimages";
-        srv_ = std::make_unique<FakeHttpServer>([this](const FakeHttpRequest& q) { return Responder(q); });
+        srv_ = std::make_unique<FakeHttpsServer>([this](const FakeHttpRequest& q) { return Responder(q); });
         servicos_ = std::make_shared<TProductImagesServicesFactory>(srv_->BaseUrl(), "chave", raiz_);
     }
     void TearDown() override {
@@ -144,7 +149,7 @@ protected:
     std::string base_, raiz_;
     std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos_;
     bool naoJpeg_ = false;
-    std::unique_ptr<FakeHttpServer> srv_;
+    std::unique_ptr<FakeHttpsServer> srv_;
 };
 
 TEST_F(ProductImages, FirstThumbnailIsFetchedOnceAndThenReadFromTheCache) {
@@ -266,7 +271,7 @@ TEST_F(ProductImages, FailuresReachTheErrorHandler) {
             testsupport::FakeListener l;
             porta = l.Port();
         }
-        servicos_ = std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:" + std::to_string(porta),
+        servicos_ = std::make_shared<TProductImagesServicesFactory>("https://127.0.0.1:" + std::to_string(porta),
                                                                     "chave", raiz_);
         auto r = Carregar(true, true, true, "P2");
         ASSERT_EQ(r.erros.size(), 1u);
@@ -313,7 +318,8 @@ TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
 }
 
 TEST(BvImagesServerClient, LookupOfAMissingProductRaisesNotFound) {
-    FakeHttpServer srv([](const FakeHttpRequest&) {
+    testsupport::ConfiarNaAutoridadeDeTeste autoridade;
+    FakeHttpsServer srv([](const FakeHttpRequest&) {
         FakeHttpReply r;
         r.Headers.emplace_back("Content-Type", "application/json");
         r.Body = R"({"data":[]})";
@@ -333,8 +339,9 @@ TEST(BvImagesServerClient, LookupOfAMissingProductRaisesNotFound) {
 // The photo server's product records as the photo viewer asks for them: found
 // by each kind of identifier, missing (nullopt), created, and out of reach.
 TEST(ServidorProdutosFotosWms, FindsCreatesAndTellsTheServerOutOfReach) {
+    testsupport::ConfiarNaAutoridadeDeTeste autoridade;
     std::string criado;
-    FakeHttpServer srv([&](const FakeHttpRequest& q) {
+    FakeHttpsServer srv([&](const FakeHttpRequest& q) {
         FakeHttpReply r;
         r.Headers.emplace_back("Content-Type", "application/json");
         if (q.Method == "POST") {
@@ -383,7 +390,7 @@ TEST(ServidorProdutosFotosWms, FindsCreatesAndTellsTheServerOutOfReach) {
         testsupport::FakeListener l;
         porta = l.Port();
     }
-    servicos = std::make_shared<TProductImagesServicesFactory>("http://127.0.0.1:" + std::to_string(porta), "chave",
+    servicos = std::make_shared<TProductImagesServicesFactory>("https://127.0.0.1:" + std::to_string(porta), "chave",
                                                                std::string());
     EXPECT_THROW(s.obterProductId(0, "000001"), brevanto::EServidorFotosInacessivel);
     EXPECT_THROW(s.criarProduto(d), brevanto::EServidorFotosInacessivel);

@@ -24,6 +24,7 @@ using namespace rendiva;
 using testsupport::FakeHttpReply;
 using testsupport::FakeHttpRequest;
 using testsupport::FakeHttpServer;
+using testsupport::FakeHttpsServer;
 
 FakeHttpReply Resposta(std::string body, int status = 200, std::string reason = "OK") {
     FakeHttpReply r;
@@ -43,6 +44,8 @@ std::shared_ptr<core::IConfiguration> Configuracao(const std::string& endPoint,
     c->SetString("server.api_key", chave);
     c->SetInteger("server.connect_timeout", 2000);
     c->SetInteger("server.timeout", 1500);
+    // The key goes only over TLS: the fake platform speaks it with the test authority.
+    c->SetString("webserver.ssl.ca_file", testsupport::TestAuthority().CaFile);
     return c;
 }
 
@@ -197,7 +200,7 @@ TEST(RendivaClient, ConstructionNeedsTheKeyLineButNotAValue) {
         EXPECT_STREQ(e.what(), "O token de acesso (api_key), não foi informado. Verifique e tente novamente");
     }
 
-    FakeHttpServer server([](const FakeHttpRequest&) { return Resposta(kAceita); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Resposta(kAceita); });
     TRendivaClient c(Configuracao(server.BaseUrl(), ""));
     c.EnviarEntrega(PedidoCompleto());
     auto reqs = server.Requests();
@@ -236,7 +239,7 @@ TEST(RendivaClient, PostsTheOrderWithItsHeadersToTheDeliveryPaths) {
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        FakeHttpServer server([](const FakeHttpRequest&) { return Resposta(kAceita); });
+        FakeHttpsServer server([](const FakeHttpRequest&) { return Resposta(kAceita); });
         TRendivaClient c(Configuracao(server.BaseUrl() + k.sufixoEndPoint));
         clients::TJsonResposta r = k.cancelar ? c.CancelarEntrega(Cancelamento()) : c.EnviarEntrega(PedidoCompleto());
         ASSERT_TRUE(r);
@@ -302,7 +305,7 @@ TEST(RendivaClient, RepliesAreCheckedInOrderAndEachRequestLeavesOnce) {
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        FakeHttpServer server([&](const FakeHttpRequest&) { return k.resposta; });
+        FakeHttpsServer server([&](const FakeHttpRequest&) { return k.resposta; });
         TRendivaClient c(Configuracao(server.BaseUrl()));
         try {
             auto r = k.cancelar ? c.CancelarEntrega(Cancelamento()) : c.EnviarEntrega(PedidoCompleto());
@@ -327,7 +330,7 @@ TEST(RendivaClient, SlowOrSilentPeersFailWithinTheTimeOutAfterOneRequest) {
     FakeHttpReply fecha;
     fecha.CloseWithoutReply = true;
     {
-        FakeHttpServer server([&](const FakeHttpRequest&) { return lenta; });
+        FakeHttpsServer server([&](const FakeHttpRequest&) { return lenta; });
         TRendivaClient c(Configuracao(server.BaseUrl()));
         const auto inicio = std::chrono::steady_clock::now();
         EXPECT_THROW(c.EnviarEntrega(PedidoCompleto()), net::EReadTimeout);
@@ -335,7 +338,7 @@ TEST(RendivaClient, SlowOrSilentPeersFailWithinTheTimeOutAfterOneRequest) {
         EXPECT_EQ(server.Requests().size(), 1u);
     }
     {
-        FakeHttpServer server([&](const FakeHttpRequest&) { return fecha; });
+        FakeHttpsServer server([&](const FakeHttpRequest&) { return fecha; });
         TRendivaClient c(Configuracao(server.BaseUrl()));
         EXPECT_THROW(c.EnviarEntrega(PedidoCompleto()), net::ESocketError);
         EXPECT_EQ(server.Requests().size(), 1u);
@@ -368,7 +371,7 @@ TEST(RendivaClient, TlsPeerIsVerifiedAgainstTheTrustedAuthority) {
 
 TEST(RendivaClient, LogKeepsAddressSizeAndStatusButNeitherKeyNorBody) {
     const std::string respostaErro = "{\"resultCode\":1,\"transaction_id\":9,\"resultMsg\":\"x\"}";
-    FakeHttpServer server([&](const FakeHttpRequest&) { return Resposta(respostaErro, 422, "Unprocessable Entity"); });
+    FakeHttpsServer server([&](const FakeHttpRequest&) { return Resposta(respostaErro, 422, "Unprocessable Entity"); });
     TRendivaClient c(Configuracao(server.BaseUrl()));
     std::vector<std::string> log;
     c.SetLogAtivo(true);
@@ -392,6 +395,31 @@ TEST(RendivaClient, LogKeepsAddressSizeAndStatusButNeitherKeyNorBody) {
     c.SetLogAtivo(false);
     EXPECT_THROW(c.EnviarEntrega(PedidoCompleto()), rtl::Exception);
     EXPECT_TRUE(log.empty());
+}
+
+// The platform's key never travels over a plain connection: an http address
+// is refused in words naming the setting, and nothing is sent there.
+TEST(RendivaClient, APlainAddressIsRefusedNamingTheSettingAndNothingIsSent) {
+    FakeHttpServer claro([](const FakeHttpRequest&) { return Resposta(kAceita); });
+    TRendivaClient c(Configuracao(claro.BaseUrl() + "/"));
+    const std::string esperado =
+        "O endereço do serviço Rendiva nos parâmetros da empresa (end_point_rendiva) (127.0.0.1:" +
+        std::to_string(claro.Port()) +
+        ") não usa conexão segura (https): a chave de acesso não é enviada por uma conexão aberta. Corrija o "
+        "endereço e tente novamente";
+    for (bool cancelar : {false, true}) {
+        SCOPED_TRACE(cancelar ? "cancel" : "send");
+        try {
+            if (cancelar)
+                c.CancelarEntrega(Cancelamento());
+            else
+                c.EnviarEntrega(PedidoCompleto());
+            ADD_FAILURE() << "the key went over a plain connection";
+        } catch (const net::EInsecureAddress& e) {
+            EXPECT_EQ(std::string(e.what()), esperado);
+        }
+    }
+    EXPECT_TRUE(claro.Requests().empty());
 }
 
 }  // namespace

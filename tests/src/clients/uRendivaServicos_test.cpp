@@ -19,6 +19,7 @@
 #include "rtl/Format.h"
 #include "src/brevanto/ConexaoTeste.h"
 #include "src/brevanto/ConfigTeste.h"
+#include "support/net/AutoridadeTeste.h"
 #include "support/net/FakeHttpServer.h"
 
 namespace rendiva {
@@ -29,6 +30,7 @@ using nlohmann::json;
 using testsupport::FakeHttpReply;
 using testsupport::FakeHttpRequest;
 using testsupport::FakeHttpServer;
+using testsupport::FakeHttpsServer;
 
 constexpr int kUsuario = 7;
 constexpr int kEstacao = 3;
@@ -61,7 +63,7 @@ public:
             "'11222333000181', 'CE', 'FORTALEZA')");
         ExecutarFora(
             "insert into tabparam (acodempresa, prazo_validade_orc, tem_integracao_rendiva, "
-            "end_point_rendiva, api_key_rendiva) values ('01', 10, 'T', 'http://127.0.0.1:1/', 'chave-rendiva')");
+            "end_point_rendiva, api_key_rendiva) values ('01', 10, 'T', 'https://127.0.0.1:1/', 'chave-rendiva')");
         ExecutarFora(
             "insert into cliente (acodcliente, acodempresa, anome, acgc, afone, aemail) values (1, '01', "
             "'JOÃO DA SILVA', '52998224725', '85999990000', 'joao@example.com')");
@@ -89,17 +91,22 @@ public:
 
 protected:
     void SetUp() override {
+        // The fake platform speaks TLS with the test authority: the key goes only over https.
+        autoridade_ = std::make_unique<testsupport::ConfiarNaAutoridadeDeTeste>();
         brevanto::teste::UsarConfigLocal(
             pasta_,
             rtl::Format("[Estacao]\nID=%d\n[Rendiva]\nTempoConexaoMs=2000\nTempoRequisicaoMs=1500\n", kEstacao));
         Integracao(true);
     }
     void TearDown() override {
+        autoridade_.reset();
         brevanto::LiberarLocalConfig();
         brevanto::ArquivoConfigLocal.clear();
         // Nothing of a test stays pending on the shared transaction.
         Connection->SessaoPadrao()->RollbackRetaining();
     }
+
+    std::unique_ptr<testsupport::ConfiarNaAutoridadeDeTeste> autoridade_;
 
     static void Integracao(bool ligada) {
         ExecutarFora(std::string("update tabparam set tem_integracao_rendiva = '") + (ligada ? "T" : "F") + "'");
@@ -183,7 +190,7 @@ const std::vector<std::string> kMensagensPrimeiroEnvio = {
     "Enviando a entrega... Efetivando as alteração no banco de dados"};
 
 TEST_F(RendivaServicosTest, FirstSendPostsTheOrderAndStoresTheIdWithItsHistoryLine) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(4321); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(4321); });
     Apontar(server);
     const int id = CriarPedido({});
     std::int64_t transacao = -5;
@@ -266,7 +273,7 @@ TEST_F(RendivaServicosTest, TheAnswerIsStoredWholeWhateverItsMessagesEncoding) {
 
 TEST_F(RendivaServicosTest, LaterSendWritesTheComplementaryLineAndKeepsTheFirstId) {
     int proximo = 500;
-    FakeHttpServer server([&](const FakeHttpRequest&) { return Aceita(++proximo); });
+    FakeHttpsServer server([&](const FakeHttpRequest&) { return Aceita(++proximo); });
     Apontar(server, "");
     const int id = CriarPedido({.status = "A"});
     std::int64_t t1 = 0, t2 = 0;
@@ -288,7 +295,7 @@ TEST_F(RendivaServicosTest, LaterSendWritesTheComplementaryLineAndKeepsTheFirstI
 }
 
 TEST_F(RendivaServicosTest, OrderNumberTakesThePrefixOfTheType) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(1); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(1); });
     Apontar(server);
     struct Caso {
         std::string tipo;
@@ -321,7 +328,7 @@ TEST_F(RendivaServicosTest, ReplyWithoutAPositiveIdIsNoSuccessAndWritesNothing) 
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        FakeHttpServer server([&](const FakeHttpRequest&) { return Resposta(k.corpo); });
+        FakeHttpsServer server([&](const FakeHttpRequest&) { return Resposta(k.corpo); });
         Apontar(server);
         const int id = CriarPedido({});
         std::int64_t t = -1;
@@ -333,7 +340,7 @@ TEST_F(RendivaServicosTest, ReplyWithoutAPositiveIdIsNoSuccessAndWritesNothing) 
 }
 
 TEST_F(RendivaServicosTest, OrderWithoutDeliveryDataIsRefusedBeforeAnyRequest) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(1); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(1); });
     Apontar(server);
     for (int id : {CriarPedido({.comEndereco = false}), 99999}) {
         SCOPED_TRACE(id);
@@ -371,7 +378,7 @@ TEST_F(RendivaServicosTest, PlatformFailuresRollBackLogAndRaiseAPlainErrorAfterO
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        FakeHttpServer server([&](const FakeHttpRequest&) { return k.resposta; });
+        FakeHttpsServer server([&](const FakeHttpRequest&) { return k.resposta; });
         Apontar(server);
         const int id = CriarPedido({});
         const int outro = CriarPedido({});
@@ -387,7 +394,7 @@ TEST_F(RendivaServicosTest, PlatformFailuresRollBackLogAndRaiseAPlainErrorAfterO
             if (!k.mensagem.empty()) {
                 EXPECT_EQ(e.what(), k.mensagem);
             } else {
-                EXPECT_NE(std::string(e.what()).find("127.0.0.1"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("localhost:"), std::string::npos) << e.what();
             }
             EXPECT_TRUE(log->Contem(std::string("ERROR ") + e.what()));
         }
@@ -403,7 +410,7 @@ TEST_F(RendivaServicosTest, PlatformFailuresRollBackLogAndRaiseAPlainErrorAfterO
 }
 
 TEST_F(RendivaServicosTest, TheIdAndItsHistoryLineAreCommittedTogetherOrNotAtAll) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(888); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(888); });
     Apontar(server);
     const int id = CriarPedido({.id = kPedidoSemHistorico});
     std::int64_t t = 0;
@@ -424,7 +431,7 @@ TEST_F(RendivaServicosTest, TheIdAndItsHistoryLineAreCommittedTogetherOrNotAtAll
 // ---- cancellation ------------------------------------------------------------------------
 
 TEST_F(RendivaServicosTest, CancelOfAnUnknownOrderIsFalseAndAsksNothing) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(1); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(1); });
     Apontar(server);
     std::int64_t t = 5;
     EXPECT_FALSE(Servico()->CancelarEntrega(424242, t));
@@ -434,7 +441,7 @@ TEST_F(RendivaServicosTest, CancelOfAnUnknownOrderIsFalseAndAsksNothing) {
 }
 
 TEST_F(RendivaServicosTest, AlreadyCancelledDeliveryIsRefusedAndNothingChanges) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(1); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(1); });
     Apontar(server);
     struct Caso {
         const char* nome;
@@ -470,7 +477,7 @@ TEST_F(RendivaServicosTest, AlreadyCancelledDeliveryIsRefusedAndNothingChanges) 
 }
 
 TEST_F(RendivaServicosTest, CancelWithTheIntegrationOffOnlyClosesTheLocalRow) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(1); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(1); });
     Apontar(server);
     Integracao(false);
     const int id = CriarPedido({.transacao = "40"});
@@ -487,7 +494,7 @@ TEST_F(RendivaServicosTest, CancelWithTheIntegrationOffOnlyClosesTheLocalRow) {
 }
 
 TEST_F(RendivaServicosTest, ConfirmedCancelWithoutADeliveryRowInsertsTheCancelledRow) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(900); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(900); });
     Apontar(server);
     const int id = CriarPedido({.tipo = "P", .numero = 57, .transacao = "40"});
     const std::int64_t entregasAntes = Contar("select count(*) from entregas");
@@ -553,7 +560,7 @@ TEST_F(RendivaServicosTest, ConfirmedCancelWithoutADeliveryRowInsertsTheCancelle
 }
 
 TEST_F(RendivaServicosTest, ConfirmedCancelOfAnExistingRowStoresTheIdOnOrderAndRow) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(901); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(901); });
     Apontar(server);
     const int id = CriarPedido({.transacao = "41"});
     CriarEntrega(7201, id, "A");
@@ -586,7 +593,7 @@ TEST_F(RendivaServicosTest, UnconfirmedCancelKeepsTheLocalStatusAndFailedCancelR
     int entrega = 7300;
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        FakeHttpServer server([&](const FakeHttpRequest&) { return k.resposta; });
+        FakeHttpsServer server([&](const FakeHttpRequest&) { return k.resposta; });
         Apontar(server);
         const int id = CriarPedido({.transacao = "42"});
         CriarEntrega(++entrega, id, "A");
@@ -606,7 +613,7 @@ TEST_F(RendivaServicosTest, UnconfirmedCancelKeepsTheLocalStatusAndFailedCancelR
 
 TEST_F(RendivaServicosTest, LocalCancelWithoutConfirmationDoesNotBlockAskingThePlatformAgain) {
     int resposta = 0;
-    FakeHttpServer server([&](const FakeHttpRequest&) {
+    FakeHttpsServer server([&](const FakeHttpRequest&) {
         return ++resposta == 1 ? Resposta("{\"resultCode\":0,\"transaction_id\":0}") : Aceita(950);
     });
     Apontar(server);
@@ -623,7 +630,7 @@ TEST_F(RendivaServicosTest, LocalCancelWithoutConfirmationDoesNotBlockAskingTheP
 
 TEST_F(RendivaServicosTest, SendingAgainAfterACancellationAllowsCancellingTheNewDelivery) {
     int proximo = 600;
-    FakeHttpServer server([&](const FakeHttpRequest&) { return Aceita(++proximo); });
+    FakeHttpsServer server([&](const FakeHttpRequest&) { return Aceita(++proximo); });
     Apontar(server);
     const int id = CriarPedido({});
     std::int64_t t = 0;
@@ -640,9 +647,9 @@ TEST_F(RendivaServicosTest, SendingAgainAfterACancellationAllowsCancellingTheNew
 }
 
 TEST_F(RendivaServicosTest, TheServiceFollowsTheSurroundingsItIsGiven) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(901); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(901); });
     // The company parameters point elsewhere: only the surroundings count.
-    ExecutarFora("update tabparam set end_point_rendiva = 'http://127.0.0.1:9/'");
+    ExecutarFora("update tabparam set end_point_rendiva = 'https://127.0.0.1:9/'");
     brevanto::Config->Carregar();
     TAmbienteRendiva ambiente;
     ambiente.Parametros = [&server] {
@@ -667,7 +674,7 @@ TEST_F(RendivaServicosTest, TheServiceFollowsTheSurroundingsItIsGiven) {
 }
 
 TEST_F(RendivaServicosTest, WithoutParametersTheSendRaisesBeforeAnyRequest) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(5); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(5); });
     Apontar(server);
     const int id = CriarPedido({});
     TAmbienteRendiva ambiente;  // no parameters at all
@@ -684,7 +691,7 @@ TEST_F(RendivaServicosTest, WithoutParametersTheSendRaisesBeforeAnyRequest) {
 }
 
 TEST_F(RendivaServicosTest, WithoutAHandlerTheOperationsRunSilently) {
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(77); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(77); });
     Apontar(server);
     const int id = CriarPedido({});
     TRendivaServicos s(Connection->SessaoPadrao(), TAmbienteRendiva::Padrao());
@@ -700,7 +707,7 @@ TEST_F(RendivaServicosTest, StartUpRegistersTheServiceMaker) {
     auto s = brevanto::CriarRendivaServicos(Connection->SessaoPadrao());
     EXPECT_NE(dynamic_cast<TRendivaServicos*>(s.get()), nullptr);
 
-    FakeHttpServer server([](const FakeHttpRequest&) { return Aceita(31); });
+    FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(31); });
     Apontar(server);
     const int id = CriarPedido({});
     std::int64_t t = 0;

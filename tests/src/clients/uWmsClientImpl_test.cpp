@@ -54,12 +54,14 @@ std::shared_ptr<core::IConfiguration> Config(const std::string& endereco) {
     auto c = core::TConfiguration::Create();
     c->SetString("server.end_point", endereco);
     c->SetString("server.api_key", kChave);
+    c->SetString("webserver.ssl.ca_file", testsupport::TestAuthority().CaFile);
     return c;
 }
 
 // A server that answers every request with the same reply.
+// It speaks TLS: the client sends its key only over https.
 struct Peer {
-    explicit Peer(FakeHttpReply reply, bool tls = false)
+    explicit Peer(FakeHttpReply reply, bool tls = true)
         : server([reply](const FakeHttpRequest&) { return reply; }, tls) {}
     FakeHttpServer server;
 };
@@ -92,7 +94,7 @@ TEST(WmsClient, ConfiguracaoObrigatoria) {
     } catch (const core::EValidationError& e) {
         EXPECT_EQ(Texto(e), "O token de acesso (api_key), não foi informado. Verifique e tente novamente");
     }
-    // Present but empty values pass; the first request fails as unreachable.
+    // Present but empty values pass; the first request fails (an address that is no https one).
     auto vazios = core::TConfiguration::Create();
     vazios->SetString("server.end_point", "");
     vazios->SetString("server.api_key", "");
@@ -344,7 +346,9 @@ TEST(WmsClient, RespostasVaziasEFragmentadas) {
         Peer peer(r);
         {
             // The fake really sends it in chunks, without a length.
-            net::THttpClient http;
+            net::THttpOptions o;
+            o.CaFile = testsupport::TestAuthority().CaFile;
+            net::THttpClient http(o);
             const net::THttpResponse bruta = http.Get(peer.server.BaseUrl() + "/");
             EXPECT_EQ(bruta.Header("Transfer-Encoding"), "chunked");
             EXPECT_EQ(bruta.Header("Content-Length"), "");
@@ -389,7 +393,7 @@ TEST(WmsClient, ServidorForaDoArLentoOuFechando) {
             testsupport::FakeListener fechado;
             porta = fechado.Port();
         }
-        TWmsClient c(Config("http://127.0.0.1:" + std::to_string(porta)), std::string());
+        TWmsClient c(Config("https://127.0.0.1:" + std::to_string(porta)), std::string());
         try {
             c.GetProducts();
             ADD_FAILURE();
@@ -467,6 +471,8 @@ TEST(WmsClient, TlsSempreVerificado) {
     // Old settings asking for SSL without verification change nothing.
     config->SetString("webserver.ssl.options.version", "sslvSSLv23");
     config->SetString("webserver.ssl.options.mode", "sslmUnassigned");
+    // The system's authorities do not know the test authority.
+    config->SetString("webserver.ssl.ca_file", "");
     {
         TWmsClient c(config, std::string());
         EXPECT_THROW(c.GetProduct("1"), net::ETlsError);
@@ -520,6 +526,23 @@ TEST(WmsClient, LogDonoApenasSemAChaveECorposSoNoNivelMaisDetalhado) {
     ASSERT_EQ(::stat(ArquivoLogWms().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(ArquivoLogWms(), core::GetExeDir() + "wms.log");
+}
+
+// The WMS key never travels over a plain connection: an http address is
+// refused in words naming the setting, and nothing is sent there.
+TEST(WmsClient, APlainAddressIsRefusedNamingTheSettingAndNothingIsSent) {
+    Peer claro(Resposta(200, kProduto), false);
+    TWmsClient c(Config(claro.server.BaseUrl()), std::string());
+    try {
+        c.GetProduct("1");
+        ADD_FAILURE() << "the key went over a plain connection";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(Texto(e), "O endereço do servidor WMS nos parâmetros da empresa (end_point_wms) (127.0.0.1:" +
+                                std::to_string(claro.server.Port()) +
+                                ") não usa conexão segura (https): a chave de acesso não é enviada por uma conexão "
+                                "aberta. Corrija o endereço e tente novamente");
+    }
+    EXPECT_TRUE(claro.server.Requests().empty());
 }
 
 }  // namespace

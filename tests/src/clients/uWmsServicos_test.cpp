@@ -15,6 +15,7 @@
 #include "ov_api/uBundle.h"
 #include "src/brevanto/PedidosTeste.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/TestTls.h"
 
 namespace wms {
 namespace {
@@ -43,7 +44,8 @@ FakeHttpReply Json(int status, std::string corpo) {
 // may answer a request itself first (Antes) to inject a failure.
 class FakeWms {
 public:
-    FakeWms() : server_([this](const FakeHttpRequest& q) { return Responder(q); }) {}
+    // It speaks TLS: the client sends its key only over https.
+    FakeWms() : server_([this](const FakeHttpRequest& q) { return Responder(q); }, true) {}
 
     std::string Url() const { return server_.BaseUrl(); }
     std::vector<FakeHttpRequest> Requests() const { return server_.Requests(); }
@@ -142,6 +144,7 @@ protected:
         c->SetString("server.end_point", wms.Url());
         c->SetString("server.api_key", "k");
         c->SetInteger("server.read_timeout", 2000);
+        c->SetString("webserver.ssl.ca_file", testsupport::TestAuthority().CaFile);
         return c;
     }
     std::unique_ptr<TWmsConferenciaMercadoriasServicos> Servico() {
@@ -575,7 +578,7 @@ TEST_F(WmsServicos, BloqueioDesbloqueioECancelamento) {
 
 TEST_F(WmsServicos, ServidorForaDoArPropagaAteNoBloqueio) {
     auto config = Config();
-    config->SetString("server.end_point", "http://127.0.0.1:1");
+    config->SetString("server.end_point", "https://127.0.0.1:1");
     TWmsConferenciaMercadoriasServicos s(sessao, config, "America/Sao_Paulo");
     const int id = NovoPedido(7002, {{"P0017", 1, 10}});
     EXPECT_THROW(s.BloquearPedidoWms(id), rtl::Exception);

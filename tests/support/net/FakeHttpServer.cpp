@@ -134,6 +134,11 @@ void FakeHttpServer::HandleConnection(int fd) {
         out += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
         if (req.Method != "HEAD") out += body;
     }
+    if (reply.DribbleMs > 0) {
+        for (char ch : out)
+            if (!c.Write(std::string(1, ch)) || !c.Pause(reply.DribbleMs)) return;
+        return;
+    }
     c.Write(out);
 }
 

@@ -41,6 +41,9 @@ struct FakeHttpReply {
     // Body sent with "Transfer-Encoding: chunked" in chunks of this many bytes
     // (0: with Content-Length, as usual).
     int ChunkSize = 0;
+    // The whole answer sent one byte at a time with this pause between bytes
+    // (a peer that dribbles; 0: at once).
+    int DribbleMs = 0;
 };
 
 class FakeHttpServer {
@@ -67,6 +70,14 @@ private:
     mutable std::mutex lock_;
     std::vector<FakeHttpRequest> requests_;
     std::thread thread_;
+};
+
+// The same server speaking TLS with the test authority's certificate for
+// "localhost" (support/net/TestTls.h): for the clients that send a key and
+// refuse a plain address.
+class FakeHttpsServer : public FakeHttpServer {
+public:
+    explicit FakeHttpsServer(Handler handler) : FakeHttpServer(std::move(handler), true) {}
 };
 
 // gzip form of a text (for checking compressed answers).

@@ -6,6 +6,7 @@
 
 #include "net/NetErrors.h"
 #include "rtl/Format.h"
+#include "rtl/MainThread.h"
 
 namespace net::detail {
 
@@ -97,6 +98,55 @@ int TransferMonitor::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, cur
         return 1;  // aborts the transfer
     }
     return 0;
+}
+
+namespace {
+
+// A multi handle with one transfer, removed and cleaned up with the object.
+class MultiTransfer {
+public:
+    explicit MultiTransfer(CURL* h) : h_(h), m_(curl_multi_init()) {
+        if (!m_) throw std::bad_alloc();
+        if (curl_multi_add_handle(m_, h_) != CURLM_OK) {
+            curl_multi_cleanup(m_);
+            throw std::bad_alloc();
+        }
+    }
+    ~MultiTransfer() {
+        curl_multi_remove_handle(m_, h_);
+        curl_multi_cleanup(m_);
+    }
+    MultiTransfer(const MultiTransfer&) = delete;
+    MultiTransfer& operator=(const MultiTransfer&) = delete;
+
+    CURLcode Run() {
+        constexpr int kPassoMs = 50;
+        int running = 1;
+        while (running) {
+            CURLMcode mc = curl_multi_perform(m_, &running);
+            if (mc != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+            if (!running) break;
+            mc = curl_multi_poll(m_, nullptr, 0, kPassoMs, nullptr);
+            if (mc != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+            rtl::ProcessWaitMessages();
+        }
+        int restantes = 0;
+        while (CURLMsg* msg = curl_multi_info_read(m_, &restantes))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == h_) return msg->data.result;
+        return CURLE_GOT_NOTHING;
+    }
+
+private:
+    CURL* h_;
+    CURLM* m_;
+};
+
+}  // namespace
+
+CURLcode Perform(CURL* h) {
+    if (!rtl::IsMainThread() || !rtl::HasWaitMessagesHook()) return curl_easy_perform(h);
+    MultiTransfer transfer(h);
+    return transfer.Run();
 }
 
 std::string HostLabel(const std::string& url) {

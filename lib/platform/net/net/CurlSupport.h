@@ -60,6 +60,12 @@ private:
     std::string lastError_;
 };
 
+// curl_easy_perform of the handle. On the main thread, with a screen to keep
+// painted (rtl::HasWaitMessagesHook), the transfer runs in a multi handle
+// instead, and rtl::ProcessWaitMessages is called every 50 ms or so while it
+// waits: the windows stay painted and the time limits hold as before.
+CURLcode Perform(CURL* h);
+
 // "host:port" of an address, without scheme, user information or path.
 std::string HostLabel(const std::string& url);
 // The error text of a failed transfer: the handle's error buffer or the code's text.

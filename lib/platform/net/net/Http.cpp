@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "net/CurlSupport.h"
@@ -84,6 +85,24 @@ size_t OnBody(char* data, size_t size, size_t count, void* p) {
 
 }  // namespace
 
+namespace {
+std::mutex autoridadesLock;
+std::string& Autoridades() {
+    static auto* arquivo = new std::string;
+    return *arquivo;
+}
+}  // namespace
+
+void SetArquivoAutoridadesPadrao(std::string caFile) {
+    std::lock_guard<std::mutex> guard(autoridadesLock);
+    Autoridades() = std::move(caFile);
+}
+
+std::string ArquivoAutoridadesPadrao() {
+    std::lock_guard<std::mutex> guard(autoridadesLock);
+    return Autoridades();
+}
+
 std::string THttpResponse::Header(std::string_view name) const {
     for (const auto& h : Headers)
         if (SameName(h.first, name)) return h.second;
@@ -121,6 +140,15 @@ THttpResponse THttpClient::Execute(std::string_view method, const std::string& u
         throw rtl::EArgumentException(rtl::Format("Método HTTP inválido: %s", std::string(method)));
     if (HasLineBreak(url)) throw rtl::EArgumentException("Endereço HTTP inválido");
 
+    const bool seguro = SameName(std::string_view(url).substr(0, 8), "https://");
+    if (options_.SomenteHttps && !seguro)
+        throw EInsecureAddress(
+            rtl::Format("%s (%s) não usa conexão segura (https): a chave de acesso não é enviada por uma conexão "
+                        "aberta. Corrija o endereço e tente novamente",
+                        options_.ConfiguracaoEndereco.empty() ? std::string("O endereço do servidor")
+                                                              : options_.ConfiguracaoEndereco,
+                        detail::HostLabel(url)));
+
     THttpHeaders all;
     if (!options_.Accept.empty()) PutHeader(all, {"Accept", options_.Accept});
     if (!options_.ContentType.empty()) PutHeader(all, {"Content-Type", options_.ContentType});
@@ -140,7 +168,8 @@ THttpResponse THttpClient::Execute(std::string_view method, const std::string& u
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // From an https address only to another: what goes or comes back never leaves TLS.
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, seguro ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_PROXY, "");  // no proxy from the environment
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.p);
@@ -155,7 +184,7 @@ THttpResponse THttpClient::Execute(std::string_view method, const std::string& u
         curl_easy_setopt(h, CURLOPT_USERNAME, options_.UserName.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, options_.Password.c_str());
     }
-    detail::SetTlsOptions(h, options_.CaFile);
+    detail::SetTlsOptions(h, options_.CaFile.empty() ? ArquivoAutoridadesPadrao() : options_.CaFile);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -180,10 +209,16 @@ THttpResponse THttpClient::Execute(std::string_view method, const std::string& u
     if (method != "GET" && method != "HEAD" && method != "POST")
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, customMethod.c_str());
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = detail::Perform(h);
     // Nothing of this call's buffers may stay in the handle.
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    if (rc == CURLE_UNSUPPORTED_PROTOCOL && seguro && options_.FollowRedirects && !response.Header("Location").empty())
+        throw EInsecureAddress(
+            rtl::Format("O servidor %s redirecionou a requisição para um endereço sem conexão segura (http://%s): o "
+                        "redirecionamento não foi seguido",
+                        detail::HostLabel(url), detail::HostLabel(response.Header("Location"))),
+            detail::CurlDetail(rc, errorBuffer));
     if (rc != CURLE_OK) detail::RaiseTransferError(rc, errorBuffer, monitor, detail::HostLabel(url));
 
     long code = 0;

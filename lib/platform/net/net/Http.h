@@ -1,11 +1,15 @@
 #pragma once
-// A small HTTP(S) client. One client serves one thread at a time; it keeps its
-// connections open between requests to the same server.
+// A small HTTP(S) client. One client serves one thread at a time; off the
+// main thread it keeps its connections open between requests to the same
+// server. On the main thread, with a screen to keep painted, a request lets
+// the windows paint while it waits (net/CurlSupport.h, detail::Perform) and
+// connects anew each time.
 //
 // TLS peers are always verified (certificate chain and host name) against the
 // system's authorities, or against the file named in CaFile instead.
 // Failures raise the errors of net/NetErrors.h: ESocketError (not reached,
-// refused, closed), EConnectTimeout, EReadTimeout, ETlsError, and
+// refused, closed), EConnectTimeout, EReadTimeout, ETlsError, EInsecureAddress
+// (a plain address refused, a redirect from https to http not followed), and
 // EHttpProtocolError for a status of 400 or above unless RaiseOnErrorStatus is
 // off.
 #include <memory>
@@ -35,9 +39,19 @@ struct THttpOptions {
     // Longest time for the whole request, connecting included, in
     // milliseconds (0: no limit). Raises EReadTimeout once connected,
     // EConnectTimeout before.
-    long TotalTimeoutMs = 0;
+    long TotalTimeoutMs = 120000;
+    // Redirects are followed from http to http or https, and from https only
+    // to https: a redirect from https to a plain address raises
+    // EInsecureAddress and nothing is asked there.
     bool FollowRedirects = true;
     int MaxRedirects = 15;
+    // For a client whose requests carry a key or a login: an address that is
+    // not https is refused before anything is sent (EInsecureAddress), in
+    // words that name the setting the address comes from: ConfiguracaoEndereco
+    // begins the sentence ("O endereço do WMS nos parâmetros da empresa
+    // (end_point_wms)"; empty: "O endereço do servidor").
+    bool SomenteHttps = false;
+    std::string ConfiguracaoEndereco;
     // A status of 400 or above raises EHttpProtocolError (its body kept in it).
     bool RaiseOnErrorStatus = true;
     // Asks for compressed answers (gzip, deflate, ...) and decodes them.
@@ -46,7 +60,7 @@ struct THttpOptions {
     bool BasicAuth = false;
     std::string UserName;
     std::string Password;
-    // PEM file of the trusted authorities; empty: the system's.
+    // PEM file of the trusted authorities; empty: ArquivoAutoridadesPadrao.
     std::string CaFile;
 };
 
@@ -64,6 +78,12 @@ struct THttpResponse {
     // Value of the first header of that name (any letter case); "" when absent.
     std::string Header(std::string_view name) const;
 };
+
+// The trusted authorities (a PEM file) of the clients whose options name none;
+// empty (the default): the system's. Tests of the whole program point it at
+// their own authority, so their peers speak verified TLS.
+void SetArquivoAutoridadesPadrao(std::string caFile);
+std::string ArquivoAutoridadesPadrao();
 
 class THttpClient {
 public:

@@ -37,6 +37,10 @@ RTL_DECLARE_EXCEPTION(ETlsError, ENetError);
 // answer). A failed handshake or an untrusted certificate is a plain ETlsError.
 RTL_DECLARE_EXCEPTION(ETlsUnavailable, ETlsError);
 
+// A plain (http) address refused where the request carries a key or a login,
+// or a redirect from an https address to a plain one, not followed.
+RTL_DECLARE_EXCEPTION(EInsecureAddress, ENetError);
+
 // An HTTP answer with status 400 or above, raised when the client is told to.
 class EHttpProtocolError : public ENetError {
 public:

@@ -85,6 +85,7 @@ void TSmtpClient::Send(const std::string& sender, const std::vector<std::string>
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &OnRead);
     curl_easy_setopt(h, CURLOPT_READDATA, &source);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options_.ConnectTimeoutMs > 0 ? options_.ConnectTimeoutMs : 300000L);
+    if (options_.TotalTimeoutMs > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options_.TotalTimeoutMs);
     if (options_.ResponseTimeoutMs > 0)
         curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, (options_.ResponseTimeoutMs + 999) / 1000);
     // Credentials go only over TLS: a login without TLS asked for goes after
@@ -99,7 +100,7 @@ void TSmtpClient::Send(const std::string& sender, const std::vector<std::string>
     }
     monitor.Install(h);
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = detail::Perform(h);
     if (rc == CURLE_OK) return;
 
     const std::string& last = monitor.LastErrorReply();

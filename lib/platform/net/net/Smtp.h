@@ -31,6 +31,7 @@ struct TSmtpOptions {
     std::string CaFile;              // PEM file of the trusted authorities; empty: the system's
     long ConnectTimeoutMs = 10000;   // connecting, TLS handshake and greeting
     long ResponseTimeoutMs = 60000;  // longest wait for each answer of the server
+    long TotalTimeoutMs = 300000;    // longest time for the whole send (0: no limit)
 };
 
 class TSmtpClient {

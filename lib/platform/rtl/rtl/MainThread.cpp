@@ -20,6 +20,7 @@ struct State {
     std::deque<std::function<void()>> queue;
     std::mutex hookLock;
     std::function<void()> processHook;
+    std::function<void()> waitHook;
     std::function<void()> wakeUp;
     std::function<void(const std::exception&)> showException;
 };
@@ -108,6 +109,37 @@ void ProcessMessages() {
 void SetProcessMessagesHook(std::function<void()> hook) {
     std::lock_guard<std::mutex> lock(S().hookLock);
     S().processHook = std::move(hook);
+}
+
+void ProcessWaitMessages() {
+    if (!IsMainThread()) return;
+    // The hook may run code that waits on a peer again: that wait blocks.
+    static thread_local bool dentro = false;
+    if (dentro) return;
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(S().hookLock);
+        hook = S().waitHook;
+    }
+    if (!hook) return;
+    dentro = true;
+    try {
+        hook();
+    } catch (...) {
+        dentro = false;
+        throw;
+    }
+    dentro = false;
+}
+
+bool HasWaitMessagesHook() {
+    std::lock_guard<std::mutex> lock(S().hookLock);
+    return static_cast<bool>(S().waitHook);
+}
+
+void SetProcessWaitMessagesHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(S().hookLock);
+    S().waitHook = std::move(hook);
 }
 
 void SetMainThreadWakeUp(std::function<void()> wakeUp) {

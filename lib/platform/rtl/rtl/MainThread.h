@@ -35,6 +35,18 @@ void ProcessMessages();
 
 // Installs the message hook that ProcessMessages calls (nullptr removes it).
 void SetProcessMessagesHook(std::function<void()> hook);
+
+// While the main thread waits on something outside (a peer of the network
+// layer), it calls ProcessWaitMessages every few tens of milliseconds: the
+// installed wait hook lets the windows paint and the window system's other
+// events through, but neither the user's input nor timers, so nothing the
+// user does and no timed work starts in the middle of the wait. Queued calls
+// do not run here. Does nothing on other threads, nor inside the hook itself.
+void ProcessWaitMessages();
+// True when a wait hook is installed (a screen to keep painted).
+bool HasWaitMessagesHook();
+// Installs the wait hook (nullptr removes it).
+void SetProcessWaitMessagesHook(std::function<void()> hook);
 // Installs the wake-up called (from the queueing thread) after each
 // QueueOnMainThread (nullptr removes it).
 void SetMainThreadWakeUp(std::function<void()> wakeUp);

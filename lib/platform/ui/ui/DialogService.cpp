@@ -12,6 +12,9 @@
 // (ov_ui, QtDialogService.cpp), which has every program that links it keep
 // this function; the service itself needs no widgets.
 extern "C" ui::IDialogService* ov_NovoServicoDialogosQt() __attribute__((weak));
+// The status windows' ending of the waits (ui::EncerrarEsperas, StatusWindow.cpp),
+// where the program has status windows at all.
+extern "C" void ov_EncerrarEsperas() __attribute__((weak));
 
 namespace ui {
 namespace {
@@ -37,6 +40,13 @@ std::shared_ptr<IDialogService> QtService() {
 
 std::shared_ptr<IDialogService> QtServiceOrNone() { return ov_NovoServicoDialogosQt ? QtService() : nullptr; }
 
+}  // namespace
+
+namespace {
+// No waiting window stays over what is shown next.
+void EncerrarEsperasAbertas() {
+    if (ov_EncerrarEsperas && rtl::IsMainThread()) ov_EncerrarEsperas();
+}
 }  // namespace
 
 int ClosedBoxResult(unsigned buttons) {
@@ -87,6 +97,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, MsgIcon 
     request.icon = icon;
     request.buttons = buttons;
     request.defaultButton = defaultButton;
+    EncerrarEsperasAbertas();
     return GetDialogService()->ShowMessageBox(request);
 }
 
@@ -105,9 +116,15 @@ int ConfirmarSimNaoCancelar(const std::string& text, const std::string& caption)
     return (r == mrYes || r == mrNo) ? r : mrCancel;
 }
 
-PasswordAnswer PromptPassword(const PasswordRequest& request) { return GetDialogService()->PromptPassword(request); }
+PasswordAnswer PromptPassword(const PasswordRequest& request) {
+    EncerrarEsperasAbertas();
+    return GetDialogService()->PromptPassword(request);
+}
 
-int ExecDialog(QDialog& dialog) { return GetDialogService()->ExecDialog(dialog); }
+int ExecDialog(QDialog& dialog) {
+    EncerrarEsperasAbertas();
+    return GetDialogService()->ExecDialog(dialog);
+}
 
 std::string ExceptionBoxText(const std::exception& e) {
     std::string text = TextoParaEquipe(e.what());

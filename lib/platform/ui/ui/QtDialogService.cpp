@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTimer>
 #include <cstdio>
 
 #include "ui/SenhaForm.h"
@@ -86,6 +87,11 @@ int QtDialogService::ShowMessageBox(const MessageBoxRequest& request) {
     if (auto* grade = qobject_cast<QGridLayout*>(box.layout()))
         grade->addItem(new QSpacerItem(titulo, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grade->rowCount(), 0, 1,
                        grade->columnCount());
+    // On top of every window and the one that takes the keys, from its first paint.
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (!clicked) return escapeResult;

@@ -14,6 +14,10 @@ namespace {
 
 const QEvent::Type kWakeUp = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// True while the main thread waits on a peer and lets only the window system
+// through (rtl::ProcessWaitMessages).
+bool esperando = false;
+
 // Lives on the main thread; each wake-up event drains the queue.
 class Dispatcher : public QObject {
 public:
@@ -21,6 +25,11 @@ public:
 
     bool event(QEvent* e) override {
         if (e->type() != kWakeUp) return QObject::event(e);
+        if (esperando) {
+            // The queued calls run once the wait is over.
+            QCoreApplication::postEvent(this, new QEvent(kWakeUp));
+            return true;
+        }
         pending.store(false);  // before draining, so a later call posts anew
         rtl::CheckSynchronize();
         return true;
@@ -51,6 +60,15 @@ QtMainThreadHooks::QtMainThreadHooks() : impl_(std::make_shared<Impl>()) {
     rtl::SetProcessMessagesHook([] {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
     });
+    rtl::SetProcessWaitMessagesHook([] {
+        if (!QCoreApplication::instance()) return;
+        // Paints and the window system's events; not the user's input, timers
+        // or sockets, nor the queued calls (see the dispatcher).
+        esperando = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers |
+                                        QEventLoop::ExcludeSocketNotifiers);
+        esperando = false;
+    });
     rtl::SetShowExceptionHandler([](const std::exception& e) { ShowExceptionBox(e); });
     // Calls queued before the hooks were in place.
     impl_->WakeUp();
@@ -59,6 +77,7 @@ QtMainThreadHooks::QtMainThreadHooks() : impl_(std::make_shared<Impl>()) {
 QtMainThreadHooks::~QtMainThreadHooks() {
     rtl::SetMainThreadWakeUp(nullptr);
     rtl::SetProcessMessagesHook(nullptr);
+    rtl::SetProcessWaitMessagesHook(nullptr);
     rtl::SetShowExceptionHandler(nullptr);
     std::unique_ptr<Dispatcher> dispatcher;
     {

@@ -59,19 +59,52 @@ void SetStatusWindowProvider(std::shared_ptr<IStatusWindowProvider> provider) {
     Provider() = provider ? std::move(provider) : std::make_shared<SilentProvider>();
 }
 
+namespace {
+
+// The live TEsperaStatus scopes (main thread only), oldest first.
+std::vector<TEsperaStatus*>& Esperas() {
+    static auto* esperas = new std::vector<TEsperaStatus*>;
+    return *esperas;
+}
+
+}  // namespace
+
+void EncerrarEsperas() {
+    // Newest first: each gives back the cursor it set.
+    const std::vector<TEsperaStatus*> vivas = Esperas();
+    for (auto it = vivas.rbegin(); it != vivas.rend(); ++it) (*it)->Encerrar();
+    Current()->OcultarTodas();
+}
+
 TEsperaStatus::TEsperaStatus(const std::string& mensagem) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    cursor_ = true;
     try {
         janela_ = ExibirStatus(mensagem);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
     }
+    Esperas().push_back(this);
 }
 
 TEsperaStatus::~TEsperaStatus() {
-    FecharStatus(janela_);
-    QApplication::restoreOverrideCursor();
+    Encerrar();
+    auto& esperas = Esperas();
+    esperas.erase(std::remove(esperas.begin(), esperas.end(), this), esperas.end());
+}
+
+void TEsperaStatus::Encerrar() {
+    IStatusWindow* janela = janela_;
+    janela_ = nullptr;
+    FecharStatus(janela);
+    if (cursor_) {
+        cursor_ = false;
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 }  // namespace ui
+
+// Called by the dialog service before it shows anything (DialogService.cpp).
+extern "C" void ov_EncerrarEsperas() { ui::EncerrarEsperas(); }

@@ -23,6 +23,8 @@ public:
     virtual IStatusWindow* Exibir(const std::string& mensagem, bool mostrarProgresso, int maximo,
                                   StatusCancelHandler onCancel) = 0;
     virtual void Fechar(IStatusWindow* window) = 0;
+    // Hides every window it shows (each stays its caller's, to be closed).
+    virtual void OcultarTodas() {}
 };
 
 // Shows the window (not modal) and returns it; the caller must FecharStatus it,
@@ -32,13 +34,21 @@ IStatusWindow* ExibirStatus(const std::string& mensagem, bool mostrarProgresso =
 // Hides and frees the window; nullptr is accepted.
 void FecharStatus(IStatusWindow* window);
 
+// A waiting window never covers an answer: before any box, question,
+// password prompt or modal dialog the dialog service calls this, which ends
+// every TEsperaStatus (its window closed, the cursor given back) and hides
+// every other status window still open. On the main thread.
+void EncerrarEsperas();
+
 // nullptr restores the window that shows nothing.
 void SetStatusWindowProvider(std::shared_ptr<IStatusWindowProvider> provider);
 
 // The status window and the wait cursor for the time of one step that blocks
 // the user-interface thread while it waits on something outside (a mail
 // server): shown, and on the screen, when the constructor returns; closed by
-// the destructor, also when the step fails.
+// the destructor, also when the step fails, or earlier by the first box the
+// program shows (EncerrarEsperas). End the scope before showing the step's
+// answer. On the main thread.
 class TEsperaStatus {
 public:
     explicit TEsperaStatus(const std::string& mensagem);
@@ -46,8 +56,12 @@ public:
     TEsperaStatus(const TEsperaStatus&) = delete;
     TEsperaStatus& operator=(const TEsperaStatus&) = delete;
 
+    // Closes the window and gives the cursor back now (once).
+    void Encerrar();
+
 private:
     IStatusWindow* janela_ = nullptr;
+    bool cursor_ = false;
 };
 
 }  // namespace ui

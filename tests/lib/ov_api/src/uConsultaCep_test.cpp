@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "net/NetErrors.h"
 #include "ov_api/uExceptions.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/TestTls.h"
 
 namespace {
 
@@ -157,6 +160,68 @@ TEST_F(ConsultaCep, BaseAddressWithSlashAndRedirects) {
     EXPECT_EQ(info->GetComplemento(), "até 999");
     EXPECT_EQ(server.Requests().at(0).Target, "/ws/60010000/json");
     EXPECT_EQ(server.Requests().at(1).Target, "/v2/ws/60010000/json");
+}
+
+// A look-up is bounded as a whole: a silent service and one that dribbles its
+// answer a byte at a time both end within the look-up's few seconds, raising
+// the read time-out; a redirect from the https service to a plain port is not
+// followed (refused in words) and the plain port is never asked.
+TEST_F(ConsultaCep, ALookUpIsBoundedAndNeverLeavesTls) {
+    EXPECT_GT(TCepServiceSettings().TotalTimeoutMs, 0);
+    EXPECT_LE(TCepServiceSettings().TotalTimeoutMs, 10000) << "a look-up is bounded to a few seconds";
+    FakeHttpServer claro([](const FakeHttpRequest&) { return Answer(R"({"localidade":"Fortaleza"})"); });
+    struct Caso {
+        const char* nome;
+        bool tls;
+        std::function<FakeHttpReply(const FakeHttpRequest&)> resposta;
+    };
+    const std::string destino = claro.BaseUrl();
+    const Caso casos[] = {
+        {"silent", false,
+         [](const FakeHttpRequest&) {
+             FakeHttpReply r = Answer("{}");
+             r.DelayMs = 20000;  // cut short when the server stops
+             return r;
+         }},
+        {"dribbling", false,
+         [](const FakeHttpRequest&) {
+             FakeHttpReply r = Answer(R"({"localidade":"Fortaleza","uf":"CE","ibge":"2304400"})");
+             r.DribbleMs = 40;  // about ten seconds for the whole answer
+             return r;
+         }},
+        {"redirect from https to http", true,
+         [destino](const FakeHttpRequest& q) {
+             FakeHttpReply r;
+             r.Status = 307;
+             r.Reason = "Temporary Redirect";
+             r.Headers = {{"Location", destino + q.Target}};
+             return r;
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        FakeHttpServer server(c.resposta, c.tls);
+        TCepServiceSettings s;
+        s.BaseUrl = server.BaseUrl();
+        s.TotalTimeoutMs = 800;
+        s.CaFile = testsupport::TestAuthority().CaFile;
+        SetCepServiceSettings(s);
+        const auto inicio = std::chrono::steady_clock::now();
+        if (c.tls) {
+            try {
+                ConsultarCep("60010000");
+                ADD_FAILURE() << "the redirect to a plain port was followed";
+            } catch (const net::EInsecureAddress& e) {
+                EXPECT_NE(std::string(e.what()).find("redirecionou a requisição para um endereço sem conexão segura"),
+                          std::string::npos)
+                    << e.what();
+            }
+        } else {
+            EXPECT_THROW(ConsultarCep("60010000"), net::EReadTimeout);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(4));
+    }
+    EXPECT_TRUE(claro.Requests().empty());
 }
 
 }  // namespace

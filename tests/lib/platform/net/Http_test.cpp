@@ -6,12 +6,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/NetErrors.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
+#include "rtl/MainThread.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/FakeSmtpServer.h"
 #include "support/net/TestTls.h"
@@ -291,6 +295,126 @@ TEST(Http, TheWholeRequestTimeOutHoldsWithoutASilenceLimit) {
     EXPECT_THROW(client.Post(server.BaseUrl() + "/lento", "{}"), EReadTimeout);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// A redirect from an https address goes only to another https address: a 307
+// to a plain port is refused in words and nothing is asked there, while a
+// redirect that stays on TLS and one from a plain address are followed.
+TEST(Http, ARedirectFromHttpsToAPlainAddressIsNotFollowed) {
+    FakeHttpServer claro([](const FakeHttpRequest&) { return Json("{\"disp\":99}"); });
+    const std::string destinoClaro = claro.BaseUrl() + "/estoque";
+    FakeHttpServer seguro(
+        [destinoClaro](const FakeHttpRequest& q) {
+            FakeHttpReply r;
+            r.Status = 307;
+            r.Reason = "Temporary Redirect";
+            if (q.Target == "/para-claro")
+                r.Headers = {{"Location", destinoClaro}};
+            else if (q.Target == "/para-seguro")
+                r.Headers = {{"Location", "/estoque"}};
+            else
+                r = Json("{\"disp\":7}");
+            return r;
+        },
+        true);
+    THttpOptions o = Quick();
+    o.CaFile = testsupport::TestAuthority().CaFile;
+    THttpClient client(o);
+
+    try {
+        client.Get(seguro.BaseUrl() + "/para-claro");
+        ADD_FAILURE() << "the redirect to a plain address was followed";
+    } catch (const EInsecureAddress& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  rtl::Format("O servidor localhost:%d redirecionou a requisição para um endereço sem conexão segura "
+                              "(http://127.0.0.1:%d): o redirecionamento não foi seguido",
+                              seguro.Port(), claro.Port()));
+    }
+    EXPECT_TRUE(claro.Requests().empty()) << "the plain address was asked";
+
+    const THttpResponse tls = client.Get(seguro.BaseUrl() + "/para-seguro");
+    EXPECT_EQ(tls.Body, "{\"disp\":7}");
+    EXPECT_EQ(tls.EffectiveUrl, seguro.BaseUrl() + "/estoque");
+
+    FakeHttpServer outroClaro([destinoClaro](const FakeHttpRequest&) {
+        FakeHttpReply r;
+        r.Status = 307;
+        r.Headers = {{"Location", destinoClaro}};
+        return r;
+    });
+    EXPECT_EQ(client.Get(outroClaro.BaseUrl() + "/").Body, "{\"disp\":99}");
+}
+
+// A client whose requests carry a key refuses a plain address before anything
+// is sent, naming the setting the address comes from; over https it asks.
+TEST(Http, AClientThatCarriesAKeyRefusesAPlainAddressNamingItsSetting) {
+    FakeHttpServer claro([](const FakeHttpRequest&) { return Json("{}"); });
+    FakeHttpServer seguro([](const FakeHttpRequest&) { return Json("{}"); }, true);
+    THttpOptions o = Quick();
+    o.Headers = {{"x-api-key", "chave-secreta"}};
+    o.SomenteHttps = true;
+    o.ConfiguracaoEndereco = "O endereço do servidor WMS nos parâmetros da empresa (end_point_wms)";
+    o.CaFile = testsupport::TestAuthority().CaFile;
+    THttpClient client(o);
+    for (const std::string& endereco :
+         {claro.BaseUrl() + "/produtos", "HTTP://127.0.0.1:" + std::to_string(claro.Port()) + "/produtos"}) {
+        SCOPED_TRACE(endereco);
+        try {
+            client.Post(endereco, "{}");
+            ADD_FAILURE() << "the key went to a plain address";
+        } catch (const EInsecureAddress& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      rtl::Format("O endereço do servidor WMS nos parâmetros da empresa (end_point_wms) "
+                                  "(127.0.0.1:%d) não usa conexão segura (https): a chave de acesso não é enviada "
+                                  "por uma conexão aberta. Corrija o endereço e tente novamente",
+                                  claro.Port()));
+        }
+    }
+    EXPECT_TRUE(claro.Requests().empty());
+    EXPECT_EQ(client.Post(seguro.BaseUrl() + "/produtos", "{}").StatusCode, 200);
+    ASSERT_EQ(seguro.Requests().size(), 1u);
+    EXPECT_EQ(seguro.Requests()[0].Header("x-api-key"), "chave-secreta");
+}
+
+// A peer that sends its answer a byte at a time is cut at the whole
+// request's limit, which every client has unless it says otherwise.
+TEST(Http, ADribblingPeerIsCutAtTheWholeRequestsLimit) {
+    FakeHttpServer server([](const FakeHttpRequest&) {
+        FakeHttpReply r = Json(std::string(400, ' ') + "{}");
+        r.DribbleMs = 50;  // 20 s for the whole answer
+        return r;
+    });
+    EXPECT_GT(THttpOptions().TotalTimeoutMs, 0) << "a client without a limit of its own has one";
+    THttpOptions o = Quick();
+    o.TotalTimeoutMs = 700;
+    THttpClient client(o);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(client.Get(server.BaseUrl() + "/"), EReadTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// On the main thread, while the peer is silent, the screens' wait hook runs
+// again and again (the windows stay painted); off it, never.
+TEST(Http, WhileAPeerIsSilentTheMainThreadsWaitHookRuns) {
+    std::atomic<int> chamadas{0};
+    rtl::SetProcessWaitMessagesHook([&chamadas] { ++chamadas; });
+    FakeHttpServer server([](const FakeHttpRequest&) {
+        FakeHttpReply r = Json("{\"ok\":1}");
+        r.DelayMs = 600;
+        return r;
+    });
+    THttpClient client(Quick());
+    const THttpResponse r = client.Get(server.BaseUrl() + "/lento");
+    EXPECT_EQ(r.Body, "{\"ok\":1}");
+    EXPECT_GE(chamadas.load(), 5) << "the main thread did not process its windows' events while it waited";
+
+    const int antes = chamadas.load();
+    std::thread([&] {
+        THttpClient outro(Quick());
+        EXPECT_EQ(outro.Get(server.BaseUrl() + "/lento").StatusCode, 200);
+    }).join();
+    EXPECT_EQ(chamadas.load(), antes) << "a worker's wait ran the main thread's hook";
+    rtl::SetProcessWaitMessagesHook(nullptr);
 }
 
 }  // namespace
