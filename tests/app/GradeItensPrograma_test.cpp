@@ -130,11 +130,11 @@ void ClicarCelula(QTableView& g, int linha, const QString& titulo, bool duplo = 
         QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, p);
     QApplication::processEvents();
 }
-// Types into a cell: a click on it, F2 opens its box, the text replaces
-// what it held, Enter.
+// Types into a cell: a double click opens its box (F2 is the window's
+// "Salvar"), the text replaces what it held, Enter.
 void DigitarCelula(QTableView& g, int linha, const QString& titulo, const QString& texto) {
     ClicarCelula(g, linha, titulo);
-    QTest::keyClick(&g, Qt::Key_F2);
+    ClicarCelula(g, linha, titulo, true);
     auto* caixa = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(caixa, nullptr) << titulo.toStdString() << " takes input";
     caixa->selectAll();

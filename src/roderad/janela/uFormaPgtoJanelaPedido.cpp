@@ -80,6 +80,18 @@ void TFormaPgtoJanelaPedido::Aplicar(const std::vector<TItemFormaPgto>& itens, i
     regras_->FIndiceFormaPgtoAnterior = regras_->indice;
 }
 
+void TFormaPgtoJanelaPedido::MostrarDoPedido() {
+    if (!regras_) return;
+    const int k = IndiceInicialFormaPgto(regras_->lista, true, editor_.Documento().Cabecalho().FORMAPGTO);
+    if (k < 0) return;
+    regras_->indice = k;
+    regras_->FIndiceFormaPgtoAnterior = k;
+    regras_->FFormaPgtoAlterada = false;
+    const bool antes = c_.cboFormasPgto->blockSignals(true);
+    c_.cboFormasPgto->setCurrentIndex(k);
+    c_.cboFormasPgto->blockSignals(antes);
+}
+
 void TFormaPgtoJanelaPedido::Selecionar() {
     if (mostrando_ || editor_.Documento().SomenteLeitura()) return;
     // Confirming may send the focus on (to the customer code): the list's exit
