@@ -62,12 +62,11 @@ protected:
     static std::string Armazenado(const std::string& sql, std::int32_t id) {
         return rtl::Trim(Texto(sql, {{"id", id}}));
     }
-    static int Contagem(const std::string& sql, std::int32_t id) {
-        return Valor(sql, {{"id", id}}).AsInteger();
-    }
+    static int Contagem(const std::string& sql, std::int32_t id) { return Valor(sql, {{"id", id}}).AsInteger(); }
     // The stored total and surcharge, "valorpedido|nvaloracres".
     static std::string Valores(std::int32_t id) {
-        return rtl::Format("%.2f|%.2f", Valor("select valorpedido from roderad where id = :id", {{"id", id}}).AsDouble(),
+        return rtl::Format("%.2f|%.2f",
+                           Valor("select valorpedido from roderad where id = :id", {{"id", id}}).AsDouble(),
                            Valor("select nvaloracres from roderad where id = :id", {{"id", id}}).AsDouble());
     }
     // The payment method of that code chosen in its list and left with Tab.
@@ -113,8 +112,8 @@ protected:
     // A new order of the menu entry for the demo customer with two units of
     // a product, saved by its post (and finalised with F8 and reopened from
     // its list when `reaberto`): its window, its id in `id`.
-    static TfrmPedido* Pedido(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, E novo, E abrir,
-                              bool reaberto, std::int32_t& id, std::vector<std::string>& falhas) {
+    static TfrmPedido* Pedido(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, E novo, E abrir, bool reaberto,
+                              std::int32_t& id, std::vector<std::string>& falhas) {
         Menu(principal, novo);
         TfrmPedido* j = JanelaAtiva(principal);
         if (!j) {
@@ -177,10 +176,10 @@ TEST_F(DescarteFechamentoProgramaTest, NoStoresNothingOfAPaymentChangeOnEveryOrd
                 TfrmPedido* j = Pedido(dialogos, principal, tipo.novo, tipo.abrir, tipo.reaberto, id, falhas);
                 if (!j) return;
                 antes = Armazenado("select formapgto from roderad where id = :id", id) + "|" + Valores(id);
-                finalizacoesAntes =
-                    Contagem("select count(*) from roderad_hist where pedido_id = :id and observacoes like "
-                             "'%FINALIZADO%'",
-                             id);
+                finalizacoesAntes = Contagem(
+                    "select count(*) from roderad_hist where pedido_id = :id and observacoes like "
+                    "'%FINALIZADO%'",
+                    id);
                 if (!Forma(*j, "06")) return falhas.push_back("PIX is chosen");
                 if (Armazenado("select formapgto from roderad where id = :id", id) != "00")
                     falhas.push_back("choosing PIX stores nothing yet");
@@ -219,8 +218,8 @@ TEST_F(DescarteFechamentoProgramaTest, NoStoresNothingOfAPaymentChangeOnEveryOrd
             ASSERT_NE(id, 0);
             EXPECT_EQ(Armazenado("select formapgto from roderad where id = :id", id) + "|" + Valores(id), antes)
                 << "the payment method chosen and not saved is not stored";
-            EXPECT_EQ(Contagem("select count(*) from roderad_hist where pedido_id = :id and observacoes like '%PIX%'", id),
-                      0)
+            EXPECT_EQ(
+                Contagem("select count(*) from roderad_hist where pedido_id = :id and observacoes like '%PIX%'", id), 0)
                 << "no history line names the method discarded";
             if (saida == Saida::Escape) {
                 EXPECT_EQ(Armazenado("select status from roderad where id = :id", id), "A")
@@ -269,9 +268,9 @@ TEST_F(DescarteFechamentoProgramaTest, APaymentChangeKeepsTheSupervisorsSurcharg
     });
     Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
-    const double itens = Valor("select sum(qtde * valorunit) from itemspedido where pedido_id = :id and status = 'E'",
-                               {{"id", id}})
-                             .AsDouble();
+    const double itens =
+        Valor("select sum(qtde * valorunit) from itemspedido where pedido_id = :id and status = 'E'", {{"id", id}})
+            .AsDouble();
     EXPECT_EQ(finalizado, rtl::Format("%.2f|%.2f", itens + 1.5, 1.5)) << "the surcharge is stored";
     EXPECT_EQ(aposTroca, rtl::Format("%.2f|%.2f", itens + 1.5, 1.5)) << "the window keeps it through the change";
     EXPECT_EQ(Armazenado("select formapgto || '|' || status from roderad where id = :id", id) + "|" + Valores(id),

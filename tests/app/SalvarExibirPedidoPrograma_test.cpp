@@ -177,10 +177,11 @@ TEST_F(SalvarExibirPedidoProgramaTest, F2SavesFromTheItemGrid) {
             } else {
                 const int coluna = Coluna(g, "Item Ped. Compra");
                 if (coluna < 0) return falhas.push_back("the grid shows \"Item Ped. Compra\"");
+                // The key typed opens the cell's box; F2 while it is open.
                 ClicarCelula(g, 0, coluna);
-                ClicarCelula(g, 0, coluna, true);
+                QTest::keyClicks(&g, "7");
                 auto* caixa = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-                if (!caixa) return falhas.push_back("a double click opens the cell's box");
+                if (!caixa) return falhas.push_back("typing opens the cell's box");
                 caixa->selectAll();
                 QTest::keyClicks(caixa, "7");
                 Tecla(caixa, Qt::Key_F2);
@@ -201,9 +202,9 @@ TEST_F(SalvarExibirPedidoProgramaTest, F2SavesFromTheItemGrid) {
                       0)
                 << "the deleted row keeps nothing reserved";
         } else {
-            EXPECT_EQ(Texto("select num_it_ped_cpr from itemspedido where pedido_id = :id and item_id = 1",
-                            {{"id", id}}),
-                      "7");
+            EXPECT_EQ(
+                Texto("select num_it_ped_cpr from itemspedido where pedido_id = :id and item_id = 1", {{"id", id}}),
+                "7");
         }
     }
 }
