@@ -293,11 +293,15 @@ TEST_F(DescontosPedidoProgramaTest, ASubtotalDiscountOutOfRangeIsRefusedWhereItI
         QTest::mouseClick(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::LeftButton);
         QApplication::processEvents();
 
-        // 3 % given, then cleared by the next item (whose post saves the DAV).
+        // 3 % given, then cleared by the next item (whose post saves the DAV),
+        // saying so.
         dialogos.ExpectDialog("frmObterNumero", Percentual("3"));
         Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         anotar("3 % given");
         QApplication::setActiveWindow(&principal);
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Desconto no subtotal",
+                               "O desconto no subtotal de 3,00% foi retirado: o item lançado refaz os valores do "
+                               "pedido. Dê o desconto de novo, se for o caso.");
         Item(*j, produtos[1], "1");
         depoisDoItem = Caixa(*j, "edtValorLiquido");
         depoisDoItemBruto = Caixa(*j, "edtValorPedido");

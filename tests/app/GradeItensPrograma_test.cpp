@@ -134,11 +134,12 @@ void ClicarCelula(QTableView& g, int linha, const QString& titulo, bool duplo = 
         QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, p);
     QApplication::processEvents();
 }
-// Types into a cell: a click on it, F2 opens its box, the text replaces
-// what it held, Enter.
+// Types into a cell as the clerk does: a click on it, and the first key
+// typed opens its box (F2 is the window's "Salvar"); the text replaces what
+// it held, Enter.
 void DigitarCelula(QTableView& g, int linha, const QString& titulo, const QString& texto) {
     ClicarCelula(g, linha, titulo);
-    QTest::keyClick(&g, Qt::Key_F2);
+    QTest::keyClicks(&g, texto.left(1));
     auto* caixa = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(caixa, nullptr) << titulo.toStdString() << " takes input";
     caixa->selectAll();

@@ -757,7 +757,8 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
             .ExpectMessage(ui::MsgIcon::Warning, "Fechar",
                            rtl::Format("Deseja salvar as alterações realizadas?\r\n\r\nO pedido Nº %.6d já está "
                                        "gravado e continuará gravado: \"Não\" descarta apenas as alterações ainda "
-                                       "não salvas.",
+                                       "não salvas. Ao fechar, o pedido é finalizado como estiver "
+                                       "gravado.",
                                        Valor("select numero from roderad where id = :id", pa).AsInteger()),
                            ui::mrYes)
             .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");

@@ -97,14 +97,15 @@ protected:
             "select first 1 tipo || '|' || observacoes from log_sys where observacoes like :f order by id desc",
             {{"f", "%" + fragmento + "%"}});
     }
-    // "Fechar"'s question; a stored document says it stays stored.
+    // "Fechar"'s question; a stored document says it stays stored, and that
+    // the closing finalises it as stored.
     static std::string PerguntaFechar(const char* documento = nullptr, std::int32_t numero = 0) {
         std::string t = "Deseja salvar as alterações realizadas?";
         if (documento)
             t += rtl::Format(
                 "\r\n\r\n%s Nº %.6d já está gravado e continuará gravado: \"Não\" descarta apenas as "
-                "alterações ainda não salvas.",
-                documento, numero);
+                "alterações ainda não salvas. Ao fechar, %s é finalizado como estiver gravado.",
+                documento, numero, std::string(documento) == "O orçamento" ? "o orçamento" : "o pedido");
         return t;
     }
     static std::string Foco() {

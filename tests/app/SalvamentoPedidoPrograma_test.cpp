@@ -262,12 +262,14 @@ TEST_F(SalvamentoPedidoProgramaTest, PostagemQueFalhouFicaPendenteNaJanela) {
                 case TFim::FecharNao: {
                     const QPointer<TfrmPedido> janela(j);
                     dialogos
-                        .ExpectMessage(ui::MsgIcon::Warning, "Fechar",
-                                       rtl::Format("Deseja salvar as alterações realizadas?\r\n\r\nO pedido Nº %.6d "
-                                                   "já está gravado e continuará gravado: \"Não\" descarta apenas as "
-                                                   "alterações ainda não salvas.",
-                                                   j->Editor().Documento().Cabecalho().NUMERO),
-                                       caso.fim == TFim::FecharSim ? ui::mrYes : ui::mrNo)
+                        .ExpectMessage(
+                            ui::MsgIcon::Warning, "Fechar",
+                            rtl::Format("Deseja salvar as alterações realizadas?\r\n\r\nO pedido Nº %.6d "
+                                        "já está gravado e continuará gravado: \"Não\" descarta apenas as "
+                                        "alterações ainda não salvas. Ao fechar, o pedido é finalizado como estiver "
+                                        "gravado.",
+                                        j->Editor().Documento().Cabecalho().NUMERO),
+                            caso.fim == TFim::FecharSim ? ui::mrYes : ui::mrNo)
                         .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido", "anote o Nº do Pedido");
                     Clicar(Controle<QToolBar>(j, "ToolBar")->widgetForAction(Controle<QAction>(j, "actFecha")));
                     QApplication::processEvents();

@@ -447,12 +447,14 @@ TEST_F(ValoresPedidoProgramaTest, WhatIsTypedInTheTotalsIsSavedByF2AndDroppedByN
             } else {
                 const QPointer<TfrmPedido> janela(j);
                 dialogos
-                    .ExpectMessage(ui::MsgIcon::Warning, "Fechar",
-                                   rtl::Format("Deseja salvar as alterações realizadas?\r\n\r\nO pedido Nº %.6d já "
-                                               "está gravado e continuará gravado: \"Não\" descarta apenas as "
-                                               "alterações ainda não salvas.",
-                                               j->Editor().Documento().Cabecalho().NUMERO),
-                                   ui::mrNo)
+                    .ExpectMessage(
+                        ui::MsgIcon::Warning, "Fechar",
+                        rtl::Format("Deseja salvar as alterações realizadas?\r\n\r\nO pedido Nº %.6d já "
+                                    "está gravado e continuará gravado: \"Não\" descarta apenas as "
+                                    "alterações ainda não salvas. Ao fechar, o pedido é finalizado como estiver "
+                                    "gravado.",
+                                    j->Editor().Documento().Cabecalho().NUMERO),
+                        ui::mrNo)
                     .ExpectMessageContaining(ui::MsgIcon::Information, kDAV.sucessoTitulo, kDAV.sucesso);
                 Acionar(*j, "actFecha");
                 if (janela && janela->isVisible()) falhas.push_back("\"Fechar\" closes the DAV");

@@ -198,7 +198,8 @@ TfrmPedido::TfrmPedido(TAmbienteJanelaPedido ambiente, std::unique_ptr<TEditorPe
     fechamento_ = std::make_unique<TFechamentoJanelaPedido>(
         *c_, *editor_, ambiente_,
         TFechamentoJanelaPedido::TServicos{[this] { exibicao_->Mostrar(); }, [this] { entrada_->SairCodigoProduto(); },
-                                           [this] { Lancar(); }, [this] { entrega_->Focar(); }});
+                                           [this] { Lancar(); }, [this] { entrega_->Focar(); },
+                                           [this] { formaPgto_->MostrarDoPedido(); }});
     fotos_ = std::make_unique<TFotosJanelaPedido>(*this, *c_, *editor_, ambiente_,
                                                   [this]() -> TfmeItensPedido& { return *c_->fmeItens; });
     exibicao_ = std::make_unique<TExibicaoJanelaPedido>(

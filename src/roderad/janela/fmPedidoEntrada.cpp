@@ -313,8 +313,15 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     if (k != Qt::Key_F2 && k != Qt::Key_F3 && k != Qt::Key_F4 && k != Qt::Key_F6 && k != Qt::Key_F7 &&
         k != Qt::Key_F8 && k != Qt::Key_F10 && k != Qt::Key_F11 && k != Qt::Key_F12)
         return false;
-    // F2 in a grid edits its cell.
-    if (k == Qt::Key_F2 && qobject_cast<QAbstractItemView*>(foco)) return false;
+    // F2 saves wherever the focus is, a grid too (a cell opens its box with
+    // a double click or typing): a cell's box being typed in gives its text
+    // to the order first, as leaving it does.
+    if (k == Qt::Key_F2 && foco && !qobject_cast<QAbstractItemView*>(foco))
+        for (QWidget* w = foco->parentWidget(); w && w != this; w = w->parentWidget())
+            if (auto* grade = qobject_cast<QAbstractItemView*>(w)) {
+                grade->setFocus(Qt::OtherFocusReason);
+                break;
+            }
     // The quote's own F8, after the window's: the commercial conditions, when
     // their button can take the focus (the carrier page shows).
     auto condicoes = [this] {

@@ -7,6 +7,7 @@
 
 #include "roderad/pedido/uCabecalhoPedido.h"
 #include "roderad/pedido/uEditorPedido.h"
+#include "ui/TextoInteiro.h"
 
 #include "fmPedidoAuxiliares.h"
 
@@ -27,6 +28,7 @@ TfmeLimitesPedido::TfmeLimitesPedido(QWidget* parent)
         // Room for the values from the start, so the labels beside them keep
         // their whole text when a customer's amounts arrive.
         l->setMinimumWidth(l->fontMetrics().horizontalAdvance(coluna == 1 ? "999.999,99" : "99.999,99"));
+        ui::MostrarTextoInteiro(l);
         limite->addWidget(l, linha, coluna);
         return l;
     };
@@ -64,6 +66,8 @@ TfmeEstoquePedido::TfmeEstoquePedido(QWidget* parent) : QGroupBox("INFO. DE ESTO
         e->setReadOnly(true);
         e->setMinimumWidth(70);
         e->setAlignment(Qt::AlignRight);
+        // A stock wider than the box is shown whole in a smaller type.
+        ui::MostrarTextoInteiro(e);
         return e;
     };
     edtEstoqueTotal_ = campo("edtEstoqueTotal");

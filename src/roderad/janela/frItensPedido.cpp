@@ -287,25 +287,10 @@ public:
     // cell (the description) keeps its type and its ellipsis.
     static QStyleOptionViewItem OpcaoComValorInteiro(const QStyleOptionViewItem& opcao, const QModelIndex& indice,
                                                      QTableView& grade) {
-        QStyleOptionViewItem o(opcao);
-        if (!indice.isValid()) return o;
+        if (!indice.isValid()) return opcao;
         const TFormato formato = TModeloGradeItens::Coluna(indice).formato;
-        if (formato != TFormato::Numero && formato != TFormato::Moeda) return o;
-        const QString texto = indice.data(Qt::DisplayRole).toString();
-        if (texto.isEmpty()) return o;
-        const QStyle* estilo = opcao.widget ? opcao.widget->style() : QApplication::style();
-        const int margem = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opcao.widget) + 1;
-        o.font = ui::FonteQueCabe(opcao.font, texto, opcao.rect.width() - 2 * margem);
-        o.fontMetrics = QFontMetrics(o.font);
-        const int precisa =
-            static_cast<int>(std::ceil(QFontMetricsF(o.font).horizontalAdvance(texto))) + 2 * margem + 1;
-        if (precisa > opcao.rect.width()) {
-            const int coluna = indice.column();
-            QTimer::singleShot(0, &grade, [vista = QPointer<QTableView>(&grade), coluna, precisa] {
-                if (vista && vista->columnWidth(coluna) < precisa) vista->setColumnWidth(coluna, precisa);
-            });
-        }
-        return o;
+        if (formato != TFormato::Numero && formato != TFormato::Moeda) return opcao;
+        return ui::OpcaoComTextoInteiro(opcao, indice, grade);
     }
 
 private:

@@ -48,6 +48,7 @@ bool TFechamentoJanelaPedido::Confirmar() {
                                                                : "Este pedido está sendo baixado no caixa."),
                                "Fechar", ui::MsgIcon::Warning, ui::mbOk);
         editor_.DesfazerAlteracoes();
+        Desfeito();
         aprovado_ = true;
         servicos_.mostrar();
         return true;
@@ -61,6 +62,7 @@ bool TFechamentoJanelaPedido::Confirmar() {
             ui::ShowMessageBox(alteracao, "Fechar", ui::MsgIcon::Warning, ui::mbOk);
             editor_.Documento().DescartarPendentes();
             editor_.DesfazerAlteracoes();
+            Desfeito();
             aprovado_ = true;
             servicos_.mostrar();
             return true;
@@ -92,15 +94,22 @@ bool TFechamentoJanelaPedido::Confirmar() {
                                    "Fechar", ui::MsgIcon::Warning, ui::mbYesNo) != ui::mrYes)
                 return false;
             editor_.DesfazerAlteracoes();
+            Desfeito();
         } else {
             // A stored document stays stored whatever the answer: the question
-            // says what "Não" drops.
+            // says what "Não" drops, and that the closing then finalises the
+            // document as stored (an order reopened from its list too).
             std::string pergunta = "Deseja salvar as alterações realizadas?";
-            if (c.ID && c.NUMERO)
+            if (c.ID && c.NUMERO) {
+                const bool orcamento = editor_.Formulario().Tipo() == "O";
                 pergunta += rtl::Format(
                     "\r\n\r\n%s Nº %.6d já está gravado e continuará gravado: \"Não\" descarta apenas as "
                     "alterações ainda não salvas.",
-                    editor_.Formulario().Tipo() == "O" ? "O orçamento" : "O pedido", c.NUMERO);
+                    orcamento ? "O orçamento" : "O pedido", c.NUMERO);
+                if (!editor_.Estado().FFinalizado && editor_.PodeAlterar())
+                    pergunta += rtl::Format(" Ao fechar, %s é finalizado como estiver gravado.",
+                                            orcamento ? "o orçamento" : "o pedido");
+            }
             const int r = ui::ShowMessageBox(pergunta, "Fechar", ui::MsgIcon::Warning, ui::mbYesNoCancel);
             if (r == ui::mrCancel) return false;
             if (r == ui::mrYes) {
@@ -116,13 +125,20 @@ bool TFechamentoJanelaPedido::Confirmar() {
                     throw;
                 }
             } else {
+                // Nothing of the changes not saved is stored afterwards: the
+                // closing finalises the document as it is stored.
                 editor_.DesfazerAlteracoes();
+                Desfeito();
             }
             servicos_.mostrar();
         }
     }
     editor_.Estado().FFechando = true;
     return true;
+}
+
+void TFechamentoJanelaPedido::Desfeito() {
+    if (servicos_.desfeito) servicos_.desfeito();
 }
 
 void TFechamentoJanelaPedido::LancarSeDigitado() {

@@ -26,6 +26,7 @@ public:
         std::function<void()> sairCodigoProduto;  // looks up the product code typed
         std::function<void()> lancar;             // "Lançar"
         std::function<void()> focarRecusa;        // the box a refused save names (payment list, delivery boxes)
+        std::function<void()> desfeito;           // the boxes not refreshed from the editor, after a discard
     };
     TFechamentoJanelaPedido(TControlesPedido& controles, TEditorPedido& editor, const TAmbienteJanelaPedido& ambiente,
                             TServicos servicos);
@@ -46,6 +47,8 @@ public:
 
 private:
     void LancarItemDigitado();
+    // The boxes the editor does not refresh, after a discard.
+    void Desfeito();
     // The order's status as stored now (empty: not stored).
     std::string StatusArmazenado();
 

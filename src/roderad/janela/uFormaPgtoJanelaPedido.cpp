@@ -9,6 +9,7 @@
 #include "fmPedidoControles.h"
 #include "roderad/pedido/uEditorPedido.h"
 #include "roderad/pedido/uFormaPgtoPedido.h"
+#include "rtl/Format.h"
 #include "uAmbienteJanelaPedido.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
@@ -80,6 +81,18 @@ void TFormaPgtoJanelaPedido::Aplicar(const std::vector<TItemFormaPgto>& itens, i
     regras_->FIndiceFormaPgtoAnterior = regras_->indice;
 }
 
+void TFormaPgtoJanelaPedido::MostrarDoPedido() {
+    if (!regras_) return;
+    const int k = IndiceInicialFormaPgto(regras_->lista, true, editor_.Documento().Cabecalho().FORMAPGTO);
+    if (k < 0) return;
+    regras_->indice = k;
+    regras_->FIndiceFormaPgtoAnterior = k;
+    regras_->FFormaPgtoAlterada = false;
+    const bool antes = c_.cboFormasPgto->blockSignals(true);
+    c_.cboFormasPgto->setCurrentIndex(k);
+    c_.cboFormasPgto->blockSignals(antes);
+}
+
 void TFormaPgtoJanelaPedido::Selecionar() {
     if (mostrando_ || editor_.Documento().SomenteLeitura()) return;
     // Confirming may send the focus on (to the customer code): the list's exit
@@ -89,6 +102,8 @@ void TFormaPgtoJanelaPedido::Selecionar() {
     regras_->indice = c_.cboFormasPgto->currentIndex();
     if (regras_->indice >= 0 && regras_->indice < static_cast<int>(regras_->lista.size()))
         editor_.Documento().Cabecalho().FORMAPGTO = regras_->lista[regras_->indice].codigo;
+    // The surcharge before the change: one the change takes away is said.
+    const double acrescimo = editor_.Totais().Painel().acrescimo;
     try {
         regras_->ConfirmarFormaPgto();
     } catch (...) {
@@ -106,6 +121,12 @@ void TFormaPgtoJanelaPedido::Selecionar() {
     if (!regras_->listaHabilitada) c_.cboFormasPgto->setEnabled(false);
     servicos_.selecionarEndereco();
     servicos_.mostrar();
+    const double agora = editor_.Totais().Painel().acrescimo;
+    if (acrescimo > 0.005 && agora < acrescimo - 0.005)
+        ui::ShowMessageBox(rtl::Format("O acréscimo de R$ %s foi retirado com a troca da forma de pagamento (agora "
+                                       "R$ %s). Dê o acréscimo de novo, se for o caso.",
+                                       rtl::FormatFloat("#,##0.00", acrescimo), rtl::FormatFloat("#,##0.00", agora)),
+                           "Forma de pagamento", ui::MsgIcon::Warning, ui::mbOk);
 }
 
 }  // namespace roderad

@@ -48,6 +48,9 @@ public:
     void Aplicar(const std::vector<TItemFormaPgto>& itens, int indice, bool painelParcelas);
     // The method in the box confirmed for the order.
     void Selecionar();
+    // The box back on the order's method (after "Não" discarded a change),
+    // without its handlers: leaving it later asks nothing.
+    void MostrarDoPedido();
 
 private:
     // The box filled with the methods, on the step's method, without its handlers.

@@ -112,6 +112,14 @@ bool TEditorPedido::PodeAlterar() const {
 }
 
 void TEditorPedido::DefinirCliente(std::optional<TClientePedido> cliente) {
+    if (cliente) {
+        auto it = std::find_if(clientesDefinidos_.begin(), clientesDefinidos_.end(),
+                               [&](const TClientePedido& c) { return c.codigo == cliente->codigo; });
+        if (it != clientesDefinidos_.end())
+            *it = *cliente;
+        else
+            clientesDefinidos_.push_back(*cliente);
+    }
     cliente_ = std::move(cliente);
     auto& c = documento_.Cabecalho();
     if (cliente_) {
@@ -125,6 +133,14 @@ void TEditorPedido::DefinirCliente(std::optional<TClientePedido> cliente) {
 }
 
 void TEditorPedido::DefinirFormaPgto(std::optional<TFormaPgtoPedido> forma) {
+    if (forma) {
+        auto it = std::find_if(formasDefinidas_.begin(), formasDefinidas_.end(),
+                               [&](const TFormaPgtoPedido& f) { return f.codigo == forma->codigo; });
+        if (it != formasDefinidas_.end())
+            *it = *forma;
+        else
+            formasDefinidas_.push_back(*forma);
+    }
     formaPgto_ = std::move(forma);
     documento_.Cabecalho().FORMAPGTO = formaPgto_ ? formaPgto_->codigo : std::string();
     documento_.EditarCabecalho();
@@ -173,6 +189,7 @@ void TEditorPedido::DesfazerAlteracoes() {
         return;
     }
     documento_.DescartarPendentes();
+    RestaurarClienteEFormaGravados();
     totais_.Painel().tipoDesconto = 1;
     totais_.Painel().descontoSubtotal = documento_.Cabecalho().NVALORDESC;
     // The surcharge as stored, as on opening.
@@ -180,6 +197,32 @@ void TEditorPedido::DesfazerAlteracoes() {
     acrescimoArmazenado_ = std::fabs(documento_.Cabecalho().NVALORACRES) > 0.00005;
     totais_.Painel().acrescimo = documento_.Cabecalho().NVALORACRES;
     totais_.AtualizarTotais();
+}
+
+void TEditorPedido::RestaurarClienteEFormaGravados() {
+    const TPedidoCabecalho& c = documento_.Cabecalho();
+    // The payment method: the one of the stored code, as this window knew it
+    // (the opening and every save set it); the codes compare as numbers.
+    auto numero = [](const std::string& codigo) {
+        int n = -1;
+        return rtl::TryStrToInt(rtl::Trim(codigo), n) ? n : -1;
+    };
+    if (!formaPgto_ || numero(formaPgto_->codigo) != numero(c.FORMAPGTO)) {
+        const auto it = std::find_if(formasDefinidas_.begin(), formasDefinidas_.end(), [&](const TFormaPgtoPedido& f) {
+            return numero(f.codigo) == numero(c.FORMAPGTO);
+        });
+        if (it != formasDefinidas_.end())
+            formaPgto_ = *it;
+        else if (rtl::Trim(c.FORMAPGTO).empty())
+            formaPgto_.reset();
+    }
+    if (!c.CLIENTE_ID) {
+        cliente_.reset();
+    } else if (!cliente_ || cliente_->codigo != *c.CLIENTE_ID) {
+        const auto it = std::find_if(clientesDefinidos_.begin(), clientesDefinidos_.end(),
+                                     [&](const TClientePedido& k) { return k.codigo == *c.CLIENTE_ID; });
+        if (it != clientesDefinidos_.end()) cliente_ = *it;
+    }
 }
 
 bool TEditorPedido::AlteracoesPendentes() {

@@ -522,6 +522,9 @@ public:
     // Whether the surcharge or the subtotal discount shown differs from the
     // header's (to the cent).
     bool DiferemDoCabecalho();
+    // A step that prices the items again drops the subtotal discount: one
+    // given is dropped saying so (`porque`: what dropped it, "o item lançado").
+    void RetirarDescontoSubtotal(const std::string& porque);
 
 private:
     TEditorPedido& e_;
@@ -679,7 +682,9 @@ public:
     // the rows a failed save left pending: items, instalments, merged orders)
     // and the entry bar is emptied; what every save stored stays. An order
     // never stored loses every row posted into it (none was stored) and the
-    // totals typed, so nothing of it is stored or finalised afterwards.
+    // totals typed, so nothing of it is stored or finalised afterwards. A
+    // stored order takes back its stored customer and payment method too, so
+    // a later save or finalisation writes none of the discarded choices.
     void DesfazerAlteracoes();
     // Whether anything of the order waits to be saved: a row changed, or a
     // surcharge or subtotal discount typed in the totals that the header
@@ -721,6 +726,13 @@ private:
     TDocumentoPedido documento_;
     std::optional<TClientePedido> cliente_;
     std::optional<TFormaPgtoPedido> formaPgto_;
+    // Every customer and payment method this window set, by code: "Não" to
+    // closing gives the order back the ones it was stored with.
+    std::vector<TClientePedido> clientesDefinidos_;
+    std::vector<TFormaPgtoPedido> formasDefinidas_;
+    // The customer and payment method of the header as stored (after a
+    // discard), without marking the header changed.
+    void RestaurarClienteEFormaGravados();
     TVisaoPedido visao_{*this};
     TEditorParcelas parcelas_{*this};
     TEditorLancamento lancamento_{*this};

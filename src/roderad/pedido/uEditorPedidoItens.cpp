@@ -81,7 +81,7 @@ void AtualizarPesos(TEditorPedido& editor) {
 void TEditorItens::AposGravarItem() {
     if (e_.estado_.FCopiandoParaTodos || e_.estado_.FAtualizandoPrecos) return;
     AtualizarPesos(e_);
-    e_.totais_.Painel().descontoSubtotal = 0;
+    e_.totais_.RetirarDescontoSubtotal("o item lançado");
     e_.descontos_.AplicarDescontoPorPecas();
     e_.totais_.AtualizarTotais();
     if (!e_.estado_.FMesclando && !e_.totais_.AtualizacaoSuspensa()) e_.Salvar();
@@ -105,7 +105,7 @@ void TEditorItens::ExcluirItem(std::int32_t itemId) {
 
 void TEditorItens::AposExcluirItem() {
     AtualizarPesos(e_);
-    e_.totais_.Painel().descontoSubtotal = 0;
+    e_.totais_.RetirarDescontoSubtotal("o item excluído");
     e_.descontos_.AplicarDescontoPorPecas();
     e_.totais_.AtualizarTotais();
 }

@@ -146,7 +146,7 @@ void TEditorLancamento::LancarItem() {
     // 13.
     e_.parcelas_.ZerarParcelas();
     // 14.
-    if (d > kTol) e_.totais_.Painel().descontoSubtotal = 0;
+    if (d > kTol) e_.totais_.RetirarDescontoSubtotal("o item lançado com desconto");
     // 15.
     if (par.usarSenhaParaVendedor && e_.ambiente_.solicitarSenhaVendedor && !e_.ambiente_.solicitarSenhaVendedor())
         rtl::Abort();

@@ -146,6 +146,18 @@ bool TEditorTotais::DiferemDoCabecalho() {
     return difere(painel_.acrescimo, c.NVALORACRES) || difere(e_.visao_.GetValorDesconto(), c.NVALORDESC);
 }
 
+void TEditorTotais::RetirarDescontoSubtotal(const std::string& porque) {
+    const double desconto = painel_.descontoSubtotal;
+    painel_.descontoSubtotal = 0;
+    if (desconto <= 0.005) return;
+    const std::string valor = painel_.tipoDesconto == 0 ? rtl::FormatFloat("#,##0.00", desconto) + "%"
+                                                        : "R$ " + rtl::FormatFloat("#,##0.00", desconto);
+    ui::ShowMessageBox(rtl::Format("O desconto no subtotal de %s foi retirado: %s refaz os valores do pedido. Dê o "
+                                   "desconto de novo, se for o caso.",
+                                   valor, porque),
+                       "Desconto no subtotal", ui::MsgIcon::Warning, ui::mbOk);
+}
+
 void TEditorTotais::TransferirTotaisCabecalho() {
     auto& c = e_.documento_.Cabecalho();
     c.NVALORBRUTO = painel_.valorPedido;

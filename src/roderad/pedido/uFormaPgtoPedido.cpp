@@ -228,19 +228,24 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
     IAutorizacoesPedido& aut = *editor_.Ambiente().autorizacoes;
 
     if (FFormaPgtoAlterada) {
+        // The change is logged by the save that stores it: one discarded
+        // ("Não" on closing) or replaced by another before then names nothing.
+        TEditorPedido* editor = &editor_;
+        auto vigente = [editor, codigo] { return editor->FormaPgto() && editor->FormaPgto()->codigo == codigo; };
         if (!ambiente_.usarFPCliente && !ambiente_.usuarioSupervisor) {
             auto supervisor = aut.SolicitarSenhaSupervisor(rtl::Format("Alterar a forma de pagamento de %s para %s",
                                                                        Texto(FIndiceFormaPgtoAnterior), Texto(indice)));
             if (!supervisor) Voltar("Alteração de forma de pagamento não permitida.");
             editor_.LogSysTemp().Adicionar(
                 "actHabilitaFormaPgto",
-                "Permissão para alteração da forma de pagamento autorizado por: (" + *supervisor + ")");
+                "Permissão para alteração da forma de pagamento autorizado por: (" + *supervisor + ")", vigente);
         }
         for (const auto& [opcao, texto] : editor_.LogSysTemp().Itens())
             if (opcao == "actHabilitaFormaPgto") {
                 editor_.LogSysTemp().Adicionar("cboFormasPgtoExit",
                                                rtl::Format("Forma de pagamento alterada de %s para %s",
-                                                           Texto(FIndiceFormaPgtoAnterior), Texto(indice)));
+                                                           Texto(FIndiceFormaPgtoAnterior), Texto(indice)),
+                                               vigente);
                 break;
             }
         if (ambiente_.recalcDescAoMudarFormaPgtoPed && editor_.Documento().TemItens() &&

@@ -41,6 +41,7 @@
 #include "ui/DialogService.h"
 #include "ui/KeyPreview.h"
 #include "ui/LimiteCaixa.h"
+#include "ui/TextoInteiro.h"
 
 namespace roderad {
 
@@ -369,6 +370,13 @@ void TfrmListaRoderad::Montar() {
     dbgResultados->setContextMenuPolicy(Qt::CustomContextMenu);
     // The "#" column is shown only to the user with code 0.
     dbgResultados->setColumnHidden(modelo_->IndiceDe(TColunaLista::Id), regras_.Ambiente().codUsuario != 0);
+    // A value, a number and a date are shown whole: in a smaller type, or in
+    // a wider column when no type fits.
+    dbgResultados->setItemDelegate(new ui::TDelegadoTextoInteiro(*dbgResultados, [this](const QModelIndex& i) {
+        const TColunaLista c = modelo_->Coluna(i.column());
+        return c == TColunaLista::Valor || c == TColunaLista::Numero || c == TColunaLista::Id ||
+               c == TColunaLista::Data;
+    }));
     for (auto [coluna, largura] :
          {std::pair{TColunaLista::EnviarEmail, 28}, std::pair{TColunaLista::AprovarOrcamento, 28},
           std::pair{TColunaLista::Id, 60}, std::pair{TColunaLista::Numero, 70}, std::pair{TColunaLista::Nome, 240},

@@ -1,5 +1,7 @@
 #include "TextoInteiro.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetricsF>
@@ -8,9 +10,14 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace ui {
 
@@ -106,6 +113,41 @@ QFont FonteQueCabe(const QFont& base, const QString& text, double largura) {
             f.setPointSizeF(tamanho);
         }
     return f;
+}
+
+QStyleOptionViewItem OpcaoComTextoInteiro(const QStyleOptionViewItem& opcao, const QModelIndex& indice,
+                                          QAbstractItemView& grade) {
+    QStyleOptionViewItem o(opcao);
+    if (!indice.isValid()) return o;
+    const QString texto = indice.data(Qt::DisplayRole).toString();
+    if (texto.isEmpty()) return o;
+    const QStyle* estilo = opcao.widget ? opcao.widget->style() : QApplication::style();
+    const int margem = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opcao.widget) + 1;
+    o.font = FonteQueCabe(opcao.font, texto, opcao.rect.width() - 2 * margem);
+    o.fontMetrics = QFontMetrics(o.font);
+    const int precisa = static_cast<int>(std::ceil(QFontMetricsF(o.font).horizontalAdvance(texto))) + 2 * margem + 1;
+    if (precisa > opcao.rect.width()) {
+        const int coluna = indice.column();
+        QTimer::singleShot(0, &grade, [vista = QPointer<QAbstractItemView>(&grade), coluna, precisa] {
+            if (auto* tabela = qobject_cast<QTableView*>(vista.data())) {
+                if (tabela->columnWidth(coluna) < precisa) tabela->setColumnWidth(coluna, precisa);
+            } else if (auto* arvore = qobject_cast<QTreeView*>(vista.data())) {
+                if (arvore->columnWidth(coluna) < precisa) arvore->setColumnWidth(coluna, precisa);
+            }
+        });
+    }
+    return o;
+}
+
+TDelegadoTextoInteiro::TDelegadoTextoInteiro(QAbstractItemView& grade, std::function<bool(const QModelIndex&)> valor)
+    : QStyledItemDelegate(&grade), grade_(grade), valor_(std::move(valor)) {}
+
+void TDelegadoTextoInteiro::paint(QPainter* pintor, const QStyleOptionViewItem& opcao,
+                                  const QModelIndex& indice) const {
+    if (valor_ && valor_(indice))
+        QStyledItemDelegate::paint(pintor, OpcaoComTextoInteiro(opcao, indice, grade_), indice);
+    else
+        QStyledItemDelegate::paint(pintor, opcao, indice);
 }
 
 void MostrarTextoInteiro(QLineEdit* box) {

@@ -192,11 +192,16 @@ protected:
     // document says it stays stored.
     static std::string PerguntaFechar(TfrmPedido& j, const char* documento = "O pedido") {
         std::string t = "Deseja salvar as alterações realizadas?";
-        if (j.Editor().Documento().Cabecalho().ID)
+        if (j.Editor().Documento().Cabecalho().ID) {
             t += rtl::Format(
                 "\r\n\r\n%s Nº %.6d já está gravado e continuará gravado: \"Não\" descarta apenas as alterações "
                 "ainda não salvas.",
                 documento, j.Editor().Documento().Cabecalho().NUMERO);
+            // The closing finalises a document not finalised yet, as stored.
+            if (!j.Editor().Estado().FFinalizado && j.Editor().PodeAlterar())
+                t += rtl::Format(" Ao fechar, %s é finalizado como estiver gravado.",
+                                 std::string(documento) == "O orçamento" ? "o orçamento" : "o pedido");
+        }
         return t;
     }
     static void Capturar(QWidget& w, const char* nome) {
