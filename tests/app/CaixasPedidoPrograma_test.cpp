@@ -127,6 +127,8 @@ protected:
         // A whole-number box: the words refusing a fraction (none: "'1,5' não
         // é um número inteiro").
         std::string fracao = {};
+        // The decimals the box takes.
+        int casas = 2;
     };
     // Types "1.5", "10.50", "1.234,5", "1.234,56" and "1,5" into each box,
     // each in a new DAV: in a decimal box "." is the decimal separator until
@@ -134,16 +136,25 @@ protected:
     // control); the box shows, when the text is typed, the number the order
     // then stores. A whole-number box keeps each as typed (each has a
     // fraction) and leaving it refuses it in words, the focus staying; never
-    // read as another number ("1,5" as 15). The clerk then types 7, which
-    // the order stores.
+    // read as another number ("1,5" as 15). A minus sign (no box takes a
+    // negative value) and a digit past the box's decimals are kept as typed
+    // and refused in words, as pasted; before, the key was dropped and "-5"
+    // gave the order 5. The clerk then types 7, which the order stores.
     static void ConferirCaixas(const std::vector<TCaixa>& caixas) {
+        enum TRecusa { Nenhuma, Sinal, Casas };
         const struct {
             const char* digitado;
             double decimal;
             bool milhar;
+            TRecusa recusa = Nenhuma;
         } entradas[] = {
-            {"1.5", 1.5, false},         {"10.50", 10.5, false}, {"1.234,5", 1234.5, true},
-            {"1.234,56", 1234.56, true}, {"1,5", 1.5, false},
+            {"1.5", 1.5, false},
+            {"10.50", 10.5, false},
+            {"1.234,5", 1234.5, true},
+            {"1.234,56", 1234.56, true},
+            {"1,5", 1.5, false},
+            {"-5", -5, false, Sinal},
+            {"1,23456", 1.23456, false, Casas},
         };
         ui::test::ScriptedDialogs dialogos;
         std::vector<std::string> falhas;
@@ -163,13 +174,20 @@ protected:
                     Digitar(caixa, e.digitado);
                     QString texto = caixa->text();
                     double esperado = e.decimal;
-                    if (c.inteira) {
+                    const std::string citado = "'" + std::string(e.digitado) + "'";
+                    std::string recusa;
+                    if (e.recusa == Sinal)
+                        recusa = citado + " não é um número válido";
+                    else if (c.inteira)
+                        recusa = c.fracao.empty() ? citado + " não é um número inteiro" : c.fracao;
+                    else if (e.recusa == Casas)
+                        recusa = citado + " tem mais de " + std::to_string(c.casas) + " casas decimais";
+                    if (!recusa.empty()) {
                         if (texto != QString::fromUtf8(e.digitado))
                             falhas.push_back(caso + "the box keeps what was typed: \"" + texto.toStdString() + "\"");
-                        dialogos.ExpectExceptionBox(
-                            c.fracao.empty() ? "'" + texto.toStdString() + "' não é um número inteiro" : c.fracao);
+                        dialogos.ExpectExceptionBox(recusa);
                         Tecla(caixa, Qt::Key_Tab);
-                        if (!dialogos.Done()) falhas.push_back(caso + "leaving the box refuses the fraction in words");
+                        if (!dialogos.Done()) falhas.push_back(caso + "leaving the box refuses it in words");
                         if (QApplication::focusWidget() != caixa)
                             falhas.push_back(caso + "the focus stays in the box (on " + Foco() + ")");
                         caixa->selectAll();
@@ -249,12 +267,16 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInTheDeliveryBoxes) {
 // and of one that is not, the unit price and the item discount.
 TEST_F(CaixasPedidoProgramaTest, APointTypedInTheItemBoxes) {
     ConferirCaixas({
-        {"Qtde of a product sold in fractions", false,
+        {"Qtde of a product sold in fractions",
+         false,
          [](TfrmPedido& j) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Fracionado()));
              return Linha(j, "edtQtde");
          },
-         LancarItem("qtde")},
+         LancarItem("qtde"),
+         true,
+         {},
+         3},
         {"Qtde of a product not sold in fractions", true,
          [](TfrmPedido& j) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Inteiro()));
@@ -267,13 +289,17 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInTheItemBoxes) {
              return Linha(j, "edtValorUnit");
          },
          LancarItem("valorunit")},
-        {"the item discount", false,
+        {"the item discount",
+         false,
          [](TfrmPedido& j) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Produto(2)));
              Tecla(Linha(j, "edtQtde"), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
              return Linha(j, "edtDesconto");
          },
-         LancarItem("desconto"), false},
+         LancarItem("desconto"),
+         false,
+         {},
+         3},
     });
 }
 
@@ -473,6 +499,17 @@ TEST_F(CaixasPedidoProgramaTest, WhatAnEntryBoxCannotTakeTypedOrPastedIsRefusedI
         {"edtQtde", 1, "1,23456", true, "'1,23456' tem mais de 3 casas decimais", "1,234", "qtde", 1.234},
         {"edtValorUnit", 2, "12,3456", true, "'12,3456' tem mais de 2 casas decimais", "12,34", "valorunit", 12.34},
         {"edtValorUnit", 2, "R$ 12,50", true, "'R$ 12,50' não é um número válido", "12,5", "valorunit", 12.5},
+        // Typed as pasted: a minus sign, a digit past the decimals or past the
+        // column's digits stays in the box and is refused in words; before,
+        // the key was dropped and "-1" posted 1 unit.
+        {"edtQtde", 0, "-1", false, "'-1' não é um número válido", "1", "qtde", 1},
+        {"edtQtde", 0, "-1", true, "'-1' não é um número válido", "1", "qtde", 1},
+        {"edtQtde", 1, "-0,5", false, "'-0,5' não é um número válido", "0,5", "qtde", 0.5},
+        {"edtQtde", 1, "1,23456", false, "'1,23456' tem mais de 3 casas decimais", "1,234", "qtde", 1.234},
+        {"edtQtde", 0, "123456789012", false, "'123456789012' tem mais de 11 dígitos", "6", "qtde", 6},
+        {"edtValorUnit", 2, "12,3456", false, "'12,3456' tem mais de 2 casas decimais", "12,34", "valorunit", 12.34},
+        {"edtValorUnit", 2, "-12,50", false, "'-12,50' não é um número válido", "12,5", "valorunit", 12.5},
+        {"edtValorUnit", 2, "-12,50", true, "'-12,50' não é um número válido", "12,5", "valorunit", 12.5},
     };
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
