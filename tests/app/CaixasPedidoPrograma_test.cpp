@@ -428,16 +428,19 @@ TEST_F(CaixasPedidoProgramaTest, TheEnglishFormIsRefusedInWordsInTheMoneyBoxes) 
     Conferir(falhas, dialogos);
 }
 
-// The unit price takes no digit past the decimals it shows and stores: a
-// third decimal typed is refused as it is typed ("12,503" shows 12,50), never
-// shown and then dropped when the box is left ("12.503" is written as
+// The unit price stores no digit past the decimals it shows: a third
+// decimal typed stays in the box and Enter refuses it in words, as pasted
+// (it was dropped as it was typed, "12,503" showing 12,50 without a word);
+// never shown and then dropped when the box is left ("12.503" is written as
 // thousands, as in every box of two decimals). The box shows what the item
 // stores.
 TEST_F(CaixasPedidoProgramaTest, TheUnitPriceShowsWhatTheItemStores) {
     const struct {
         const char* digitado;
         const char* mostrado;
-    } casos[] = {{"12,503", "12,50"}, {"12.503", "12.503"}, {"12,5", "12,5"}};
+        std::string recusa;  // none: Enter posts the item
+    } casos[] = {
+        {"12,503", "12,503", "'12,503' tem mais de 2 casas decimais"}, {"12.503", "12.503", ""}, {"12,5", "12,5", ""}};
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
@@ -448,8 +451,18 @@ TEST_F(CaixasPedidoProgramaTest, TheUnitPriceShowsWhatTheItemStores) {
             DigitarETab(Linha(*j, "edtCodigoProduto"), Barras(Produto(2)));
             QLineEdit* caixa = Linha(*j, "edtValorUnit");
             Digitar(caixa, c.digitado);
-            const QString texto = caixa->text();
+            QString texto = caixa->text();
             if (texto != c.mostrado) falhas.push_back(caso + "the box shows \"" + texto.toStdString() + "\"");
+            if (!c.recusa.empty()) {
+                dialogos.ExpectExceptionBox(c.recusa);
+                Tecla(caixa, Qt::Key_Return);
+                if (!dialogos.Done()) falhas.push_back(caso + "Enter refuses it in words");
+                if (j->Editor().Documento().TemItens()) falhas.push_back(caso + "the refused price posts no item");
+                // The clerk takes the third decimal back.
+                caixa->end(false);
+                Tecla(caixa, Qt::Key_Backspace);
+                texto = caixa->text();
+            }
             Tecla(caixa, Qt::Key_Return);
             if (Id(*j) == 0 || !j->Editor().Documento().TemItens()) {
                 falhas.push_back(caso + "the item is posted (focus on " + Foco() + ")");
@@ -715,9 +728,9 @@ TEST_F(CaixasPedidoProgramaTest, TheNumberPromptRefusesWhatItsBoxCannotTake) {
 
 // An instalment's value edited in its grid takes "." as the decimal
 // separator too, and the instalment holds the value the cell showed; the
-// English form ("1,234.56") typed, or a value pasted with more decimals than
-// it stores, is refused in words and the cell opens again on the text, the
-// focus in it, for correction.
+// English form ("1,234.56"), a minus sign or a third decimal typed, or a
+// value pasted with more decimals than it stores, is refused in words and
+// the cell opens again on the text, the focus in it, for correction.
 TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
@@ -768,45 +781,60 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
                                  "\", the instalment holds " + std::to_string(valor));
             EncerrarJanelasPedido(principal);
         }
-        // The English form typed into the cell is refused in words; the
+        // What the cell cannot take, typed key by key, stays in it and is
+        // refused in words, as pasted: the English form, a minus sign, a
+        // third decimal (before, the third decimal and the minus were dropped
+        // as they were typed, and "-5" gave the instalment 5). The
         // instalment keeps its value.
+        const struct {
+            const char* digitado;
+            const char* recusa;
+        } recusados[] = {
+            {"1,234.56", "'1,234.56' não é um número válido"},
+            {"-5", "'-5' não é um número válido"},
+            {"12,345", "'12,345' tem mais de 2 casas decimais"},
+        };
+        for (const auto& r : recusados) {
+            const std::string caso = std::string(r.digitado) + ": ";
+            TfrmPedido* j = DAV(principal);
+            if (!j) return falhas.push_back("no DAV window");
+            auto* grade = comParcela(*j);
+            if (grade->model()->rowCount() == 0) return falhas.push_back("the credit method makes instalments");
+            const double antes = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
+            grade->setFocus(Qt::MouseFocusReason);
+            grade->setCurrentIndex(grade->model()->index(0, 1));
+            const QString teclas = QString::fromUtf8(r.digitado);
+            QTest::keyClicks(grade, teclas.left(1));
+            auto* editor = grade->findChild<QLineEdit*>();
+            if (!editor) return falhas.push_back(caso + "the value cell opens its number box");
+            QTest::keyClicks(editor, teclas.mid(1));
+            dialogos.ExpectExceptionBox(r.recusa);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            if (!dialogos.Done()) falhas.push_back(caso + "the cell refuses it in words");
+            const double depois = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
+            if (depois != antes)
+                falhas.push_back(caso + "the instalment keeps " + std::to_string(antes) + ", not " +
+                                 std::to_string(depois));
+            // The cell opens again on the text refused, the focus in it; Escape
+            // leaves the instalment as it was.
+            auto* deNovo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (!deNovo || !grade->isAncestorOf(deNovo) || deNovo->text() != teclas)
+                falhas.push_back(caso + "the cell opens again on the text, the focus in it (on " + Foco() + ")");
+            Tecla(nullptr, Qt::Key_Escape);
+            EncerrarJanelasPedido(principal);
+        }
+
+        // Pasted with more decimals than the value stores: refused in words,
+        // the cell open again on the paste; corrected, the instalment holds it.
         TfrmPedido* j = DAV(principal);
         if (!j) return falhas.push_back("no DAV window");
         auto* grade = comParcela(*j);
         if (grade->model()->rowCount() == 0) return falhas.push_back("the credit method makes instalments");
-        const double antes = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
         grade->setFocus(Qt::MouseFocusReason);
         grade->setCurrentIndex(grade->model()->index(0, 1));
         QTest::keyClicks(grade, "1");
         auto* editor = grade->findChild<QLineEdit*>();
-        if (!editor) return falhas.push_back("1,234.56: the value cell opens its number box");
-        QTest::keyClicks(editor, ",234.56");
-        dialogos.ExpectExceptionBox("'1,23.56' não é um número válido");
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
-        if (!dialogos.Done()) falhas.push_back("1,234.56: the cell refuses it in words");
-        const double depois = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
-        if (depois != antes)
-            falhas.push_back("1,234.56: the instalment keeps " + std::to_string(antes) + ", not " +
-                             std::to_string(depois));
-        // The cell opens again on the text refused, the focus in it; Escape
-        // leaves the instalment as it was.
-        auto* deNovo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!deNovo || !grade->isAncestorOf(deNovo) || deNovo->text() != "1,23.56")
-            falhas.push_back("1,234.56: the cell opens again on the text, the focus in it (on " + Foco() + ")");
-        Tecla(nullptr, Qt::Key_Escape);
-        EncerrarJanelasPedido(principal);
-
-        // Pasted with more decimals than the value stores: refused in words,
-        // the cell open again on the paste; corrected, the instalment holds it.
-        j = DAV(principal);
-        if (!j) return falhas.push_back("no DAV window");
-        grade = comParcela(*j);
-        if (grade->model()->rowCount() == 0) return falhas.push_back("the credit method makes instalments");
-        grade->setFocus(Qt::MouseFocusReason);
-        grade->setCurrentIndex(grade->model()->index(0, 1));
-        QTest::keyClicks(grade, "1");
-        editor = grade->findChild<QLineEdit*>();
         if (!editor) return falhas.push_back("12,3456: the value cell opens its number box");
         editor->selectAll();
         QApplication::clipboard()->setText("12,3456");
@@ -815,7 +843,7 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
         if (!dialogos.Done()) falhas.push_back("12,3456: the cell refuses the paste in words");
-        deNovo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        auto* deNovo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         if (!deNovo || !grade->isAncestorOf(deNovo) || deNovo->text() != "12,3456") {
             falhas.push_back("12,3456: the cell opens again on the paste, the focus in it (on " + Foco() + ")");
         } else {

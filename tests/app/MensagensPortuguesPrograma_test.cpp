@@ -220,9 +220,12 @@ TEST_F(MensagensPortuguesProgramaTest, AMoneyCellReadsThousandsSeparatorsOrRefus
         {"REF COLADO PONTO", "1234.56", true, "1234.56", nullptr},
         // Refused, the cell stays open on the text; written again as 0.
         {"REF COLADO INGLES", "1,234.56", true, "0.00", "'1,234.56' não é um número válido"},
-        // Typed key by key the English form is refused as pasted (its third
-        // decimal refused as typed): never 1,56.
-        {"REF DIGITADO INGLES", "1,234.56", false, "0.00", "'1,23.56' não é um número válido"},
+        // Typed key by key the English form is refused as pasted, every key
+        // kept: never 1,56.
+        {"REF DIGITADO INGLES", "1,234.56", false, "0.00", "'1,234.56' não é um número válido"},
+        // A third decimal typed stays and is refused as pasted; before, it was
+        // dropped as it was typed and 1.500,50 stored without a word.
+        {"REF DIGITADO DECIMAIS", "1.500,505", false, "0.00", "'1.500,505' tem mais de 2 casas decimais"},
     };
     std::vector<std::string> naCelula, antes;
     ui::test::ScriptedDialogs dialogos;
