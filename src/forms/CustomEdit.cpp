@@ -174,8 +174,6 @@ std::string TqvCustomEdit::Recusa() const {
     if (IsEmpty()) return {};
     std::string erro = TqvEditRules::NumberTextError(Text(), settings_.editStyle);
     if (erro.empty() && Text() != textOnEnter_) erro = TqvEditRules::TextError(Text(), settings_);
-    // More digits than the box's bounds (its column) take, kept as typed.
-    if (erro.empty() && Text() != textOnEnter_) erro = ui::RecusaDosLimites(this);
     return erro;
 }
 

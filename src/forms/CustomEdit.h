@@ -76,9 +76,8 @@ public:
     void UpdateDisplay();
     // The words refusing what the box holds, as leaving it refuses them: a
     // number that reads as no number, or a text typed or pasted since the
-    // box was entered that it cannot take as it is (TqvEditRules::TextError)
-    // or with more digits than its bounds take (ui::RecusaDosLimites); empty
-    // when it takes it.
+    // box was entered that it cannot take as it is (TqvEditRules::TextError);
+    // empty when it takes it.
     std::string Recusa() const;
 
 protected:

@@ -115,7 +115,6 @@ private:
         std::string erro = TqvEditRules::NumberTextError(e.Text(), e.EditStyle());
         if (erro.empty() && e.text() != index.data(Qt::EditRole).toString())
             erro = TqvEditRules::TextError(e.Text(), e.Settings());
-        if (erro.empty() && e.text() != index.data(Qt::EditRole).toString()) erro = ui::RecusaDosLimites(&e);
         return erro;
     }
     static const db::TField* Campo(const QModelIndex& index) {

@@ -267,25 +267,21 @@ TEST_F(CustomEditTest, CtrlCCopiesTheSelectionInEveryStyle) {
     }
 }
 
-// A number is taken with no more digits than it is read with exactly: 18 in
+// A number is typed with no more digits than it is read with exactly: 18 in
 // an integer edit, 15 significant digits in the others ("1E20" never shows);
 // a change of style keeps the limits of the columns the edit feeds.
 TEST_F(CustomEditTest, NumberEditsTakeTheDigitsTheyReadExactly) {
-    // A digit past them is kept as typed, as pasted, and refused in words
-    // when the box is left: dropped, it left another number in the box.
     const struct {
         forms::TEditType estilo;
         int casas;
         const char* digitado;
-        const char* recusa;
+        const char* fica;
     } casos[] = {
-        {forms::esInteger, 0, "99999999999999999999", "'99999999999999999999' tem mais de 18 dígitos"},
-        {forms::esFloat, 2, "99999999999999999999", "'99999999999999999999' tem mais de 15 dígitos antes da vírgula"},
-        {forms::esFloat, 2, "1234567890123,456", "'1234567890123,456' tem mais de 2 casas decimais"},
-        {forms::esFloat, 2, "999999999999999", ""},
-        {forms::esCurrency, 2, "99999999999999999999",
-         "'99999999999999999999' tem mais de 15 dígitos antes da vírgula"},
-        {forms::esGeneral, 0, "99999999999999999999", ""},
+        {forms::esInteger, 0, "99999999999999999999", "999999999999999999"},
+        {forms::esFloat, 2, "99999999999999999999", "999999999999999"},
+        {forms::esFloat, 2, "1234567890123,456", "1234567890123,45"},
+        {forms::esCurrency, 2, "99999999999999999999", "999999999999999"},
+        {forms::esGeneral, 0, "99999999999999999999", "99999999999999999999"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -294,8 +290,7 @@ TEST_F(CustomEditTest, NumberEditsTakeTheDigitsTheyReadExactly) {
         Enter();
         edit->selectAll();
         QTest::keyClicks(edit, c.digitado);
-        EXPECT_EQ(edit->Text(), c.digitado) << c.estilo;
-        EXPECT_EQ(edit->Recusa(), c.recusa) << c.estilo;
+        EXPECT_EQ(edit->Text(), c.fica) << c.estilo;
         edit->SetText("");
         Leave();
     }
@@ -303,8 +298,7 @@ TEST_F(CustomEditTest, NumberEditsTakeTheDigitsTheyReadExactly) {
     edit->SetEditStyle(forms::esInteger);
     Enter();
     QTest::keyClicks(edit, "99999999999999999999");
-    EXPECT_EQ(edit->Text(), "99999999999999999999");
-    EXPECT_EQ(edit->Recusa(), "'99999999999999999999' tem mais de 11 dígitos");
+    EXPECT_EQ(edit->Text(), "99999999999");
     edit->SetText("");
     Leave();
 }

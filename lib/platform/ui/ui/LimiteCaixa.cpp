@@ -336,13 +336,11 @@ private:
     }
     // A strict whole-number box that holds numbers, not codes.
     bool InteiroLido() const { return estrito_ && casas_ == 0 && !CaixaDeCodigo(caixa_); }
-    // A box of the program's number rule (SomenteNumeros, or the program's
-    // number edit) that is no code box: it keeps what is typed and refuses
-    // on leaving what it cannot store.
-    bool GuardaOQueDigitam() const {
-        if (CaixaDeCodigo(caixa_)) return false;
-        return estrito_ || dynamic_cast<const IEditStyle*>(caixa_) != nullptr;
-    }
+    // A box of the program's number rule (SomenteNumeros) that is no code
+    // box: it keeps what is typed and refuses on leaving what it cannot
+    // store. The program's number edit filters its own keys and keeps its
+    // digit bounds as they are typed.
+    bool GuardaOQueDigitam() const { return estrito_ && !CaixaDeCodigo(caixa_); }
 
     // The whole text written as typed (the box's handlers see an edit), the
     // cursor at its end.

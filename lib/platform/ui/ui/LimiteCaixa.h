@@ -2,11 +2,10 @@
 // Boxes that take only what their column can store. A text box takes at most
 // the column's characters; a number box at most the digits before and after
 // the decimal separator that the column (and the box's own rule) allows. A
-// box of the program's number rule (SomenteNumeros, the program's number
-// edit) keeps a digit more, typed or pasted, and leaving it refuses the text
-// in words ("'1000' tem mais de 3 dígitos antes da vírgula"), since a digit
-// dropped as it is typed leaves another number in the box; any other box
-// drops it as it is typed. Either way nothing past the bounds reaches the
+// box of the program's number rule (SomenteNumeros) keeps a digit more, typed
+// or pasted, and leaving it refuses the text in words ("'1000' tem mais de 3
+// dígitos antes da vírgula"), since a digit dropped as it is typed leaves
+// another number in the box; any other box drops it as it is typed. Either way nothing past the bounds reaches the
 // database. The limits come from the column (db/Colunas.h), never from a
 // figure written beside the box.
 //
@@ -74,9 +73,10 @@ std::optional<double> NumeroDaCaixa(const QLineEdit* caixa);
 // reads as no number, or as one the box cannot store (SomenteNumeros).
 void ConferirNumero(const QLineEdit* caixa);
 // The words refusing a number with more digits than the box's bounds take
-// (its column, its own rule, LimitarInteiros), for a box of the program's
-// number edit, which keeps them as they are typed or pasted; empty when it
-// fits or the box has no bounds.
+// (its columns, its own rule, LimitarInteiros), for a box of the program's
+// number rule (SomenteNumeros), which keeps them as they are typed or pasted
+// (ConferirNumero refuses with them); empty when it fits, and for a box that
+// drops them as they are typed.
 std::string RecusaDosLimites(const QLineEdit* caixa);
 
 // Bounds the box by the column it feeds. A text column: at most its
