@@ -199,8 +199,7 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
     }
 
     // 0. Thousands typed at the end of a decimal number: the comma typed as a
-    // full stop becomes the thousands separator it was, and a group of
-    // thousands takes no fourth digit.
+    // full stop becomes the thousands separator it was.
     if (DecimalStyle(style) && selLength == 0 && selStart == len) {
         const std::size_t p = text.find(kDecimal);
         if (p != std::u32string_view::npos && commaFromStop) {
@@ -226,8 +225,13 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
             }
         }
         // A separator after a comma typed as a full stop that is no thousands
-        // separator is refused.
-        if (p != std::u32string_view::npos && commaFromStop && (key == kDecimal || key == kThousands)) return r;
+        // separator goes in as typed: leaving the box refuses the text in
+        // words, as it refuses it pasted (NumberTextError, TextError).
+        if (p != std::u32string_view::npos && commaFromStop && (key == kDecimal || key == kThousands)) {
+            r.key = key;
+            r.commaFromStop = false;
+            return r;
+        }
         const std::size_t stop = text.rfind(kThousands);
         // The thousands a comma typed as a full stop became are the decimals
         // again on a fourth digit, in a box that takes them.
@@ -242,9 +246,8 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
             r.commaFromStop = true;
             return r;
         }
-        if (p == std::u32string_view::npos && Digit(key) && stop != std::u32string_view::npos &&
-            AllDigits(text.substr(stop + 1)) && text.size() - stop - 1 >= 3)
-            return r;
+        // A fourth digit in a group of thousands goes in as typed ("1.2345"
+        // reads as it reads pasted, or is refused in words).
     }
 
     // 1. The thousands key types the decimal separator; a second one jumps to the decimals.
@@ -264,13 +267,6 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
 
     // 2. Numbers and barcodes.
     if (style != esGeneral && style != esDateTime) {
-        std::u32string candidate(text);
-        candidate.erase(static_cast<std::size_t>(selStart), static_cast<std::size_t>(selLength));
-        if (key == kBackspace) {
-            if (selLength == 0 && selStart > 0) candidate.erase(static_cast<std::size_t>(selStart - 1), 1);
-        } else {
-            candidate.insert(candidate.begin() + selStart, key);
-        }
         std::u32string allowed = U"0123456789-()";
         if (style == esFloat) allowed += kDecimal;
         if (style == esCurrency) (allowed += kDecimal) += kCurrencyFirst;
@@ -278,9 +274,10 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
         bool isAllowed = allowed.find(key) != std::u32string::npos;
         bool accepted;
         if (text.find(kDecimal) != std::u32string_view::npos) {
-            auto q = candidate.find(kDecimal);
-            bool decimalsFit = q == std::u32string::npos || static_cast<int>(candidate.size() - q - 1) <= Places(s);
-            accepted = isAllowed && key != kDecimal && decimalsFit;
+            // A digit past the decimals the box shows is kept: leaving the
+            // box refuses it in words (TextError), as it refuses it pasted,
+            // never dropping it to show another number.
+            accepted = isAllowed && key != kDecimal;
         } else {
             accepted = isAllowed;
         }

@@ -55,8 +55,10 @@ char32_t FiltrarTecla(TFiltroTecla filtro, char32_t k) {
         case TFiltroTecla::Data:
             return EhControle(k) || EhDigito(k) || k == '/' ? k : 0;
         case TFiltroTecla::Percentual:
+            // A minus sign goes in as typed, as pasted: the field refuses a
+            // negative percentage in words; dropped, "-5" became 5.
             if (k == '.') k = ',';
-            return EhControle(k) || EhDigito(k) || k == ',' ? k : 0;
+            return EhControle(k) || EhDigito(k) || k == ',' || k == '-' ? k : 0;
         case TFiltroTecla::Palavra:
         case TFiltroTecla::Alfanumerico:
             return EhControle(k) || EhLetra(k) || EhDigito(k) ? k : 0;

@@ -127,6 +127,8 @@ protected:
         // A whole-number box: the words refusing a fraction (none: "'1,5' não
         // é um número inteiro").
         std::string fracao = {};
+        // The decimals the box takes.
+        int casas = 2;
     };
     // Types "1.5", "10.50", "1.234,5", "1.234,56" and "1,5" into each box,
     // each in a new DAV: in a decimal box "." is the decimal separator until
@@ -134,16 +136,25 @@ protected:
     // control); the box shows, when the text is typed, the number the order
     // then stores. A whole-number box keeps each as typed (each has a
     // fraction) and leaving it refuses it in words, the focus staying; never
-    // read as another number ("1,5" as 15). The clerk then types 7, which
-    // the order stores.
+    // read as another number ("1,5" as 15). A minus sign (no box takes a
+    // negative value) and a digit past the box's decimals are kept as typed
+    // and refused in words, as pasted; before, the key was dropped and "-5"
+    // gave the order 5. The clerk then types 7, which the order stores.
     static void ConferirCaixas(const std::vector<TCaixa>& caixas) {
+        enum TRecusa { Nenhuma, Sinal, Casas };
         const struct {
             const char* digitado;
             double decimal;
             bool milhar;
+            TRecusa recusa = Nenhuma;
         } entradas[] = {
-            {"1.5", 1.5, false},         {"10.50", 10.5, false}, {"1.234,5", 1234.5, true},
-            {"1.234,56", 1234.56, true}, {"1,5", 1.5, false},
+            {"1.5", 1.5, false},
+            {"10.50", 10.5, false},
+            {"1.234,5", 1234.5, true},
+            {"1.234,56", 1234.56, true},
+            {"1,5", 1.5, false},
+            {"-5", -5, false, Sinal},
+            {"1,23456", 1.23456, false, Casas},
         };
         ui::test::ScriptedDialogs dialogos;
         std::vector<std::string> falhas;
@@ -163,13 +174,20 @@ protected:
                     Digitar(caixa, e.digitado);
                     QString texto = caixa->text();
                     double esperado = e.decimal;
-                    if (c.inteira) {
+                    const std::string citado = "'" + std::string(e.digitado) + "'";
+                    std::string recusa;
+                    if (e.recusa == Sinal)
+                        recusa = citado + " não é um número válido";
+                    else if (c.inteira)
+                        recusa = c.fracao.empty() ? citado + " não é um número inteiro" : c.fracao;
+                    else if (e.recusa == Casas)
+                        recusa = citado + " tem mais de " + std::to_string(c.casas) + " casas decimais";
+                    if (!recusa.empty()) {
                         if (texto != QString::fromUtf8(e.digitado))
                             falhas.push_back(caso + "the box keeps what was typed: \"" + texto.toStdString() + "\"");
-                        dialogos.ExpectExceptionBox(
-                            c.fracao.empty() ? "'" + texto.toStdString() + "' não é um número inteiro" : c.fracao);
+                        dialogos.ExpectExceptionBox(recusa);
                         Tecla(caixa, Qt::Key_Tab);
-                        if (!dialogos.Done()) falhas.push_back(caso + "leaving the box refuses the fraction in words");
+                        if (!dialogos.Done()) falhas.push_back(caso + "leaving the box refuses it in words");
                         if (QApplication::focusWidget() != caixa)
                             falhas.push_back(caso + "the focus stays in the box (on " + Foco() + ")");
                         caixa->selectAll();
@@ -249,12 +267,16 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInTheDeliveryBoxes) {
 // and of one that is not, the unit price and the item discount.
 TEST_F(CaixasPedidoProgramaTest, APointTypedInTheItemBoxes) {
     ConferirCaixas({
-        {"Qtde of a product sold in fractions", false,
+        {"Qtde of a product sold in fractions",
+         false,
          [](TfrmPedido& j) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Fracionado()));
              return Linha(j, "edtQtde");
          },
-         LancarItem("qtde")},
+         LancarItem("qtde"),
+         true,
+         {},
+         3},
         {"Qtde of a product not sold in fractions", true,
          [](TfrmPedido& j) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Inteiro()));
@@ -267,13 +289,17 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInTheItemBoxes) {
              return Linha(j, "edtValorUnit");
          },
          LancarItem("valorunit")},
-        {"the item discount", false,
+        {"the item discount",
+         false,
          [](TfrmPedido& j) {
              DigitarETab(Linha(j, "edtCodigoProduto"), Barras(Produto(2)));
              Tecla(Linha(j, "edtQtde"), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
              return Linha(j, "edtDesconto");
          },
-         LancarItem("desconto"), false},
+         LancarItem("desconto"),
+         false,
+         {},
+         3},
     });
 }
 
@@ -402,16 +428,19 @@ TEST_F(CaixasPedidoProgramaTest, TheEnglishFormIsRefusedInWordsInTheMoneyBoxes) 
     Conferir(falhas, dialogos);
 }
 
-// The unit price takes no digit past the decimals it shows and stores: a
-// third decimal typed is refused as it is typed ("12,503" shows 12,50), never
-// shown and then dropped when the box is left ("12.503" is written as
+// The unit price stores no digit past the decimals it shows: a third
+// decimal typed stays in the box and Enter refuses it in words, as pasted
+// (it was dropped as it was typed, "12,503" showing 12,50 without a word);
+// never shown and then dropped when the box is left ("12.503" is written as
 // thousands, as in every box of two decimals). The box shows what the item
 // stores.
 TEST_F(CaixasPedidoProgramaTest, TheUnitPriceShowsWhatTheItemStores) {
     const struct {
         const char* digitado;
         const char* mostrado;
-    } casos[] = {{"12,503", "12,50"}, {"12.503", "12.503"}, {"12,5", "12,5"}};
+        std::string recusa;  // none: Enter posts the item
+    } casos[] = {
+        {"12,503", "12,503", "'12,503' tem mais de 2 casas decimais"}, {"12.503", "12.503", ""}, {"12,5", "12,5", ""}};
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
@@ -422,8 +451,18 @@ TEST_F(CaixasPedidoProgramaTest, TheUnitPriceShowsWhatTheItemStores) {
             DigitarETab(Linha(*j, "edtCodigoProduto"), Barras(Produto(2)));
             QLineEdit* caixa = Linha(*j, "edtValorUnit");
             Digitar(caixa, c.digitado);
-            const QString texto = caixa->text();
+            QString texto = caixa->text();
             if (texto != c.mostrado) falhas.push_back(caso + "the box shows \"" + texto.toStdString() + "\"");
+            if (!c.recusa.empty()) {
+                dialogos.ExpectExceptionBox(c.recusa);
+                Tecla(caixa, Qt::Key_Return);
+                if (!dialogos.Done()) falhas.push_back(caso + "Enter refuses it in words");
+                if (j->Editor().Documento().TemItens()) falhas.push_back(caso + "the refused price posts no item");
+                // The clerk takes the third decimal back.
+                caixa->end(false);
+                Tecla(caixa, Qt::Key_Backspace);
+                texto = caixa->text();
+            }
             Tecla(caixa, Qt::Key_Return);
             if (Id(*j) == 0 || !j->Editor().Documento().TemItens()) {
                 falhas.push_back(caso + "the item is posted (focus on " + Foco() + ")");
@@ -473,6 +512,17 @@ TEST_F(CaixasPedidoProgramaTest, WhatAnEntryBoxCannotTakeTypedOrPastedIsRefusedI
         {"edtQtde", 1, "1,23456", true, "'1,23456' tem mais de 3 casas decimais", "1,234", "qtde", 1.234},
         {"edtValorUnit", 2, "12,3456", true, "'12,3456' tem mais de 2 casas decimais", "12,34", "valorunit", 12.34},
         {"edtValorUnit", 2, "R$ 12,50", true, "'R$ 12,50' não é um número válido", "12,5", "valorunit", 12.5},
+        // Typed as pasted: a minus sign, a digit past the decimals or past the
+        // column's digits stays in the box and is refused in words; before,
+        // the key was dropped and "-1" posted 1 unit.
+        {"edtQtde", 0, "-1", false, "'-1' não é um número válido", "1", "qtde", 1},
+        {"edtQtde", 0, "-1", true, "'-1' não é um número válido", "1", "qtde", 1},
+        {"edtQtde", 1, "-0,5", false, "'-0,5' não é um número válido", "0,5", "qtde", 0.5},
+        {"edtQtde", 1, "1,23456", false, "'1,23456' tem mais de 3 casas decimais", "1,234", "qtde", 1.234},
+        {"edtQtde", 0, "123456789012", false, "'123456789012' tem mais de 11 dígitos", "6", "qtde", 6},
+        {"edtValorUnit", 2, "12,3456", false, "'12,3456' tem mais de 2 casas decimais", "12,34", "valorunit", 12.34},
+        {"edtValorUnit", 2, "-12,50", false, "'-12,50' não é um número válido", "12,5", "valorunit", 12.5},
+        {"edtValorUnit", 2, "-12,50", true, "'-12,50' não é um número válido", "12,5", "valorunit", 12.5},
     };
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
@@ -678,9 +728,9 @@ TEST_F(CaixasPedidoProgramaTest, TheNumberPromptRefusesWhatItsBoxCannotTake) {
 
 // An instalment's value edited in its grid takes "." as the decimal
 // separator too, and the instalment holds the value the cell showed; the
-// English form ("1,234.56") typed, or a value pasted with more decimals than
-// it stores, is refused in words and the cell opens again on the text, the
-// focus in it, for correction.
+// English form ("1,234.56"), a minus sign or a third decimal typed, or a
+// value pasted with more decimals than it stores, is refused in words and
+// the cell opens again on the text, the focus in it, for correction.
 TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
@@ -731,45 +781,60 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
                                  "\", the instalment holds " + std::to_string(valor));
             EncerrarJanelasPedido(principal);
         }
-        // The English form typed into the cell is refused in words; the
+        // What the cell cannot take, typed key by key, stays in it and is
+        // refused in words, as pasted: the English form, a minus sign, a
+        // third decimal (before, the third decimal and the minus were dropped
+        // as they were typed, and "-5" gave the instalment 5). The
         // instalment keeps its value.
+        const struct {
+            const char* digitado;
+            const char* recusa;
+        } recusados[] = {
+            {"1,234.56", "'1,234.56' não é um número válido"},
+            {"-5", "'-5' não é um número válido"},
+            {"12,345", "'12,345' tem mais de 2 casas decimais"},
+        };
+        for (const auto& r : recusados) {
+            const std::string caso = std::string(r.digitado) + ": ";
+            TfrmPedido* j = DAV(principal);
+            if (!j) return falhas.push_back("no DAV window");
+            auto* grade = comParcela(*j);
+            if (grade->model()->rowCount() == 0) return falhas.push_back("the credit method makes instalments");
+            const double antes = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
+            grade->setFocus(Qt::MouseFocusReason);
+            grade->setCurrentIndex(grade->model()->index(0, 1));
+            const QString teclas = QString::fromUtf8(r.digitado);
+            QTest::keyClicks(grade, teclas.left(1));
+            auto* editor = grade->findChild<QLineEdit*>();
+            if (!editor) return falhas.push_back(caso + "the value cell opens its number box");
+            QTest::keyClicks(editor, teclas.mid(1));
+            dialogos.ExpectExceptionBox(r.recusa);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            if (!dialogos.Done()) falhas.push_back(caso + "the cell refuses it in words");
+            const double depois = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
+            if (depois != antes)
+                falhas.push_back(caso + "the instalment keeps " + std::to_string(antes) + ", not " +
+                                 std::to_string(depois));
+            // The cell opens again on the text refused, the focus in it; Escape
+            // leaves the instalment as it was.
+            auto* deNovo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (!deNovo || !grade->isAncestorOf(deNovo) || deNovo->text() != teclas)
+                falhas.push_back(caso + "the cell opens again on the text, the focus in it (on " + Foco() + ")");
+            Tecla(nullptr, Qt::Key_Escape);
+            EncerrarJanelasPedido(principal);
+        }
+
+        // Pasted with more decimals than the value stores: refused in words,
+        // the cell open again on the paste; corrected, the instalment holds it.
         TfrmPedido* j = DAV(principal);
         if (!j) return falhas.push_back("no DAV window");
         auto* grade = comParcela(*j);
         if (grade->model()->rowCount() == 0) return falhas.push_back("the credit method makes instalments");
-        const double antes = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
         grade->setFocus(Qt::MouseFocusReason);
         grade->setCurrentIndex(grade->model()->index(0, 1));
         QTest::keyClicks(grade, "1");
         auto* editor = grade->findChild<QLineEdit*>();
-        if (!editor) return falhas.push_back("1,234.56: the value cell opens its number box");
-        QTest::keyClicks(editor, ",234.56");
-        dialogos.ExpectExceptionBox("'1,23.56' não é um número válido");
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
-        if (!dialogos.Done()) falhas.push_back("1,234.56: the cell refuses it in words");
-        const double depois = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
-        if (depois != antes)
-            falhas.push_back("1,234.56: the instalment keeps " + std::to_string(antes) + ", not " +
-                             std::to_string(depois));
-        // The cell opens again on the text refused, the focus in it; Escape
-        // leaves the instalment as it was.
-        auto* deNovo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!deNovo || !grade->isAncestorOf(deNovo) || deNovo->text() != "1,23.56")
-            falhas.push_back("1,234.56: the cell opens again on the text, the focus in it (on " + Foco() + ")");
-        Tecla(nullptr, Qt::Key_Escape);
-        EncerrarJanelasPedido(principal);
-
-        // Pasted with more decimals than the value stores: refused in words,
-        // the cell open again on the paste; corrected, the instalment holds it.
-        j = DAV(principal);
-        if (!j) return falhas.push_back("no DAV window");
-        grade = comParcela(*j);
-        if (grade->model()->rowCount() == 0) return falhas.push_back("the credit method makes instalments");
-        grade->setFocus(Qt::MouseFocusReason);
-        grade->setCurrentIndex(grade->model()->index(0, 1));
-        QTest::keyClicks(grade, "1");
-        editor = grade->findChild<QLineEdit*>();
         if (!editor) return falhas.push_back("12,3456: the value cell opens its number box");
         editor->selectAll();
         QApplication::clipboard()->setText("12,3456");
@@ -778,7 +843,7 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
         if (!dialogos.Done()) falhas.push_back("12,3456: the cell refuses the paste in words");
-        deNovo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        auto* deNovo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         if (!deNovo || !grade->isAncestorOf(deNovo) || deNovo->text() != "12,3456") {
             falhas.push_back("12,3456: the cell opens again on the paste, the focus in it (on " + Foco() + ")");
         } else {

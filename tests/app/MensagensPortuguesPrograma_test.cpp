@@ -119,6 +119,18 @@ TEST_F(MensagensPortuguesProgramaTest, BadInputOnEveryPathIsRefusedWithoutAnEngl
              DigitarETab(municipio, "12345678");
              c.tbCancelar->trigger();
          }},
+        {"bound box: a percentage typed with a minus sign",
+         [&](roderad::TfrmMain&, ui::test::ScriptedDialogs& dialogos, forms::TfrmCadClientes& c) {
+             // The minus key is kept, as pasted, and the field refuses the
+             // negative in words; dropped, "-5" stored a 5 % discount.
+             Abrir(c, cliente);
+             auto* desconto = Controle<QLineEdit>(c, "edtDescConv");
+             Pagina(c, desconto);
+             dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "Faixa de valores válidos: 0..100");
+             DigitarETab(desconto, "-5");
+             Tecla(nullptr, Qt::Key_G, Qt::ControlModifier);
+             c.tbCancelar->trigger();
+         }},
         {"search: a code larger than any",
          [&](roderad::TfrmMain& principal, ui::test::ScriptedDialogs& dialogos, forms::TfrmCadClientes& c) {
              dialogos.ExpectDialog("frmDlgPesquisaCliente", [&](QDialog& d) {
@@ -135,6 +147,8 @@ TEST_F(MensagensPortuguesProgramaTest, BadInputOnEveryPathIsRefusedWithoutAnEngl
     };
     const std::string municipioAntes =
         Texto("select cod_municipio from cliente where acodcliente = :c", {{"c", cliente}});
+    const std::string descontoAntes = Texto(
+        "select coalesce(cast(ndescconv as varchar(30)), '') from cliente where acodcliente = :c", {{"c", cliente}});
     std::vector<std::pair<std::string, std::vector<std::string>>> vistos;
     ui::test::ScriptedDialogs dialogos;
     Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
@@ -177,6 +191,10 @@ TEST_F(MensagensPortuguesProgramaTest, BadInputOnEveryPathIsRefusedWithoutAnEngl
         << "the refused number is not stored";
     EXPECT_EQ(Texto("select afone from cliente where acodcliente = :c", {{"c", outro}}), "(85)30001111")
         << "the other station's change stays";
+    EXPECT_EQ(Texto("select coalesce(cast(ndescconv as varchar(30)), '') from cliente where acodcliente = :c",
+                    {{"c", cliente}}),
+              descontoAntes)
+        << "the refused percentage is not stored";
 }
 
 // The "Geral" page names the public-body choice as its field is named.
@@ -220,9 +238,12 @@ TEST_F(MensagensPortuguesProgramaTest, AMoneyCellReadsThousandsSeparatorsOrRefus
         {"REF COLADO PONTO", "1234.56", true, "1234.56", nullptr},
         // Refused, the cell stays open on the text; written again as 0.
         {"REF COLADO INGLES", "1,234.56", true, "0.00", "'1,234.56' não é um número válido"},
-        // Typed key by key the English form is refused as pasted (its third
-        // decimal refused as typed): never 1,56.
-        {"REF DIGITADO INGLES", "1,234.56", false, "0.00", "'1,23.56' não é um número válido"},
+        // Typed key by key the English form is refused as pasted, every key
+        // kept: never 1,56.
+        {"REF DIGITADO INGLES", "1,234.56", false, "0.00", "'1,234.56' não é um número válido"},
+        // A third decimal typed stays and is refused as pasted; before, it was
+        // dropped as it was typed and 1.500,50 stored without a word.
+        {"REF DIGITADO DECIMAIS", "1.500,505", false, "0.00", "'1.500,505' tem mais de 2 casas decimais"},
     };
     std::vector<std::string> naCelula, antes;
     ui::test::ScriptedDialogs dialogos;

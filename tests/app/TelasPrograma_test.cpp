@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -45,6 +46,7 @@
 #include "roderad/principal/fmMain.h"
 #include "roderad/principal/uMenuPrincipal.h"
 #include "support/ui/Controle.h"
+#include "ui/LimiteCaixa.h"
 
 using ui::test::Controle;
 
@@ -142,14 +144,19 @@ struct TCaso {
     const char* caixa;
     QString digitado;
     QString fica;
+    // The words leaving the box refuses what it keeps with; none: it takes it.
+    std::string recusa = {};
 };
 
-// Each box keeps only what its column stores: 115 letters of a consumer's
-// name are 60 (RODERAD.NOMECLIENTE), 20 nines in a quantity are 11
-// (ITEMSPEDIDO.QTDE, NUMERIC(15,4)), a purchase request takes no
-// 999.999.999.999 units. The order window's code boxes (the product, the
-// customer) take the whole code and refuse a longer one when left (a cut code
-// could be another record's).
+// Each box stores only what its column stores: 115 letters of a consumer's
+// name are 60 (RODERAD.NOMECLIENTE), a purchase request takes no
+// 999.999.999.999 units. A number box of the order window keeps every digit
+// typed and refuses on leaving, in words, more than its column stores (20
+// nines in a quantity: ITEMSPEDIDO.QTDE, NUMERIC(15,4), holds 11 before the
+// decimals); a digit dropped as it was typed left another number in the box.
+// The order window's code boxes (the product, the customer) take the whole
+// code and refuse a longer one when left (a cut code could be another
+// record's).
 TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
     const QString nove = Repetido("9", 20);
     struct TJanela {
@@ -164,15 +171,15 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
          E::LancamentoDAV,
          nullptr,
          {{"edtCodigoProduto", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
-          {"edtQtde", nove, Repetido("9", 11)},
-          {"edtValorUnit", nove, Repetido("9", 14)},
-          {"edtDesconto", "1234", "123"}},
+          {"edtQtde", nove, nove, "'" + nove.toStdString() + "' tem mais de 11 dígitos antes da vírgula"},
+          {"edtValorUnit", nove, nove, "'" + nove.toStdString() + "' tem mais de 14 dígitos antes da vírgula"},
+          {"edtDesconto", "1234", "1234", "'1234' tem mais de 3 dígitos antes da vírgula"}},
          true},
         {"Orçamento",
          E::LancamentoOrcamento,
          nullptr,
          {{"dbeNomeCliente", Repetido("A", 115), Repetido("A", 60)},
-          {"edtPrazoEntrega", nove, Repetido("9", 9)},
+          {"edtPrazoEntrega", nove, nove, "'" + nove.toStdString() + "' tem mais de 9 dígitos"},
           {"edtCodSubst", Repetido("X", 25), Repetido("X", Caracteres("ITEMSPEDIDO", "COD_SUBSTITUIDO"))},
           {"dbeCliente", nove, nove}}},
         {"Cadastro Simplificado",
@@ -211,6 +218,7 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
     struct TVisto {
         std::string janela, caixa;
         QString fica, esperado;
+        std::string recusa = {}, recusaEsperada = {};
     };
     std::vector<TVisto> vistos;
     auto examinar = [&](const TJanela& j, QWidget& w) {
@@ -220,7 +228,26 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
                 ADD_FAILURE() << j.nome << ": no box " << c.caixa;
                 continue;
             }
-            vistos.push_back({j.nome, c.caixa, Digitado(caixa, c.digitado), c.fica});
+            const QString fica = Digitado(caixa, c.digitado);
+            // The words leaving a number box refuses its text with (a box
+            // not open to typing is given the text its rule kept, for the
+            // check, and then its own again).
+            std::string recusa;
+            if (!qobject_cast<forms::TqvCustomEdit*>(caixa)) {
+                const QString antes = caixa->text();
+                auto escrever = [caixa](const QString& t) {
+                    const QSignalBlocker bloqueio(caixa);
+                    caixa->setText(t);
+                };
+                if (antes != fica) escrever(fica);
+                try {
+                    ui::ConferirNumero(caixa);
+                } catch (const std::exception& e) {
+                    recusa = e.what();
+                }
+                if (antes != fica) escrever(antes);
+            }
+            vistos.push_back({j.nome, c.caixa, fica, c.fica, recusa, c.recusa});
         }
         for (const TMemo& m : memos) {
             if (std::string(m.janela) != j.nome) continue;
@@ -261,8 +288,10 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
     });
     EXPECT_TRUE(dialogos.Done());
     EXPECT_EQ(vistos.size(), 22u);
-    for (const TVisto& v : vistos)
+    for (const TVisto& v : vistos) {
         EXPECT_EQ(v.fica.toStdString(), v.esperado.toStdString()) << v.janela << " / " << v.caixa;
+        EXPECT_EQ(v.recusa, v.recusaEsperada) << v.janela << " / " << v.caixa;
+    }
 }
 
 // Ctrl+A selects the whole text of a number box: what is typed next replaces

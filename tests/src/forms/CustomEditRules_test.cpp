@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"float: full stop types a comma", Settings(forms::esFloat, 2), "12", 2, 0, U'.', U','},
         KeyCase{"float: digit", Settings(forms::esFloat, 2), "12", 2, 0, U'5', U'5'},
         KeyCase{"float: letter refused", Settings(forms::esFloat, 2), "12", 2, 0, U'a', 0},
-        KeyCase{"float: third decimal refused", Settings(forms::esFloat, 2), "12,50", 5, 0, U'3', 0},
+        // Kept as typed: leaving the box refuses it in words (TextError), as pasted.
+        KeyCase{"float: third decimal kept", Settings(forms::esFloat, 2), "12,50", 5, 0, U'3', U'3'},
+        KeyCase{"float: minus kept", Settings(forms::esFloat, 2), "", 0, 0, U'-', U'-'},
         KeyCase{"float: digit before the comma", Settings(forms::esFloat, 2), "12,50", 0, 0, U'3', U'3'},
         KeyCase{"float: replacing a selected decimal", Settings(forms::esFloat, 2), "12,50", 4, 1, U'7', U'7'},
         KeyCase{"float: backspace always", Settings(forms::esFloat, 2), "12,50", 5, 0, 8, 8},
@@ -205,9 +207,13 @@ TEST(TqvEditRules, MoneyTypedWithThousandsSeparatorsKeepsItsValue) {
         {"1.234.567.89", "1.234.567,89", 1234567.89L},
         {"1.5", "1,5", 1.5L},
         {"1.234", "1.234", 1234},
-        {"1.2345", "1.234", 1234},  // a group of thousands takes no fourth digit
+        // A fourth digit in a group of thousands is kept: the text reads as
+        // pasted (1,2345), and leaving the box refuses its decimals in words.
+        {"1.2345", "1.2345", 1.2345L},
         {"1500.5", "1500,5", 1500.5L},
-        {"1,234", "1,23", 1.23L},  // a typed comma is the decimal one: the third decimal is refused
+        // A typed comma is the decimal one: the third decimal is kept, and
+        // leaving the box refuses it in words; never 1,23 without a word.
+        {"1,234", "1,234", 1.234L},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.teclas);
@@ -223,8 +229,17 @@ TEST(TqvEditRules, MoneyTypedWithThousandsSeparatorsKeepsItsValue) {
     EXPECT_EQ(Digitado("1.234", 3), "1.234");
     EXPECT_EQ(Digitado("12.503", 4), "12.503");
     EXPECT_EQ(Digitado("12.5034", 4), "12,5034");
-    EXPECT_EQ(Digitado("12.50345", 4), "12,5034");
-    EXPECT_EQ(Digitado("12.5034", 3), "12.503");
+    EXPECT_EQ(Digitado("12.50345", 4), "12,50345");
+    EXPECT_EQ(Digitado("12.5034", 3), "12.5034");
+    // What is kept past the box's decimals is refused in words on leaving.
+    EXPECT_EQ(TqvEditRules::TextError("12,50345", Settings(forms::esCurrency, 4, false)),
+              "'12,50345' tem mais de 4 casas decimais");
+    EXPECT_EQ(TqvEditRules::TextError("1,234", Settings(forms::esCurrency, 2, false)),
+              "'1,234' tem mais de 2 casas decimais");
+    // After a comma typed as a full stop a separator that makes no
+    // thousands goes in as typed, and the text reads as no number.
+    EXPECT_EQ(Digitado("1.5."), "1,5.");
+    EXPECT_NE(TqvEditRules::NumberTextError("1,5.", forms::esCurrency), "");
     EXPECT_EQ(Digitado("1234.567", 3), "1234,567");
     EXPECT_EQ(Digitado("1.234,5", 3), "1.234,5");
 }
@@ -260,27 +275,25 @@ TEST(TqvEditRules, TextErrorRefusesWhatTheBoxCannotTake) {
 // is kept as typed from its full stop on, so that leaving the box refuses it
 // in words as a pasted one is; it never becomes another number (the full
 // stop jumping to the decimals made "1,56" of it). A separator after a comma
-// typed as a full stop that makes no thousands is refused.
+// typed as a full stop that makes no thousands is kept too, for leaving the
+// box to refuse it in words (dropped, "1.5.7" showed 1,57).
 TEST(TqvEditRules, TheEnglishFormTypedKeyByKeyIsKeptToBeRefusedInWords) {
     struct Caso {
         const char* teclas;
         const char* texto;
         bool refusado;
     } casos[] = {
-        {"1,234.56", "1,23.56", true},  // the third decimal refused, the full stop kept
-        {"7,25.9", "7,25.9", true},    {"1,5.", "1,5.", true},
-        {"0,5.3,2", "0,5.3,2", true},  {"1.5.7", "1,57", false},  // the second full stop refused
-        {"1.5,7", "1,57", false},      {"1.234,56", "1.234,56", false},
+        {"1,234.56", "1,234.56", true},  // every key kept, as pasted
+        {"7,25.9", "7,25.9", true},     {"1,5.", "1,5.", true},   {"0,5.3,2", "0,5.3,2", true},
+        {"1.5.7", "1,5.7", true},       {"1.5,7", "1,5,7", true}, {"1.234,56", "1.234,56", false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.teclas);
         const std::string texto = Digitado(c.teclas);
         EXPECT_EQ(texto, c.texto);
-        EXPECT_EQ(TqvEditRules::NumberTextError(texto, forms::esCurrency),
-                  c.refusado ? "'" + texto + "' não é um número válido" : "");
-        if (c.refusado) {
-            EXPECT_EQ(TqvEditRules::ParseNumber(texto, forms::esCurrency), 0);
-        }
+        std::string erro = TqvEditRules::NumberTextError(texto, forms::esCurrency);
+        if (erro.empty()) erro = TqvEditRules::TextError(texto, Settings(forms::esCurrency, 2, false));
+        EXPECT_EQ(erro, c.refusado ? "'" + texto + "' não é um número válido" : "");
     }
     // A full stop before the comma still jumps to the decimals.
     auto r = TqvEditRules::FilterKey(U'.', U"12,50", 2, 0, Settings(forms::esCurrency, 2));

@@ -127,11 +127,13 @@ TEST_F(CustomEditTest, TypingIntoAFloatEdit) {
     EXPECT_DOUBLE_EQ(edit->GetAsFloat(), 12503);
     edit->selectAll();
     QTest::keyClicks(edit, "12,503");
-    EXPECT_EQ(edit->Text(), "12,50");  // a typed comma: the third decimal was refused
+    // A typed comma: the third decimal is kept, and leaving refuses it in words.
+    EXPECT_EQ(edit->Text(), "12,503");
+    EXPECT_EQ(edit->Recusa(), "'12,503' tem mais de 2 casas decimais");
     edit->setCursorPosition(1);
     QTest::keyClick(edit, Qt::Key_Comma);
-    EXPECT_EQ(edit->Text(), "12,50");
-    EXPECT_EQ(edit->selectedText(), "50");
+    EXPECT_EQ(edit->Text(), "12,503");
+    EXPECT_EQ(edit->selectedText(), "503");
     QTest::keyClicks(edit, "7");
     EXPECT_EQ(edit->Text(), "12,7");
     QTest::keyClick(edit, Qt::Key_Backspace);

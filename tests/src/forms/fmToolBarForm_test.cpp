@@ -57,6 +57,8 @@ TEST(CadastroRegras, KeyFilters) {
         {F::Data, '-', 0},
         {F::Percentual, '.', ','},
         {F::Percentual, ',', ','},
+        {F::Percentual, '-', '-'},  // kept, for the field to refuse a negative in words
+        {F::Percentual, 'a', 0},
         {F::Palavra, U'ç', U'ç'},
         {F::Palavra, ' ', 0},
         {F::Referencia, 'a', 'A'},

@@ -23,7 +23,15 @@ TEST(ObterNumero, ShowsTheValueSelectedAndRefusesAThirdDecimal) {
         selected = edt->selectedText();
         EXPECT_TRUE(edt->hasFocus());
         edt->selectAll();
+        // A third decimal is kept as typed and Ok refuses it in words, as
+        // pasted; the prompt stays open on it for correction.
         QTest::keyClicks(edt, "3,456");
+        EXPECT_EQ(edt->text(), "3,456");
+        dialogs.ExpectExceptionBox("'3,456' tem mais de 2 casas decimais");
+        QTest::keyClick(edt, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        edt->end(false);
+        QTest::keyClick(edt, Qt::Key_Backspace);
         EXPECT_EQ(edt->text(), "3,45");
         QTest::keyClick(edt, Qt::Key_Return);  // the default button
     });

@@ -86,10 +86,55 @@ public:
     // A strict whole-number box that holds numbers, not codes.
     bool Inteiro() const { return InteiroLido(); }
     // The words refusing, on leaving the box, a text it cannot store (a
-    // strict box: by its decimals; otherwise by the separators alone).
+    // strict box: by its decimals; otherwise by the separators alone), then
+    // more digits than its bounds take (RecusaLimites).
     std::string Recusa(const QString& texto) const {
-        if (!estrito_) return RecusaNumero(texto.toStdString());
-        return RecusaNumeroDaCaixa(texto.toStdString(), casas_ < 0 ? 18 : casas_, negativo_, fracao_);
+        std::string recusa =
+            estrito_ ? RecusaNumeroDaCaixa(texto.toStdString(), casas_ < 0 ? 18 : casas_, negativo_, fracao_)
+                     : RecusaNumero(texto.toStdString());
+        if (recusa.empty()) recusa = RecusaLimites(texto);
+        return recusa;
+    }
+    // The words refusing a number with more digits than the box's bounds
+    // take, before or after its decimal separator ("'1000' tem mais de 3
+    // dígitos antes da vírgula"); empty when it fits, and for a text that
+    // reads as no number (the other refusals name it). A box that drops what
+    // passes its bounds as it is typed (a code box, a box outside the
+    // program's number rule) has nothing left to refuse.
+    std::string RecusaLimites(const QString& texto) const {
+        if (!GuardaOQueDigitam()) return {};
+        const std::string limpo = texto.trimmed().toStdString();
+        const auto lido = SeparadoresLidos(QString::fromStdString(limpo).toStdU32String());
+        if (limpo.empty() || !lido) return {};
+        // The digits of the number it reads as: no leading zeros before the
+        // decimals, no trailing ones after them.
+        int inteiros = 0;
+        bool virgula = false;
+        for (const char32_t c : *lido) {
+            if (c == U',') virgula = true;
+            if (virgula) break;
+            if (c >= U'0' && c <= U'9' && (inteiros > 0 || c != U'0')) ++inteiros;
+        }
+        const int decimais = CasasDoNumero(*lido);
+        int maxDecimais = estrito_ && casas_ >= 0 ? casas_ : -1;
+        int maxInteiros = inteiros_ > 0 ? inteiros_ : -1;
+        auto menor = [](int atual, int limite) { return atual < 0 || limite < atual ? limite : atual; };
+        auto conta = [&](const db::TTamanhoColuna& c) {
+            if (!c.Numero()) return;
+            if (c.decimais >= 0) maxDecimais = menor(maxDecimais, c.decimais);
+            maxInteiros = menor(maxInteiros, std::max(c.DigitosInteiros(decimais), 0));
+        };
+        conta(regra_);
+        for (const db::TTamanhoColuna& c : colunas_) conta(c);
+        const std::string citado = "'" + limpo + "'";
+        // A whole-number box names its fraction in its own words (RecusaNumeroDaCaixa).
+        if (maxDecimais >= 0 && decimais > maxDecimais && maxDecimais > 0)
+            return citado + " tem mais de " + std::to_string(maxDecimais) +
+                   (maxDecimais == 1 ? " casa decimal" : " casas decimais");
+        if (maxInteiros >= 0 && inteiros > maxInteiros)
+            return citado + " tem mais de " + std::to_string(maxInteiros) +
+                   (maxDecimais == 0 && !virgula ? " dígitos" : " dígitos antes da vírgula");
+        return {};
     }
     // No bound of a column: the box's characters only.
     void SemColunas() {
@@ -106,7 +151,7 @@ public:
             if (estrito_)
                 for (int i = 0; i < texto.size(); ++i) {
                     const QChar c = texto.at(i);
-                    const bool sinal = c == QChar('-') && negativo_ && i == 0;
+                    const bool sinal = c == QChar('-') && ((negativo_ && i == 0) || GuardaOQueDigitam());
                     if (!c.isDigit() && c != QChar('.') && c != QChar(',') && !sinal) return Invalid;
                 }
             anterior_ = texto;
@@ -115,13 +160,19 @@ public:
         // A text pasted whole is kept as it came, whatever its separators,
         // decimals or characters: leaving the box reads it by the box's rule
         // or refuses it in words (ConferirNumero), the text staying there for
-        // correction. Only its digits before the decimals are bounded here.
-        // What the box holds already was taken (checked again, as a view
+        // correction (a box outside the program's number rule bounds its
+        // digits before the decimals here). What the box holds already was taken (checked again, as a view
         // does before it writes a cell); a deletion is always taken.
         if (texto == anterior_ || Apagado(texto)) {
             anterior_ = texto;
             return Acceptable;
         }
+        // A box of the program's number rule keeps every key a number is
+        // written with, as a paste keeps its text: a minus sign, a separator,
+        // a digit past its decimals or its bounds stay, and leaving the box
+        // refuses in words what it cannot store (Recusa), never a key
+        // dropped so that the box shows another number.
+        const bool guarda = GuardaOQueDigitam();
         const bool colado = Colado(texto);
         // A whole-number box that is no code box takes the separators as
         // they are typed: leaving it refuses a number with a fraction in
@@ -136,13 +187,17 @@ public:
             if (c >= QChar('0') && c <= QChar('9')) {
                 ++(virgula ? decimais : inteiros);
             } else if (c == QChar(',')) {
-                if (!colado && (virgula || (estrito_ && casas_ == 0 && !inteiroLido))) return Invalid;
+                if (!colado && !guarda && (virgula || (estrito_ && casas_ == 0 && !inteiroLido))) return Invalid;
                 virgula = true;
             } else if (estrito_ && !colado) {
                 const bool ponto = c == QChar('.') && !virgula;
-                const bool sinal = c == QChar('-') && negativo_ && i == 0;
+                const bool sinal = c == QChar('-') && ((negativo_ && i == 0) || guarda);
                 if (!ponto && !sinal) return Invalid;
             }
+        }
+        if (guarda) {
+            anterior_ = texto;
+            return Acceptable;
         }
         if (!colado && !inteiroLido && casas_ >= 0 && decimais > casas_) return Invalid;
         if (inteiros_ > 0 && inteiros > inteiros_) return Invalid;
@@ -195,8 +250,10 @@ protected:
                     Reescrever(novo + t, true);
                     return true;
                 }
-                // A group of thousands holds three digits: a fourth is refused.
-                return noFim && virgula < 0 && GrupoLongo(texto + t);
+                // A fourth digit in a group of thousands goes in as typed:
+                // leaving the box reads "1.2345" as a paste of it is read,
+                // or refuses it in words.
+                return false;
             }
             // The comma a full stop typed reads as thousands once a third
             // digit follows it ("1.234" typed key by key), in every box with
@@ -210,7 +267,8 @@ protected:
                     pontoDeVirgula_ = caixa_->text() == novo;
                     return true;
                 }
-                if (casas_ == 2) return true;  // refused, as a third decimal is
+                // Otherwise a third decimal, kept as typed for leaving the
+                // box to refuse it in words.
             }
             // Typed here, so that the comma keeps where it came from.
             reescrevendo_ = true;
@@ -228,13 +286,21 @@ protected:
         if (virgulaDePonto_ && virgula >= 0 && noFim && depois == 3) {
             QString novo = texto;
             novo[virgula] = QChar('.');
-            if (MilharesBemFormados(novo)) Reescrever(novo + ",", t == ".");
+            if (MilharesBemFormados(novo)) {
+                Reescrever(novo + ",", t == ".");
+                return true;
+            }
+        }
+        // After a comma typed as a full stop a separator that writes no
+        // thousands goes in as typed, for leaving the box to refuse the text
+        // in words; never moved to the decimals to make another number.
+        if (virgulaDePonto_ && virgula >= 0 && noFim) {
+            reescrevendo_ = true;
+            caixa_->insert(t);
+            reescrevendo_ = false;
+            virgulaDePonto_ = false;
             return true;
         }
-        // After a comma typed as a full stop a separator goes on writing
-        // thousands; where the box cannot take them it is refused, never
-        // moved to the decimals to make another number.
-        if (virgulaDePonto_ && virgula >= 0 && noFim) return true;
         const bool sobreVirgula =
             inicio >= 0 && inicio <= virgula && virgula < inicio + static_cast<int>(caixa_->selectedText().size());
         if (virgula < 0 || sobreVirgula) {
@@ -270,6 +336,11 @@ private:
     }
     // A strict whole-number box that holds numbers, not codes.
     bool InteiroLido() const { return estrito_ && casas_ == 0 && !CaixaDeCodigo(caixa_); }
+    // A box of the program's number rule (SomenteNumeros) that is no code
+    // box: it keeps what is typed and refuses on leaving what it cannot
+    // store. The program's number edit filters its own keys and keeps its
+    // digit bounds as they are typed.
+    bool GuardaOQueDigitam() const { return estrito_ && !CaixaDeCodigo(caixa_); }
 
     // The whole text written as typed (the box's handlers see an edit), the
     // cursor at its end.
@@ -285,14 +356,6 @@ private:
         virgulaDePonto_ = virgulaDePonto && caixa_->text() == novo;
         pontoDeVirgula_ = false;
     }
-    // Whether a group of digits after a "." before the decimals holds more than three.
-    static bool GrupoLongo(const QString& texto) {
-        const qsizetype virgula = texto.indexOf(QChar(','));
-        const QString inteira = virgula < 0 ? texto : texto.left(virgula);
-        const qsizetype ponto = inteira.lastIndexOf(QChar('.'));
-        return ponto >= 0 && inteira.size() - ponto - 1 > 3;
-    }
-
     // A text pasted into the box (typed "." never gets here) whose "." do not
     // stand between thousands: one such "." is the decimal separator in a box
     // with decimals and no "," yet; anything else is refused.
@@ -419,6 +482,11 @@ void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo, const std::st
     auto* v = new TValidadorNumero(caixa, true, decimais, negativo);
     v->SetRegra(decimais, negativo, fracao);
     caixa->setValidator(v);
+}
+
+std::string RecusaDosLimites(const QLineEdit* caixa) {
+    const TValidadorNumero* v = caixa ? dynamic_cast<const TValidadorNumero*>(caixa->validator()) : nullptr;
+    return v ? v->RecusaLimites(caixa->text()) : std::string();
 }
 
 void ConferirNumero(const QLineEdit* caixa) {

@@ -1,10 +1,13 @@
 #pragma once
 // Boxes that take only what their column can store. A text box takes at most
 // the column's characters; a number box at most the digits before and after
-// the decimal separator that the column (and the box's own rule) allows, so
-// typing or pasting one digit more is refused as it is typed, before anything
-// reaches the database. The limits come from the column (db/Colunas.h), never
-// from a figure written beside the box.
+// the decimal separator that the column (and the box's own rule) allows. A
+// box of the program's number rule (SomenteNumeros) keeps a digit more, typed
+// or pasted, and leaving it refuses the text in words ("'1000' tem mais de 3
+// dígitos antes da vírgula"), since a digit dropped as it is typed leaves
+// another number in the box; any other box drops it as it is typed. Either way nothing past the bounds reaches the
+// database. The limits come from the column (db/Colunas.h), never from a
+// figure written beside the box.
 //
 //     ui::SomenteNumeros(edtQtde, 3);                                 // digits, "." and one "," with 3 decimals
 //     ui::LimitarCaixa(edtQtde, db::TamanhoColuna(db, tx, "ITEMSPEDIDO", "QTDE"));  // and 11 digits before it
@@ -31,10 +34,11 @@ namespace ui {
 // key is not taken. A comma typed as a full stop is read again as a thousands
 // separator when the clerk goes on as one writes thousands: a third digit
 // after it in a box of two decimals, or a separator after three digits
-// ("1.234,56" typed key by key shows 1.234,56); where the box's bounds refuse
-// the thousands (a percentage) that key is refused, and so is a separator
-// after it. A digit that would make a group of thousands longer than three is
-// refused. That comma is read as thousands in every box with decimals
+// ("1.234,56" typed key by key shows 1.234,56). A separator after it that
+// writes no thousands, a fourth digit in a group of thousands, a third
+// decimal that makes none go in as typed, for leaving the box to read them
+// as a paste of the same text is read, or refuse them in words. That comma
+// is read as thousands in every box with decimals
 // ("12.503" typed is 12503 in a box of two decimals as in one of four, as
 // pasted), and in a box of more than three decimals a fourth digit makes it
 // the decimals again ("12.5034" is 12,5034). A pasted text whose "." stand
@@ -43,13 +47,17 @@ namespace ui {
 // shows the number it gives (NumeroDaCaixa), whatever the locale.
 //
 // A whole-number box that is no code box takes "." and "," as typed; a
-// pasted text is kept as it came, whatever it holds. Nothing typed or
-// pasted is read as another number: leaving the box (or ConferirNumero)
-// refuses in words, the focus and the text staying, a text that is no
-// number (the English "1,234.56", letters), a sign a box without negatives
-// does not take, and more decimals than the box stores ("'12,3456' tem mais
-// de 2 casas decimais"; in a whole-number box `fracao`, or "'2,5' não é um
-// número inteiro") (ui/LeituraNumero.h, the rule of every number box). A
+// pasted text is kept as it came, whatever it holds. One rule for typed and
+// pasted text: a box that is no code box keeps every key a number is
+// written with (a minus sign, a separator, a digit past its decimals or its
+// bounds; letters typed are not taken), and nothing typed or pasted is read
+// as another number: leaving the box (or ConferirNumero) refuses in words,
+// the focus and the text staying, a text that is no number (the English
+// "1,234.56", letters pasted), a sign a box without negatives does not take
+// ("'-1' não é um número válido"), more decimals than the box stores
+// ("'12,3456' tem mais de 2 casas decimais"; in a whole-number box `fracao`,
+// or "'2,5' não é um número inteiro") and more digits than its bounds take
+// (ui/LeituraNumero.h, the rule of every number box). A
 // whole number written with separators ("1.234") is left, when the box is
 // left, as its digits ("1234"). A deletion is always taken, so the clerk can
 // correct the text.
@@ -64,6 +72,12 @@ std::optional<double> NumeroDaCaixa(const QLineEdit* caixa);
 // ("'1,234.56' não é um número válido") when the box holds a text that
 // reads as no number, or as one the box cannot store (SomenteNumeros).
 void ConferirNumero(const QLineEdit* caixa);
+// The words refusing a number with more digits than the box's bounds take
+// (its columns, its own rule, LimitarInteiros), for a box of the program's
+// number rule (SomenteNumeros), which keeps them as they are typed or pasted
+// (ConferirNumero refuses with them); empty when it fits, and for a box that
+// drops them as they are typed.
+std::string RecusaDosLimites(const QLineEdit* caixa);
 
 // Bounds the box by the column it feeds. A text column: at most its
 // characters (a smaller limit the box already has stays). A number column: at

@@ -52,27 +52,41 @@ protected:
     QLineEdit* outra = nullptr;
 };
 
-// What a box keeps of what is typed, by the column it feeds and its own rule.
-TEST_F(LimiteCaixaTest, TypingStopsAtTheColumnsBounds) {
+// What a box keeps of what is typed, by the column it feeds and its own
+// rule, and the words leaving it refuses that with. A number box keeps a
+// digit past its decimals or its column's digits, as a paste keeps it, and
+// refuses it in words: dropped as it was typed, it left another number in the
+// box ("12,34567" showed 12,345). A box outside the number rule (no
+// SomenteNumeros) still drops it.
+TEST_F(LimiteCaixaTest, TypingPastTheColumnsBoundsIsRefusedInWords) {
     const struct {
         const char* nome;
         db::TTamanhoColuna coluna;
         int casas;  // SomenteNumeros with these decimals; -1: no rule of its own
         QString digitado, fica;
+        std::string recusa;  // empty: the box takes what it keeps
     } casos[] = {
-        {"VARCHAR(14)", Texto(14), -1, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMN"},
-        {"NUMERIC(15,4), 3 decimals", Numero(db::ftBCD, 15, 4), 3, "99999999999999999999", "99999999999"},
-        {"NUMERIC(15,4), a point typed is the decimal separator", Numero(db::ftBCD, 15, 4), 3, "12.34", "12,34"},
-        // "12.345" is thousands in every box: a fourth digit in the group is refused.
-        {"NUMERIC(15,4), thousands typed", Numero(db::ftBCD, 15, 4), 3, "12.34567", "12.345"},
-        {"NUMERIC(15,4), decimals", Numero(db::ftBCD, 15, 4), 3, "12,34567", "12,345"},
-        {"NUMERIC(15,2) of 4 decimals", Numero(db::ftBCD, 15, 2), 4, "1,2345", "1,23"},
-        {"INTEGER", Numero(db::ftInteger, 9, 0), 0, "12345678901", "123456789"},
+        {"VARCHAR(14)", Texto(14), -1, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMN", ""},
+        {"NUMERIC(15,4), 3 decimals", Numero(db::ftBCD, 15, 4), 3, "99999999999999999999", "99999999999999999999",
+         "'99999999999999999999' tem mais de 11 dígitos antes da vírgula"},
+        {"NUMERIC(15,4), a point typed is the decimal separator", Numero(db::ftBCD, 15, 4), 3, "12.34", "12,34", ""},
+        // "12.345" is thousands in every box; a fourth digit after it makes
+        // "12.3456", read as pasted: 12,3456, more decimals than the box has.
+        {"NUMERIC(15,4), thousands typed", Numero(db::ftBCD, 15, 4), 3, "12.34567", "12.34567",
+         "'12.34567' tem mais de 3 casas decimais"},
+        {"NUMERIC(15,4), decimals", Numero(db::ftBCD, 15, 4), 3, "12,34567", "12,34567",
+         "'12,34567' tem mais de 3 casas decimais"},
+        {"NUMERIC(15,2) of 4 decimals", Numero(db::ftBCD, 15, 2), 4, "1,2345", "1,2345",
+         "'1,2345' tem mais de 2 casas decimais"},
+        {"INTEGER", Numero(db::ftInteger, 9, 0), 0, "12345678901", "12345678901",
+         "'12345678901' tem mais de 9 dígitos"},
         // A whole-number box keeps the comma: leaving it refuses the fraction
         // in words, never reading 125.
-        {"INTEGER keeps a comma", Numero(db::ftInteger, 9, 0), 0, "12,5", "12,5"},
-        {"DOUBLE, 15 digits in all", Numero(db::ftFloat, 15, -1), 2, "12345678901234,56", "12345678901234,5"},
-        {"letters refused", Numero(db::ftInteger, 9, 0), 0, "1a2b", "12"},
+        {"INTEGER keeps a comma", Numero(db::ftInteger, 9, 0), 0, "12,5", "12,5", "'12,5' não é um número inteiro"},
+        {"DOUBLE, 15 digits in all", Numero(db::ftFloat, 15, -1), 2, "12345678901234,56", "12345678901234,56",
+         "'12345678901234,56' tem mais de 13 dígitos antes da vírgula"},
+        {"letters refused", Numero(db::ftInteger, 9, 0), 0, "1a2b", "12", ""},
+        {"INTEGER, a box outside the number rule", Numero(db::ftInteger, 9, 0), -1, "12345678901", "123456789", ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -81,6 +95,13 @@ TEST_F(LimiteCaixaTest, TypingStopsAtTheColumnsBounds) {
         if (c.casas >= 0) ui::SomenteNumeros(caixa, c.casas);
         ui::LimitarCaixa(caixa, c.coluna);
         EXPECT_EQ(Digitado(c.digitado).toStdString(), c.fica.toStdString());
+        std::string recusa;
+        try {
+            ui::ConferirNumero(caixa);
+        } catch (const rtl::EConvertError& e) {
+            recusa = e.what();
+        }
+        EXPECT_EQ(recusa, c.recusa);
     }
 }
 
@@ -107,8 +128,9 @@ TEST_F(LimiteCaixaTest, ThePointKeyTypesTheDecimalSeparator) {
         {4, "12.503", "12.503", 12503},
         {4, "12.5034", "12,5034", 12.5034},
         {3, "1234.567", "1234,567", 1234.567},
-        // A fourth digit in a group of thousands is refused.
-        {2, "1.234.5678,9", "1.234.567,9", 1234567.9},
+        // A fourth digit in a group of thousands is kept, as pasted: the
+        // text reads as no number (leaving the box refuses it).
+        {2, "1.234.5678,9", "1.234.5678,9", -1},
         {2, "1,5", "1,5", 1.5},
         {4, "12.3456", "12,3456", 12.3456},
         // A full stop after a comma typed as such is the English form: kept
@@ -132,14 +154,16 @@ TEST_F(LimiteCaixaTest, ThePointKeyTypesTheDecimalSeparator) {
         }
     }
     QLocale::setDefault(antes);
-    // A box of three digits before its decimals (a percentage) refuses the
-    // thousands and the keys after them: it never shows another number made
-    // of the decimals typed after.
+    // A box of three digits before its decimals (a percentage) keeps the
+    // thousands as typed and refuses them in words: it never shows another
+    // number made of the decimals typed after.
     caixa->setValidator(nullptr);
     ui::SomenteNumeros(caixa, 2);
     ui::LimitarInteiros(caixa, 3);
-    EXPECT_EQ(Digitado("1.234,56").toStdString(), "1,23");
+    EXPECT_EQ(Digitado("1.234,56").toStdString(), "1.234,56");
+    EXPECT_EQ(ui::RecusaDosLimites(caixa), "'1.234,56' tem mais de 3 dígitos antes da vírgula");
     EXPECT_EQ(Digitado("12.5").toStdString(), "12,5");
+    EXPECT_EQ(ui::RecusaDosLimites(caixa), "");
     // The thousands the program writes stay thousands; a read-only box is left alone.
     ui::SomenteNumeros(caixa, 2);
     caixa->setText("1.050,00");
@@ -189,7 +213,8 @@ TEST_F(LimiteCaixaTest, TheEnglishFormIsKeptAndRefusedInWordsOnLeaving) {
         bool colar;
         QString texto, fica;
     } casos[] = {
-        {"typed, 2 decimals", 2, false, "1,234.56", "1,23.56"},
+        // Typed as pasted: the third decimal is kept too.
+        {"typed, 2 decimals", 2, false, "1,234.56", "1,234.56"},
         {"pasted, 2 decimals", 2, true, "1,234.56", "1,234.56"},
         {"typed, 4 decimals", 4, false, "1,234.56", "1,234.56"},
         {"typed after a comma, the cursor at the end", 2, false, "12,5.3", "12,5.3"},
@@ -252,6 +277,14 @@ TEST_F(LimiteCaixaTest, WhatABoxCannotStoreIsRefusedInWordsOnLeaving) {
         {3, "", true, "1.234,5678", "'1.234,5678' tem mais de 3 casas decimais", 1234.5678},
         {2, "", true, "R$ 12,50", "'R$ 12,50' não é um número válido", -1},
         {2, "", true, "-5", "'-5' não é um número válido", -5},
+        // Typed as pasted: a key dropped here left another number in the box
+        // ("-5" showed 5, "12,3456" 12,34, "1,2,3" 1,23).
+        {2, "", false, "-5", "'-5' não é um número válido", -5},
+        {0, "", false, "-3", "'-3' não é um número válido", -3},
+        {0, inteiras, false, "-1", "'-1' não é um número válido", -1},
+        {2, "", false, "12,3456", "'12,3456' tem mais de 2 casas decimais", 12.3456},
+        {2, "", false, "5-", "'5-' não é um número válido", -1},
+        {0, "", false, "1,2,3", "'1,2,3' não é um número válido", -1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.casas) + (c.colar ? " pasted " : " typed ") + c.texto.toStdString());
@@ -319,9 +352,13 @@ TEST_F(LimiteCaixaTest, RulesAddUp) {
     ui::SomenteNumeros(caixa, 3);
     ui::LimitarCaixa(caixa, Numero(db::ftBCD, 18, 3));
     ui::LimitarCaixa(caixa, Numero(db::ftBCD, 15, 4));
-    EXPECT_EQ(Digitado("999999999999999").toStdString(), "99999999999");
+    EXPECT_EQ(Digitado("999999999999999").toStdString(), "999999999999999");
+    EXPECT_EQ(ui::RecusaDosLimites(caixa), "'999999999999999' tem mais de 11 dígitos antes da vírgula");
     ui::LimitarInteiros(caixa, 3);
-    EXPECT_EQ(Digitado("1234,5678").toStdString(), "123,567");
+    EXPECT_EQ(Digitado("1234,567").toStdString(), "1234,567");
+    EXPECT_EQ(ui::RecusaDosLimites(caixa), "'1234,567' tem mais de 3 dígitos antes da vírgula");
+    EXPECT_EQ(Digitado("123,567").toStdString(), "123,567");
+    EXPECT_EQ(ui::RecusaDosLimites(caixa), "");
     // A smaller limit the box already has stays.
     caixa->setValidator(nullptr);
     caixa->setMaxLength(20);
