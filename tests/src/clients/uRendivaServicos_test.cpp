@@ -253,7 +253,7 @@ TEST_F(RendivaServicosTest, TheAnswerIsStoredWholeWhateverItsMessagesEncoding) {
     };
     for (const TCaso& k : casos) {
         SCOPED_TRACE(k.nome);
-        FakeHttpServer server([&](const FakeHttpRequest&) { return Resposta(k.corpo); });
+        FakeHttpsServer server([&](const FakeHttpRequest&) { return Resposta(k.corpo); });
         Apontar(server);
         TPedido p;
         p.cliente = k.cliente;
