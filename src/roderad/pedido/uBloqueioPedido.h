@@ -60,6 +60,10 @@ std::string TextoDocumento(const std::string& tipo, std::int32_t numero);
 // "estornado"); `onde` says where the window is (" na estação 2"), empty
 // when it is not known.
 std::string RecusaPedidoEmJanela(const std::string& documento, const std::string& acao, const std::string& onde = {});
+// The same refusal asked as a question: whether to free the lock, which a
+// supervisor's password does, when no window holds the order (asked
+// only where the server cannot tell whether the holder lives).
+std::string PerguntaLiberarBloqueio(const std::string& documento, const std::string& acao);
 
 // Who holds an order's lock, as the server tells it now.
 enum class TDonoBloqueio {
@@ -102,9 +106,6 @@ bool LiberarBloqueioEncerrado(db::Database& database, const TBloqueioAtual& bloq
 // The system-log text of a lock a program that is gone left, taken over by
 // an opening ("Bloqueio de pedido assumido: ...").
 std::string TextoBloqueioAssumido(const TBloqueioAtual& bloqueio);
-// The same refusal asked as a question: whether to free the lock, which a
-// supervisor's password does, when no window holds the order.
-std::string PerguntaLiberarBloqueio(const std::string& documento, const std::string& acao);
 
 // Before a step on an order from outside an order window (the order lists,
 // "Cancelar DAV"), once the user was asked (PerguntaLiberarBloqueio): raises
