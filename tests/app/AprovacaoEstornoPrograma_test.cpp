@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmConnection.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "roderad/janela/fmPedido.h"
@@ -234,7 +237,7 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedFromItsWindowStaysApprovedWhe
 // and nothing is made.
 TEST_F(AprovacaoEstornoProgramaTest, AQuoteRowAnotherTransactionHoldsCostsTheApprovalOneWait) {
     // The server's count of the attachment's waits for a record.
-    auto esperas = [](const std::string& conexao) {
+    auto esperas = [](std::int64_t conexao) {
         return Valor(
                    "select r.mon$record_waits from mon$attachments a join mon$record_stats r on r.mon$stat_id = "
                    "a.mon$stat_id where a.mon$attachment_id = :c",
@@ -249,13 +252,8 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteRowAnotherTransactionHoldsCostsTheApp
                        [&](TfrmMain& principal) {
                            orcamento = OrcamentoFinalizado(dialogos, principal, falhas);
                            if (!orcamento) return;
-                           // The attachment this program registered for its run.
-                           const std::string conexao =
-                               Valor(
-                                   "select first 1 conexao from mon_attachments where mon_remote_pid = :pid and "
-                                   "mon_detachment_timestamp is null order by mon_attachment_id desc",
-                                   {{"pid", static_cast<std::int32_t>(::getpid())}})
-                                   .AsString();
+                           // The program's attachment.
+                           const std::int64_t conexao = brevanto::Connection->Database().AttachmentId();
                            AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
                                const std::unique_ptr<db::Database> outra = Conectar();
                                db::Transaction tx(*outra, {"read_committed", "rec_version", "nowait"});
