@@ -160,8 +160,17 @@ CREATE TABLE MON_ATTACHMENTS (
     COD_EMPRESA                 VARCHAR(2),
     COD_USUARIO                 INTEGER,
     MON_DETACHMENT_TIMESTAMP    TIMESTAMP,
+    /* The server's attachment (CURRENT_CONNECTION) the run works on, its
+       station and its database user: an order's lock names the attachment
+       (RODERAD.BLOQUEIO_CONEXAO), and these say which station holds it and
+       whether this database user could see it among the live attachments. */
+    CONEXAO                     BIGINT,
+    ESTACAO_ID                  INTEGER,
+    USUARIO_BD                  VARCHAR(63),
     CONSTRAINT PK_MON_ATTACHMENTS PRIMARY KEY (MON_ATTACHMENT_ID)
 );
+
+CREATE INDEX IDX_MON_ATTACHMENTS_CONEXAO ON MON_ATTACHMENTS (CONEXAO);
 
 /* One row per one-time correction applied to the database; the code is the
    key, so a correction is marked once even when two stations run it at once. */

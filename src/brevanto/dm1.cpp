@@ -237,10 +237,12 @@ void Tdm1::RegistrarExecucao() {
         q->SQL().SetText(
             "insert into mon_attachments\r\n"
             "(mon_attachment_id, mon_attachment_timestamp, mon_remote_address, mon_remote_process, "
-            "mon_remote_process_version, mon_remote_pid, mon_username, cod_empresa, cod_usuario)\r\n"
+            "mon_remote_process_version, mon_remote_pid, mon_username, cod_empresa, cod_usuario, conexao, "
+            "estacao_id, usuario_bd)\r\n"
             "values\r\n"
             "(:mon_attachment_id, current_timestamp, :mon_remote_address, :mon_remote_process, "
-            ":mon_remote_process_version, :mon_remote_pid, :mon_username, NULL, NULL)");
+            ":mon_remote_process_version, :mon_remote_pid, :mon_username, NULL, NULL, current_connection, "
+            ":estacao_id, current_user)");
         q->ParamByName("mon_attachment_id").SetValue(rtl::Variant(MonAttachmentId));
         q->ParamByName("mon_remote_address").SetValue(rtl::Variant(core::GetLocalComputerName()));
         q->ParamByName("mon_remote_process").SetValue(rtl::Variant(programa));
@@ -248,6 +250,8 @@ void Tdm1::RegistrarExecucao() {
             .SetValue(rtl::Variant(NomeProgramaSemExtensao(programa) + "_" + VersaoProgramaTexto()));
         q->ParamByName("mon_remote_pid").SetValue(rtl::Variant(static_cast<int>(::getpid())));
         q->ParamByName("mon_username").SetValue(rtl::Variant::Null());
+        // The station whose order windows take locks on this attachment.
+        q->ParamByName("estacao_id").SetValue(rtl::Variant(LocalConfig().EstacaoID()));
         q->Execute();
         {
             // The attachment remembers its running-program row, so triggers that

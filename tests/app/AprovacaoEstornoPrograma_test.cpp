@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmConnection.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "forms/CustomEdit.h"
@@ -278,6 +279,57 @@ TEST_F(AprovacaoEstornoProgramaTest, AQuoteApprovedFromItsWindowStaysApprovedWhe
         Valor("select coalesce(sum(quant), 0) from estoq_reserv where acodproduto = :p", {{"p", produto}}).AsDouble(),
         reservadoAntes + 1)
         << "the DAV's unit is reserved once";
+}
+
+// Another station's save holds the quote's row (its transaction, opened by
+// the test, not committed) when the clerk presses "Aprovar" in the approval
+// dialog: the refusal comes after one wait for the row, never two (the
+// server's count of record waits of the program's attachment grows by one),
+// and nothing is made.
+TEST_F(AprovacaoEstornoProgramaTest, AQuoteRowAnotherTransactionHoldsCostsTheApprovalOneWait) {
+    // The server's count of the attachment's waits for a record.
+    auto esperas = [](std::int64_t conexao) {
+        return Valor(
+                   "select r.mon$record_waits from mon$attachments a join mon$record_stats r on r.mon$stat_id = "
+                   "a.mon$stat_id where a.mon$attachment_id = :c",
+                   {{"c", conexao}})
+            .AsInt64();
+    };
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t orcamento = 0;
+    std::int64_t espera = -1;
+    EXPECT_EQ(Executar("0", "admin123", dialogos,
+                       [&](TfrmMain& principal) {
+                           orcamento = OrcamentoFinalizado(dialogos, principal, falhas);
+                           if (!orcamento) return;
+                           // The program's attachment.
+                           const std::int64_t conexao = brevanto::Connection->Database().AttachmentId();
+                           AprovacaoPelaLista(dialogos, principal, orcamento, falhas, [&](QDialog& a) {
+                               const std::unique_ptr<db::Database> outra = Conectar();
+                               db::Transaction tx(*outra, {"read_committed", "rec_version", "nowait"});
+                               tx.Start();
+                               db::Run(*outra, tx, "update roderad set modify = coalesce(modify, 0) + 1 where id = :id",
+                                       {{"id", orcamento}});
+                               const std::int64_t antes = esperas(conexao);
+                               dialogos.ExpectExceptionBox(
+                                   "O orçamento está sendo alterado em outra estação neste momento. Nada foi "
+                                   "aprovado e nenhum pedido foi gerado: feche a aprovação e abra-a novamente para "
+                                   "ver o orçamento como ficou gravado antes de aprová-lo.");
+                               QTest::mouseClick(Controle<QPushButton>(a, "btnAprovar"), Qt::LeftButton);
+                               QApplication::processEvents();
+                               espera = esperas(conexao) - antes;
+                               tx.Rollback();
+                               a.reject();
+                           });
+                       }),
+              0);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(orcamento, 0);
+    EXPECT_EQ(espera, 1) << "one wait for the held row";
+    EXPECT_EQ(PedidosDoOrcamento(orcamento), 0);
+    EXPECT_NE(Texto("select status from roderad where id = :id", {{"id", orcamento}}), "D") << "not approved";
 }
 
 // Station 1 has a quote open in its window, awaiting approval, and changes its

@@ -189,7 +189,8 @@ protected:
     static std::string Arquivo() { return core::IncludeBackslash(core::GetExeDir()) + "bv_config.ini"; }
 
     // The station settings beside the program, for the given database path;
-    // `extra` is appended as it stands (more sections or keys).
+    // `extra` is appended as it stands (more sections or keys). The station
+    // is number 1 unless `extra` has a section "[Estacao]" of its own.
     static void EscreverConfig(const std::string& caminho, const std::string& extra = "") {
         std::string usuario, senha;
         for (const std::string& linha : testsupport::ConnectionParams()) {
@@ -199,8 +200,8 @@ protected:
         }
         std::ofstream out(Arquivo(), std::ios::binary);
         out << "[Data Location]\nservername=localhost\nbrevanto=" << caminho << "\nuser_name=" << usuario
-            << "\npassword=" << senha << "\n[Estacao]\nID=1\n"
-            << extra;
+            << "\npassword=" << senha << "\n"
+            << (extra.find("[Estacao]") == std::string::npos ? "[Estacao]\nID=1\n" : "") << extra;
     }
 
     // Scripts the logon of a demo user, typed into the logon's own boxes.

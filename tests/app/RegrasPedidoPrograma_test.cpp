@@ -363,20 +363,13 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
         Item(*j, Produto());
         aberto = Id(*j);
         const std::int32_t numero = j->Editor().Documento().Cabecalho().NUMERO;
-        // The refusal asks whether to free the lock (for a window that never
-        // closed): No leaves it as it is.
-        cancelar(numero, [&] {
-            dialogos.ExpectMessage(
-                ui::MsgIcon::Warning, "Pedido bloqueado",
-                rtl::Format(
-                    "O DAV%.10d está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser "
-                    "cancelado "
-                    "agora.\r\nFeche o pedido nessa janela e tente novamente.\r\n\r\nSe nenhuma janela o tem aberto (a "
-                    "estação que o abriu parou sem fechá-lo), o bloqueio pode ser liberado com a senha do supervisor. "
-                    "Deseja liberar o bloqueio agora?",
-                    numero),
-                ui::mrNo);
-        });
+        // The refusal names the station whose live window holds it and
+        // offers nothing: the lock stays as it is.
+        const std::string recusa = rtl::Format(
+            "O DAV%.10d está aberto em uma janela de lançamento de pedidos na estação 1 (bloqueado) e não pode ser "
+            "cancelado agora.\r\nFeche o pedido nessa janela e tente novamente.",
+            numero);
+        cancelar(numero, [&] { dialogos.ExpectExceptionBox(recusa); });
         // Nor from the DAV list.
         dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
             auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
@@ -385,10 +378,7 @@ TEST_F(RegrasPedidoProgramaTest, ADAVHeldByAWindowIsNotCancelledAndAWindowWhoseD
                 return d.reject();
             }
             // Refused before it asks whether to cancel.
-            dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Pedido bloqueado",
-                                             "está aberto em uma janela de lançamento de pedidos (bloqueado) e não "
-                                             "pode ser cancelado agora",
-                                             ui::mrNo);
+            dialogos.ExpectExceptionBox(recusa);
             AcaoDoMenu(lista, "&Cancelar")->trigger();
             d.reject();
         });
@@ -619,9 +609,14 @@ TEST_F(RegrasPedidoProgramaTest, LogLinesNameWhoDidItAndTrimTheDescriptions) {
     EXPECT_TRUE(dialogos.Done());
     const std::string desconto = Log("Desconto Sub Total: 3,00%");
     EXPECT_NE(desconto.find("autorizado por: (ADMINISTRADOR)"), std::string::npos) << desconto;
-    EXPECT_EQ(Log("Desbloqueio de pedido: "),
-              "02|" + rtl::Format("Desbloqueio de pedido: DAV%.10d feito por: ADMINISTRADOR",
-                                  Valor("select numero from roderad where id = :id", {{"id", travado}}).AsInteger()));
+    // The opening over the lock freed nothing, and its line says so.
+    const std::int32_t numeroTravado =
+        Valor("select numero from roderad where id = :id", {{"id", travado}}).AsInteger();
+    EXPECT_EQ(Log(rtl::Format("Desbloqueio de pedido: DAV%.10d", numeroTravado)), "<null>");
+    EXPECT_EQ(Log("Pedido bloqueado aberto mesmo assim: "),
+              "02|" + rtl::Format("Pedido bloqueado aberto mesmo assim: DAV%.10d, aberto em outra janela, por: "
+                                  "ADMINISTRADOR; o bloqueio continua com a outra janela",
+                                  numeroTravado));
 }
 
 // "Listar Reservas de Estoque" lists the row's own order: the other company's

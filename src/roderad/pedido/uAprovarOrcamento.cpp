@@ -13,6 +13,7 @@
 #include "db/DatabaseError.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
+#include "db/TransactionScope.h"
 #include "ov_api/uMoney.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -120,10 +121,12 @@ const TOrcamentoAprovacao& TAprovacaoOrcamento::AbrirOrcamentoPorId(std::int32_t
     return Carregar("r.tipo = 'O' and r.id = :numero", id);
 }
 
-std::optional<TOrcamentoAprovacao> TAprovacaoOrcamento::Ler(const char* condicao, std::int32_t chave) const {
+std::optional<TOrcamentoAprovacao> TAprovacaoOrcamento::Ler(const char* condicao, std::int32_t chave,
+                                                            db::Transaction* tx) const {
+    db::Transaction& transacao = tx ? *tx : tx_;
     TOrcamentoAprovacao o;
     {
-        db::Statement st(banco_, tx_,
+        db::Statement st(banco_, transacao,
                          std::string("select first 1 r.id, r.numero, r.status, r.cliente_id, r.nomecliente, "
                                      "r.dataemissao, r.validade, r.formapgto, r.valorpedido, r.vr_frete, "
                                      "r.vendedor_id, r.corretor_id, c.classe_abc, c.anome, r.nvalordesc, "
@@ -157,7 +160,7 @@ std::optional<TOrcamentoAprovacao> TAprovacaoOrcamento::Ler(const char* condicao
         o.modify = Inteiro(st.Value(17));
         st.Close();
     }
-    db::Statement st(banco_, tx_,
+    db::Statement st(banco_, transacao,
                      "select item_id, produto_id, qtde, valorunit, desconto, acrescimo_desconto, npercipi, status, "
                      "descr_servico from itemspedido where pedido_id = :id order by item_id");
     st.SetParam("id", o.id);
@@ -417,15 +420,18 @@ void TAprovacaoOrcamento::TravarOrcamento() {
     } catch (const db::EDatabaseError& e) {
         // Another station's save or approval holds the row, or changed it
         // and committed while this one waited: what is committed now, read
-        // only once the row is free.
+        // without waiting again (the wait for the row is spent once), in a
+        // transaction that reads the last committed version past a held row.
         if (!e.IsUpdateConflict()) throw;
+        db::Transaction leitura(banco_, {"read_committed", "rec_version", "nowait", "read"});
+        db::TransactionScope escopo(leitura);
         std::optional<TOrcamentoAprovacao> gravado;
         try {
-            gravado = Ler("r.tipo = 'O' and r.id = :numero", id);
+            gravado = Ler("r.tipo = 'O' and r.id = :numero", id, &leitura);
         } catch (const db::EDatabaseError& f) {
             if (!f.IsUpdateConflict()) throw;
         }
-        if (gravado) RecusarAlterado(*gravado);
+        if (gravado) RecusarAlterado(*gravado, &leitura);
         throw app::EValidationError(kSendoAlterado);
     }
     // Every write of the quote's items or values holds its row: read under
@@ -436,11 +442,11 @@ void TAprovacaoOrcamento::TravarOrcamento() {
     orcamento_ = std::move(atual);
 }
 
-void TAprovacaoOrcamento::RecusarAlterado(const TOrcamentoAprovacao& gravado) const {
+void TAprovacaoOrcamento::RecusarAlterado(const TOrcamentoAprovacao& gravado, db::Transaction* tx) const {
     const TOrcamentoAprovacao& lido = *orcamento_;
     if (gravado.status == "D") throw app::EValidationError(rtl::Format(kJaAprovado, lido.numero));
     if (gravado.status != "P" && gravado.status != "A") throw app::EValidationError(kNaoAprovavel);
-    RecusarOrcamentoJaAprovado(banco_, tx_, lido.id, lido.numero);
+    RecusarOrcamentoJaAprovado(banco_, tx ? *tx : tx_, lido.id, lido.numero);
     if (gravado.modify != lido.modify || !MesmoConteudo(lido, gravado)) throw app::EValidationError(kAlterado);
 }
 

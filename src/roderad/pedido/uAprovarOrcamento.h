@@ -208,13 +208,15 @@ public:
 private:
     const TOrcamentoAprovacao& Carregar(const char* condicao, std::int32_t chave);
     // The quote's row and items as stored (none: no such quote), unchecked.
-    std::optional<TOrcamentoAprovacao> Ler(const char* condicao, std::int32_t chave) const;
+    // In tx, by default the approval's transaction.
+    std::optional<TOrcamentoAprovacao> Ler(const char* condicao, std::int32_t chave,
+                                           db::Transaction* tx = nullptr) const;
     // The quote row locked until the commit and read again with its items:
     // the quote the dialog read, or a refusal in words (see the top of this file).
     void TravarOrcamento();
     // The refusal in words when the quote as stored is no longer the one
     // read (approved, not awaiting, already an order, or changed).
-    void RecusarAlterado(const TOrcamentoAprovacao& gravado) const;
+    void RecusarAlterado(const TOrcamentoAprovacao& gravado, db::Transaction* tx = nullptr) const;
     void Autorizar(const std::string& chave, const std::string& pergunta, const std::string& recusa,
                    const std::string& log);
     void MarcarAprovado();

@@ -12,6 +12,7 @@
 #include "ov_api/uExceptions.h"
 #include "rtl/CodePage.h"
 #include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 
 namespace roderad {
 
@@ -19,11 +20,11 @@ std::string TextoDocumento(const std::string& tipo, std::int32_t numero) {
     return rtl::Format("%s%.10d", brevanto::TBaseRoderad::SiglaDoTipo(tipo), numero);
 }
 
-std::string RecusaPedidoEmJanela(const std::string& documento, const std::string& acao) {
+std::string RecusaPedidoEmJanela(const std::string& documento, const std::string& acao, const std::string& onde) {
     return rtl::Format(
-        "O %s está aberto em uma janela de lançamento de pedidos (bloqueado) e não pode ser %s agora.\r\nFeche o "
+        "O %s está aberto em uma janela de lançamento de pedidos%s (bloqueado) e não pode ser %s agora.\r\nFeche o "
         "pedido nessa janela e tente novamente.",
-        documento, acao);
+        documento, onde, acao);
 }
 
 std::string PerguntaLiberarBloqueio(const std::string& documento, const std::string& acao) {
@@ -81,7 +82,109 @@ TBloqueiosDeixados& Deixados() {
     return deixados;
 }
 
+// Who left the lock of a program that is gone, for the history and the log
+// ("pela estação 1").
+std::string QuemDeixou(const TBloqueioAtual& bloqueio) {
+    return bloqueio.estacao != 0 ? rtl::Format("pela estação %d", bloqueio.estacao) : std::string("por uma estação");
+}
+
 }  // namespace
+
+TBloqueioAtual LerBloqueioAtual(db::Database& database, db::Transaction& transacao, std::int32_t id) {
+    TBloqueioAtual r;
+    r.id = id;
+    {
+        db::Statement& st =
+            db::Open(database, transacao,
+                     "select bloqueado, tipo, numero, bloqueio_conexao, current_connection from pedidos where id = :id",
+                     {{"id", id}});
+        r.achou = st.Fetch();
+        if (!r.achou) {
+            st.Close();
+            return r;
+        }
+        const rtl::Variant bloqueado = st.Value(0);
+        const rtl::Variant tipo = st.Value(1);
+        const rtl::Variant numero = st.Value(2);
+        const rtl::Variant conexao = st.Value(3);
+        const std::int64_t esta = st.Value(4).AsInt64();
+        st.Close();
+        r.documento =
+            TextoDocumento(tipo.IsNull() ? std::string() : tipo.AsString(), numero.IsNull() ? 0 : numero.AsInteger());
+        if (bloqueado.IsNull() || bloqueado.AsString() != "T") return r;
+        r.dono = TDonoBloqueio::Desconhecido;
+        if (conexao.IsNull()) return r;
+        r.conexao = conexao.AsInt64();
+        if (r.conexao == esta) r.dono = TDonoBloqueio::EstaConexao;
+    }
+    // The server's list of attachments, fresh: a transaction of its own.
+    db::Transaction tx(database, {"read_committed", "rec_version", "nowait", "read"});
+    db::TransactionScope leitura(tx);
+    db::Statement& st = db::Open(
+        database, tx,
+        "select (select first 1 1 from mon$attachments a where a.mon$attachment_id = :conexao), "
+        "iif(current_user = 'SYSDBA' or current_role = 'RDB$ADMIN' or exists (select 1 from mon$database d where "
+        "d.mon$owner = current_user), 1, 0), "
+        "(select first 1 m.estacao_id from mon_attachments m where m.conexao = :conexao order by "
+        "m.mon_attachment_id desc), "
+        "(select first 1 m.usuario_bd from mon_attachments m where m.conexao = :conexao order by "
+        "m.mon_attachment_id desc), "
+        "current_user from rdb$database",
+        {{"conexao", r.conexao}});
+    st.Fetch();
+    const bool viva = !st.Value(0).IsNull();
+    const bool veTodas = st.Value(1).AsInteger() == 1;
+    const rtl::Variant estacao = st.Value(2);
+    const rtl::Variant usuario = st.Value(3);
+    const std::string usuarioAtual = rtl::Trim(st.Value(4).AsString());
+    st.Close();
+    if (!estacao.IsNull()) r.estacao = estacao.AsInteger();
+    if (r.dono == TDonoBloqueio::EstaConexao) return r;
+    // An attachment this user could not see in the list may be alive: only
+    // one it would see there is gone when it is missing.
+    const bool visivel = veTodas || (!usuario.IsNull() && rtl::Trim(usuario.AsString()) == usuarioAtual);
+    if (viva)
+        r.dono = TDonoBloqueio::OutraViva;
+    else if (visivel)
+        r.dono = TDonoBloqueio::Encerrada;
+    return r;
+}
+
+std::string OndeEstaAberto(const TBloqueioAtual& bloqueio) {
+    if (bloqueio.estacao != 0) return " na estação " + std::to_string(bloqueio.estacao);
+    if (bloqueio.dono == TDonoBloqueio::EstaConexao) return " nesta estação";
+    return {};
+}
+
+std::string RecusaPedidoEmJanelaViva(const TBloqueioAtual& bloqueio, const std::string& acao) {
+    return RecusaPedidoEmJanela(bloqueio.documento, acao, OndeEstaAberto(bloqueio));
+}
+
+bool LiberarBloqueioEncerrado(db::Database& database, const TBloqueioAtual& bloqueio) {
+    if (bloqueio.dono != TDonoBloqueio::Encerrada || bloqueio.conexao == 0) return false;
+    db::Transaction tx(database, {"read_committed", "rec_version", "nowait"});
+    db::TransactionScope trabalho(tx);
+    // Only the lock as it was read: a window that took it meanwhile keeps it.
+    if (db::Run(database, tx,
+                "update pedidos set bloqueado = 'F', bloqueio_conexao = null where id = :id and bloqueado = 'T' and "
+                "bloqueio_conexao = :conexao",
+                {{"id", bloqueio.id}, {"conexao", bloqueio.conexao}}) != 1)
+        return false;
+    const std::string quem = QuemDeixou(bloqueio);
+    brevanto::TBaseRoderad::RegistrarHistorico(
+        true, " ", bloqueio.id, "BLOQUEIO LIBERADO: DEIXADO " + rtl::AnsiUpperCase(quem) + ", DESCONECTADA", "", -1,
+        database, tx);
+    brevanto::GravarLogSistemaNaTransacao(
+        rtl::Format("Desbloqueio de pedido: %s deixado %s, que não está mais conectada", bloqueio.documento, quem), 2,
+        tx);
+    trabalho.Commit();
+    return true;
+}
+
+std::string TextoBloqueioAssumido(const TBloqueioAtual& bloqueio) {
+    return rtl::Format("Bloqueio de pedido assumido: %s deixado %s, que não está mais conectada", bloqueio.documento,
+                       QuemDeixou(bloqueio));
+}
 
 void DeixarBloqueioPedido(db::Database& database, std::int32_t id) { Deixados().Deixar(database, id); }
 
@@ -125,11 +228,13 @@ void ExigirPedidoSemJanela(db::Database& database, db::Transaction& transacao, s
                 "update pedidos set bloqueado = 'F' where id = :id and bloqueado is distinct from 'T'",
                 {{"id", id}}) == 1)
         return;
-    bool achou = false;
-    const std::string documento = DocumentoDoPedido(database, transacao, id, achou);
-    if (!achou) return;
-    // A window took it after the user was asked: trying again asks again.
-    throw core::EValidationError(RecusaPedidoEmJanela(documento, acao) +
+    const TBloqueioAtual atual = LerBloqueioAtual(database, transacao, id);
+    if (!atual.achou) return;
+    if (atual.dono == TDonoBloqueio::OutraViva || atual.dono == TDonoBloqueio::EstaConexao)
+        throw core::EValidationError(RecusaPedidoEmJanelaViva(atual, acao));
+    // A window took it after the user was asked and is gone already: trying
+    // again frees it.
+    throw core::EValidationError(RecusaPedidoEmJanela(atual.documento, acao) +
                                  " Se nenhuma janela o tem aberto, tente novamente para liberar o bloqueio com a senha "
                                  "do supervisor.");
 }
@@ -173,6 +278,25 @@ bool TBloqueioPedido::BloquearPedido(std::int32_t id) {
     // Freed elsewhere since this program left it: the lock is a live window's now.
     Deixados().Esquecer(database_, id);
     return true;
+}
+
+bool TBloqueioPedido::AssumirBloqueioEncerrado(std::int32_t id, std::int64_t conexao) {
+    try {
+        const std::int64_t n = db::Run(database_, transacao_,
+                                       "update pedidos set bloqueio_conexao = current_connection where id = :id and "
+                                       "bloqueado = 'T' and bloqueio_conexao = :conexao",
+                                       {{"id", id}, {"conexao", conexao}});
+        transacao_.CommitRetaining();
+        return n == 1;
+    } catch (const db::EDatabaseError& e) {
+        try {
+            transacao_.RollbackRetaining();
+        } catch (...) {
+        }
+        // Another station took it over first: its window holds it now.
+        if (e.IsUpdateConflict()) return false;
+        throw;
+    }
 }
 
 void TBloqueioPedido::DesbloquearPedido(std::int32_t id) {

@@ -26,13 +26,21 @@
 // attachment's, and no window of this program holds, is given back or taken
 // over.
 //
-// A window that never closes (its station lost power, the program was killed)
-// leaves its lock behind. Nothing tells a dead window from a live one, so no
-// opening at another program takes the lock over: a step from outside the
-// order windows that meets a lock (cancelling, reversing, reopening) says so
-// and offers to free it; a supervisor who knows no window holds the order
-// frees it (LiberarBloqueioPedido), which the order's history and the system
-// log keep.
+// A window that never closes (its station lost power, the program was killed
+// or ended while its row was held) leaves its lock behind. The lock names the
+// attachment that took it, and the server lists the attachments alive
+// (MON$ATTACHMENTS): LerBloqueioAtual tells a lock whose holder lives from one
+// whose program is gone. A live holder's lock is never freed or taken over by
+// another program, and a step that meets it is refused in words naming the
+// holder's station (the station its program registered with its attachment
+// in MON_ATTACHMENTS). A gone holder's lock is given back by itself, logged:
+// an opening for editing takes it over for its window, another step frees it
+// (LiberarBloqueioEncerrado). Only a lock the server cannot speak for (one
+// that names no attachment, or an attachment this database user cannot see:
+// Firebird shows a user that neither owns the database nor is SYSDBA or
+// RDB$ADMIN only the attachments of its own user) is still offered to be
+// freed by a supervisor who knows no window holds it (LiberarBloqueioPedido),
+// which the order's history and the system log keep.
 #include <cstdint>
 #include <string>
 
@@ -49,16 +57,60 @@ std::string TextoDocumento(const std::string& tipo, std::int32_t numero);
 
 // The refusal of a step on an order an order window holds, naming the
 // document (TextoDocumento) and the step ("cancelado", "reaberto",
-// "estornado").
-std::string RecusaPedidoEmJanela(const std::string& documento, const std::string& acao);
+// "estornado"); `onde` says where the window is (" na estação 2"), empty
+// when it is not known.
+std::string RecusaPedidoEmJanela(const std::string& documento, const std::string& acao, const std::string& onde = {});
 // The same refusal asked as a question: whether to free the lock, which a
-// supervisor's password does, when no window holds the order.
+// supervisor's password does, when no window holds the order (asked
+// only where the server cannot tell whether the holder lives).
 std::string PerguntaLiberarBloqueio(const std::string& documento, const std::string& acao);
+
+// Who holds an order's lock, as the server tells it now.
+enum class TDonoBloqueio {
+    Livre,         // not locked, or no such order
+    EstaConexao,   // this program's attachment: one of its windows, or a lock it left
+    OutraViva,     // another attachment the server lists alive
+    Encerrada,     // an attachment that is gone: its program ended or died
+    Desconhecido,  // no attachment named, or one this database user cannot see
+};
+
+struct TBloqueioAtual {
+    std::int32_t id = 0;
+    bool achou = false;
+    TDonoBloqueio dono = TDonoBloqueio::Livre;
+    std::string documento;
+    // The attachment the lock names (0: none) and the station its program
+    // registered (0: not known).
+    std::int64_t conexao = 0;
+    std::int32_t estacao = 0;
+};
+
+// The order's lock as read in the transaction given, and whether the
+// attachment it names is alive, asked of the server in a short read-only
+// transaction of its own (the server's list is a snapshot per transaction).
+// Commits nothing.
+TBloqueioAtual LerBloqueioAtual(db::Database& database, db::Transaction& transacao, std::int32_t id);
+// Where the window that holds the lock is, for the messages: " na estação 2",
+// " nesta estação" (this attachment, station not registered) or "".
+std::string OndeEstaAberto(const TBloqueioAtual& bloqueio);
+// The refusal of a step on an order a live window holds, naming its station.
+std::string RecusaPedidoEmJanelaViva(const TBloqueioAtual& bloqueio, const std::string& acao);
+// Frees the lock a program that is gone left (bloqueio read by
+// LerBloqueioAtual, dono Encerrada), in a transaction of its own that does
+// not wait, with a line in the order's history and a system-log row of type
+// "02" ("Desbloqueio de pedido: ... deixado pela estação N, que não está mais
+// conectada"), committed together. True when it was freed now; false when
+// the lock changed meanwhile (nothing written). A row another transaction
+// holds raises at once, nothing written.
+bool LiberarBloqueioEncerrado(db::Database& database, const TBloqueioAtual& bloqueio);
+// The system-log text of a lock a program that is gone left, taken over by
+// an opening ("Bloqueio de pedido assumido: ...").
+std::string TextoBloqueioAssumido(const TBloqueioAtual& bloqueio);
 
 // Before a step on an order from outside an order window (the order lists,
 // "Cancelar DAV"), once the user was asked (PerguntaLiberarBloqueio): raises
-// core::EValidationError with the refusal of the step, naming the document,
-// when an order window on this or another station holds it. Runs in the
+// core::EValidationError with the refusal of the step, naming the document
+// (and the station of a live window), when an order window holds it. Runs in the
 // caller's transaction and commits nothing: the row is claimed there, so a
 // window that opens the order meanwhile meets the caller's change. An order
 // that is not there passes (the caller reports it).
@@ -100,6 +152,10 @@ public:
     // Takes the lock for this attachment when nobody holds it: true when this
     // call took it, false when it was held already or there is no such order.
     bool BloquearPedido(std::int32_t id);
+    // Takes over the lock the gone attachment `conexao` left, for this
+    // attachment: true when this call took it, false when the lock no longer
+    // names that attachment.
+    bool AssumirBloqueioEncerrado(std::int32_t id, std::int64_t conexao);
     // Releases it (the window that took it closes): only a lock this
     // attachment holds; one another station took meanwhile stays.
     void DesbloquearPedido(std::int32_t id);

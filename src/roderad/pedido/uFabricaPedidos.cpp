@@ -64,18 +64,36 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
     db::Transaction& tx = conexao.Transaction();
     const bool comBloqueio = tipo == TTipoAbertura::DAV || tipo == TTipoAbertura::PreVenda;
     // Whether this opening took the lock: only an opening for editing that
-    // found it free; a read-only one and one over another window's lock take
-    // none, so their windows leave it as they found it.
+    // found it free or left by a program that is gone; a read-only one and
+    // one over a live window's lock take none, so their windows leave it as
+    // they found it.
     bool tomouBloqueio = false;
     if (comBloqueio) {
         // A lock a window of this program had to leave goes back first, when
         // its row is free now.
         DevolverBloqueioDeixado(database, id);
         TBloqueioPedido bloqueio(database, tx);
-        std::string documento;
         // Test and set in one statement: a station that finds it held asks.
         tomouBloqueio = !somenteLeitura && bloqueio.BloquearPedido(id);
-        if (!tomouBloqueio && bloqueio.LerBloqueioPedido(id, documento)) {
+        TBloqueioAtual atual;
+        if (!tomouBloqueio) atual = LerBloqueioAtual(database, tx, id);
+        if (atual.dono == TDonoBloqueio::Encerrada) {
+            // The lock of a program that is gone: no window holds it. An
+            // opening for editing takes it over for its window, a read-only
+            // one gives it back; either is logged, and nothing is asked.
+            if (!somenteLeitura && bloqueio.AssumirBloqueioEncerrado(id, atual.conexao)) {
+                tomouBloqueio = true;
+                if (abertura.gravarLogProprio) abertura.gravarLogProprio(TextoBloqueioAssumido(atual), 2);
+            } else if (somenteLeitura) {
+                try {
+                    LiberarBloqueioEncerrado(database, atual);
+                } catch (const std::exception&) {  // its row is held: the next step that meets it frees it
+                }
+            }
+            // Another station took it meanwhile, or it went back: as it is now.
+            if (!tomouBloqueio) atual = LerBloqueioAtual(database, tx, id);
+        }
+        if (!tomouBloqueio && atual.dono != TDonoBloqueio::Livre) {
             if (!abertura.perguntar ||
                 !abertura.perguntar("Acesso negado! \r\nNão é possível abrir mais de uma instância do pedido.\r\n"
                                     "Deseja abrí-lo mesmo assim?",
@@ -85,12 +103,20 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
             if (!ambiente.autorizacoes ||
                 !SolicitarSenhaSupervisor(*ambiente.autorizacoes, "Abrir o pedido aberto em outra estação", nome))
                 throw core::EOperacaoInvalida("Acesso negado");
-            if (abertura.gravarLogProprio)
-                abertura.gravarLogProprio(rtl::Format("Desbloqueio de pedido: %s feito por: %s", documento, nome), 2);
             // The lock a window of this program left while the row is still
             // held has no window: this one takes it over and gives it back on
-            // closing. Another program's lock stays its own.
+            // closing. Another window's lock stays its own, which the log says.
             tomouBloqueio = !somenteLeitura && AssumirBloqueioDeixado(database, tx, id);
+            if (abertura.gravarLogProprio)
+                abertura.gravarLogProprio(
+                    tomouBloqueio
+                        ? rtl::Format("Bloqueio de pedido assumido: %s deixado por uma janela desta estação, feito "
+                                      "por: %s",
+                                      atual.documento, nome)
+                        : rtl::Format("Pedido bloqueado aberto mesmo assim: %s, aberto em outra janela%s, por: %s; o "
+                                      "bloqueio continua com a outra janela",
+                                      atual.documento, OndeEstaAberto(atual), nome),
+                    2);
         }
     }
     // A lock taken for a window that does not open (the order not found, a

@@ -6,11 +6,14 @@
 // only a supervisor's password overrides the lock (the override is written to
 // the system log). The editor's FDetemBloqueio says whether this opening took
 // it: a read-only opening (asked the same when the order is held) and an
-// override take none, so the holder's lock stays; only an override of a lock
-// this program's own window had to leave takes it over (uBloqueioPedido.h),
-// and a lock so left whose row is free now goes back before the opening
-// tries to take it. A new document's first save takes it. Quotes, service orders and DATs are opened without the lock.
-// An opening that fails after taking the lock gives it back.
+// override take none, so the holder's lock stays, and the log line says so;
+// only an override of a lock this program's own window had to leave takes it
+// over (uBloqueioPedido.h), and a lock so left whose row is free now goes
+// back before the opening tries to take it. The lock of a program that is
+// gone (its attachment no longer alive) holds no window: an opening for
+// editing takes it over without a question, a read-only one gives it back,
+// and the take-over is logged. A new document's first save takes it. Quotes, service orders and DATs are opened without
+// the lock. An opening that fails after taking the lock gives it back.
 //
 // The order is read in the process-wide connection's default transaction; the
 // lock is committed at once (context kept). Widget-free: the question and the

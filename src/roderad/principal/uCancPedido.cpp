@@ -107,7 +107,7 @@ std::int32_t TCancPedido::Estornar(std::int32_t numero, std::int32_t pedidoId) {
         // over the reversal. An open order is not reversed at all, which the
         // reversal says in its own words.
         const bool emAberto = rtl::Trim(pedido->GetStatus()) == "A";
-        if (!emAberto && !LiberarPedidoEmJanela(id, "estornado")) return 0;
+        if (!emAberto) RecusarSeAbertoEmJanela(id, "estornado");
         if (!ui::ConfirmarSimNao("Confirma o estorno do pedido?", "Estornar")) return 0;
         if (!a_.autorizacoes || !a_.autorizacoes->TemPermissao("P_ESTO_PEDI")) {
             std::optional<TAutorizacao> aut;
@@ -117,6 +117,8 @@ std::int32_t TCancPedido::Estornar(std::int32_t numero, std::int32_t pedidoId) {
                 a_.gravarLogAutorizacao(rtl::Format("Autorizado estorno do DAV-ORC por %.3d-%s. Nº DAV = %.10d",
                                                     aut->codigo, aut->nome.c_str(), numero));
         }
+        // The lock a window left, only once the right is there.
+        if (!emAberto && !LiberarPedidoEmJanela(id, "estornado")) return 0;
         if (!emAberto) ExigirPedidoSemJanela(*a_.database, *a_.transacao, id, "estornado");
         pedido->Estornar(false);
     }
@@ -124,13 +126,40 @@ std::int32_t TCancPedido::Estornar(std::int32_t numero, std::int32_t pedidoId) {
     return id;
 }
 
+void TCancPedido::RecusarSeAbertoEmJanela(std::int32_t id, const std::string& acao) {
+    db::Transaction& tx = TransacaoDe(a_);
+    // A lock a window of this program had to leave goes back first, when its row is free now.
+    DevolverBloqueioDeixado(*a_.database, id);
+    const TBloqueioAtual atual = LerBloqueioAtual(*a_.database, tx, id);
+    if (atual.dono == TDonoBloqueio::OutraViva || atual.dono == TDonoBloqueio::EstaConexao)
+        throw core::EValidationError(RecusaPedidoEmJanelaViva(atual, acao));
+}
+
 bool TCancPedido::LiberarPedidoEmJanela(std::int32_t id, const std::string& acao) {
     db::Transaction& tx = TransacaoDe(a_);
     // A lock a window of this program had to leave goes back first, when its row is free now.
     DevolverBloqueioDeixado(*a_.database, id);
-    std::string documento;
-    if (!TBloqueioPedido(*a_.database, tx).LerBloqueioPedido(id, documento)) return true;
-    if (ui::ShowMessageBox(PerguntaLiberarBloqueio(documento, acao), "Pedido bloqueado", ui::MsgIcon::Warning,
+    TBloqueioAtual atual = LerBloqueioAtual(*a_.database, tx, id);
+    // The lock of a program that is gone goes back by itself, logged; one
+    // another window took meanwhile is read again.
+    if (atual.dono == TDonoBloqueio::Encerrada) {
+        if (LiberarBloqueioEncerrado(*a_.database, atual)) return true;
+        atual = LerBloqueioAtual(*a_.database, tx, id);
+    }
+    switch (atual.dono) {
+        case TDonoBloqueio::Livre:
+            return true;
+        case TDonoBloqueio::OutraViva:
+        case TDonoBloqueio::EstaConexao:
+            // A live window's: never freed, nor offered to be.
+            throw core::EValidationError(RecusaPedidoEmJanelaViva(atual, acao));
+        case TDonoBloqueio::Encerrada:
+        case TDonoBloqueio::Desconhecido:
+            break;
+    }
+    // What the server cannot speak for: a supervisor who knows no window
+    // holds it frees it.
+    if (ui::ShowMessageBox(PerguntaLiberarBloqueio(atual.documento, acao), "Pedido bloqueado", ui::MsgIcon::Warning,
                            ui::mbYes | ui::mbNo, ui::mrNo) != ui::mrYes)
         return false;
     std::string nome;
@@ -140,7 +169,7 @@ bool TCancPedido::LiberarPedidoEmJanela(std::int32_t id, const std::string& acao
     // Freed in a transaction of its own, so nothing waits on the answer
     // below; a window that closed meanwhile left nothing to free.
     LiberarBloqueioPedido(*a_.database, id, nome);
-    ui::ShowMessageBox(rtl::Format("O bloqueio do %s foi liberado.", documento), "Pedido bloqueado",
+    ui::ShowMessageBox(rtl::Format("O bloqueio do %s foi liberado.", atual.documento), "Pedido bloqueado",
                        ui::MsgIcon::Information, ui::mbOk);
     return true;
 }

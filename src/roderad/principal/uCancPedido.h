@@ -11,11 +11,12 @@
 // changing the same order at once: the business object lets one through and
 // refuses the other, whose transaction is rolled back.
 //
-// An order that an order window holds (its lock, on this or another station)
-// is neither cancelled nor reversed from here (nor reopened or cancelled from
-// the order lists, which ask through LiberarPedidoEmJanela): the refusal
-// names it and asks whether to free the lock, for the window of a station
-// that stopped without closing it; a supervisor's password frees it, in a
+// An order that a live order window holds (its lock, on this or another
+// station) is neither cancelled nor reversed from here (nor reopened or
+// cancelled from the order lists): the refusal names it and the station,
+// before anything is asked. The lock of a program that is gone is freed by
+// itself, logged, once the step's right was checked; one the server cannot
+// speak for is offered to be freed with a supervisor's password, in a
 // transaction of its own, before the step goes on (uBloqueioPedido.h).
 //
 // Reversing deletes the order's unsettled receivables, so it needs the
@@ -92,15 +93,21 @@ public:
     // pedido?" and then, without the right, for an authorisation (refused:
     // core::ESecurityError "Acesso negado!").
     std::int32_t Estornar(std::int32_t numero, std::int32_t pedidoId = 0);
-    // Before a step on the order (`acao`: "cancelado", "estornado",
-    // "reaberto") from outside an order window, in the surroundings'
+    // Before anything is asked about a step on the order (`acao`:
+    // "cancelado", "estornado", "reaberto"): raises core::EValidationError
+    // with the refusal naming the station when a live window holds it (on
+    // this or another station). A lock a window of this program had to leave
+    // is given back first when its row is free. Nothing else is done.
+    void RecusarSeAbertoEmJanela(std::int32_t id, const std::string& acao);
+    // Before the step, once its right was checked, in the surroundings'
     // transaction and before anything is written there: true when no window
-    // holds the order (a lock a window of this program had to leave is given
-    // back first when its row is free). When one does, the refusal asks whether to free the
-    // lock (caption "Pedido bloqueado"): No gives false; Yes asks for the
-    // supervisor's password (refused: core::EOperacaoInvalida "Acesso
-    // negado"), frees the lock (LiberarBloqueioPedido), says so and gives
-    // true.
+    // holds the order. A live window's lock is refused as
+    // RecusarSeAbertoEmJanela refuses; the lock of a program that is gone is
+    // freed by itself (LiberarBloqueioEncerrado, logged). Only a lock the
+    // server cannot speak for asks whether to free it (caption "Pedido
+    // bloqueado"): No gives false; Yes asks for the supervisor's password
+    // (refused: core::EOperacaoInvalida "Acesso negado"), frees the lock
+    // (LiberarBloqueioPedido), says so and gives true.
     bool LiberarPedidoEmJanela(std::int32_t id, const std::string& acao);
     // The delivery platform's and the WMS's side of a cancelled or reversed
     // order, each only when the company uses it, each asked whatever the

@@ -306,7 +306,8 @@ bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitu
         // that window would store over the reversal, and an opening stopped
         // at the lock would leave the order reopened with no window. A
         // supervisor frees the lock a window that never closed left.
-        if (!TCancPedido(a_.base).LiberarPedidoEmJanela(linha.id, "reaberto")) return false;
+        TCancPedido cancelamento(a_.base);
+        cancelamento.RecusarSeAbertoEmJanela(linha.id, "reaberto");
         // The question names the order it reverses.
         if (ui::ShowMessageBox(rtl::Format("Não é possível abrir um pedido que esteja finalizado para alteração. "
                                            "Deseja reabrir o %s Nº %.10d agora?",
@@ -316,6 +317,9 @@ bool TListaRoderad::AbrirSelecionado(const TLinhaLista& linha, bool somenteLeitu
         if (!Tem("P_ESTO_PEDI"))
             ExigirAutorizacao("P_ESTO_PEDI", "Autorizado estorno para edição (%s) por %.3d-%s. Nº DAV = %.10d", linha,
                               true);
+        // The right checked, the lock a window left: freed by itself when its
+        // program is gone, else offered to a supervisor.
+        if (!cancelamento.LiberarPedidoEmJanela(linha.id, "reaberto")) return false;
         EstornarSelecionado(linha, "reaberto");
     } else if (status == "P") {
         if (!PodeVisualizarTipo(linha))
@@ -345,21 +349,24 @@ void TListaRoderad::EstornarSelecionado(const TLinhaLista& linha, const std::str
 }
 
 bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
-    // What refuses comes before the question: the stored status, then an
-    // order window that holds the order (a supervisor frees the lock a window
-    // that never closed left).
+    // What refuses comes before the question: the stored status, then a
+    // live order window that holds the order. The right comes before
+    // anything about a lock a window left (freed by itself when its program
+    // is gone, else offered to a supervisor).
     const std::string status = StatusAtual(linha);
     if (status == "C") return RepetirCancelamentoExterno(linha);
     if (status == "B") throw core::EValidationError("Não é possível cancelar um pedido já baixado");
     if (status == "X")
         throw core::EValidationError("Não é possível cancelar um pedido que esta sendo baixado no caixa");
-    if (!TCancPedido(a_.base).LiberarPedidoEmJanela(linha.id, "cancelado")) return false;
+    TCancPedido cancelamento(a_.base);
+    cancelamento.RecusarSeAbertoEmJanela(linha.id, "cancelado");
     if (ui::ShowMessageBox("Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
                            "Cancelar Pedido", ui::MsgIcon::Warning, ui::mbYes | ui::mbNo, ui::mrNo) != ui::mrYes)
         return false;
     if (!Tem("P_CANC_PEDI"))
         ExigirAutorizacao("P_CANC_PEDI", "Autorizado cancelamento do DAV-ORC por %.3d-%s. Nº DAV = %.10d", linha,
                           false);
+    if (!cancelamento.LiberarPedidoEmJanela(linha.id, "cancelado")) return false;
 
     // The cancellation in a session of its own, committed before the outside services are told.
     {
@@ -370,7 +377,6 @@ bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
         brevanto::TBaseRoderad::CancelarPedido(linha.id, false, Banco(), tx);
         trabalho.Commit();
     }
-    TCancPedido cancelamento(a_.base);
     TCancPedido::InformarCancelamento("Cancelar Pedido", "O Pedido foi cancelado com sucesso!",
                                       cancelamento.CancelarServicosExternos(linha.id));
     return true;
@@ -398,13 +404,16 @@ bool TListaRoderad::Estornar(const TLinhaLista& linha) {
     if (status != "C" && status != "P" && status != "Y")
         throw core::EValidationError(
             "Não é possível estornar uma ordem de serviço que não esteja cancelada ou aguardando pagamento");
-    // Never under an order window that holds it, refused before the question.
-    if (!TCancPedido(a_.base).LiberarPedidoEmJanela(linha.id, "estornado")) return false;
+    // Never under a live order window that holds it, refused before the
+    // question; a lock a window left only once the right is there.
+    TCancPedido cancelamento(a_.base);
+    cancelamento.RecusarSeAbertoEmJanela(linha.id, "estornado");
     if (ui::ShowMessageBox("Confirma o estorno do pedido?", "Estornar", ui::MsgIcon::Warning, ui::mbYes | ui::mbNo) !=
         ui::mrYes)
         return false;
     if (!Tem("P_ESTO_PEDI"))
         ExigirAutorizacao("P_ESTO_PEDI", "Autorizado estorno do DAV-ORC por %.3d-%s. Nº DAV = %.10d", linha, false);
+    if (!cancelamento.LiberarPedidoEmJanela(linha.id, "estornado")) return false;
     EstornarSelecionado(linha, "estornado");
     return true;
 }

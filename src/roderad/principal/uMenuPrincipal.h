@@ -79,6 +79,9 @@ struct TContextoMenu {
     std::function<void(const std::string& texto, int tipo)> gravarLog;
     // Deletes every open order and commits (none: nothing is deleted).
     std::function<void()> eliminarPendencias;
+    // Gives back the locks this program's windows had to leave, where their
+    // rows are free now (none: nothing is given back).
+    std::function<void()> devolverBloqueiosDeixados;
 };
 
 struct TEstadoEntrada {

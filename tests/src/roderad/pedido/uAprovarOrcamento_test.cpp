@@ -501,6 +501,48 @@ TEST_F(AprovarOrcamentoTest, AQuoteChangedAfterTheApprovalReadItIsRefusedAndNoth
     }
 }
 
+// A quote row another station's save holds (not committed) costs the
+// approval one wait for it, as the station's transaction waits (its lock
+// timeout), and never a second one to read what is stored: the server's
+// count of record waits of the approving attachment grows by one. The
+// refusal says the quote is being changed, and nothing is made.
+TEST_F(AprovarOrcamentoTest, AQuoteRowAnotherStationHoldsCostsOneWait) {
+    const int orc = OrcamentoComAcrescimo(*this);
+    // Station B's transaction, as a station's default: it waits, up to a limit.
+    db::Transaction txB(Banco(), {"read_committed", "no_rec_version", "wait", "lock_timeout=1"});
+    txB.Start();
+    const std::int64_t conexaoB = db::ReadValue(Banco(), txB, "select current_connection from rdb$database").AsInt64();
+    TAprovacaoOrcamento b(Banco(), txB, Ambiente());
+    b.AbrirOrcamento(Numero(orc));
+    // The server's count of B's waits for a record, read from another attachment.
+    auto esperas = [&] {
+        db::Transaction t(BancoFora(), {"read_committed", "rec_version", "nowait", "read"});
+        t.Start();
+        const std::int64_t n =
+            db::ReadValue(BancoFora(), t,
+                          "select r.mon$record_waits from mon$attachments a join mon$record_stats r on r.mon$stat_id "
+                          "= a.mon$stat_id where a.mon$attachment_id = :c",
+                          {{"c", conexaoB}})
+                .AsInt64();
+        t.Commit();
+        return n;
+    };
+    // A's save: the quote row written, not committed.
+    db::Transaction txA(BancoFora(), {"read_committed", "no_rec_version", "nowait"});
+    txA.Start();
+    db::Run(BancoFora(), txA, "update roderad set modify = coalesce(modify, 0) + 1 where id = :id", {{"id", orc}});
+    const std::int64_t antes = esperas();
+    EXPECT_EQ(Mensagem([&] { b.Aprovar(TTipoPedidoAprovacao::DAV, 5, 0, TTipoPrecoAprovacao::DoOrcamento); }),
+              "O orçamento está sendo alterado em outra estação neste momento. Nada foi aprovado e nenhum pedido foi "
+              "gerado: feche a aprovação e abra-a novamente para ver o orçamento como ficou gravado antes de "
+              "aprová-lo.");
+    EXPECT_EQ(esperas() - antes, 1) << "one wait for the held row";
+    txA.Rollback();
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d", orc)), 0);
+    EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", orc)), "A");
+    txB.Rollback();
+}
+
 // Both orders of events between an approval (station B) and another
 // station's save of the quote (station A), on two connections:
 // - A's save holds the quote row, not committed, when B presses "Aprovar": B

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "brevanto/uWmsServicosIntf.h"
+#include "db/Firebird.h"
+#include "db/Run.h"
 #include "ov_api/uExceptions.h"
 #include "roderad/pedido/uBloqueioPedido.h"
 #include "roderad/pedido/uConferenciaWmsPedido.h"
@@ -140,7 +142,9 @@ TEST_F(FabricaPedidosTest, AbrirComBloqueioEntreDuasEstacoes) {
     ASSERT_TRUE(forcada.editor);
     ASSERT_EQ(logs_.size(), 1u);
     const std::string numero = rtl::Format("%.10d", forcada.editor->Documento().Cabecalho().NUMERO);
-    EXPECT_EQ(logs_[0], "2 Desbloqueio de pedido: DAV" + numero + " feito por: MARIA");
+    // It freed nothing, and the line says so.
+    EXPECT_EQ(logs_[0], "2 Pedido bloqueado aberto mesmo assim: DAV" + numero +
+                            ", aberto em outra janela, por: MARIA; o bloqueio continua com a outra janela");
     // The override opens it without taking the first window's lock.
     EXPECT_FALSE(forcada.editor->Estado().FDetemBloqueio);
     EXPECT_EQ(ValorFora("select bloqueado from roderad where id = " + std::to_string(id)).AsString(), "T");
@@ -164,6 +168,60 @@ TEST_F(FabricaPedidosTest, SoUmaEstacaoTomaOBloqueio) {
     EXPECT_FALSE(b.LerBloqueioPedido(-5, nada));
     EXPECT_EQ(nada, "antes");
     EXPECT_FALSE(b.BloquearPedido(-5));
+}
+
+// Who holds an order's lock, as the server tells it: free; this attachment;
+// another attachment alive (named by the station its program registered);
+// one that is gone; one the lock does not name. A gone holder's lock is
+// taken over by the next opening for editing without a question, logged.
+TEST_F(FabricaPedidosTest, QuemDetemOBloqueio) {
+    const std::int32_t id = DAVGravado();
+    db::Database& banco = brevanto::Connection->Database();
+    db::Transaction& tx = brevanto::Connection->Transaction();
+    auto registrar = [](brevanto::TConnection& c, int estacao) {
+        db::Run(c.Database(), c.Transaction(),
+                "insert into mon_attachments (mon_attachment_id, conexao, estacao_id, usuario_bd) values "
+                "(gen_id(gen_mon_attachments_id, 1), current_connection, :e, current_user)",
+                {{"e", estacao}});
+        c.Transaction().CommitRetaining();
+    };
+    auto ler = [&] {
+        const TBloqueioAtual b = LerBloqueioAtual(banco, tx, id);
+        static const char* const nomes[] = {"livre", "esta conexao", "outra viva", "encerrada", "desconhecido"};
+        return std::string(nomes[static_cast<int>(b.dono)]) + OndeEstaAberto(b);
+    };
+    EXPECT_EQ(ler(), "livre");
+    registrar(*brevanto::Connection, 3);
+    TBloqueioPedido(banco, tx).BloquearPedido(id);
+    EXPECT_EQ(ler(), "esta conexao na estação 3");
+    TBloqueioPedido(banco, tx).DesbloquearPedido(id);
+
+    auto outra = brevanto::teste::NovaConexao(Db().Name());
+    registrar(*outra, 2);
+    EXPECT_TRUE(TBloqueioPedido(outra->Database(), outra->Transaction()).BloquearPedido(id));
+    EXPECT_EQ(ler(), "outra viva na estação 2");
+    EXPECT_EQ(RecusaPedidoEmJanelaViva(LerBloqueioAtual(banco, tx, id), "cancelado"),
+              RecusaPedidoEmJanela(LerBloqueioAtual(banco, tx, id).documento, "cancelado", " na estação 2"));
+    outra.reset();  // its program ends
+    EXPECT_EQ(ler(), "encerrada na estação 2");
+
+    // The next opening for editing takes it over, asking nothing.
+    auto aberto = AbrirDAVPorId(Ambiente(*brevanto::Connection), abertura_, id, false);
+    ASSERT_TRUE(aberto.editor);
+    EXPECT_TRUE(perguntas_.empty());
+    EXPECT_TRUE(aberto.editor->Estado().FDetemBloqueio);
+    EXPECT_EQ(ler(), "esta conexao na estação 3");
+    const std::string documento = LerBloqueioAtual(banco, tx, id).documento;
+    EXPECT_EQ(logs_, std::vector<std::string>{"2 Bloqueio de pedido assumido: " + documento +
+                                              " deixado pela estação 2, que não está mais conectada"});
+    TBloqueioPedido(banco, tx).DesbloquearPedido(id);
+
+    // A lock that names no attachment: nothing tells who holds it.
+    db::Run(banco, tx, "update roderad set bloqueado = 'T', bloqueio_conexao = null where id = :id", {{"id", id}});
+    tx.CommitRetaining();
+    EXPECT_EQ(ler(), "desconhecido");
+    db::Run(banco, tx, "update roderad set bloqueado = 'F' where id = :id", {{"id", id}});
+    tx.CommitRetaining();
 }
 
 TEST_F(FabricaPedidosTest, TitulosESomenteLeitura) {
