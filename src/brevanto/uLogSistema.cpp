@@ -142,6 +142,7 @@ std::string DescricaoTipoEntrega(std::string_view tipo) {
     if (tipo == "R") return "Tipo de Entrega: Retirar no balcao depois";
     if (tipo == "T") return "Tipo de Entrega: Transportadora";
     if (tipo == "E") return "Tipo de Entrega: Entrega propria";
+    if (tipo == "D") return "Tipo de Entrega: Entrega em Domicilio";
     return "Tipo de Entrega: Nao Informado";
 }
 

@@ -86,7 +86,8 @@ std::shared_ptr<TSysEventLogger> GetSysEventLogger(bool somenteAtual);
 // Lets the process-wide event logger go (before its connection goes).
 void LiberarSysEventLogger();
 
-// "Tipo de Entrega: ..." for the delivery letters "B", "R", "T", "E";
+// "Tipo de Entrega: ..." for the delivery letters "B", "R", "T", "E" and "D"
+// (a counter order marked for delivery at home, "Entrega em Domicilio");
 // "Tipo de Entrega: Nao Informado" for anything else.
 std::string DescricaoTipoEntrega(std::string_view tipo);
 // True when the text without leading and trailing blanks and control

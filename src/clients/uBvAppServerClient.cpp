@@ -13,6 +13,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
 #include "ov_api/uUtils.h"
+#include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 
@@ -53,9 +54,21 @@ double Numero(const nlohmann::json& dados, const char* chave) {
     return it != dados.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
-rtl::Variant Valor(const nlohmann::json& dados, const char* chave) {
+// A price: a JSON number, else null (a text such as "12,50" is no number).
+rtl::Variant Preco(const nlohmann::json& dados, const char* chave) {
     auto it = dados.find(chave);
-    return it == dados.end() ? rtl::Variant::Null() : core::JsonToVariant(*it);
+    return it != dados.end() && it->is_number() ? rtl::Variant(it->get<double>()) : rtl::Variant::Null();
+}
+
+// A date: an ISO 8601 text in any of its standard forms ("2026-11-20",
+// "2026-11-20T10:00:00", with or without fractions of a second, "Z" or an
+// offset such as "-03:00"), in local time; null when absent or unreadable.
+rtl::Variant Data(const nlohmann::json& dados, const char* chave) {
+    auto it = dados.find(chave);
+    if (it == dados.end() || !it->is_string()) return rtl::Variant::Null();
+    rtl::TDateTime d = 0;
+    if (!rtl::TryISO8601ToDate(rtl::Trim(it->get<std::string>()), d, true)) return rtl::Variant::Null();
+    return rtl::Variant::FromDate(d);
 }
 
 std::string Texto(const nlohmann::json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
@@ -125,13 +138,15 @@ void TBvAppServerClient::ConsultarEstoque(const std::string& codigoProduto, cons
     const nlohmann::json json = net::JsonAninhadoAlemDe(r.Body) ? nlohmann::json(nlohmann::json::value_t::discarded)
                                                                 : nlohmann::json::parse(r.Body, nullptr, false);
     const bool temJson = !json.is_discarded() && json.is_object();
+    const nlohmann::json* dados = nullptr;
     if (temJson) {
         auto it = json.find("data");
         if (it != json.end() && it->is_object()) {
+            dados = &*it;
             const nlohmann::json& d = *it;
-            estoque.precoVendaVarejoAP = Valor(d, "precoVendaVarejoAP");
-            estoque.dtUltAtlzPreco = Valor(d, "dtUltAtlzPreco");
-            estoque.dtUltCompra = Valor(d, "dtUltCompra");
+            estoque.precoVendaVarejoAP = Preco(d, "precoVendaVarejoAP");
+            estoque.dtUltAtlzPreco = Data(d, "dtUltAtlzPreco");
+            estoque.dtUltCompra = Data(d, "dtUltCompra");
             estoque.disp = Numero(d, "disp");
             estoque.reser = Numero(d, "reser");
             estoque.bloq = Numero(d, "bloq");
@@ -148,6 +163,23 @@ void TBvAppServerClient::ConsultarEstoque(const std::string& codigoProduto, cons
             rtl::Format("O servidor retornou a(s) seguinte(s) mensagem(ns) de erro: \r\n%s: %s", Texto(*code), msg);
         log->Error(texto);
         throw rtl::Exception(texto);
+    }
+    // No stock figure is no answer: never read as a zero stock.
+    if (!dados || dados->empty()) {
+        log->Error("A loja respondeu sem os dados do estoque");
+        throw compartilhado::ERespostaLojaInvalida("A loja respondeu sem os dados do estoque");
+    }
+    auto disp = dados->find("disp");
+    if (disp == dados->end() || disp->is_null()) {
+        log->Error("A loja respondeu sem a quantidade em estoque");
+        throw compartilhado::ERespostaLojaInvalida("A loja respondeu sem a quantidade em estoque");
+    }
+    if (!disp->is_number()) {
+        log->Error("A loja respondeu a quantidade em estoque num formato que não é um número");
+        const std::string valor = Texto(*disp);
+        throw compartilhado::ERespostaLojaInvalida(
+            "A loja respondeu a quantidade em estoque num formato que não é um número" +
+            (valor.size() <= 40 ? ": " + valor : std::string()));
     }
 }
 

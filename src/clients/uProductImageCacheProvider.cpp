@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -11,8 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "ov_api/uJpeg.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +34,53 @@ bool CriarPasta(const std::string& pasta) {
     return fs::is_directory(pasta, ec);
 }
 
+int ValorBase64(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+' || c == '-') return 62;
+    if (c == '/' || c == '_') return 63;
+    return -1;
+}
+
 }  // namespace
+
+std::string DecodificarBase64(const std::string& texto) {
+    std::string r;
+    r.reserve(texto.size() * 3 / 4);
+    unsigned acumulado = 0;
+    int bits = 0;
+    bool fim = false;
+    for (char c : texto) {
+        if (c == '\r' || c == '\n' || c == ' ') continue;
+        if (c == '=') {
+            fim = true;
+            continue;
+        }
+        const int v = ValorBase64(c);
+        if (v < 0 || fim) throw core::EJPEG("A imagem recebida não está em Base64");
+        acumulado = (acumulado << 6) | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            r += static_cast<char>((acumulado >> bits) & 0xFF);
+        }
+    }
+    return r;
+}
+
+std::string JpegDaImagem(const nlohmann::json& imagem) {
+    const auto dados = imagem.is_object() ? imagem.find("data") : imagem.end();
+    if (!imagem.is_object() || dados == imagem.end() || !dados->is_string())
+        throw core::EJPEG("A imagem recebida não tem os dados da foto");
+    const std::string& texto = dados->get_ref<const std::string&>();
+    // Base64 takes four letters for three bytes: a longer text is refused unread.
+    if (texto.size() / 4 * 3 > kTamanhoMaximoImagem + 3) throw core::EJPEG("A imagem recebida é grande demais");
+    std::string jpeg = DecodificarBase64(texto);
+    if (jpeg.size() > kTamanhoMaximoImagem) throw core::EJPEG("A imagem recebida é grande demais");
+    if (!core::JpegValido(jpeg, kLadoMaximoImagem)) throw core::EJPEG("A imagem recebida não é um JPEG");
+    return jpeg;
+}
 
 std::string PastaCacheImagens() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
@@ -47,7 +97,8 @@ bool ChaveProdutoSegura(const std::string& produto) {
     return true;
 }
 
-TImageCacheProvider::TImageCacheProvider(std::string pastaRaiz) : raiz_(std::move(pastaRaiz)) {}
+TImageCacheProvider::TImageCacheProvider(std::string pastaRaiz, std::uintmax_t limiteBytes)
+    : raiz_(std::move(pastaRaiz)), limite_(limiteBytes) {}
 
 std::string TImageCacheProvider::PastaProduto(const std::string& produto, bool criar) {
     if (raiz_.empty() || !ChaveProdutoSegura(produto)) return {};
@@ -69,11 +120,15 @@ std::string TImageCacheProvider::NomeArquivo(const std::string& produto, int num
 void TImageCacheProvider::SaveImage(const std::string& produto, int numero, const std::string& jsonImagem,
                                     bool thumbnail) {
     const nlohmann::json j = nlohmann::json::parse(jsonImagem, nullptr, false);
-    // Only a picture is kept: an answer without its data would come back from
-    // the cache as a broken picture on every later look at the product.
+    // Only a picture is kept: anything else would come back from the cache as
+    // a broken picture on every later look at the product, and the server
+    // would never be asked again.
     if (j.is_discarded() || !j.is_object()) return;
-    const auto dados = j.find("data");
-    if (dados == j.end() || !dados->is_string()) return;
+    try {
+        JpegDaImagem(j);
+    } catch (const core::EJPEG&) {
+        return;
+    }
     const std::string texto = j.dump(-1, ' ', true);
     std::lock_guard<std::mutex> g(lock_);
     const std::string nome = NomeArquivo(produto, numero, thumbnail);
@@ -94,7 +149,39 @@ void TImageCacheProvider::SaveImage(const std::string& produto, int numero, cons
     }
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), nome.c_str()) != 0) ::unlink(temp.c_str());
+    if (!ok || ::rename(temp.c_str(), nome.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return;
+    }
+    Podar(nome);
+}
+
+void TImageCacheProvider::Podar(const std::string& manter) {
+    struct Arquivo {
+        fs::path caminho;
+        std::uintmax_t tamanho;
+        fs::file_time_type escrito;
+    };
+    std::vector<Arquivo> arquivos;
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(raiz_, ec), fim; !ec && it != fim; it.increment(ec)) {
+        std::error_code ec2;
+        if (!it->is_regular_file(ec2)) continue;
+        const std::uintmax_t tamanho = it->file_size(ec2);
+        if (ec2) continue;
+        total += tamanho;
+        if (it->path() == fs::path(manter)) continue;
+        arquivos.push_back({it->path(), tamanho, it->last_write_time(ec2)});
+    }
+    if (total <= limite_) return;
+    std::sort(arquivos.begin(), arquivos.end(),
+              [](const Arquivo& a, const Arquivo& b) { return a.escrito < b.escrito; });
+    for (const Arquivo& a : arquivos) {
+        if (total <= limite_) break;
+        std::error_code ec2;
+        if (fs::remove(a.caminho, ec2)) total -= a.tamanho;  // one that cannot go is skipped
+    }
 }
 
 std::optional<std::string> TImageCacheProvider::LerArquivo(const std::string& produto, int numero, bool thumbnail) {
@@ -136,10 +223,13 @@ std::optional<nlohmann::json> TImageCacheProvider::LoadImageJson(const std::stri
     if (!texto) return std::nullopt;
     nlohmann::json j = nlohmann::json::parse(*texto, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    // A file without the picture's data (left by an earlier version) is no
-    // picture: the server is asked again.
-    const auto dados = j.find("data");
-    if (dados == j.end() || !dados->is_string()) return std::nullopt;
+    // A file that holds no picture (left by an earlier version) is not one:
+    // the server is asked again.
+    try {
+        JpegDaImagem(j);
+    } catch (const core::EJPEG&) {
+        return std::nullopt;
+    }
     return j;
 }
 

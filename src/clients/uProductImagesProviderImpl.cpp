@@ -17,40 +17,7 @@ namespace {
 
 constexpr const char* kForaDoAr = "O servidor WMS (Fotos, Separação e Conferência) está fora do ar";
 
-int ValorBase64(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+' || c == '-') return 62;
-    if (c == '/' || c == '_') return 63;
-    return -1;
-}
-
 }  // namespace
-
-std::string DecodificarBase64(const std::string& texto) {
-    std::string r;
-    r.reserve(texto.size() * 3 / 4);
-    unsigned acumulado = 0;
-    int bits = 0;
-    bool fim = false;
-    for (char c : texto) {
-        if (c == '\r' || c == '\n' || c == ' ') continue;
-        if (c == '=') {
-            fim = true;
-            continue;
-        }
-        const int v = ValorBase64(c);
-        if (v < 0 || fim) throw core::EJPEG("A imagem recebida não está em Base64");
-        acumulado = (acumulado << 6) | static_cast<unsigned>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            r += static_cast<char>((acumulado >> bits) & 0xFF);
-        }
-    }
-    return r;
-}
 
 TGetImageDataTask::TGetImageDataTask(std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos,
                                      std::string produto, int numero, bool thumbnail, bool usarServidor,
@@ -67,20 +34,24 @@ void TGetImageDataTask::Execute() {
     if (!servicos_) throw core::EOperationError("O serviço de fotos dos produtos não está disponível");
     auto cache = servicos_->GetCacheProvider();
     if (std::optional<nlohmann::json> guardada = cache->LoadImageJson(produto_, numero_, thumbnail_)) {
+        jpeg_ = DecodificarBase64(guardada->at("data").get<std::string>());  // checked by the cache
         SetJson(std::make_shared<nlohmann::json>(std::move(*guardada)));
         return;
     }
-    std::optional<std::string> json;
-    if (usarServidor_) {
-        try {
-            json = servicos_->GetServerClient()->GetProductImage(produto_, numero_, width_, format_, thumbnail_);
-        } catch (const rtl::Exception& e) {
-            if (std::string(e.what()) == kForaDoAr) throw brevanto::EServidorFotosInacessivel(e.what());
-            throw;
-        }
-        cache->SaveImage(produto_, numero_, *json, thumbnail_);
+    if (!usarServidor_) return;
+    std::string json;
+    try {
+        json = servicos_->GetServerClient()->GetProductImage(produto_, numero_, width_, format_, thumbnail_);
+    } catch (const rtl::Exception& e) {
+        if (std::string(e.what()) == kForaDoAr) throw brevanto::EServidorFotosInacessivel(e.what());
+        throw;
     }
-    if (json) SetJson(std::make_shared<nlohmann::json>(nlohmann::json::parse(*json)));
+    auto imagem = std::make_shared<nlohmann::json>(nlohmann::json::parse(json, nullptr, false));
+    // Decoded here, off the screen's thread; what is no picture is neither
+    // shown nor kept, so the server is asked again next time.
+    jpeg_ = JpegDaImagem(*imagem);
+    cache->SaveImage(produto_, numero_, json, thumbnail_);
+    SetJson(std::move(imagem));
 }
 
 TCustomImagesProvider::TCustomImagesProvider(TFonteServicosFotos servicos, bool usarServidor)
@@ -116,13 +87,7 @@ void TCustomImagesProvider::Imagem(core::TCustomTask& tarefa) {
     if (!json || !json->is_object()) return;
     brevanto::TProductImage imagem;
     try {
-        auto it = json->find("data");
-        if (it == json->end() || !it->is_string()) throw core::EJPEG("A imagem recebida não tem os dados da foto");
-        imagem.jpeg = DecodificarBase64(it->get<std::string>());
-        // A JPEG stream starts with the start-of-image marker.
-        if (imagem.jpeg.size() < 4 || static_cast<unsigned char>(imagem.jpeg[0]) != 0xFF ||
-            static_cast<unsigned char>(imagem.jpeg[1]) != 0xD8)
-            throw core::EJPEG("A imagem recebida não é um JPEG");
+        imagem.jpeg = static_cast<TGetImageDataTask&>(tarefa).Jpeg();
         auto idx = json->find("index");
         imagem.indice = idx != json->end() && idx->is_number_integer()
                             ? idx->get<int>()

@@ -21,13 +21,16 @@ namespace produtoimagens {
 using TFonteServicosFotos = std::function<std::shared_ptr<brevanto::IProductImagesServicesFactory>()>;
 
 // Reads one picture from the cache and, when missing and allowed, from the
-// server (then caches it). Its JSON is the picture object, or null when there is none.
+// server (then caches it). Its JSON is the picture object, or null when there
+// is none; an answer that is no picture raises (JpegDaImagem) and is not cached.
 class TGetImageDataTask : public core::TCustomTask {
 public:
     TGetImageDataTask(std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos, std::string produto,
                       int numero, bool thumbnail, bool usarServidor, std::string format, int width);
     void Execute() override;
     int Numero() const { return numero_; }
+    // The picture's JPEG bytes once it ran well.
+    const std::string& Jpeg() const { return jpeg_; }
 
 private:
     std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos_;
@@ -37,6 +40,7 @@ private:
     bool usarServidor_;
     std::string format_;
     int width_;
+    std::string jpeg_;
 };
 
 class TCustomImagesProvider : public brevanto::IProductImagesProvider {
@@ -103,8 +107,5 @@ void RegistrarServicosImagens();
 // of the source (none: core::EOperationError "O serviço de fotos dos produtos
 // não está disponível").
 brevanto::TServidorProdutosFotos ServidorProdutosFotosWms(TFonteServicosFotos servicos);
-
-// The JPEG bytes of a Base64 text; anything that is not Base64 raises.
-std::string DecodificarBase64(const std::string& texto);
 
 }  // namespace produtoimagens

@@ -31,7 +31,8 @@ constexpr const char* kErroPatch = "Ocorreu um erro executando a operação PATC
 constexpr int kMaxImagens = 7;
 
 [[noreturn]] void Forma(const std::string& onde, const std::string& esperado) {
-    throw net::EJSONParseError(rtl::Format("Resposta JSON inválida: %s deveria ser %s", onde, esperado));
+    throw net::EJSONParseError(
+        rtl::Format("O WMS respondeu num formato inesperado: %s deveria ser %s", onde, esperado));
 }
 
 const Json& Objeto(const Json& j, const char* nome) {
@@ -57,7 +58,17 @@ double Numero(const Json& j, const char* nome) {
 }
 
 rtl::TDateTime Data(const Json& j, const char* nome, std::string_view zona) {
-    return UtcToLocal(WmsTextToDateTime(Texto(j, nome)), zona);
+    const std::string texto = Texto(j, nome);
+    if (rtl::Trim(texto).empty())
+        throw net::EJSONParseError(rtl::Format("O WMS respondeu sem a data em %s", std::string(nome)));
+    rtl::TDateTime d = 0;
+    try {
+        d = WmsTextToDateTime(texto);
+    } catch (const rtl::EConvertError&) {
+        throw net::EJSONParseError(
+            rtl::Format("O WMS respondeu uma data inválida em %s: \"%s\"", std::string(nome), texto.substr(0, 40)));
+    }
+    return UtcToLocal(d, zona);
 }
 
 std::optional<rtl::TDateTime> DataOpcional(const Json& j, const char* nome, std::string_view zona) {
@@ -332,7 +343,15 @@ namespace {
 Json Dados(const std::string& corpo) {
     // Refuses a text that is not JSON, or nested deeper than any answer of
     // the service, before it is walked.
-    const nlohmann::json j = net::ParseJson(corpo);
+    if (rtl::Trim(corpo).empty()) throw net::EJSONParseError("O WMS não respondeu nada");
+    nlohmann::json j;
+    try {
+        j = net::ParseJson(corpo);
+    } catch (const net::EJSONParseError&) {
+        if (net::JsonAninhadoAlemDe(corpo)) throw;  // said in its own words
+        // The parser's own text is not for the clerk.
+        throw net::EJSONParseError("O WMS respondeu algo que não é JSON válido");
+    }
     if (!j.is_object()) Forma("a resposta", "um objeto");
     // Only the member taken is turned into the client's kind of value.
     auto it = j.find("data");

@@ -27,6 +27,9 @@ using brevanto::ssrConcluido;
 using brevanto::ssrConsultando;
 using brevanto::ssrInacessivel;
 
+// The status text of a store that answered without a stock figure.
+constexpr const char* kSemRespostaValida = "Sem resposta válida";
+
 std::string DescricaoStatus(int status) { return brevanto::TStatusServicoRemoto::Descricao(status); }
 
 struct TLojaRemota {
@@ -95,6 +98,7 @@ TConsultaEstoqueLojasModel::TConsultaEstoqueLojasModel(TAmbienteConsultaEstoqueL
     c.AddField("nprecovenda", db::ftCurrency);
     c.AddField("dult_atlz_preco", db::ftDateTime).SetDisplayFormat("dd/mm/yyyy");
     c.AddField("dultimacompra", db::ftDateTime).SetDisplayFormat("dd/mm/yyyy");
+    c.AddField("motivo", db::ftString, 200);
     c.CreateDataSet();
 }
 
@@ -205,7 +209,7 @@ void TConsultaEstoqueLojasModel::ConsultarProduto(const std::string& codigoProdu
         c.Append();
         c.FieldByName("id").SetAsInteger(l.id);
         c.FieldByName("nome_empresa").SetAsString(l.nome);
-        c.FieldByName("nestoqatual").SetAsFloat(0);
+        c.FieldByName("nestoqatual").Clear();  // no figure until the store answers
         c.FieldByName("cod_status").SetAsInteger(ssrConsultando);
         c.FieldByName("desc_status").SetAsString(DescricaoStatus(ssrConsultando));
         c.Post();
@@ -243,15 +247,22 @@ void TConsultaEstoqueLojasModel::Resposta(core::TCustomTask& tarefa, unsigned co
             return it == json.end() || it->is_null() ? rtl::Variant::Null() : rtl::Variant(it->get<double>());
         };
         if (!ok) {
-            c.FieldByName("nestoqatual").SetAsFloat(0);
+            // A store that gave no figure shows none, and why, never a zero stock.
+            const bool semResposta = json.value("cod", std::string()) == "002";
+            c.FieldByName("nestoqatual").Clear();
             c.FieldByName("cod_status").SetAsInteger(ssrInacessivel);
-            c.FieldByName("desc_status").SetAsString(DescricaoStatus(ssrInacessivel));
+            c.FieldByName("desc_status")
+                .SetAsString(semResposta ? std::string(kSemRespostaValida) : DescricaoStatus(ssrInacessivel));
+            const auto msg = json.find("msg");
+            c.FieldByName("motivo").SetAsString(
+                rtl::Copy(msg != json.end() && msg->is_string() ? msg->get<std::string>() : std::string(), 1, 200));
         } else {
             const double estoque = json.value("nestoqatual", 0.0);
             totalRemoto_ += estoque;
             c.FieldByName("nestoqatual").SetAsFloat(estoque);
             c.FieldByName("cod_status").SetAsInteger(ssrConcluido);
             c.FieldByName("desc_status").SetAsString(DescricaoStatus(ssrConcluido));
+            c.FieldByName("motivo").Clear();
             c.FieldByName("nprecovenda").SetValue(valor("nprecovenda"));
             const rtl::Variant d1 = valor("dult_atlz_preco");
             const rtl::Variant d2 = valor("dultimacompra");

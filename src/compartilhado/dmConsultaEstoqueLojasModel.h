@@ -3,6 +3,10 @@
 // stores. The local figures come from the station's database; each active
 // store of empresas_end_remoto is asked through its application server on a
 // background task of its own, and its row fills in as its answer arrives.
+// A store's row holds no stock figure (null) until it answers one: while it is
+// asked ("Consultando"), and when it failed ("Inacessível", or "Sem resposta
+// válida" when it answered without a stock figure), then with the reason in
+// words in "motivo".
 #include <memory>
 #include <string>
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "rtl/Exceptions.h"
 #include "rtl/Variant.h"
 
 namespace core {
@@ -24,11 +25,20 @@ struct TEstoqueSimplificado {
     double bloq = 0;
 };
 
+// The store answered, but not the stock: no data, or a quantity that is not a
+// number. Its message says what was missing, in words.
+class ERespostaLojaInvalida : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+    const char* ClassName() const noexcept override { return "ERespostaLojaInvalida"; }
+};
+
 class IBvAppServerClient {
 public:
     virtual ~IBvAppServerClient() = default;
     // One stock request for the product; raises on any failure (the record may
-    // stay partly filled).
+    // stay partly filled): ERespostaLojaInvalida when the store answered
+    // without a stock figure.
     virtual void ConsultarEstoque(const std::string& codigoProduto, const std::string& tipo,
                                   TEstoqueSimplificado& estoque) = 0;
 };

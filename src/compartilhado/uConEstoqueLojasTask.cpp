@@ -61,10 +61,14 @@ void TCarregarEstoqueLojaTask::Execute() {
         json["dult_atlz_preco"] = Numero(estoque.dtUltAtlzPreco);
         json["dultimacompra"] = Numero(estoque.dtUltCompra);
         SetData(rtl::Variant(0));
+    } catch (const ERespostaLojaInvalida& e) {
+        core::GetLogger()->LogException(e);
+        json["cod"] = "002";
+        json["msg"] = e.what();
     } catch (const std::exception& e) {
         core::GetLogger()->LogException(e);
         json["cod"] = "001";
-        json["msg"] = std::string("Erro consultando o estoque da loja: ") + e.what();
+        json["msg"] = e.what();
     }
 }
 

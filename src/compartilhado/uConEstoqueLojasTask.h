@@ -3,7 +3,9 @@
 // of one product. Its JSON always holds "id", "nome_empresa" and
 // "nestoqatual"; on success its data value is 0 and the JSON also holds
 // "nprecovenda", "dult_atlz_preco" and "dultimacompra" (numbers or null); on
-// failure the data value stays -1 and the JSON holds "cod" "001" and "msg".
+// failure the data value stays -1 and the JSON holds "cod" and "msg" (the
+// reason in words): "002" when the store answered without a stock figure
+// (ERespostaLojaInvalida), "001" for any other failure.
 #include <string>
 
 #include "ov_api/uBackgroundTasks.h"

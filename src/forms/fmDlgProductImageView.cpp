@@ -374,7 +374,7 @@ void TfrmDlgProductImageView::CarregarFotos() {
     });
     provider->SetOnErro([](brevanto::IProductImagesProvider&, const std::exception& e) {
         core::GetLogger()->Warn(std::string("Fotos do produto: ") + e.what());
-        MostrarAlertaDesktop(kTitulo, std::string("Ocorreu um erro consultado a foto\r\n") + e.what());
+        MostrarAlertaDesktop(kTitulo, std::string("Ocorreu um erro consultando a foto\r\n") + e.what());
     });
     provider->Carregar(dados_.productId, false);
     // Releasing the provider waits for its fetches while the events run.

@@ -17,12 +17,16 @@
 
 #include "brevanto/uConsultaEstoqueLojasIntf.h"
 #include "qvButton.h"
+#include "rtl/Format.h"
 #include "ui/DBGridModel.h"
 #include "ui/DialogService.h"
 
 namespace forms {
 
 namespace {
+
+// Quantities as the program writes them: "," decimals, "." thousands.
+constexpr const char* kFormatoQtde = ",0.####";
 
 QLabel* Caixa(QWidget* parent, const char* nome) {
     auto* l = new QLabel(parent);
@@ -91,10 +95,11 @@ TfmeEstoqueLojas::TfmeEstoqueLojas(QWidget* parent, TDisposicao disposicao)
 
     grid_->SetColumns({{"NOME_EMPRESA", "Loja", 30, true, ui::TColumnAlignment::Default, ""},
                        {"DESC_STATUS", "Status", 16, true, ui::TColumnAlignment::Default, ""},
-                       {"NESTOQATUAL", "Qtde", 10, true, ui::TColumnAlignment::Right, ""},
+                       {"NESTOQATUAL", "Qtde", 10, true, ui::TColumnAlignment::Right, kFormatoQtde},
                        {"NPRECOVENDA", "Pr. Varejo AP", 12, true, ui::TColumnAlignment::Right, ",0.00"},
                        {"DULT_ATLZ_PRECO", "Ult. Atlz. Preço", 12, true, ui::TColumnAlignment::Default, "dd/mm/yyyy"},
-                       {"DULTIMACOMPRA", "Últ. Compra", 12, true, ui::TColumnAlignment::Default, "dd/mm/yyyy"}});
+                       {"DULTIMACOMPRA", "Últ. Compra", 12, true, ui::TColumnAlignment::Default, "dd/mm/yyyy"},
+                       {"MOTIVO", "Motivo", 40, true, ui::TColumnAlignment::Default, ""}});
     dbgEstoque = new QTableView(this);
     dbgEstoque->setObjectName("dbgEstoque");
     dbgEstoque->setModel(grid_.get());
@@ -182,7 +187,7 @@ void TfmeEstoqueLojas::Atualizar() {
     else
         dbgEstoque->unsetCursor();
     gauProgress->setValue(std::min(model_->Progresso(), gauProgress->maximum()));
-    lblRodapeQtde->setText(QString::number(model_->EstoqueTotal(), 'g', 15));
+    lblRodapeQtde->setText(QString::fromStdString(rtl::FormatFloat(kFormatoQtde, model_->EstoqueTotal())));
     dbgEstoque->viewport()->update();
 }
 

@@ -108,7 +108,7 @@ void TfmeProductThumbnailsView::CarregarFotos(const brevanto::TProductImageData&
                 "Não foi possível contatar o servidor de fotos. Este provavelmente está fora do ar ou "
                 "inacessível");
         else
-            MostrarAlerta(std::string("Ocorreu um erro consultado a foto\r\n") + e.what());
+            MostrarAlerta(std::string("Ocorreu um erro consultando a foto\r\n") + e.what());
     });
     provider->Carregar(dados.productId, unica_);
     // Releasing the provider waits for its fetches; the handlers go first so a

@@ -1182,7 +1182,7 @@ TEST_F(DialogosProgramaTest, StoreStockPageUsesTheSelectedItem) {
                                    {{"p", consultas[i].produto}})
                                  .AsDouble();
         EXPECT_DOUBLE_EQ(consultas[i].total, local + 14) << "the two stores answer 7 each";
-        EXPECT_EQ(consultas[i].rodape, QString::number(local + 14, 'g', 15).toStdString());
+        EXPECT_EQ(consultas[i].rodape, rtl::FormatFloat(",0.####", local + 14)) << "the program's number form";
     }
     {
         std::lock_guard<std::mutex> g(trava);

@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
@@ -66,6 +67,7 @@
 #include "roderad/janela/fmPedido.h"
 #include "roderad/principal/fmListaRoderad.h"
 #include "roderad/principal/fmMain.h"
+#include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/ShellOutput.h"
@@ -885,11 +887,18 @@ TEST_F(GradeItensProgramaTest, PickingListsFromSepMerc) {
         id = Id(*j);
         ASSERT_NE(id, 0);
         ASSERT_TRUE(Controle<QAction>(j, "actSepMerc")->isVisible());
-        PerguntaFinalizarParaRomaneio(dialogos, ui::mrNo);
-        ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
-        ASSERT_TRUE(dialogos.Done());
-        EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "A");
-        EXPECT_TRUE(impressoras->Trabalhos().empty());
+        // No, the default button (Enter's answer), is said in words: never a key that did nothing.
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(vez);
+            PerguntaFinalizarParaRomaneio(dialogos, ui::mrNo);
+            dialogos.ExpectMessage(ui::MsgIcon::Information, "Romaneio de separação",
+                                   "O romaneio de separação não foi impresso: o pedido continua em andamento. Para "
+                                   "imprimi-lo, finalize o pedido.");
+            ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
+            ASSERT_TRUE(dialogos.Done());
+            EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "A");
+            EXPECT_TRUE(impressoras->Trabalhos().empty());
+        }
 
         PerguntaFinalizarParaRomaneio(dialogos, ui::mrYes);
         ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
@@ -918,6 +927,55 @@ TEST_F(GradeItensProgramaTest, PickingListsFromSepMerc) {
     });
     devices::SetPrinterSystem(anterior);
     EXPECT_TRUE(dialogos.Done());
+}
+
+// A counter DAV marked "Entrega em Domicílio" (F12) with the customer's
+// address copied (Ctrl+E): its picking list names the home delivery, never
+// "Balcao", and prints the delivery address the order stored.
+TEST_F(GradeItensProgramaTest, PickingListOfAHomeDeliveryNamesItAndPrintsItsAddress) {
+    const std::vector<std::string> produtos = Produtos(1);
+    ASSERT_EQ(produtos.size(), 1u);
+    auto impressoras = std::make_shared<TImpressoras>();
+    const auto anterior = devices::SetPrinterSystem(impressoras);
+    Gravar("update tabparam set modelo_romaneio_separacao = 1");
+    ui::test::ScriptedDialogs dialogos;
+    std::int32_t id = 0;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = Novo(principal, E::LancamentoDAV);
+        ASSERT_NE(j, nullptr);
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
+        // Ctrl+E goes to the delivery type, Ctrl+E again copies the customer's first address.
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_E, Qt::ControlModifier);
+        Tecla(nullptr, Qt::Key_E, Qt::ControlModifier);
+        ASSERT_FALSE(j->Editor().Documento().Cabecalho().AENDERECO.empty());
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
+        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F12);
+        ASSERT_TRUE(Controle<QCheckBox>(j, "chkDomicilio")->isChecked());
+        Lancar(*j, produtos[0], "1");
+        ASSERT_TRUE(dialogos.Done());
+        id = Id(*j);
+        ASSERT_NE(id, 0);
+        PerguntaFinalizarParaRomaneio(dialogos, ui::mrYes);
+        ClicarBotao(*Controle<QToolBar>(j, "ToolBar"), Controle<QAction>(j, "actSepMerc"));
+        ASSERT_TRUE(dialogos.Done());
+    });
+    devices::SetPrinterSystem(anterior);
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    const db::NamedValues p{{"id", id}};
+    ASSERT_EQ(Texto("select tipo_entrega || '|' || domicilio from roderad where id = :id", p), "B|T");
+    const std::string rua = rtl::Trim(
+        Texto("select e.aendereco from roderad r join enderecos e on e.id = r.end_entrega_id where r.id = :id", p));
+    const std::string bairro = rtl::Trim(
+        Texto("select e.abairro from roderad r join enderecos e on e.id = r.end_entrega_id where r.id = :id", p));
+    ASSERT_FALSE(rua.empty()) << "the order stored its delivery address";
+    ASSERT_EQ(impressoras->Trabalhos().size(), 1u);
+    const std::string impresso = impressoras->Trabalhos()[0];
+    EXPECT_NE(impresso.find("Tipo de Entrega: Entrega em Domicilio"), std::string::npos) << impresso;
+    EXPECT_EQ(impresso.find("Balcao"), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find("| Endere\xe7o de Entrega: " + rtl::Utf8ToCp1252(rua)), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find(rtl::Utf8ToCp1252(bairro)), std::string::npos) << impresso;
 }
 
 // The local print server for one test: the program's stations see none

@@ -111,6 +111,37 @@ bool EncodeC(const Picture* pic, int quality, unsigned char** out, unsigned long
     return true;
 }
 
+// Reads the whole picture, line by line, into one line's buffer (libjpeg's own memory, freed
+// with the decompressor, so a longjmp leaks nothing).
+bool CheckC(const unsigned char* data, unsigned long size, int maxSide) {
+    jpeg_decompress_struct cinfo;
+    ErrorMgr err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.output_message = OnOutput;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || cinfo.image_width < 1 || cinfo.image_height < 1 ||
+        cinfo.image_width > static_cast<JDIMENSION>(maxSide) || cinfo.image_height > static_cast<JDIMENSION>(maxSide)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_start_decompress(&cinfo);
+    JSAMPARRAY row =
+        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                   cinfo.output_width * static_cast<JDIMENSION>(cinfo.output_components), 1);
+    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, row, 1);
+    jpeg_finish_decompress(&cinfo);
+    // A cut or damaged stream decodes with warnings (grey lines): no picture.
+    const bool inteira = err.pub.num_warnings == 0;
+    jpeg_destroy_decompress(&cinfo);
+    return inteira;
+}
+
 Picture Decode(const std::string& fileName) {
     const std::string bytes = rtl::ReadFileBytes(fileName);
     Picture pic;
@@ -196,6 +227,12 @@ void RedimensionarJpeg(const std::string& origem, const std::string& destino, in
     if (width < 1 || height < 1 || width > kLadoMaximo || height > kLadoMaximo)
         throw EArgumentoInvalido("Percentual de redimensionamento inválido");
     Encode(Stretch(pic, static_cast<int>(width), static_cast<int>(height)), kQualidadePadrao, destino);
+}
+
+bool JpegValido(std::string_view bytes, int ladoMaximo) {
+    if (bytes.size() < 4 || ladoMaximo < 1) return false;
+    return CheckC(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
+                  ladoMaximo);
 }
 
 }  // namespace core

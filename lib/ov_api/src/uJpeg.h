@@ -1,6 +1,7 @@
 #pragma once
 // JPEG recompression and scaling (product and customer photos).
 #include <string>
+#include <string_view>
 
 #include "rtl/Exceptions.h"
 
@@ -24,5 +25,10 @@ void ComprimirJpeg(const std::string& origem, const std::string& destino, int qu
 // that leaves no pixel, or more than the JPEG limit of 65500 per side, raises
 // EArgumentoInvalido "Percentual de redimensionamento inválido".
 void RedimensionarJpeg(const std::string& origem, const std::string& destino, int percentual);
+
+// True when the bytes are a JPEG picture libjpeg decodes to its last line, at
+// most ladoMaximo pixels wide and high (decoded one line at a time, so a
+// picture never takes more memory than one of its lines).
+bool JpegValido(std::string_view bytes, int ladoMaximo);
 
 }  // namespace core

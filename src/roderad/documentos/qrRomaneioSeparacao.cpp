@@ -313,7 +313,7 @@ std::string TqrRomaneioSeparacao::PesoUnitario(double pesoLinha, double quantida
 }
 
 void TqrRomaneioSeparacao::PreencherDadosPedido(db::Database& banco, db::Transaction& tx, int pedidoId,
-                                                const std::string& tipoEntrega) {
+                                                const std::string& tipoEntrega, const std::string& enderecoEntrega) {
     qrmDadosDav.Lines.clear();
     auto novaConsulta = [&] { return std::make_shared<brevanto::TConsulta>(&banco, &tx); };
     auto clientes = novaConsulta();
@@ -350,6 +350,7 @@ void TqrRomaneioSeparacao::PreencherDadosPedido(db::Database& banco, db::Transac
                             q->FieldByName("vendedor_id").AsInteger(), q->FieldByName("anome").AsString()));
         }
         qrmDadosDav.Lines.push_back(brevanto::DescricaoTipoEntrega(tipoEntrega));
+        if (!enderecoEntrega.empty()) qrmDadosDav.Lines.push_back(enderecoEntrega);
     };
 
     int anterior = 0;

@@ -37,8 +37,10 @@ public:
     report::TQRLabel& qrlSumPesoLiq;
 
     // Fills qrmDadosDav (cleared first) with the customer and order lines of
-    // the order, read in tx.
-    void PreencherDadosPedido(db::Database& banco, db::Transaction& tx, int pedidoId, const std::string& tipoEntrega);
+    // the order, read in tx: the delivery type's line, then the delivery
+    // address when given.
+    void PreencherDadosPedido(db::Database& banco, db::Transaction& tx, int pedidoId, const std::string& tipoEntrega,
+                              const std::string& enderecoEntrega = {});
 
     // The unit weight's text: the line weight over the quantity with
     // "###0.0000"; empty for a quantity of 0.

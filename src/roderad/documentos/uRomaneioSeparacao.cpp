@@ -184,9 +184,39 @@ rtl::TDateTime UltimaImpressaoRomaneio(db::Database& banco, db::Transaction& tx,
 }
 
 std::string TipoEntregaPedido(db::Database& banco, db::Transaction& tx, int pedidoId) {
-    const rtl::Variant v =
-        db::ReadValue(banco, tx, "select tipo_entrega from pedidos where id = :id", {{"id", pedidoId}});
-    return rtl::VarToStr(v);
+    db::Statement st(banco, tx, "select tipo_entrega, domicilio from pedidos where id = :id");
+    st.SetParam("id", pedidoId);
+    st.Open();
+    if (!st.Fetch()) return {};
+    const std::string tipo = st.IsNull(0) ? std::string() : rtl::Trim(st.AsString(0));
+    const bool domicilio = !st.IsNull(1) && rtl::Trim(st.AsString(1)) == "T";
+    if (domicilio && (tipo.empty() || tipo == "B")) return "D";
+    return tipo;
+}
+
+std::string EnderecoEntregaPedido(db::Database& banco, db::Transaction& tx, int pedidoId) {
+    db::Statement st(banco, tx,
+                     "select e.aendereco, e.nnumero, e.abairro, e.acidade, e.auf, e.acep, e.aponto_referencia "
+                     "from pedidos p inner join enderecos e on (e.id = p.end_entrega_id) where p.id = :id");
+    st.SetParam("id", pedidoId);
+    st.Open();
+    if (!st.Fetch()) return {};
+    auto texto = [&](int i) { return st.IsNull(i) ? std::string() : rtl::Trim(st.AsString(i)); };
+    std::vector<std::string> partes;
+    std::string rua = texto(0);
+    if (!st.IsNull(1) && st.AsInteger(1) > 0) rua += (rua.empty() ? "" : ", ") + std::to_string(st.AsInteger(1));
+    std::string cidade = texto(3);
+    if (!texto(4).empty()) cidade += (cidade.empty() ? "" : " - ") + texto(4);
+    std::string cep = texto(5);
+    if (cep.size() == 8) cep = cep.substr(0, 5) + "-" + cep.substr(5);
+    if (!cep.empty()) cep = "CEP " + cep;
+    for (const std::string& p : {rua, texto(2), cidade, cep})
+        if (!p.empty()) partes.push_back(p);
+    if (partes.empty()) return {};
+    std::string r = "Endereço de Entrega: ";
+    for (std::size_t i = 0; i < partes.size(); ++i) r += (i ? ", " : "") + partes[i];
+    if (!texto(6).empty()) r += " (" + texto(6) + ")";
+    return r;
 }
 
 void CarimbarRomaneio(db::Database& banco, int pedidoId, rtl::TDateTime momento) {
@@ -318,7 +348,8 @@ std::unique_ptr<TqrRomaneioSeparacao> TRomaneioSeparacaoPadrao::MontarRelatorio(
         ui::MostrarAviso("Não há registros neste período");
         rtl::Abort();
     }
-    r->PreencherDadosPedido(Banco(), Transacao(), PedidoId(), TipoEntrega());
+    r->PreencherDadosPedido(Banco(), Transacao(), PedidoId(), TipoEntrega(),
+                            EnderecoEntregaPedido(Banco(), Transacao(), PedidoId()));
     return r;
 }
 

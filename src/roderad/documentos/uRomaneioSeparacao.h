@@ -108,9 +108,15 @@ std::string SqlItensRomaneio(TConsultaRomaneio forma, bool agrupado, bool parcia
 // The order's dh_ult_imp_rom, read in tx; 0 when null or when the order does
 // not exist.
 rtl::TDateTime UltimaImpressaoRomaneio(db::Database& banco, db::Transaction& tx, int pedidoId);
-// The order's delivery type ("select tipo_entrega from pedidos where id = :id"),
-// read in tx; empty when the order does not exist.
+// The order's delivery type as stored (tipo_entrega), read in tx; "D" for an
+// order marked "Entrega em Domicílio" (domicilio 'T') whose type is blank or
+// "B" (the counter), so its list never reads "Balcao"; empty when the order
+// does not exist.
 std::string TipoEntregaPedido(db::Database& banco, db::Transaction& tx, int pedidoId);
+// "Endereço de Entrega: " and the order's stored delivery address (street,
+// number, district, city - UF, CEP, reference), read in tx; empty when the
+// order has none.
+std::string EnderecoEntregaPedido(db::Database& banco, db::Transaction& tx, int pedidoId);
 // Stamps the order with the moment in a transaction of its own on the
 // database, committed; rolls back and re-raises on error.
 void CarimbarRomaneio(db::Database& banco, int pedidoId, rtl::TDateTime momento);

@@ -100,6 +100,8 @@ void TRomaneioSeparacaoBobinaTermica::ImprimirCabecalho() {
     AppendLine("<e><ae>" + kTracos + "<fb>");
     AppendLine("<e><ac><n>MERCADORIAS PARA SEPARACAO<fb><c>");
     AppendLine(rtl::Format("<e><ac><n>%s<fb>", rtl::RemoveAccents(brevanto::DescricaoTipoEntrega(TipoEntrega()))));
+    if (const std::string entrega = EnderecoEntregaPedido(Banco(), Transacao(), PedidoId()); !entrega.empty())
+        AppendLine("<e><ae>" + rtl::RemoveAccents(entrega));
     AppendLine("<e><ae>" + kTracos);
     AppendLine(rtl::Format("<e><ae>Data/Hora: %s", rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", rtl::Now())));
 }

@@ -204,6 +204,10 @@ std::string TRomaneioSeparacaoMatricial::MontarTexto() {
         // The customer and order lines are the same on every page: read once.
         if (!clienteLido) {
             LinhasCliente(linhasDoCliente, linhasContadas);
+            if (const std::string entrega = EnderecoEntregaPedido(Banco(), Transacao(), PedidoId()); !entrega.empty()) {
+                linhasDoCliente.push_back(rtl::Format("| %-129.129s |", entrega));
+                ++linhasContadas;
+            }
             clienteLido = true;
         }
         for (const std::string& s : linhasDoCliente) linha(s);

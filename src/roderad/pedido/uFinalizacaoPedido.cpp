@@ -317,8 +317,14 @@ void TFinalizacaoPedido::SepararMercadorias() {
     if (!editor_.Estado().FFinalizado && !editor_.Documento().SomenteLeitura()) {
         if (ui::ShowMessageBox("Não é possível imprimir o romaneio de separação de um pedido em andamento. Deseja "
                                "finalizá-lo agora?",
-                               "Romaneio de separação", ui::MsgIcon::Question, ui::mbYesNo, ui::mrNo) != ui::mrYes)
+                               "Romaneio de separação", ui::MsgIcon::Question, ui::mbYesNo, ui::mrNo) != ui::mrYes) {
+            // No (the default, Enter's answer) is said, so it never reads as a key that did nothing.
+            ui::ShowMessageBox(
+                "O romaneio de separação não foi impresso: o pedido continua em andamento. Para "
+                "imprimi-lo, finalize o pedido.",
+                "Romaneio de separação", ui::MsgIcon::Information, ui::mbOk);
             rtl::Abort();
+        }
         FFinalizandoParaRomaneio = true;
         try {
             Finalizar();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <thread>
@@ -383,6 +384,98 @@ TEST_F(ConsultaEstoqueLojas, EveryStoreFillsItsOwnRowWhateverItAnswers) {
     EXPECT_EQ(a->Requests()[0].Header("Authorization"), kAutorizacao);
     EXPECT_EQ(b->Requests()[0].Target, "/api/v3/lojas/1/estoque/P1?tipo=&formato=simplificado&filtros=apenasDispVenda");
     EXPECT_TRUE(http.Requests().empty());
+}
+
+// Each way a store answers, as its row shows it: a figure only when the store
+// gave one; otherwise no figure, the status in words and the reason.
+TEST_F(ConsultaEstoqueLojas, AStoreThatGaveNoFigureShowsNoneAndWhy) {
+    struct Caso {
+        const char* nome;
+        std::string corpo;
+        int status;
+        std::string desc, motivo;  // motivo: the reason's start
+        double estoque;            // when the store gave a figure
+        rtl::TDateTime data;       // the last purchase, 0: none
+    };
+    const std::string semDados = "A loja respondeu sem os dados do estoque";
+    const std::vector<Caso> casos = {
+        {"data {}", R"({"code":"000","data":{}})", 1, "Sem resposta válida", semDados, 0, 0},
+        {"data []", R"({"code":"000","data":[]})", 1, "Sem resposta válida", semDados, 0, 0},
+        {"data null", R"({"code":"000","data":null})", 1, "Sem resposta válida", semDados, 0, 0},
+        {"no data", R"({"code":"000","msg":"ok"})", 1, "Sem resposta válida", semDados, 0, 0},
+        {"disp null", R"({"code":"000","data":{"disp":null,"reser":1}})", 1, "Sem resposta válida",
+         "A loja respondeu sem a quantidade em estoque", 0, 0},
+        {"disp 1.234,56", R"({"code":"000","data":{"disp":"1.234,56"}})", 1, "Sem resposta válida",
+         "A loja respondeu a quantidade em estoque num formato que não é um número: 1.234,56", 0, 0},
+        {"date without milliseconds", Resposta(7, "12.5", R"("2026-11-20T10:00:00")"), 3, "Concluído", "", 7,
+         rtl::EncodeDate(2026, 11, 20)},
+        {"date with an offset", Resposta(7, "12.5", R"("2026-11-20T10:00:00-03:00")"), 3, "Concluído", "", 7,
+         rtl::EncodeDate(2026, 11, 20)},
+        {"date in UTC with milliseconds", Resposta(7, "12.5", R"("2026-11-20T10:00:00.000Z")"), 3, "Concluído", "", 7,
+         rtl::EncodeDate(2026, 11, 20)},
+        {"a price in words", Resposta(7, R"("12,50")"), 3, "Concluído", "", 7, rtl::EncodeDate(2024, 3, 5)},
+        {"error status", "", 1, "Inacessível", "O Servidor retornou o seguinte erro: 500-Internal Server Error", 0, 0},
+        {"code 002", R"({"code":"002","msg":"Produto inexistente"})", 1, "Inacessível",
+         "O servidor retornou a(s) seguinte(s) mensagem(ns) de erro: \r\n002: Produto inexistente", 0, 0},
+        {"no JSON", "<html/>", 1, "Inacessível", "O servidor não retornou os dados esperados", 0, 0},
+    };
+    std::vector<std::unique_ptr<FakeHttpServer>> servidores;
+    int id = 0;
+    for (const Caso& c : casos) {
+        servidores.push_back(std::make_unique<FakeHttpServer>(
+            [&c](const FakeHttpRequest&) {
+                if (!c.corpo.empty()) return Json(c.corpo);
+                FakeHttpReply r;
+                r.Status = 500;
+                r.Reason = "Internal Server Error";
+                return r;
+            },
+            true));
+        Loja(++id, c.nome, servidores.back()->BaseUrl());
+    }
+    int portaFechada = 0;
+    {
+        testsupport::FakeListener l;
+        portaFechada = l.Port();
+    }
+    Loja(++id, "RECUSA", "https://localhost:" + std::to_string(portaFechada));
+
+    compartilhado::TConsultaEstoqueLojasModel m(Ambiente());
+    m.ConsultarProduto("P1");
+    {
+        // While asked, a store shows no figure.
+        auto& d = m.Dados();
+        ASSERT_TRUE(d.Locate("id", rtl::Variant(1)));
+        EXPECT_TRUE(d.FieldByName("nestoqatual").IsNull());
+    }
+    ASSERT_TRUE(Aguardar(m));
+    auto& d = m.Dados();
+    double total = 3;
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(d.Locate("id", rtl::Variant(static_cast<int>(i) + 1)));
+        EXPECT_EQ(d.FieldByName("cod_status").AsInteger(), c.status);
+        EXPECT_EQ(d.FieldByName("desc_status").AsString(), c.desc);
+        EXPECT_EQ(d.FieldByName("motivo").AsString().substr(0, c.motivo.size()), c.motivo);
+        if (c.status == 3) {
+            EXPECT_DOUBLE_EQ(d.FieldByName("nestoqatual").AsFloat(), c.estoque);
+            EXPECT_TRUE(d.FieldByName("motivo").AsString().empty());
+            total += c.estoque;
+            ASSERT_FALSE(d.FieldByName("dultimacompra").IsNull());
+            EXPECT_DOUBLE_EQ(std::floor(d.FieldByName("dultimacompra").AsDateTime()), c.data);
+        } else {
+            EXPECT_TRUE(d.FieldByName("nestoqatual").IsNull()) << "a non-answer is no zero stock";
+        }
+    }
+    ASSERT_TRUE(d.Locate("id", rtl::Variant(id)));
+    EXPECT_EQ(d.FieldByName("desc_status").AsString(), "Inacessível");
+    EXPECT_TRUE(d.FieldByName("nestoqatual").IsNull());
+    EXPECT_EQ(d.FieldByName("motivo").AsString().rfind("Não foi possível conectar ao servidor", 0), 0u)
+        << d.FieldByName("motivo").AsString();
+    ASSERT_TRUE(d.Locate("id", rtl::Variant(10)));
+    EXPECT_TRUE(d.FieldByName("nprecovenda").IsNull()) << "a price in words is no price";
+    EXPECT_DOUBLE_EQ(m.EstoqueTotal(), total);
 }
 
 TEST_F(ConsultaEstoqueLojas, SeparateFiscalStockUsesSector1001AndTypeF) {

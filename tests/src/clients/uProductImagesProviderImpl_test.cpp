@@ -98,8 +98,10 @@ protected:
         const int n = std::atoi(q.Target.c_str() + barra + 1);
         FakeHttpReply r;
         r.Headers.emplace_back("Content-Type", "application/json");
-        r.Body = R"({"data":{"data":")" + (naoJpeg_ ? net::EncodeBase64("texto") : net::EncodeBase64(Jpeg())) +
-                 R"(","index":)" + std::to_string(n) + R"(,"legenda":"Foto ção"}})";
+        const std::string dados = !dados_.empty() ? dados_
+                                  : naoJpeg_      ? net::EncodeBase64("texto")
+                                                  : net::EncodeBase64(Jpeg());
+        r.Body = R"({"data":{"data":")" + dados + R"(","index":)" + std::to_string(n) + R"(,"legenda":"Foto ção"}})";
         return r;
     }
 
@@ -149,6 +151,7 @@ protected:
     std::string base_, raiz_;
     std::shared_ptr<brevanto::IProductImagesServicesFactory> servicos_;
     bool naoJpeg_ = false;
+    std::string dados_;  // the picture's "data" the server answers (empty: the JPEG)
     std::unique_ptr<FakeHttpsServer> srv_;
 };
 
@@ -292,7 +295,7 @@ TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
     for (const std::string chave : {"", ".", "..", "../fora", "a/b", "a\\b"}) {
         SCOPED_TRACE(chave);
         EXPECT_EQ(cache.NomeArquivo(chave, 1, true), "");
-        cache.SaveImage(chave, 1, R"({"data":"x"})", true);
+        cache.SaveImage(chave, 1, R"({"data":")" + net::EncodeBase64(Jpeg()) + R"("})", true);
         EXPECT_FALSE(cache.LoadImage(chave, 1, true).has_value());
     }
     EXPECT_FALSE(fs::exists(base_ + "/fora"));
@@ -309,12 +312,88 @@ TEST_F(ProductImages, CacheKeepsToPlainProductKeysAndClearsItsFolder) {
         EXPECT_FALSE(cache.LoadImageJson("P9", 1, true).has_value());
         fs::remove(cache.NomeArquivo("P9", 1, true));
     }
-    cache.SaveImage("P9", 1, R"({"data":"x"})", false);
-    cache.SaveImage("P9", 2, R"({"data":"y"})", true);
-    EXPECT_EQ(cache.LoadImage("P9", 1, false).value(), R"({"data":"x"})");
+    const std::string foto = R"({"data":")" + net::EncodeBase64(Jpeg()) + R"("})";
+    cache.SaveImage("P9", 1, foto, false);
+    cache.SaveImage("P9", 2, foto, true);
+    EXPECT_EQ(cache.LoadImage("P9", 1, false).value(), foto);
     TProductImagesProviderFactory(Servicos(), raiz_).LimparCacheProduto("P9");
     EXPECT_FALSE(cache.LoadImage("P9", 1, false).has_value());
     EXPECT_FALSE(cache.LoadImage("P9", 2, true).has_value());
+}
+
+// What the server answers in place of a picture is neither shown nor kept: the
+// clerk reads why, and once the server answers well the picture comes.
+TEST_F(ProductImages, AnAnswerThatIsNoPictureIsNotCachedAndTheServerIsAskedAgain) {
+    const std::string jpeg = Jpeg();
+    struct Caso {
+        const char* nome;
+        std::string dados, erro;
+    } casos[] = {
+        {"not Base64", std::string(2000, '!'), "A imagem recebida não está em Base64"},
+        {"Base64 of a text", net::EncodeBase64("isto não é uma foto"), "A imagem recebida não é um JPEG"},
+        {"a JPEG's start and junk", net::EncodeBase64(std::string("\xFF\xD8\xFF\xE0", 4) + std::string(3000, 'x')),
+         "A imagem recebida não é um JPEG"},
+        {"a JPEG cut half way", net::EncodeBase64(jpeg.substr(0, jpeg.size() / 2)), "A imagem recebida não é um JPEG"},
+        {"15 MB", std::string(15u * 1024u * 1024u, 'A'), "A imagem recebida é grande demais"},
+    };
+    int produto = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string chave = "J" + std::to_string(++produto);
+        dados_ = c.dados;
+        const std::size_t antes = srv_->Requests().size();
+        auto r = Carregar(true, true, true, chave);
+        EXPECT_TRUE(r.imagens.empty());
+        ASSERT_EQ(r.erros.size(), 1u);
+        EXPECT_EQ(r.erros[0], c.erro);
+        EXPECT_FALSE(fs::exists(raiz_ + "/" + chave + "/1_thumbnail.json"));
+        // Asked again while it still answers junk: the same words, nothing kept.
+        r = Carregar(true, true, true, chave);
+        ASSERT_EQ(r.erros.size(), 1u);
+        EXPECT_EQ(srv_->Requests().size(), antes + 2);
+        // The server well again: the picture is shown and kept.
+        dados_.clear();
+        r = Carregar(true, true, true, chave);
+        EXPECT_TRUE(r.erros.empty());
+        ASSERT_EQ(r.imagens.size(), 1u);
+        EXPECT_EQ(r.imagens[0].jpeg, jpeg);
+        EXPECT_EQ(srv_->Requests().size(), antes + 3);
+        EXPECT_TRUE(fs::exists(raiz_ + "/" + chave + "/1_thumbnail.json"));
+    }
+    // A file an earlier version kept with junk in it is no picture either.
+    TImageCacheProvider cache(raiz_);
+    std::ofstream(cache.NomeArquivo("J9", 1, true)) << R"({"data":")" << net::EncodeBase64("lixo") << R"("})";
+    EXPECT_FALSE(cache.LoadImageJson("J9", 1, true).has_value());
+    const std::size_t antes = srv_->Requests().size();
+    auto r = Carregar(true, true, true, "J9");
+    ASSERT_EQ(r.imagens.size(), 1u);
+    EXPECT_EQ(r.imagens[0].jpeg, jpeg);
+    EXPECT_EQ(srv_->Requests().size(), antes + 1);
+    EXPECT_TRUE(cache.LoadImageJson("J9", 1, true).has_value());
+}
+
+// The cache keeps under its size: past it, the pictures written longest ago go.
+TEST_F(ProductImages, CacheStaysUnderItsLimitDroppingTheOldestPictures) {
+    const std::string foto = R"({"data":")" + net::EncodeBase64(Jpeg()) + R"("})";
+    TImageCacheProvider medida(raiz_);
+    medida.SaveImage("M0", 1, foto, true);
+    const auto tamanho = fs::file_size(medida.NomeArquivo("M0", 1, true));
+    medida.ClearProduct("M0");
+    TImageCacheProvider cache(raiz_, tamanho * 3);
+    for (int i = 1; i <= 6; ++i) {
+        cache.SaveImage("M" + std::to_string(i), 1, foto, true);
+        // Written in order: one instant apart on any file system.
+        fs::last_write_time(cache.NomeArquivo("M" + std::to_string(i), 1, true),
+                            fs::file_time_type::clock::now() - std::chrono::hours(10 - i));
+    }
+    std::uintmax_t total = 0;
+    for (const auto& e : fs::recursive_directory_iterator(raiz_))
+        if (e.is_regular_file()) total += e.file_size();
+    EXPECT_LE(total, tamanho * 3);
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cache.LoadImageJson("M" + std::to_string(i), 1, true).has_value(), i >= 4);
+    }
 }
 
 TEST(BvImagesServerClient, LookupOfAMissingProductRaisesNotFound) {

@@ -311,10 +311,19 @@ TEST(WmsClient, RespostasDeErroViramOErroDoTipoCerto) {
          Eh<net::EJSONParseError>, "Resposta JSON inválida: mais de 64 níveis de aninhamento"},
         {"GET 200 nested 65 levels", get, Resposta(200, Aninhado(65)), Eh<net::EJSONParseError>,
          "Resposta JSON inválida: mais de 64 níveis de aninhamento"},
-        {"GET 200 not JSON", get, Resposta(200, "<html/>", "text/html"), Eh<net::EJSONParseError>, nullptr},
-        {"GET 200 data of the wrong shape", get, Resposta(200, R"({"data":[1]})"), Eh<net::EJSONParseError>, nullptr},
+        // What the WMS answered, in words; no parser's English.
+        {"GET 200 not JSON", get, Resposta(200, "<html/>", "text/html"), Eh<net::EJSONParseError>,
+         "O WMS respondeu algo que não é JSON válido"},
+        {"GET 200 JSON cut half way", get, Resposta(200, R"({"data":{"id":"1")"), Eh<net::EJSONParseError>,
+         "O WMS respondeu algo que não é JSON válido"},
+        {"GET 200 empty", get, Resposta(200, ""), Eh<net::EJSONParseError>, "O WMS não respondeu nada"},
+        {"GET 200 blank", get, Resposta(200, " \r\n"), Eh<net::EJSONParseError>, "O WMS não respondeu nada"},
+        {"GET 200 data of the wrong shape", get, Resposta(200, R"({"data":[1]})"), Eh<net::EJSONParseError>,
+         "O WMS respondeu num formato inesperado: product deveria ser um objeto"},
+        {"GET 200 empty data", get, Resposta(200, R"({"data":{}})"), Eh<net::EJSONParseError>,
+         "O WMS respondeu sem a data em createdAt"},
         {"GET 200 short date", get, Resposta(200, R"({"data":{"id":"1","createdAt":"2024-03-05"}})"),
-         Eh<rtl::EConvertError>, nullptr},
+         Eh<net::EJSONParseError>, "O WMS respondeu uma data inválida em createdAt: \"2024-03-05\""},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);

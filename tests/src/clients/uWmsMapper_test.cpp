@@ -116,8 +116,13 @@ TEST_F(WmsMapper, ConferenciaLidaComNulosItensEPedido) {
 
 TEST_F(WmsMapper, FormaErradaOuDataCurtaSaoErrosClaros) {
     EXPECT_THROW(mapper_.JsonToProduct(Json::array()), net::EJSONParseError);
-    EXPECT_THROW(mapper_.JsonToProduct(Json::parse(R"({"id":"p","createdAt":"2024-03-05","updatedAt":""})")),
-                 rtl::EConvertError);
+    // A date the WMS cut short is said in words, not as a conversion's English.
+    try {
+        mapper_.JsonToProduct(Json::parse(R"({"id":"p","createdAt":"2024-03-05","updatedAt":""})"));
+        ADD_FAILURE() << "no error";
+    } catch (const net::EJSONParseError& e) {
+        EXPECT_STREQ(e.what(), "O WMS respondeu uma data inválida em createdAt: \"2024-03-05\"");
+    }
     EXPECT_THROW(mapper_.JsonToProduct(Json::parse(R"({"id":{},"createdAt":"2024-03-05 14:07:09",
                                                         "updatedAt":"2024-03-05 14:07:09"})")),
                  net::EJSONParseError);

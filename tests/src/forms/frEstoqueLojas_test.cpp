@@ -41,6 +41,7 @@ public:
         cds_.AddField("NPRECOVENDA", db::ftFloat);
         cds_.AddField("DULT_ATLZ_PRECO", db::ftDateTime);
         cds_.AddField("DULTIMACOMPRA", db::ftDateTime);
+        cds_.AddField("MOTIVO", db::ftString, 200);
         cds_.CreateDataSet();
     }
     ~Fake() override {
@@ -54,17 +55,22 @@ public:
         codigo_ = codigo;
         Linha(0, "Esta Loja", lojas_.estoqueLocal, 3);
         int id = 1;
-        for (const auto& n : lojas_.remotas) Linha(id++, n, 0, 2);
+        for (const auto& n : lojas_.remotas) Linha(id++, n, -1, 2);
         pendentes_ = static_cast<int>(lojas_.remotas.size());
         if (inicio_) inicio_(*this);
         if (alteracao_) alteracao_(*this);
         if (pendentes_ == 0 && fim_) fim_(*this);
     }
-    // A remote store answers (estoque < 0: unreachable).
-    void Responder(int id, double estoque) {
+    // A remote store answers (estoque < 0: unreachable, no figure, the reason given).
+    void Responder(int id, double estoque, const std::string& motivo = "Não foi possível conectar ao servidor") {
         cds_.Locate("ID", rtl::Variant(id));
         cds_.Edit();
-        cds_.FieldByName("NESTOQATUAL").SetAsFloat(estoque < 0 ? 0 : estoque);
+        if (estoque < 0) {
+            cds_.FieldByName("NESTOQATUAL").Clear();
+            cds_.FieldByName("MOTIVO").SetAsString(motivo);
+        } else {
+            cds_.FieldByName("NESTOQATUAL").SetAsFloat(estoque);
+        }
         cds_.FieldByName("COD_STATUS").SetAsInteger(estoque < 0 ? 1 : 3);
         cds_.Post();
         if (estoque > 0) remoto_ += estoque;
@@ -96,7 +102,7 @@ private:
         cds_.Append();
         cds_.FieldByName("ID").SetAsInteger(id);
         cds_.FieldByName("NOME_EMPRESA").SetAsString(nome);
-        cds_.FieldByName("NESTOQATUAL").SetAsFloat(estoque);
+        if (estoque >= 0) cds_.FieldByName("NESTOQATUAL").SetAsFloat(estoque);
         cds_.FieldByName("COD_STATUS").SetAsInteger(status);
         cds_.FieldByName("DESC_STATUS").SetAsString(status == 2 ? "Consultando" : "Concluído");
         cds_.FieldByName("NPRECOVENDA").SetAsFloat(2.5);
@@ -152,13 +158,29 @@ TEST_F(EstoqueLojasTest, RemoteRowsAreSilverUntilTheyAnswerAndUnreachableCountsZ
     EXPECT_EQ(f.lblRodapeQtde->text().toStdString(), "12");
     lojas.vivo->Responder(2, -1);
     EXPECT_TRUE(f.LinhaDestacada(2)) << "unreachable stays silver";
-    EXPECT_EQ(f.GridModel().CellText(2, 2), "0");
+    EXPECT_EQ(f.GridModel().CellText(2, 2), "") << "no figure, not a zero stock";
+    EXPECT_EQ(f.GridModel().CellText(2, 6), "Não foi possível conectar ao servidor");
     EXPECT_EQ(f.lblRodapeQtde->text().toStdString(), "12");
     EXPECT_EQ(f.dbgEstoque->cursor().shape(), Qt::ArrowCursor);
     f.Limpar();
     EXPECT_EQ(f.GridModel().rowCount(), 0);
     EXPECT_EQ(f.lblRodapeQtde->text().toStdString(), "0");
     EXPECT_EQ(f.edtCodigo->text().toStdString(), "");
+}
+
+// The grid and its footer write quantities alike, in the program's form.
+TEST_F(EstoqueLojasTest, QuantitiesAndTheirTotalAreWrittenWithCommaDecimalsAndDotThousands) {
+    lojas.remotas = {"LOJA CENTRO", "LOJA NORTE"};
+    lojas.estoqueLocal = 3.5;
+    forms::TfmeEstoqueLojas f;
+    f.ConsultarProduto("000001");
+    EXPECT_EQ(f.GridModel().CellText(0, 2), "3,5");
+    EXPECT_EQ(f.lblRodapeQtde->text().toStdString(), "3,5");
+    lojas.vivo->Responder(1, 91);
+    EXPECT_EQ(f.lblRodapeQtde->text().toStdString(), "94,5");
+    lojas.vivo->Responder(2, 1234.25);
+    EXPECT_EQ(f.GridModel().CellText(2, 2), "1.234,25");
+    EXPECT_EQ(f.lblRodapeQtde->text().toStdString(), "1.328,75");
 }
 
 TEST_F(EstoqueLojasTest, ClosingTheDialogBeforeEveryStoreAnsweredDropsTheLateAnswers) {

@@ -128,7 +128,7 @@ TEST_F(ThumbnailsTest, FailuresShowTheAlertAndLeaveTheUnavailablePicture) {
     EXPECT_FALSE(f.TemFoto(1));
     servico->falha = 2;
     f.CarregarFotos(Produto("abc"), true);
-    EXPECT_EQ(f.UltimoAlerta(), "Ocorreu um erro consultado a foto\r\nresposta inválida");
+    EXPECT_EQ(f.UltimoAlerta(), "Ocorreu um erro consultando a foto\r\nresposta inválida");
 }
 
 // In a modal dialog (the product search), the alert takes the click on

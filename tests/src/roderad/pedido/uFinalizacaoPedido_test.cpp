@@ -626,7 +626,12 @@ TEST_F(FinalizacaoPedidoTest, SeparacaoDeUmPedidoEmAndamento) {
                                 "Não é possível imprimir o romaneio de separação de um pedido em andamento. Deseja "
                                 "finalizá-lo agora?",
                                 ui::mrNo);
+        // No (the default button) is said in words before the silent end.
+        dialogos.ExpectMessage(ui::MsgIcon::Information, "Romaneio de separação",
+                               "O romaneio de separação não foi impresso: o pedido continua em andamento. Para "
+                               "imprimi-lo, finalize o pedido.");
         EXPECT_THROW(f.SepararMercadorias(), rtl::EAbort);
+        EXPECT_TRUE(dialogos.Done());
         EXPECT_EQ(Status(*editor), "A");
     }
     int aposRomaneio = 0;
