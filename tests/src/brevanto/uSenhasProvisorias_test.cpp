@@ -17,9 +17,10 @@ protected:
     void SetUp() override {
         banco = Db().Connect();
         Executar("delete from senhas_provisorias");
-        Executar("update or insert into usuarios (acodusuario, anomeusuario, asenha, tipo) values (77, 'PROVISORIA', "
-                 ":s, 'U') matching (acodusuario)",
-                 {{"s", rtl::Variant(TSenhas::Gerar("atual"))}});
+        Executar(
+            "update or insert into usuarios (acodusuario, anomeusuario, asenha, tipo) values (77, 'PROVISORIA', "
+            ":s, 'U') matching (acodusuario)",
+            {{"s", rtl::Variant(TSenhas::Gerar("atual"))}});
     }
     void Executar(const std::string& sql, db::NamedValues valores = {}) {
         db::Transaction tx(*banco);
