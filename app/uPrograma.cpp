@@ -48,6 +48,7 @@
 #include "ui/Aplicacao.h"
 #include "ui/DialogService.h"
 #include "ui/DialogoArquivo.h"
+#include "ui/EsperaSenha.h"
 #include "ui/QtMainThread.h"
 #include "ui/dmImageLists.h"
 
@@ -207,8 +208,10 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     brevanto::FreeSplash();
 
     // The one guard of every password box, for as long as the program runs.
+    // Its waits keep the screen painted: the box's window says that it waits
+    // and takes no input meanwhile.
     auto tentativas = std::make_shared<brevanto::TTentativasSenha>(
-        opcoes.esperaSenha ? opcoes.esperaSenha : brevanto::TTentativasSenha::EsperaPadrao(),
+        [passar = opcoes.esperaSenha](int ms) { ui::EsperarSenha(ms, passar); },
         brevanto::TTentativasSenha::RegistroPadrao(), brevanto::TTentativasSenha::ContagemPadrao());
     brevanto::InstalarTentativasSenha(tentativas);
 

@@ -35,8 +35,10 @@ struct TOpcoesPrograma {
     // Called once the main window is shown, before the message loop runs
     // (tests drive the program from there).
     std::function<void(TfrmMain&)> aoMostrarPrincipal;
-    // How the next try after repeated wrong passwords waits, in milliseconds
-    // (tests record it); by default the thread sleeps.
+    // How the time of the wait before the next try after repeated wrong
+    // passwords passes, in milliseconds, once the box's window says that it
+    // waits (tests record it); by default the event loop's clock
+    // (ui::EsperarSenha).
     std::function<void(int milissegundos)> esperaSenha;
 };
 

@@ -75,6 +75,20 @@ CREATE TABLE SENHAS_FALHAS (
     CONSTRAINT PK_SENHAS_FALHAS PRIMARY KEY (TIPO, CODIGO)
 );
 
+/* The temporary password "Esqueci minha senha" mailed to a user, not used
+   yet: its salted hash (the form of ASENHA) and until when it opens the
+   logon. The user's own password keeps working meanwhile; the logon that
+   uses this one makes it the user's password (ASENHA) and deletes the row; a
+   new request replaces the row. */
+CREATE TABLE SENHAS_PROVISORIAS (
+    ACODUSUARIO                 SMALLINT NOT NULL,
+    SENHA                       VARCHAR(160) NOT NULL,
+    VALIDADE                    TIMESTAMP NOT NULL,
+    CONSTRAINT PK_SENHAS_PROVISORIAS PRIMARY KEY (ACODUSUARIO),
+    CONSTRAINT FK_SENHAS_PROVISORIAS_USUARIO FOREIGN KEY (ACODUSUARIO) REFERENCES USUARIOS (ACODUSUARIO)
+        ON DELETE CASCADE
+);
+
 SET TERM ^ ;
 
 CREATE TRIGGER USUARIOS_BI FOR USUARIOS

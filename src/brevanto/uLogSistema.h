@@ -4,7 +4,8 @@
 // procedures: the delivery-type text of a printout, a blank-text test and the
 // raw print of a text file on the report printer.
 //
-// Event types the program writes: "01" a failed salesperson-password change;
+// Event types the program writes: "01" a wrong password in any password box,
+// a failed salesperson-password change, or a request of "Esqueci minha senha";
 // "02" an order finalised or its lock released by another user; "03" a
 // deletion; "04" a change of sensitive data; "05" an order reversed; "06" an
 // order or receivable cancelled; "08" an operation authorised by another user,

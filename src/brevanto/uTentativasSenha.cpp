@@ -21,8 +21,23 @@ namespace {
 // The system-log type of a wrong password.
 constexpr std::uint8_t kTipoLogSenha = 1;
 // Short transactions that see what other stations committed and wait for
-// one that is raising the same count.
-std::vector<std::string> Parametros() { return {"read_committed", "rec_version", "wait"}; }
+// one that is raising the same count, as long as for any other held row.
+std::vector<std::string> Parametros() {
+    return {"read_committed", "rec_version", "wait",
+            "lock_timeout=" + std::to_string(TContagemFalhasBanco::kSegundosLinhaOcupada)};
+}
+
+std::string NomeConta(const TContaSenha& conta) {
+    return rtl::Format("%s %.3d-%s", conta.tipo == TContaSenha::TTipo::Vendedor ? "vendedor" : "usuário", conta.codigo,
+                       conta.nome);
+}
+
+// A wait for a row another transaction holds that ended in the server's
+// conflict (the lock timeout): the count is busy elsewhere.
+bool Ocupada(const std::exception& e) {
+    const auto* erro = dynamic_cast<const db::EDatabaseError*>(&e);
+    return erro && erro->IsUpdateConflict();
+}
 
 std::shared_ptr<TTentativasSenha>& TentativasInstaladas() {
     static std::shared_ptr<TTentativasSenha> t;
@@ -38,6 +53,11 @@ void ErroContagem(const std::exception& e) {
 }
 
 }  // namespace
+
+ESenhaContagemOcupada::ESenhaContagemOcupada(const TContaSenha& conta)
+    : rtl::Exception(rtl::Format("A tentativa não foi aceita: outra estação está registrando tentativas de senha do %s "
+                                 "neste momento. Tente novamente em alguns segundos.",
+                                 NomeConta(conta))) {}
 
 // ---- TContagemFalhasMemoria
 
@@ -63,7 +83,8 @@ int TContagemFalhasBanco::Falhas(const TContaSenha& conta) {
             return db::ReadValue(*banco, tx, "select falhas from senhas_falhas where tipo = :tipo and codigo = :codigo",
                                  {{"tipo", rtl::Variant(TipoConta(conta))}, {"codigo", rtl::Variant(conta.codigo)}});
         });
-        return v.IsNull() ? 0 : v.AsInteger();
+        // With those that could not be written there.
+        return (v.IsNull() ? 0 : v.AsInteger()) + memoria_.Falhas(conta);
     } catch (const std::exception& e) {
         ErroContagem(e);
         return memoria_.Falhas(conta);
@@ -87,17 +108,18 @@ int TContagemFalhasBanco::Acrescentar(const TContaSenha& conta) {
             return db::ReadValue(*banco, tx, "select falhas from senhas_falhas where tipo = :tipo and codigo = :codigo",
                                  chave);
         });
-        return v.IsNull() ? 1 : v.AsInteger();
+        return (v.IsNull() ? 1 : v.AsInteger()) + memoria_.Falhas(conta);
     } catch (const std::exception& e) {
         ErroContagem(e);
-        return memoria_.Acrescentar(conta);
+        const int falhas = memoria_.Acrescentar(conta);
+        if (Ocupada(e)) throw ESenhaContagemOcupada(conta);
+        return falhas;
     }
 }
 
 void TContagemFalhasBanco::Zerar(const TContaSenha& conta) {
-    memoria_.Zerar(conta);
     db::Database* banco = banco_ ? banco_() : nullptr;
-    if (!banco) return;
+    if (!banco) return memoria_.Zerar(conta);
     try {
         db::Transaction tx(*banco, Parametros());
         db::WithTransaction(tx, [&] {
@@ -106,7 +128,10 @@ void TContagemFalhasBanco::Zerar(const TContaSenha& conta) {
         });
     } catch (const std::exception& e) {
         ErroContagem(e);
+        // Held elsewhere: the count stays, and the try is refused.
+        if (Ocupada(e)) throw ESenhaContagemOcupada(conta);
     }
+    memoria_.Zerar(conta);
 }
 
 // ---- TTentativasSenha
@@ -157,11 +182,32 @@ bool TTentativasSenha::Conferir(const TContaSenha& conta, const std::string& cai
     return false;
 }
 
-void TTentativasSenha::Falhou(const TContaSenha& conta, const std::string& caixa, bool registrar) {
-    const int falhas = contagem_->Acrescentar(conta);
-    const std::string texto = rtl::Format("Senha incorreta em \"%s\": %s %.3d-%s, %d tentativa(s) errada(s) seguida(s)",
-                                          caixa, conta.tipo == TContaSenha::TTipo::Vendedor ? "vendedor" : "usuário",
-                                          conta.codigo, conta.nome, falhas);
+void TTentativasSenha::Pedido(const TContaSenha& conta, const std::string& caixa) {
+    const int ms = AtrasoAtual(conta);
+    if (ms > 0 && espera_) espera_(ms);
+    Falhou(conta, caixa, true, true);
+}
+
+void TTentativasSenha::Falhou(const TContaSenha& conta, const std::string& caixa, bool registrar, bool pedido) {
+    // A count held elsewhere: counted in memory, logged, and then refused.
+    std::exception_ptr ocupada;
+    int falhas = 0;
+    try {
+        falhas = contagem_->Acrescentar(conta);
+    } catch (const ESenhaContagemOcupada&) {
+        ocupada = std::current_exception();
+        falhas = contagem_->Falhas(conta);
+    }
+    const std::string texto =
+        pedido ? rtl::Format("Pedido de senha provisória em \"%s\": %s, %d tentativa(s) sem a senha seguida(s)", caixa,
+                             NomeConta(conta), falhas)
+               : rtl::Format("Senha incorreta em \"%s\": %s, %d tentativa(s) errada(s) seguida(s)", caixa,
+                             NomeConta(conta), falhas);
+    Registrar(texto, registrar);
+    if (ocupada) std::rethrow_exception(ocupada);
+}
+
+void TTentativasSenha::Registrar(const std::string& texto, bool registrar) {
     core::GetLogger()->Warn(texto);
     if (!registrar || !registro_) return;
     // The refusal stands even when the row cannot be written.

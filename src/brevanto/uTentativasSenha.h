@@ -18,6 +18,15 @@
 // start the guessing afresh. One guard is made where the program starts and
 // handed down (InstalarTentativasSenha and the order program's context).
 //
+// A count that another transaction holds at that moment (another station
+// raising or clearing the same account's count) is waited for as long as any
+// other held row, the station's lock timeout (3 s), and no longer: then the
+// try is refused in words (ESenhaContagemOcupada), a wrong password still
+// counted in memory and logged, a right one not let through.
+//
+// "Esqueci minha senha" stands in for a password: its request goes through
+// the guard too (Pedido), counted, logged and slowed as a wrong password.
+//
 // User-interface thread; the wait, the system-log writer and the counts are
 // given, so tests record the waits instead of sleeping.
 #include <cstdint>
@@ -26,6 +35,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "rtl/Exceptions.h"
 
 namespace db {
 class Database;
@@ -41,15 +52,25 @@ struct TContaSenha {
     std::string nome;
 };
 
+// The account's count is held by another transaction past the lock
+// timeout: the try is refused, with this sentence.
+class ESenhaContagemOcupada : public rtl::Exception {
+public:
+    explicit ESenhaContagemOcupada(const TContaSenha& conta);
+    const char* ClassName() const noexcept override { return "ESenhaContagemOcupada"; }
+};
+
 // Where the counts of wrong passwords are kept.
 class IContagemFalhasSenha {
 public:
     virtual ~IContagemFalhasSenha() = default;
     // The account's wrong passwords in a row.
     virtual int Falhas(const TContaSenha& conta) = 0;
-    // Counts one more for the account; its count now.
+    // Counts one more for the account; its count now. A count held by
+    // another transaction is counted where it can be (in memory) and then
+    // ESenhaContagemOcupada is raised with that count.
     virtual int Acrescentar(const TContaSenha& conta) = 0;
-    // The right password: the account's count goes.
+    // The right password: the account's count goes (or ESenhaContagemOcupada).
     virtual void Zerar(const TContaSenha& conta) = 0;
 };
 
@@ -68,11 +89,17 @@ private:
 // at each use; none: the counts held in memory), every station's the same.
 // Each change runs in a short transaction of its own, committed at once,
 // whatever the box's caller does with its own work; the count is raised in
-// the database (two stations counting at once both count). A database that
-// cannot be read or written is logged at ERROR and a count held in memory
-// stands in: a password is never let through for it.
+// the database (two stations counting at once both count). A row another
+// transaction holds is waited for kSegundosLinhaOcupada at most, then
+// ESenhaContagemOcupada (the wrong password counted in memory first). A
+// database that cannot be read or written otherwise is logged at ERROR and a
+// count held in memory stands in: a password is never let through for it.
 class TContagemFalhasBanco final : public IContagemFalhasSenha {
 public:
+    // The wait for a count another transaction holds: the lock timeout of the
+    // station's default transaction ("lock_timeout=3").
+    static constexpr int kSegundosLinhaOcupada = 3;
+
     explicit TContagemFalhasBanco(std::function<db::Database*()> banco);
     int Falhas(const TContaSenha& conta) override;
     int Acrescentar(const TContaSenha& conta) override;
@@ -106,8 +133,17 @@ public:
     // as the account's failures say, runs `conferir` and counts its answer.
     // A wrong password is logged (unless `registrar` is false: the caller
     // writes a row of its own). True when the password is right.
+    // A count held elsewhere raises ESenhaContagemOcupada: a right password
+    // is then refused too, a wrong one counted in memory and logged first.
     bool Conferir(const TContaSenha& conta, const std::string& caixa, const std::function<bool()>& conferir,
                   bool registrar = true);
+    // A request that stands in for the account's password, made in the box
+    // (the forgotten password's "Esqueci minha senha"): waits as the account's
+    // failures say, then counts it as a wrong password and logs it ("Pedido de
+    // senha provisória em ..."), before anything is sent. A count held
+    // elsewhere raises ESenhaContagemOcupada after it was counted in memory
+    // and logged: nothing more is done for the request.
+    void Pedido(const TContaSenha& conta, const std::string& caixa);
 
     // The account's wrong passwords in a row.
     int Falhas(const TContaSenha& conta);
@@ -117,7 +153,8 @@ public:
     static int Atraso(int falhas);
 
 private:
-    void Falhou(const TContaSenha& conta, const std::string& caixa, bool registrar);
+    void Falhou(const TContaSenha& conta, const std::string& caixa, bool registrar, bool pedido = false);
+    void Registrar(const std::string& texto, bool registrar);
 
     TEspera espera_;
     TRegistro registro_;

@@ -5,6 +5,7 @@
 
 #include "qvButton.h"
 #include "uCredenciais.h"
+#include "ui/CaixaSenha.h"
 #include "ui/DialogService.h"
 
 namespace forms {
@@ -26,6 +27,9 @@ TfrmDlgAlterarSenha::TfrmDlgAlterarSenha(bool exigirAnterior, TConferir conferir
     edtNovaSenha = caixa("Nova Senha:", "edtNovaSenha");
     edtConfirmacao = caixa("Confirme a Nova Senha:", "edtConfirmacao");
     edtSenhaAnterior->setEnabled(exigirAnterior_);
+    // The old password is checked: the box takes what a change lets be set.
+    // The new one is not cut; a longer one is refused whole below.
+    ui::LimitarCaixaSenha(*edtSenhaAnterior);
     btnOk->SetModalResult(ui::mrNone);
     btnOk->OnClick = [this](TqvButton&) { ui::CallHandler([this] { OkClick(); }); };
 }
@@ -39,6 +43,11 @@ void TfrmDlgAlterarSenha::OkClick() {
     }
     if (edtNovaSenha->text().isEmpty()) {
         ui::MostrarAviso(kNovaSenhaVazia);
+        edtNovaSenha->setFocus();
+        return;
+    }
+    if (!ui::SenhaCabe(edtNovaSenha->text().toStdString())) {
+        ui::MostrarAviso(ui::kNovaSenhaLonga);
         edtNovaSenha->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 // first, by the caller's function (the stored password is a hash and never
 // leaves the users object; the caller's check goes through the program's
 // guard of passwords); only then is an empty new password refused in words,
+// then one longer than every password box takes (ui::kTamanhoMaximoSenha),
 // and then a confirmation that differs.
 #include <functional>
 #include <string>

@@ -20,6 +20,7 @@
 #include "qvIconeBusca.h"
 #include "rtl/Exceptions.h"
 #include "uCredenciaisBrevanto.h"
+#include "ui/CaixaSenha.h"
 #include "ui/DialogService.h"
 #include "ui/LimiteCaixa.h"
 
@@ -89,6 +90,7 @@ TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave,
     g->addWidget(new QLabel("Senha:", grupo), 1, 0);
     edtSenha = new QLineEdit(grupo);
     edtSenha->setObjectName("edtSenha");
+    ui::LimitarCaixaSenha(*edtSenha);
     g->addWidget(edtSenha, 1, 1, 1, 3);
     g->setColumnStretch(3, 1);
     layout->addWidget(grupo);

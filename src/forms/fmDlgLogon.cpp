@@ -35,6 +35,7 @@
 #include "qvIconeBusca.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "ui/CaixaSenha.h"
 #include "ui/DialogService.h"
 #include "ui/LimiteCaixa.h"
 #include "ui/StatusWindow.h"
@@ -149,6 +150,7 @@ TfrmDlgLogon::TfrmDlgLogon(TAmbienteLogon ambiente, QWidget* parent)
     edtSenha = new QLineEdit(pnlConteudo);
     edtSenha->setObjectName("edtSenha");
     edtSenha->setToolTip("Senha do usuário");
+    ui::LimitarCaixaSenha(*edtSenha);
     g->addWidget(edtSenha, 2, 1, 1, 2);
     layout->addLayout(g);
     auto* links = new QHBoxLayout();
@@ -321,6 +323,7 @@ void TfrmDlgLogon::AlterarSenha() {
 void TfrmDlgLogon::EsqueciSenha() {
     auto u = regras_->Usuario();
     if (!u) return;
+    if (u->inativo) throw core::ESecurityError("Acesso negado");
     if (u->email.empty()) {
         ui::ShowMessageBox(
             "Desculpe, você não tem um email cadastrado. Dirija-se ao Administrador e solicite a alteração de senha",
@@ -331,16 +334,22 @@ void TfrmDlgLogon::EsqueciSenha() {
                            "Administrador e solicite a alteração de senha",
                            "Esqueci a minha senha", ui::MsgIcon::Information, ui::mbOkCancel) != ui::mrOk)
         return;
-    // A new temporary password: mailed first, stored (as its hash) only once sent.
+    // The request stands in for a password: counted, logged and slowed as a
+    // wrong one for that user before anything is sent.
+    const TUsuarioEncontrado usuario = *u;
+    regras_->PedirSenhaProvisoria(usuario);
+    // A new temporary password: mailed first, stored (as its hash) only once
+    // sent, and only as pending beside the user's own password, which keeps
+    // working until the temporary one is used at this logon.
     const std::string temporaria = GerarSenhaTemporaria();
     if (ambiente_.enviarSenha) {
         // The clerk sees that the program waits on the mail server, and the
         // question is gone from the screen before the send blocks.
         ui::TEsperaStatus enviando("Aguarde. Enviando e-mail...");
-        ambiente_.enviarSenha(*u, temporaria);
+        ambiente_.enviarSenha(usuario, temporaria);
     }
-    usuarios_->GravarSenha(u->codigo, temporaria);
-    core::GetLogger()->Info(rtl::Format("Senha temporária enviada por email ao usuário %.3d", u->codigo));
+    usuarios_->GravarSenhaProvisoria(usuario.codigo, temporaria);
+    core::GetLogger()->Info(rtl::Format("Senha provisória enviada por email ao usuário %.3d", usuario.codigo));
     ui::ShowMessageBox(MsgNovaSenhaEnviada, "Enviar email", ui::MsgIcon::Information, ui::mbOk);
 }
 

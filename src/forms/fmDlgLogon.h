@@ -9,11 +9,14 @@
 // goes through the program's guard of passwords: a wrong one is counted for
 // that user, written to the system log, and slows the next try.
 //
-// "Alterar senha" stores the hash of the new password (never an empty one);
-// "Esqueci minha senha"
-// mails a new temporary password, stores its hash (the stored password
-// cannot be read back) and then tells the clerk in a box
-// (MsgNovaSenhaEnviada, caption "Enviar email"); a failed send stores nothing. The hidden key word opens the
+// "Alterar senha" stores the hash of the new password (never an empty one,
+// nor one longer than the password boxes take); "Esqueci minha senha" is
+// counted, logged and slowed by the guard as a wrong password of that user,
+// then mails a new temporary password, stores its hash as pending (the
+// user's own password keeps working; the logon that uses the temporary one
+// makes it his password) and then tells the clerk in a box
+// (MsgNovaSenhaEnviada, caption "Enviar email"); a failed send stores
+// nothing. An inactive user gets no temporary password. The hidden key word opens the
 // personalization choice only after a user holding TLogonRegras::PermissaoPersonalizacao authorised it; the change is
 // logged.
 #include <functional>
@@ -34,7 +37,7 @@ class TqvHyperLabel;
 class TqvGradient;
 
 // The box after "Esqueci minha senha": the mail went and the password it
-// carries replaced the stored one.
+// carries is pending beside the stored one.
 inline constexpr const char* MsgNovaSenhaEnviada =
     "Email enviado com sucesso. Uma nova senha foi enviada para o email cadastrado";
 

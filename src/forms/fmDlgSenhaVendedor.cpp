@@ -20,6 +20,7 @@
 #include "qvIconeBusca.h"
 #include "rtl/Exceptions.h"
 #include "uCredenciaisBrevanto.h"
+#include "ui/CaixaSenha.h"
 #include "ui/DialogService.h"
 #include "ui/KeyPreview.h"
 #include "ui/LimiteCaixa.h"
@@ -37,10 +38,14 @@ QLineEdit* CaixaCinza(QWidget* parent, const char* nome) {
     return e;
 }
 
-QLineEdit* CaixaSenha(QWidget* parent, const char* nome) {
+// A box of a password. One that is checked takes the passwords a change
+// lets be set (ui::LimitarCaixaSenha); a new one is not cut, the change
+// refuses it whole when longer.
+QLineEdit* CaixaSenha(QWidget* parent, const char* nome, bool conferida = true) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(nome);
     e->setEchoMode(QLineEdit::Password);
+    if (conferida) ui::LimitarCaixaSenha(*e);
     return e;
 }
 
@@ -241,8 +246,8 @@ TfrmDlgAlteracaoSenhaVendedor::TfrmDlgAlteracaoSenhaVendedor(std::unique_ptr<IVe
     edtNomeVendedor = CaixaCinza(pnlConteudo, "edtNomeVendedor");
     g->addWidget(edtNomeVendedor, 0, 3);
     edtSenhaAnterior = CaixaSenha(pnlConteudo, "edtSenhaAnterior");
-    edtNovaSenha = CaixaSenha(pnlConteudo, "edtNovaSenha");
-    edtConfirmacao = CaixaSenha(pnlConteudo, "edtConfirmacao");
+    edtNovaSenha = CaixaSenha(pnlConteudo, "edtNovaSenha", false);
+    edtConfirmacao = CaixaSenha(pnlConteudo, "edtConfirmacao", false);
     g->addWidget(new QLabel("Senha anterior", pnlConteudo), 1, 0);
     g->addWidget(edtSenhaAnterior, 1, 1, 1, 3);
     g->addWidget(new QLabel("Nova senha", pnlConteudo), 2, 0);
@@ -300,6 +305,10 @@ void TfrmDlgAlteracaoSenhaVendedor::OkClick() {
             rtl::Abort();
         case A::NovaSenhaVazia:
             ui::ShowMessageBox(kNovaSenhaVazia, "Alteração de senha", ui::MsgIcon::Warning, ui::mbOk);
+            edtNovaSenha->setFocus();
+            rtl::Abort();
+        case A::NovaSenhaLonga:
+            ui::ShowMessageBox(ui::kNovaSenhaLonga, "Alteração de senha", ui::MsgIcon::Warning, ui::mbOk);
             edtNovaSenha->setFocus();
             rtl::Abort();
         case A::ConfirmacaoNaoConfere:

@@ -8,6 +8,7 @@
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
 #include "rtl/Format.h"
+#include "ui/CaixaSenha.h"
 
 namespace forms {
 
@@ -42,8 +43,9 @@ TLogonRegras::Resultado TLogonRegras::ConfirmarOk(std::int32_t codigo, const std
     if (!usuario_) return Resultado::NaoCadastrado;
     if (usuario_->inativo) return Resultado::Inativo;
     const TUsuarioEncontrado u = *usuario_;
-    if (guarda_.Conferir(ContaUsuario(u), "Acesso ao Sistema",
-                         [&] { return usuarios_.ConferirSenhaLocalizado(u, senha); }))
+    if (guarda_.Conferir(ContaUsuario(u), "Acesso ao Sistema", [&] {
+            return usuarios_.ConferirSenhaLocalizado(u, senha) || usuarios_.UsarSenhaProvisoria(u, senha);
+        }))
         return Resultado::Aceito;
     ++tentativas_;
     return tentativas_ > 3 ? Resultado::TentativasEsgotadas : Resultado::SenhaInvalida;
@@ -52,6 +54,10 @@ TLogonRegras::Resultado TLogonRegras::ConfirmarOk(std::int32_t codigo, const std
 bool TLogonRegras::ConferirSenhaAnterior(const TUsuarioEncontrado& usuario, const std::string& senha) {
     return guarda_.Conferir(ContaUsuario(usuario), "Alteração de Senha",
                             [&] { return usuarios_.ConferirSenha(usuario.codigo, senha); });
+}
+
+void TLogonRegras::PedirSenhaProvisoria(const TUsuarioEncontrado& usuario) {
+    guarda_.Pedido(ContaUsuario(usuario), "Esqueci minha senha");
 }
 
 bool TLogonRegras::TeclaOculta(char tecla, bool escape) {
@@ -134,6 +140,7 @@ TSenhaVendedorRegras::ResultadoAlteracao TSenhaVendedorRegras::Alterar(std::int3
         return ResultadoAlteracao::SenhaAnteriorNaoConfere;
     }
     if (nova.empty()) return ResultadoAlteracao::NovaSenhaVazia;
+    if (!ui::SenhaCabe(nova)) return ResultadoAlteracao::NovaSenhaLonga;
     if (nova != confirmacao) return ResultadoAlteracao::ConfirmacaoNaoConfere;
     vendedores_.GravarSenha(vendedor_->codigo, nova);
     vendedores_.RegistrarLog(4, rtl::Format("Senha do vendedor %.3d-%s alterada", vendedor_->codigo, vendedor_->nome));

@@ -49,6 +49,14 @@ public:
     virtual bool TemPermissao(std::int32_t codigo, const std::string& chave) = 0;
     // Stores the hash of a new password for that user and commits.
     virtual void GravarSenha(std::int32_t codigo, const std::string& novaSenha) = 0;
+    // Stores the temporary password "Esqueci minha senha" mailed to that user
+    // (its hash, pending beside his own password, which keeps working; any
+    // pending one is replaced) and commits.
+    virtual void GravarSenhaProvisoria(std::int32_t codigo, const std::string& senha) = 0;
+    // Whether the password is that user's pending temporary one, still valid.
+    // When it is, it has become his password (the pending one gone, the
+    // change written to the system log) and that is committed.
+    virtual bool UsarSenhaProvisoria(const TUsuarioEncontrado& usuario, const std::string& senha) = 0;
     // The bytes of that user's photo; empty when there is none.
     virtual std::string Foto(std::int32_t /*codigo*/) { return {}; }
     // The column of the users' codes, which bounds the code box (none: no bound).
@@ -86,7 +94,9 @@ public:
     // Leaving the code box: the user, when found (inactive ones too).
     std::optional<TUsuarioEncontrado> SairCodigo(std::int32_t codigo);
     // Pressing Ok: looks the code up again, checks it is active and the password.
-    // The password goes through the guard (box "Acesso ao Sistema"). A wrong
+    // The password goes through the guard (box "Acesso ao Sistema"); the
+    // user's own password is right, and so is his pending temporary one of
+    // "Esqueci minha senha", which then becomes his password. A wrong
     // password counts an attempt of this dialog (the counter starts at 1; the
     // third wrong one gives TentativasEsgotadas). Aceito fills Usuario() with
     // the checked row.
@@ -94,6 +104,10 @@ public:
     // The old password of that user's "Alteração de Senha", through the guard
     // as any other box: a wrong one is counted, logged and slows the next try.
     bool ConferirSenhaAnterior(const TUsuarioEncontrado& usuario, const std::string& senha);
+    // "Esqueci minha senha" asked for that user: counted, logged and slowed
+    // by the guard as a wrong password (box "Esqueci minha senha"), before
+    // anything is sent (ESenhaContagemOcupada: nothing is).
+    void PedirSenhaProvisoria(const TUsuarioEncontrado& usuario);
     const std::optional<TUsuarioEncontrado>& Usuario() const { return usuario_; }
     int Tentativas() const { return tentativas_; }
 
@@ -160,12 +174,13 @@ public:
         NaoCadastrado,
         SenhaAnteriorNaoConfere,
         NovaSenhaVazia,
+        NovaSenhaLonga,
         ConfirmacaoNaoConfere
     };
     // The change: the old password goes through the guard, and a wrong one
-    // writes the type 1 log row; then the new one must not be empty and must
-    // equal the confirmation; then the new hash is stored and the type 4 row
-    // written.
+    // writes the type 1 log row; then the new one must not be empty nor
+    // longer than ui::kTamanhoMaximoSenha, and must equal the confirmation; then the new hash is stored and the type 4
+    // row written.
     ResultadoAlteracao Alterar(std::int32_t codigo, const std::string& anterior, const std::string& nova,
                                const std::string& confirmacao);
 

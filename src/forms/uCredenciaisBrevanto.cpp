@@ -3,14 +3,27 @@
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/dmVendedores.h"
 #include "brevanto/uLogSistema.h"
+#include "brevanto/uSenhasProvisorias.h"
 #include "db/DataSet.h"
 #include "db/Firebird.h"
 #include "ov_api/uPermissoes.h"
+#include "rtl/Format.h"
 #include "rtl/Variant.h"
 
 namespace forms {
 
 namespace {
+
+template <class F>
+void NaTransacao(db::Transaction& t, F&& f) {
+    try {
+        f();
+        t.CommitRetaining();
+    } catch (...) {
+        if (t.InTransaction()) t.RollbackRetaining();
+        throw;
+    }
+}
 
 // Whether the object holds, unchanged, the row of the user with the code.
 bool NaLinha(brevanto::TUsuarios& usuarios, std::int32_t codigo) {
@@ -91,20 +104,29 @@ void TUsuariosCredenciaisBrevanto::GravarSenha(std::int32_t codigo, const std::s
     }
 }
 
-namespace {
-
-template <class F>
-void NaTransacao(db::Transaction& t, F&& f) {
-    try {
-        f();
-        t.CommitRetaining();
-    } catch (...) {
-        if (t.InTransaction()) t.RollbackRetaining();
-        throw;
-    }
+void TUsuariosCredenciaisBrevanto::GravarSenhaProvisoria(std::int32_t codigo, const std::string& senha) {
+    NaTransacao(*transacao_,
+                [&] { brevanto::TSenhasProvisorias::Gravar(*usuarios_->Database(), *transacao_, codigo, senha); });
 }
 
-}  // namespace
+bool TUsuariosCredenciaisBrevanto::UsarSenhaProvisoria(const TUsuarioEncontrado& usuario, const std::string& senha) {
+    bool usada = false;
+    try {
+        usada = brevanto::TSenhasProvisorias::Usar(*usuarios_->Database(), *transacao_, usuario.codigo, senha);
+        if (!usada) return false;
+        brevanto::GravarLogSistemaNaTransacao(
+            rtl::Format("A senha provisória enviada por email ao usuário (%.3d-%s) passou a ser a sua senha",
+                        usuario.codigo, usuario.nome),
+            4, *transacao_);
+        transacao_->CommitRetaining();
+    } catch (...) {
+        if (transacao_->InTransaction()) transacao_->RollbackRetaining();
+        throw;
+    }
+    // The row the object holds had the old password.
+    usuarios_->Localizar(rtl::Variant(usuario.codigo));
+    return true;
+}
 
 TVendedoresSenhaBrevanto::TVendedoresSenhaBrevanto(db::Database& database, db::Transaction& transacao)
     : transacao_(&transacao), vendedores_(std::make_unique<brevanto::TVendedores>(&database, &transacao)) {}

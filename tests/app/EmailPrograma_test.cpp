@@ -2,6 +2,8 @@
 // servers on 127.0.0.1: "Esqueci minha senha" on the logon with the company's
 // account that asks for a login and has no encryption (the login goes only
 // over verified TLS, the clerk is told in a box that a new password was sent),
+// "Esqueci minha senha" locking no one out (the stored password keeps working
+// until the mailed one is used; each request counted, slowed and logged),
 // and "Esqueci minha senha" and an order's document sent from the DAV list to
 // a slow server (the status window is on the screen while the program waits
 // for the server).
@@ -19,6 +21,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "brevanto/uSenhas.h"
 #include "forms/fmDlgLogon.h"
 #include "forms/fmDlgStatus.h"
 #include "forms/qvCtrls.h"
@@ -26,6 +29,7 @@
 #include "roderad/documentos/fmDlgEnviarEmail.h"
 #include "roderad/principal/fmListaRoderad.h"
 #include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 #include "support/net/FakeSmtpServer.h"
 #include "support/net/TestTls.h"
 #include "support/ui/Controle.h"
@@ -173,9 +177,9 @@ private:
 
 // The account asks for a login and has no encryption: the login goes only
 // after a verified STARTTLS. A server without TLS, or with a certificate
-// nobody trusts, gets no login and the stored password stays; a server with
-// verified TLS gets the mail, and the clerk is told that a new password was
-// sent, which then opens the program.
+// nobody trusts, gets no login; a server with verified TLS gets the mail, and
+// the clerk is told that a new password was sent, which then opens the
+// program. The stored password stays meanwhile.
 TEST_F(EmailProgramaTest, ForgottenPasswordSendsTheLoginOnlyOverVerifiedTlsAndTellsTheClerk) {
     FakeSmtpOptions base;
     base.AuthMechanisms = {"PLAIN", "LOGIN"};
@@ -237,10 +241,8 @@ TEST_F(EmailProgramaTest, ForgottenPasswordSendsTheLoginOnlyOverVerifiedTlsAndTe
             if (c.erro.empty()) {
                 EXPECT_EQ(sessoes[0].Recipients, std::vector<std::string>{"vendedor@loja.test"});
                 enviada = SenhaDoEmail(sessoes[0].Data);
-                EXPECT_NE(SenhaGravada(), senhaInicial) << "the mailed password replaced the stored one";
-            } else {
-                EXPECT_EQ(SenhaGravada(), senhaInicial);
             }
+            EXPECT_EQ(SenhaGravada(), senhaInicial) << "the stored password stays until the mailed one is used";
         }
         // The mailed password opens the program.
         ASSERT_EQ(enviada.size(), 10u);
@@ -248,7 +250,8 @@ TEST_F(EmailProgramaTest, ForgottenPasswordSendsTheLoginOnlyOverVerifiedTlsAndTe
         d.edtSenha->setText(QString::fromStdString(enviada));
         d.btnOk->Click();
     });
-    roderad::TOpcoesPrograma opcoes;
+    // The requests are counted as wrong passwords: their waits are recorded.
+    roderad::TOpcoesPrograma opcoes = OpcoesDeTeste();
     bool entrou = false;
     opcoes.aoMostrarPrincipal = [&entrou](roderad::TfrmMain& principal) {
         entrou = true;
@@ -306,7 +309,7 @@ TEST_F(EmailProgramaTest, ForgottenPasswordShowsTheStatusWindowWhileTheServerIsS
         d.edtSenha->setText(QString::fromStdString(enviada));
         d.btnOk->Click();
     });
-    roderad::TOpcoesPrograma opcoes;
+    roderad::TOpcoesPrograma opcoes = OpcoesDeTeste();
     opcoes.aoMostrarPrincipal = [](roderad::TfrmMain& principal) {
         QTimer::singleShot(0, &principal, [&principal] { principal.close(); });
     };
@@ -415,6 +418,109 @@ TEST_F(EmailProgramaTest, TheSentBoxIsActiveAndNoWaitingWindowStaysOverIt) {
     EXPECT_TRUE(caixa->caixaAtiva) << "the answer box was not the active window";
     EXPECT_EQ(caixa->resposta, ui::mrOk) << "Enter did not close the answer box";
     EXPECT_TRUE(emailFechado) << "the e-mail dialog stayed open after the send";
+}
+
+// "Esqueci minha senha" locks no one out: each request mails a new temporary
+// password that waits beside the stored one, which keeps working; a new
+// request replaces only the waiting one; the mailed one, when used, opens the
+// program and becomes the password. Each request is counted and slowed as a
+// wrong password of that user, and logged as a request (the account, the
+// station), never as a change of password.
+TEST_F(EmailProgramaTest, AForgottenPasswordRequestLocksNoOneOutAndIsCountedSlowedAndLogged) {
+    FakeSmtpServer servidor{FakeSmtpOptions{}};
+    ContaGeral(servidor.Port(), false);
+    Executar("update usuarios set aemail = 'vendedor@loja.test' where acodusuario = 1");
+    // The logon's password links show for the customer firm that asked for them.
+    Executar("update tabparam set cod_cliente = 4 where acodempresa = '01'");
+    Executar("delete from senhas_falhas");
+    const std::string senhaAntes = SenhaGravada();
+    // The demo's password, whatever an earlier test left.
+    Executar("update usuarios set asenha = :s where acodusuario = 1", {{"s", brevanto::TSenhas::Gerar("1234")}});
+    const std::string senhaInicial = SenhaGravada();
+    const auto linhasLog = [] {
+        auto d = Conectar();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        std::vector<std::string> r;
+        db::Statement& st = db::Open(*d, tx,
+                                     "select tipo, sestacao, observacoes from log_sys where observacoes containing "
+                                     "'provisória' or observacoes starting with 'A senha do usuário (1-' order by id");
+        while (st.Fetch())
+            r.push_back(rtl::Trim(st.Value(0).AsString()) + " " + st.Value(1).AsString() + " " +
+                        rtl::Trim(st.Value(2).AsString()));
+        st.Close();
+        tx.Commit();
+        return r;
+    };
+    const std::vector<std::string> logAntes = linhasLog();
+    const auto rodar = [] {
+        roderad::TOpcoesPrograma opcoes = OpcoesDeTeste();
+        bool entrou = false;
+        opcoes.aoMostrarPrincipal = [&entrou](roderad::TfrmMain& principal) {
+            entrou = true;
+            QTimer::singleShot(0, &principal, [&principal] { principal.close(); });
+        };
+        EXPECT_EQ(apptest::ProgramaTest::Executar(std::move(opcoes)), 0);
+        return entrou;
+    };
+
+    // Two requests; the first mailed password no longer opens; the stored one does.
+    std::vector<std::string> enviadas;
+    ui::test::ScriptedDialogs dialogos;
+    EscreverConfig(CaminhoBanco());
+    dialogos.Service().devolverAtivacao = true;
+    dialogos.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        d.edtCodigo->setFocus();
+        d.edtCodigo->SetText("1");
+        d.edtSenha->setFocus();  // leaving the code box looks the operator up
+        ASSERT_TRUE(d.hypEsqueciSenha->isVisible() && d.hypEsqueciSenha->isEnabled());
+        for (int i = 0; i < 2; ++i) {
+            dialogos.ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha", kPerguntaSenha, ui::mrOk)
+                .ExpectMessage(ui::MsgIcon::Information, "Enviar email", forms::MsgNovaSenhaEnviada);
+            QTest::mouseClick(d.hypEsqueciSenha, Qt::LeftButton);
+            const auto sessoes = servidor.Sessions();
+            ASSERT_EQ(sessoes.size(), static_cast<std::size_t>(i + 1));
+            enviadas.push_back(SenhaDoEmail(sessoes.back().Data));
+            ASSERT_EQ(enviadas.back().size(), 10u);
+            EXPECT_EQ(SenhaGravada(), senhaInicial) << "a request changes no password";
+        }
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Aviso",
+                               "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano "
+                               "e tente novamente");
+        d.edtSenha->setFocus();
+        d.edtSenha->setText(QString::fromStdString(enviadas[0]));
+        d.btnOk->Click();
+        d.edtSenha->setFocus();
+        d.edtSenha->setText("1234");
+        d.btnOk->Click();
+    });
+    EXPECT_TRUE(rodar()) << "the stored password opens the program after two requests";
+    EXPECT_EQ(EsperasSenha(), (std::vector<int>{1000, 2000}))
+        << "two requests count as two wrong passwords: the next tries wait 1 and 2 seconds";
+    EXPECT_EQ(SenhaGravada(), senhaInicial);
+    EXPECT_EQ(Valor("select count(*) from senhas_provisorias where acodusuario = 1").AsInteger(), 1);
+    ASSERT_EQ(enviadas.size(), 2u);
+
+    // The second mailed password opens the program and becomes the password.
+    Logon(dialogos, "1", enviadas[1]);
+    EXPECT_TRUE(rodar()) << "the last mailed password opens the program";
+    EXPECT_TRUE(brevanto::TSenhas::Conferir(enviadas[1], SenhaGravada()));
+    EXPECT_EQ(Valor("select count(*) from senhas_provisorias where acodusuario = 1").AsInteger(), 0);
+    EXPECT_TRUE(dialogos.Done());
+
+    std::vector<std::string> log = linhasLog();
+    log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(std::min(log.size(), logAntes.size())));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "01 1 Pedido de senha provisória em \"Esqueci minha senha\": usuário 001-VENDEDOR, 1 "
+                       "tentativa(s) sem a senha seguida(s)",
+                       "01 1 Pedido de senha provisória em \"Esqueci minha senha\": usuário 001-VENDEDOR, 2 "
+                       "tentativa(s) sem a senha seguida(s)",
+                       "04 1 A senha provisória enviada por email ao usuário (001-VENDEDOR) passou a ser a sua senha",
+                   }));
+
+    Executar("update usuarios set asenha = :s where acodusuario = 1", {{"s", senhaAntes}});
+    Executar("update tabparam set cod_cliente = 0 where acodempresa = '01'");
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ protected:
     void TearDown() override {
         argumentos_.clear();
         EsperasSenha().clear();
+        NaEsperaSenha() = nullptr;
         std::filesystem::remove(Arquivo());
         brevanto::LiberarLocalConfig();
         // What a test's fake servers answered for the photos stays with that
@@ -231,11 +232,21 @@ protected:
     }
 
     // The options every test run of the program has: the waits after wrong
-    // passwords are recorded (EsperasSenha), never slept.
+    // passwords are recorded (EsperasSenha), never slept; a test may look at
+    // the screen while one lasts (NaEsperaSenha).
     static roderad::TOpcoesPrograma OpcoesDeTeste() {
         roderad::TOpcoesPrograma opcoes;
-        opcoes.esperaSenha = [](int ms) { EsperasSenha().push_back(ms); };
+        opcoes.esperaSenha = [](int ms) {
+            EsperasSenha().push_back(ms);
+            if (NaEsperaSenha()) NaEsperaSenha()(ms);
+        };
         return opcoes;
+    }
+    // Called during each wait after wrong passwords, once the program shows
+    // it, with its milliseconds; none by default.
+    static std::function<void(int)>& NaEsperaSenha() {
+        static std::function<void(int)> f;
+        return f;
     }
     // The waits the program asked for after wrong passwords, in milliseconds,
     // since the test began.

@@ -5,15 +5,23 @@
 // the system log (read back from the database: the account, the box, the
 // station, the logged user) and makes the next try wait longer; closing the
 // box, or the program, and opening it again starts nothing afresh. The waits
-// are recorded by the test's program options, never slept.
+// are recorded by the test's program options, never slept. Every box takes
+// the longest password a change lets be set; while a box waits, its window
+// is painted, says so and takes no input; a count that another transaction
+// holds makes the try refused in words, never let through.
 #include "JanelasProgramaBase.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "brevanto/uSenhas.h"
@@ -25,6 +33,7 @@
 #include "roderad/principal/fmListaRoderad.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/Controle.h"
+#include "ui/CaixaSenha.h"
 #include "ui/SenhaForm.h"
 
 using ui::test::Controle;
@@ -51,6 +60,8 @@ protected:
     void SetUp() override {
         ProgramaJanelasTest::SetUp();
         Gravar("delete from senhas_falhas");
+        // Each test reads only the wrong passwords it typed.
+        Gravar("delete from log_sys where tipo = '01'");
     }
 
     // The system log's rows whose text starts so, in the order written.
@@ -361,6 +372,318 @@ TEST_F(SenhasProgramaTest, EveryPasswordBoxCountsSlowsAndLogsWrongPasswordsAcros
             EXPECT_EQ(log[i].texto, c.texto(static_cast<int>(i) + 1));
             EXPECT_EQ(log[i].texto.find("xyz987"), std::string::npos) << "no password is logged";
         }
+        EXPECT_EQ(Valor("select count(*) from senhas_falhas").AsInteger(), 0) << "the right password cleared it";
+    }
+}
+
+// A password as long as a change lets be set.
+std::string SenhaMaisLonga() {
+    std::string s;
+    while (static_cast<int>(s.size()) < ui::kTamanhoMaximoSenha) s += "Ab3-";
+    s.resize(static_cast<std::size_t>(ui::kTamanhoMaximoSenha));
+    return s;
+}
+
+// A change refuses in words a new password one character longer than the
+// boxes take, and stores the longest one; the logon's box, "Senha do
+// Supervisor" and the salesperson's change take it whole.
+TEST_F(SenhasProgramaTest, EveryPasswordBoxTakesTheLongestPasswordAChangeLetsBeSet) {
+    const std::string longa = SenhaMaisLonga();
+    const QString qlonga = QString::fromStdString(longa);
+    const rtl::Variant senhaAdmin = Valor("select asenha from usuarios where acodusuario = 0");
+    const rtl::Variant senhaVendedor = Valor("select asenha from vendedores where acodvendedor = 1");
+    const rtl::Variant cliente = Valor("select cod_cliente from tabparam");
+    const rtl::Variant usarSenhaVendedor = Valor("select usarsenhaparavendedor from tabparam");
+    // The store whose logon shows "Alterar senha", and that asks salespeople for passwords.
+    Gravar("update tabparam set cod_cliente = 4, usarsenhaparavendedor = 'T'");
+    std::vector<std::string> falhas;
+    ui::test::ScriptedDialogs dialogos;
+
+    // The administrator changes his own password at the logon, then logs on with it.
+    bool logado = false;
+    RodarLogon(dialogos, [&](forms::TfrmDlgLogon& d) {
+        Operador(d, "0");
+        dialogos.ExpectDialog("frmDlgAlterarSenha", [&](QDialog& dlg) {
+            auto& a = static_cast<forms::TfrmDlgAlterarSenha&>(dlg);
+            Digitar(a.edtSenhaAnterior, "admin123");
+            Digitar(a.edtNovaSenha, qlonga + "x");
+            Digitar(a.edtConfirmacao, qlonga + "x");
+            dialogos.ExpectWarning(ui::kNovaSenhaLonga);
+            Clicar(a.btnOk);
+            if (!a.isVisible()) return falhas.push_back("the logon's change refuses 129 characters");
+            Digitar(a.edtNovaSenha, qlonga);
+            Digitar(a.edtConfirmacao, qlonga);
+            Clicar(a.btnOk);
+            if (a.isVisible()) {
+                falhas.push_back("the logon's change takes 128 characters");
+                Clicar(a.btnCancela);
+            }
+        });
+        Clicar(d.hypAlterarSenha);
+        Digitar(d.edtSenha, qlonga);
+        if (d.edtSenha->text() != qlonga) falhas.push_back("the logon's box keeps the whole password");
+        Clicar(d.btnOk);
+        logado = !d.isVisible();
+    });
+    if (!logado) falhas.push_back("the longest password logs the administrator on");
+    if (!brevanto::TSenhas::Conferir(longa, Valor("select asenha from usuarios where acodusuario = 0").AsString()))
+        falhas.push_back("the administrator's password is the longest one");
+
+    // A clerk asks for the supervisor, who types it; and the salesperson's change.
+    EXPECT_EQ(Rodar(dialogos, "1", "1234",
+                    [&](roderad::TfrmMain& principal) {
+                        PedirSupervisorNaLista(
+                            dialogos, principal,
+                            [&](ui::TfrmSenha& s) {
+                                Digitar(s.edtSenha, qlonga);
+                                if (s.edtSenha->text() != qlonga)
+                                    falhas.push_back("\"Senha do Supervisor\" keeps the whole password");
+                                Tecla(s.edtSenha, Qt::Key_Return);
+                                if (s.isVisible()) {
+                                    falhas.push_back("\"Senha do Supervisor\" takes the administrator's password");
+                                    s.reject();
+                                }
+                            },
+                            false);
+                        AlterarSenhaVendedor(dialogos, principal, [&](forms::TfrmDlgAlteracaoSenhaVendedor& a) {
+                            Digitar(a.edtSenhaAnterior, "1234");
+                            Digitar(a.edtNovaSenha, qlonga + "x");
+                            Digitar(a.edtConfirmacao, qlonga + "x");
+                            dialogos.ExpectMessage(ui::MsgIcon::Warning, "Alteração de senha", ui::kNovaSenhaLonga);
+                            Clicar(a.btnOk);
+                            if (!a.isVisible())
+                                return falhas.push_back("the salesperson's change refuses 129 characters");
+                            Digitar(a.edtNovaSenha, qlonga);
+                            Digitar(a.edtConfirmacao, qlonga);
+                            Clicar(a.btnOk);
+                            if (a.isVisible()) falhas.push_back("the salesperson's change takes 128 characters");
+                        });
+                    }),
+              0);
+    if (!brevanto::TSenhas::Conferir(longa, Valor("select asenha from vendedores where acodvendedor = 1").AsString()))
+        falhas.push_back("the salesperson's password is the longest one");
+
+    Gravar("update usuarios set asenha = :s where acodusuario = 0", {{"s", senhaAdmin}});
+    Gravar("update vendedores set asenha = :s where acodvendedor = 1", {{"s", senhaVendedor}});
+    Gravar("update tabparam set cod_cliente = :c, usarsenhaparavendedor = :u",
+           {{"c", cliente}, {"u", usarSenhaVendedor}});
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+}
+
+// What the screen showed during a wait after wrong passwords.
+struct TTelaNaEspera {
+    bool achada = false;        // the box's window is on the screen
+    std::string aviso;          // the notice's text
+    bool avisoPintado = false;  // the notice was painted before the time passed
+    bool habilitada = true;     // the window took input
+    bool tecladoMudou = false;  // keys typed meanwhile reached the box
+};
+
+// Sees the notice painted.
+class TPinturaAviso final : public QObject {
+public:
+    bool pintado = false;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Paint && objeto->objectName() == "lblAguardeSenha") pintado = true;
+        return false;
+    }
+};
+
+// Each box: while the third try waits, the box's window shows "Aguarde 1 s…"
+// over it, painted, and takes no key; afterwards it takes them again.
+TEST_F(SenhasProgramaTest, WhileABoxWaitsItsWindowIsPaintedSaysThatItWaitsAndTakesNoInput) {
+    struct Caso {
+        const char* nome;
+        const char* janela;  // the box's window
+        const char* caixa;   // its password box
+        std::function<void(ui::test::ScriptedDialogs&, std::vector<std::string>&)> jogar;
+    };
+    TPinturaAviso pintura;
+    // The painting is watched from the program's first window on.
+    auto vigiar = [&pintura] { qApp->installEventFilter(&pintura); };
+    const std::vector<Caso> casos = {
+        {"logon", "frmDlgLogon", "edtSenha",
+         [&](ui::test::ScriptedDialogs& dialogos, std::vector<std::string>&) {
+             RodarLogon(dialogos, [&](forms::TfrmDlgLogon& d) {
+                 vigiar();
+                 Operador(d, "1");
+                 for (int i = 0; i < 3; ++i) {
+                     dialogos.ExpectMessage(ui::MsgIcon::Warning, "Aviso", kSenhaInvalidaLogon);
+                     Digitar(d.edtSenha, "xyz987");
+                     Clicar(d.btnOk);
+                 }
+             });
+         }},
+        {"the supervisor's password", "frmSenha", "edtSenha",
+         [&](ui::test::ScriptedDialogs& dialogos, std::vector<std::string>&) {
+             Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
+                 vigiar();
+                 PedirSupervisorNaLista(
+                     dialogos, principal,
+                     [&](ui::TfrmSenha& s) {
+                         for (int i = 0; i < 3; ++i) SenhaErrada(dialogos, s);
+                         if (s.isVisible()) s.reject();
+                     },
+                     true);
+             });
+         }},
+        {"the salesperson's password change", "frmDlgAlteracaoSenhaVendedor", "edtSenhaAnterior",
+         [&](ui::test::ScriptedDialogs& dialogos, std::vector<std::string>& falhas) {
+             const rtl::Variant antes = Valor("select usarsenhaparavendedor from tabparam");
+             Gravar("update tabparam set usarsenhaparavendedor = 'T'");
+             Rodar(dialogos, "0", "admin123", [&](roderad::TfrmMain& principal) {
+                 vigiar();
+                 AlterarSenhaVendedor(dialogos, principal, [&](forms::TfrmDlgAlteracaoSenhaVendedor& a) {
+                     for (int i = 0; i < 3; ++i) AnteriorErrada(dialogos, a);
+                     // The wait is over: the window takes keys again, and the notice is gone.
+                     if (!a.isEnabled() || !a.edtSenhaAnterior->isEnabled())
+                         falhas.push_back("the window takes input again after the wait");
+                     if (a.findChild<QLabel*>("lblAguardeSenha")) falhas.push_back("the notice goes after the wait");
+                     Digitar(a.edtSenhaAnterior, "ab");
+                     if (a.edtSenhaAnterior->text() != "ab") falhas.push_back("the box takes keys after the wait");
+                 });
+             });
+             Gravar("update tabparam set usarsenhaparavendedor = :v", {{"v", antes}});
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Gravar("delete from senhas_falhas");
+        EsperasSenha().clear();
+        pintura.pintado = false;
+        std::vector<TTelaNaEspera> telas;
+        NaEsperaSenha() = [&](int) {
+            TTelaNaEspera t;
+            QWidget* janela = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == c.janela) janela = w;
+            if (janela) {
+                t.achada = true;
+                t.habilitada = janela->isEnabled();
+                if (auto* aviso = janela->findChild<QLabel*>("lblAguardeSenha"))
+                    if (aviso->isVisible()) t.aviso = aviso->text().toStdString();
+                t.avisoPintado = pintura.pintado;
+                if (auto* senha = janela->findChild<QLineEdit*>(c.caixa)) {
+                    const QString antes = senha->text();
+                    QTest::keyClicks(senha, "zz");
+                    QTest::keyClick(senha, Qt::Key_Return);
+                    t.tecladoMudou = senha->text() != antes;
+                }
+            }
+            telas.push_back(t);
+        };
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        c.jogar(dialogos, falhas);
+        NaEsperaSenha() = nullptr;
+        // The program's application object went with the program.
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&pintura);
+        for (const std::string& f : falhas) ADD_FAILURE() << f;
+        EXPECT_TRUE(dialogos.Done());
+        EXPECT_EQ(EsperasSenha(), std::vector<int>{1000}) << "the third try waits 1 s";
+        ASSERT_EQ(telas.size(), 1u);
+        EXPECT_TRUE(telas[0].achada) << "the box's window is on the screen while it waits";
+        EXPECT_EQ(telas[0].aviso, "Aguarde 1 s…") << "the window says that it waits";
+        EXPECT_TRUE(telas[0].avisoPintado) << "the window is painted while it waits";
+        EXPECT_FALSE(telas[0].habilitada) << "the window takes no input while it waits";
+        EXPECT_FALSE(telas[0].tecladoMudou) << "keys typed while it waits reach no box";
+    }
+    Gravar("delete from senhas_falhas");
+}
+
+// Holds an account's count of wrong passwords in a transaction of another
+// attachment, as another station counting that account at that moment, until
+// Soltar (or a minute at most).
+class TContagemPresa {
+public:
+    TContagemPresa(std::function<std::unique_ptr<db::Database>()> conectar, int usuario) {
+        fio_ = std::thread([this, conectar, usuario] {
+            auto d = conectar();
+            db::Transaction tx(*d, {"read_committed", "rec_version", "wait"});
+            tx.Start();
+            db::Run(*d, tx, "update senhas_falhas set ultima = current_timestamp where tipo = 'U' and codigo = :c",
+                    {{"c", usuario}});
+            std::unique_lock<std::mutex> l(trava_);
+            presa_ = true;
+            cv_.notify_all();
+            cv_.wait_for(l, std::chrono::minutes(1), [this] { return soltar_; });
+            tx.Rollback();
+        });
+        std::unique_lock<std::mutex> l(trava_);
+        cv_.wait(l, [this] { return presa_; });
+    }
+    ~TContagemPresa() { Soltar(); }
+    void Soltar() {
+        {
+            std::lock_guard<std::mutex> l(trava_);
+            soltar_ = true;
+        }
+        cv_.notify_all();
+        if (fio_.joinable()) fio_.join();
+    }
+
+private:
+    std::mutex trava_;
+    std::condition_variable cv_;
+    bool presa_ = false;
+    bool soltar_ = false;
+    std::thread fio_;
+};
+
+// A password typed at the logon while another transaction holds that user's
+// count: the try is refused in words once the wait for the row ends, whether
+// the password is wrong (then counted and logged all the same) or right (not
+// let through); once the row is free the right password logs on.
+TEST_F(SenhasProgramaTest, ATryWhileAnotherTransactionHoldsTheCountIsRefusedInWordsAndNeverLetThrough) {
+    const std::string ocupada =
+        "A tentativa não foi aceita: outra estação está registrando tentativas de senha do usuário 001-VENDEDOR "
+        "neste momento. Tente novamente em alguns segundos.";
+    struct Caso {
+        const char* nome;
+        const char* senha;
+        std::vector<std::string> log;  // the wrong passwords logged
+        std::vector<int> esperas;
+    };
+    const std::vector<Caso> casos = {
+        {"a wrong password",
+         "xyz987",
+         {"Senha incorreta em \"Acesso ao Sistema\": usuário 001-VENDEDOR, 2 tentativa(s) errada(s) seguida(s)"},
+         {1000}},
+        {"the right password", "1234", {}, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Gravar("delete from senhas_falhas");
+        Gravar("delete from log_sys where tipo = '01'");
+        // One wrong password before, committed.
+        Gravar("insert into senhas_falhas (tipo, codigo, falhas, ultima) values ('U', 1, 1, current_timestamp)");
+        EsperasSenha().clear();
+        ui::test::ScriptedDialogs dialogos;
+        bool entrouPresa = false, logado = false;
+        RodarLogon(dialogos, [&](forms::TfrmDlgLogon& d) {
+            Operador(d, "1");
+            {
+                TContagemPresa presa([] { return Conectar(); }, 1);
+                dialogos.ExpectExceptionBox(ocupada);
+                Digitar(d.edtSenha, c.senha);
+                Clicar(d.btnOk);
+                entrouPresa = !d.isVisible();
+            }
+            if (entrouPresa) return;
+            Digitar(d.edtSenha, "1234");
+            Clicar(d.btnOk);
+            logado = !d.isVisible();
+        });
+        EXPECT_FALSE(entrouPresa) << "no password is let through while the count is held";
+        EXPECT_TRUE(logado) << "the right password logs on once the count is free";
+        EXPECT_TRUE(dialogos.Done());
+        std::vector<std::string> log;
+        for (const TLinhaLog& l : Log("Senha incorreta")) log.push_back(l.texto);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(EsperasSenha(), c.esperas);
         EXPECT_EQ(Valor("select count(*) from senhas_falhas").AsInteger(), 0) << "the right password cleared it";
     }
 }

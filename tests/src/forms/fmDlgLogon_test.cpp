@@ -35,6 +35,7 @@ struct Banco {
         std::set<std::string> direitos;
     };
     std::map<int, Row> rows;
+    std::map<int, std::string> provisorias;  // pending temporary passwords
     int gravacoes = 0;
 };
 
@@ -55,6 +56,15 @@ public:
     void GravarSenha(std::int32_t c, const std::string& s) override {
         b_.rows[c].senha = s;
         ++b_.gravacoes;
+    }
+    void GravarSenhaProvisoria(std::int32_t c, const std::string& s) override { b_.provisorias[c] = s; }
+    bool UsarSenhaProvisoria(const TUsuarioEncontrado& u, const std::string& s) override {
+        auto it = b_.provisorias.find(u.codigo);
+        if (it == b_.provisorias.end() || it->second != s) return false;
+        b_.rows[u.codigo].senha = s;
+        b_.provisorias.erase(it);
+        ++b_.gravacoes;
+        return true;
     }
     std::string Foto(std::int32_t c) override {
         if (c != 1) return {};
@@ -223,7 +233,10 @@ TEST_F(LogonTest, HiddenWordNeedsAnAuthorisationAndChangesThePersonalization) {
     EXPECT_EQ(chavesPedidas, (std::vector<std::string>{"USUARIOS", "USUARIOS"}));
 }
 
-TEST_F(LogonTest, ForgotPasswordMailsATemporaryOneAndStoresIt) {
+// The temporary password waits beside the stored one, which keeps working;
+// the request is counted and logged by the guard as a wrong password; the
+// mailed one logs on and then is the password.
+TEST_F(LogonTest, ForgotPasswordMailsATemporaryOneKeptBesideTheStoredOne) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
         auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
@@ -246,8 +259,21 @@ TEST_F(LogonTest, ForgotPasswordMailsATemporaryOneAndStoresIt) {
     forms::TfrmDlgLogon::Executar(ambiente);
     ASSERT_EQ(enviados.size(), 1u);
     EXPECT_EQ(enviados[0].first, "admin@loja.com.br");
-    EXPECT_EQ(banco.rows[1].senha, enviados[0].second) << "the mailed password is the stored one";
+    EXPECT_EQ(banco.rows[1].senha, "Segredo") << "the stored password stays";
+    EXPECT_EQ(banco.provisorias[1], enviados[0].second) << "the mailed password is pending";
     EXPECT_NE(enviados[0].second, "Segredo");
+    EXPECT_EQ(registros, (std::vector<std::string>{"Pedido de senha provisória em \"Esqueci minha senha\": usuário "
+                                                   "001-ADMIN, 1 tentativa(s) sem a senha seguida(s)"}));
+    // The mailed password logs on, and is the password from then on.
+    ui::test::ScriptedDialogs logon;
+    logon.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        Digitar(d, "1", enviados[0].second.c_str());
+        d.btnOk->Click();
+    });
+    EXPECT_TRUE(forms::TfrmDlgLogon::Executar(ambiente));
+    EXPECT_EQ(banco.rows[1].senha, enviados[0].second);
+    EXPECT_TRUE(banco.provisorias.empty());
 }
 
 // The old password is checked first, through the guard as the logon's own (a

@@ -24,6 +24,7 @@ public:
         std::set<std::string> direitos;
     };
     std::map<int, Row> rows;
+    std::map<int, std::string> provisorias;  // pending temporary passwords
     int buscas = 0;
 
     std::optional<TUsuarioEncontrado> Localizar(std::int32_t codigo) override {
@@ -41,6 +42,14 @@ public:
         return it != rows.end() && it->second.direitos.count(chave);
     }
     void GravarSenha(std::int32_t codigo, const std::string& nova) override { rows[codigo].senha = nova; }
+    void GravarSenhaProvisoria(std::int32_t codigo, const std::string& senha) override { provisorias[codigo] = senha; }
+    bool UsarSenhaProvisoria(const TUsuarioEncontrado& u, const std::string& senha) override {
+        auto it = provisorias.find(u.codigo);
+        if (it == provisorias.end() || it->second != senha) return false;
+        rows[u.codigo].senha = senha;
+        provisorias.erase(it);
+        return true;
+    }
 };
 
 class FakeVendedoresCredenciais final : public IVendedoresSenha {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/CaixaSenha.h"
 #include "ui/DialogService.h"
 
 namespace ui {
@@ -76,7 +77,8 @@ TfrmSenha::TfrmSenha(QWidget* parent) : QDialog(parent) {
     auto* lblSenha = new QLabel("Senha:", frame);
     edtSenha = new QLineEdit(frame);
     edtSenha->setObjectName("edtSenha");
-    edtSenha->setMaxLength(8);
+    // Every password a user can set: the same limit as the change of password.
+    LimitarCaixaSenha(*edtSenha);
     edtSenha->setEchoMode(QLineEdit::Password);
     auto* style = new AsteriskStyle;
     style->setParent(edtSenha);

@@ -1,7 +1,8 @@
 #pragma once
 // TfrmSenha: the form of the password prompt ("Solicitação de Senha"): what
 // the password authorises, a user list that cannot be typed into, a password
-// box of at most 8 characters shown as "*", and the buttons "Ok" and
+// box shown as "*" that takes every password a user can set
+// (ui::kTamanhoMaximoSenha characters), and the buttons "Ok" and
 // "Cancela". It opens with the focus in the list, where the other
 // authorisation box starts at the operator's code: the user first, then the
 // password. Enter in the password box presses "Ok"; Enter in the list moves

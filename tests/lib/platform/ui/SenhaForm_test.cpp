@@ -10,6 +10,7 @@
 #include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/CaixaSenha.h"
 #include "ui/qvDialogs.h"
 
 namespace {
@@ -25,7 +26,8 @@ TEST_F(SenhaFormTest, LooksAsTheProgramShowsIt) {
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Solicitação de Senha"));
     EXPECT_FALSE(form.cboUsuario->isEditable());
     EXPECT_EQ(form.cboUsuario->currentText(), "ANA");
-    EXPECT_EQ(form.edtSenha->maxLength(), 8);
+    // Every password a change lets be set.
+    EXPECT_EQ(form.edtSenha->maxLength(), ui::kTamanhoMaximoSenha);
     EXPECT_EQ(form.edtSenha->echoMode(), QLineEdit::Password);
     EXPECT_EQ(form.edtSenha->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, form.edtSenha), '*');
     EXPECT_EQ(form.edtSenha->toolTip(), "Informe aqui sua senha de acesso");
@@ -39,7 +41,7 @@ TEST_F(SenhaFormTest, EnterInThePasswordAcceptsAtOnce) {
     std::vector<std::string> tried;
     form.SetValidator([&](const std::string& u, const std::string& p) {
         tried.push_back(u + ":" + p);
-        return p == "segredo1";
+        return p == "segredo1X";
     });
     ASSERT_TRUE(ui::test::ShowActive(form));
     // It opens at the user, as the authorisation box opens at the operator's code.
@@ -51,10 +53,10 @@ TEST_F(SenhaFormTest, EnterInThePasswordAcceptsAtOnce) {
     EXPECT_EQ(tried, std::vector<std::string>{"ANA:errada"});
     EXPECT_TRUE(form.isVisible());
     form.edtSenha->clear();
-    QTest::keyClicks(form.edtSenha, "segredo1X");  // at most 8 characters
-    EXPECT_EQ(form.edtSenha->text(), "segredo1");
+    QTest::keyClicks(form.edtSenha, "segredo1X");  // more than 8 characters, whole
+    EXPECT_EQ(form.edtSenha->text(), "segredo1X");
     QTest::keyClick(form.edtSenha, Qt::Key_Return);
-    EXPECT_EQ(tried, (std::vector<std::string>{"ANA:errada", "ANA:segredo1"}));
+    EXPECT_EQ(tried, (std::vector<std::string>{"ANA:errada", "ANA:segredo1X"}));
     EXPECT_EQ(form.result(), ui::mrOk);
     EXPECT_FALSE(form.isVisible());
 }
