@@ -30,7 +30,8 @@ void TServicoValidador::ValidarPercentual(const rtl::Variant& valor, bool obriga
 
 TServicoValidador* ServicoValidador(bool somenteAtual) {
     std::lock_guard<std::mutex> lock(Mutex());
-    if (!InstanciaServicoValidador() && !somenteAtual) InstanciaServicoValidador() = std::make_unique<TServicoValidador>();
+    if (!InstanciaServicoValidador() && !somenteAtual)
+        InstanciaServicoValidador() = std::make_unique<TServicoValidador>();
     return InstanciaServicoValidador().get();
 }
 
