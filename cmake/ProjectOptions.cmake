@@ -78,8 +78,8 @@ endfunction()
 #   ships; its compile is mostly the back end optimising gtest's expansions.
 #   The warnings that need data-flow analysis (uninitialised use and the like)
 #   still run at -Og;
-# - RODERAD_TEST_UNITY: the test files compiled in batches of
-#   RODERAD_TEST_UNITY_BATCH, one compiler run per batch (each run parses the
+# - RODERAD_TEST_UNITY: the test files compiled in batches of at most
+#   RODERAD_TEST_UNITY_BATCH (ov_unity_batch_size), one compiler run per batch (each run parses the
 #   same standard, Qt and gtest headers, which is most of a test file's cost).
 #   -Wsubobject-linkage is off there: in a batch each test file counts as a
 #   header, and that warning is about headers. scripts/check-alone compiles
@@ -129,11 +129,22 @@ function(ov_test_compile_cost target)
 endfunction()
 
 # - RODERAD_UNITY: the libraries' sources compiled the same way, in batches of
-#   RODERAD_UNITY_BATCH (most of a library file's compile is parsing the same
+#   at most RODERAD_UNITY_BATCH (most of a library file's compile is parsing the same
 #   standard, Qt and data-layer headers too). scripts/check-alone compiles
 #   the recently changed files each on its own.
 option(RODERAD_UNITY "Compile libraries' sources in batches (unity build)" ON)
 set(RODERAD_UNITY_BATCH 40 CACHE STRING "Most library files in one batch of a unity build")
+# A build folder configured when the batches were of 16 library files and 32
+# test files takes the larger ones once (a size given by hand stays).
+if(NOT RODERAD_UNITY_BATCH_SIZES_2)
+  if(RODERAD_UNITY_BATCH STREQUAL "16")
+    set(RODERAD_UNITY_BATCH 40 CACHE STRING "Most library files in one batch of a unity build" FORCE)
+  endif()
+  if(RODERAD_TEST_UNITY_BATCH STREQUAL "32")
+    set(RODERAD_TEST_UNITY_BATCH 64 CACHE STRING "Most test files in one batch of a unity build" FORCE)
+  endif()
+  set(RODERAD_UNITY_BATCH_SIZES_2 ON CACHE INTERNAL "The batch sizes of 16 and 32 were raised")
+endif()
 
 # ov_add_library(<name> SOURCES ... [INCLUDE_AS <folder>] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
 #                [ALONE ...])
