@@ -38,6 +38,14 @@ if(RODERAD_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
+# GCC collects its own memory (a garbage collector) each time it has grown by
+# a given share beyond a floor: with a floor of 512 MB most compiles never
+# collect and the largest batches collect a few times, for about 4 % less
+# compile time (measured on batches of both builds) and about 150 MB more
+# memory a compile. What is compiled is the same.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-heapsize=524288)
+endif()
 # RODERAD_STEP_CPU_LOG=<file>: every compile and link appends its CPU-seconds
 # and output file to <file> (scripts/build-cost reads it).
 set(RODERAD_STEP_CPU_LOG "" CACHE FILEPATH "Log of each build step's CPU time (empty: none)")
@@ -70,15 +78,42 @@ endfunction()
 #   ships; its compile is mostly the back end optimising gtest's expansions.
 #   The warnings that need data-flow analysis (uninitialised use and the like)
 #   still run at -Og;
-# - RODERAD_TEST_UNITY: the test files compiled in batches of
-#   RODERAD_TEST_UNITY_BATCH, one compiler run per batch (each run parses the
+# - RODERAD_TEST_UNITY: the test files compiled in batches of at most
+#   RODERAD_TEST_UNITY_BATCH (ov_unity_batch_size), one compiler run per batch (each run parses the
 #   same standard, Qt and gtest headers, which is most of a test file's cost).
 #   -Wsubobject-linkage is off there: in a batch each test file counts as a
 #   header, and that warning is about headers. scripts/check-alone compiles
 #   the recently changed files each on its own.
+# ov_unity_batch_size(<target> <most> <out-var>): the batch size that splits
+# the target's batched sources into the fewest batches of at most <most>
+# files, all of about the same size. Each batch parses the same standard, Qt,
+# data-layer and GoogleTest headers and compiles the inline and template
+# functions its files share once, which is a good part of its cost: 34 files
+# in batches of at most 40 make one batch, 76 make two of 38 (not 40 and 36,
+# nor, in batches of 16, four and a batch of 12). The target's sources must
+# be given, and its ALONE ones marked, before this is called.
+function(ov_unity_batch_size target most out)
+  get_target_property(sources ${target} SOURCES)
+  set(n 0)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_source_file_property(alone "${path}" SKIP_UNITY_BUILD_INCLUSION)
+    if(source MATCHES "\\.(cpp|cc|cxx)$" AND NOT alone)
+      math(EXPR n "${n} + 1")
+    endif()
+  endforeach()
+  if(n EQUAL 0 OR most LESS 1)
+    set(${out} ${most} PARENT_SCOPE)
+    return()
+  endif()
+  math(EXPR batches "(${n} + ${most} - 1) / ${most}")
+  math(EXPR size "(${n} + ${batches} - 1) / ${batches}")
+  set(${out} ${size} PARENT_SCOPE)
+endfunction()
+
 option(RODERAD_TEST_OG "Compile test programs' own sources with -Og" ON)
 option(RODERAD_TEST_UNITY "Compile test programs' sources in batches (unity build)" ON)
-set(RODERAD_TEST_UNITY_BATCH 32 CACHE STRING "Test files per batch of a unity build")
+set(RODERAD_TEST_UNITY_BATCH 64 CACHE STRING "Most test files in one batch of a unity build")
 function(ov_test_compile_cost target)
   if(RODERAD_SANITIZE)
     # Instrumented, gtest's expansions compile fastest unoptimised.
@@ -87,17 +122,29 @@ function(ov_test_compile_cost target)
     target_compile_options(${target} PRIVATE -Og)
   endif()
   if(RODERAD_TEST_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RODERAD_TEST_UNITY_BATCH})
+    ov_unity_batch_size(${target} ${RODERAD_TEST_UNITY_BATCH} size)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
 # - RODERAD_UNITY: the libraries' sources compiled the same way, in batches of
-#   RODERAD_UNITY_BATCH (most of a library file's compile is parsing the same
+#   at most RODERAD_UNITY_BATCH (most of a library file's compile is parsing the same
 #   standard, Qt and data-layer headers too). scripts/check-alone compiles
 #   the recently changed files each on its own.
 option(RODERAD_UNITY "Compile libraries' sources in batches (unity build)" ON)
-set(RODERAD_UNITY_BATCH 16 CACHE STRING "Library files per batch of a unity build")
+set(RODERAD_UNITY_BATCH 40 CACHE STRING "Most library files in one batch of a unity build")
+# A build folder configured when the batches were of 16 library files and 32
+# test files takes the larger ones once (a size given by hand stays).
+if(NOT RODERAD_UNITY_BATCH_SIZES_2)
+  if(RODERAD_UNITY_BATCH STREQUAL "16")
+    set(RODERAD_UNITY_BATCH 40 CACHE STRING "Most library files in one batch of a unity build" FORCE)
+  endif()
+  if(RODERAD_TEST_UNITY_BATCH STREQUAL "32")
+    set(RODERAD_TEST_UNITY_BATCH 64 CACHE STRING "Most test files in one batch of a unity build" FORCE)
+  endif()
+  set(RODERAD_UNITY_BATCH_SIZES_2 ON CACHE INTERNAL "The batch sizes of 16 and 32 were raised")
+endif()
 
 # ov_add_library(<name> SOURCES ... [INCLUDE_AS <folder>] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
 #                [ALONE ...])
@@ -114,11 +161,12 @@ function(ov_add_library name)
   cmake_parse_arguments(A "" "INCLUDE_AS" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;ALONE" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   if(RODERAD_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RODERAD_UNITY_BATCH})
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     foreach(f ${A_ALONE})
       set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()
+    ov_unity_batch_size(${name} ${RODERAD_UNITY_BATCH} size)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   if(A_INCLUDE_AS)
     set(root ${CMAKE_BINARY_DIR}/include/${name})

@@ -8,7 +8,7 @@ namespace brevanto {
 
 namespace {
 
-std::shared_ptr<IProductImagesProviderFactory>& Fabrica() {
+std::shared_ptr<IProductImagesProviderFactory>& FabricaProductImages() {
     static std::shared_ptr<IProductImagesProviderFactory> fabrica;
     return fabrica;
 }
@@ -29,12 +29,12 @@ const TServidorProdutosFotos& ServidorProdutosFotos() {
 }
 
 void RegistrarProductImagesProviderFactory(std::shared_ptr<IProductImagesProviderFactory> fabrica) {
-    Fabrica() = std::move(fabrica);
+    FabricaProductImages() = std::move(fabrica);
 }
 
 IProductImagesProviderFactory& ProductImagesProviderFactory() {
-    if (!Fabrica()) throw core::EOperationError("O serviço de fotos dos produtos não está disponível");
-    return *Fabrica();
+    if (!FabricaProductImages()) throw core::EOperationError("O serviço de fotos dos produtos não está disponível");
+    return *FabricaProductImages();
 }
 
 }  // namespace brevanto

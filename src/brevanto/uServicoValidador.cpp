@@ -13,7 +13,7 @@ std::mutex& Mutex() {
     static std::mutex m;
     return m;
 }
-std::unique_ptr<TServicoValidador>& Instancia() {
+std::unique_ptr<TServicoValidador>& InstanciaServicoValidador() {
     static std::unique_ptr<TServicoValidador> instancia;
     return instancia;
 }
@@ -30,8 +30,9 @@ void TServicoValidador::ValidarPercentual(const rtl::Variant& valor, bool obriga
 
 TServicoValidador* ServicoValidador(bool somenteAtual) {
     std::lock_guard<std::mutex> lock(Mutex());
-    if (!Instancia() && !somenteAtual) Instancia() = std::make_unique<TServicoValidador>();
-    return Instancia().get();
+    if (!InstanciaServicoValidador() && !somenteAtual)
+        InstanciaServicoValidador() = std::make_unique<TServicoValidador>();
+    return InstanciaServicoValidador().get();
 }
 
 void ValidarValorServico(db::TField& campo) { ServicoValidador()->ValidarPercentual(campo.Value(), true); }

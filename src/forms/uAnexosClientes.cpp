@@ -20,7 +20,7 @@ const char* const kFiltroAnexos =
 
 namespace {
 
-std::string Aparado(const std::string& s) {
+std::string AparadoAnexo(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\n");
@@ -47,7 +47,7 @@ const std::string& PastaPrivada() {
 }  // namespace
 
 std::string RecusaAssunto(const std::string& assunto, const std::vector<std::string>& existentes) {
-    if (rtl::Utf8Length(Aparado(assunto)) <= 4) return "Informe um assunto/descrição válido e tente novamente.";
+    if (rtl::Utf8Length(AparadoAnexo(assunto)) <= 4) return "Informe um assunto/descrição válido e tente novamente.";
     const std::string chave = rtl::AnsiUpperCase(assunto);
     for (const auto& e : existentes)
         if (rtl::AnsiUpperCase(e) == chave)
@@ -65,7 +65,7 @@ std::string NomeBaseAnexo(const std::string& nomeArquivo) {
     const auto barra = nome.find_last_of("/\\");
     if (barra != std::string::npos) nome = nome.substr(barra + 1);
     if (nome == "." || nome == ".." || nome.find('\0') != std::string::npos) return {};
-    return Aparado(nome);
+    return AparadoAnexo(nome);
 }
 
 bool PodeAbrirAnexo(const std::string& nomeArquivo) {

@@ -41,7 +41,7 @@ void Vincular(db::Statement& st, const TCustomTaskEstatistica& t) {
 }
 
 // Every row of the open statement as an object keyed by the lower-case column names.
-json Linhas(db::Statement& st) {
+json LinhasEstatisticas(db::Statement& st) {
     json linhas = json::array();
     const std::vector<db::ColumnInfo> colunas = st.Columns();
     while (st.Fetch()) {
@@ -139,7 +139,7 @@ void TCarregarHistComprasTask::Consultar(db::Database& banco, db::Transaction& t
     db::Statement st(banco, tx, SQL);
     Vincular(st, *this);
     st.Open();
-    SetJson(std::make_shared<json>(Linhas(st)));
+    SetJson(std::make_shared<json>(LinhasEstatisticas(st)));
     st.Close();
 }
 
@@ -163,7 +163,7 @@ void TCarregarHistVendasTask::Consultar(db::Database& banco, db::Transaction& tx
     db::Statement st(banco, tx, SQL);
     Vincular(st, *this);
     st.Open();
-    SetJson(std::make_shared<json>(Linhas(st)));
+    SetJson(std::make_shared<json>(LinhasEstatisticas(st)));
     st.Close();
 }
 
