@@ -320,9 +320,11 @@ TEST_F(EstacoesPedidoProgramaTest, OrdersMergedAtAnotherStationFirstAreNamedAndT
     EXPECT_EQ(pedidosDepois, pedidosAntes) << "the refused merge stores no order";
 }
 
-// The quote's "Dias Valid." takes at most the four digits it shows ("ab9999999"
-// typed is 9999, stored as shown); a validity beyond them, as an earlier
-// program may have stored it, is refused in words when the quote is saved.
+// The quote's "Dias Valid." takes at most the four digits it shows: "ab9999999"
+// typed keeps its digits and is refused in words on leaving, the box keeping
+// the focus; 9999 typed then is stored as shown. A validity beyond the box, as
+// an earlier program may have stored it, is refused in words when the quote is
+// saved.
 TEST_F(EstacoesPedidoProgramaTest, TheQuoteValidityBoxHoldsWhatItShows) {
     const std::int32_t cliente = ClienteDemo();
     const std::vector<std::string> produtos = Produtos(2);
@@ -338,7 +340,11 @@ TEST_F(EstacoesPedidoProgramaTest, TheQuoteValidityBoxHoldsWhatItShows) {
         if (!j) return falhas.push_back("no quote window");
         DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
         QLineEdit* validade = Controle<QLineEdit>(j, "dbeValidade");
-        Digitar(validade, "ab9999999");
+        dialogos.ExpectExceptionBox("'9999999' tem mais de 4 dígitos.");
+        DigitarETab(validade, "ab9999999");
+        if (!dialogos.Done()) falhas.push_back("9999999 is refused in words where typed");
+        if (!validade->hasFocus()) falhas.push_back("the refused validity keeps the focus, not " + Foco());
+        Digitar(validade, "9999");
         mostrado = validade->text();
         cabe = validade->fontMetrics().horizontalAdvance(mostrado) < validade->contentsRect().width();
         if (j->Editor().Documento().Cabecalho().VALIDADE != 9999)

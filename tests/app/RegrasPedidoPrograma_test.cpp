@@ -243,8 +243,14 @@ TEST_F(RegrasPedidoProgramaTest, TheQuoteDeliveryTermIsCheckedWhereTyped) {
         };
         for (const Caso& c : {Caso{Produto(0), "30"}, Caso{Produto(1), "365"}}) {
             DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras(c.produto));
-            for (const QString recusado : {"366", "99999999999"}) {
-                dialogos.ExpectExceptionBox("Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias).");
+            struct Recusa {
+                QString recusado;
+                const char* motivo;
+            };
+            for (const Recusa& r : {Recusa{"366", "Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias)."},
+                                    Recusa{"99999999999", "'99999999999' tem mais de 9 dígitos."}}) {
+                const QString& recusado = r.recusado;
+                dialogos.ExpectExceptionBox(r.motivo);
                 DigitarETab(Controle<QLineEdit>(j, "edtPrazoEntrega"), recusado);
                 if (!dialogos.Done()) return falhas.push_back(recusado.toStdString() + " is refused where typed");
                 if (!Controle<QLineEdit>(j, "edtPrazoEntrega")->hasFocus())
