@@ -116,25 +116,6 @@ protected:
     static inline std::vector<std::string> produtos_;
 };
 
-// What the item grid draws in each cell: its text, in which font, in which
-// rectangle (the grid's own style does the drawing).
-class TEstiloQueRegistra final : public QProxyStyle {
-public:
-    struct TCelula {
-        QString texto;
-        QFont fonte;
-        QRect retangulo;
-    };
-    void drawControl(ControlElement elemento, const QStyleOption* opcao, QPainter* pintor,
-                     const QWidget* widget) const override {
-        if (elemento == CE_ItemViewItem)
-            if (const auto* v = qstyleoption_cast<const QStyleOptionViewItem*>(opcao))
-                celulas.push_back({v->text, v->font, v->rect});
-        QProxyStyle::drawControl(elemento, opcao, pintor, widget);
-    }
-    mutable std::vector<TCelula> celulas;
-};
-
 // A quantity past 1.000.000, a unit price past R$ 99.999.999,99, an item
 // whose quantity times its unit price passes R$ 99.999.999,99 and an item
 // that takes its order past that are refused when posted, in words naming
@@ -278,7 +259,7 @@ TEST_F(LimitesPedidoProgramaTest, TheTotalsPanelShowsTheLargestValuesWhole) {
                 // As the clerk sees it: drawn, and drawn again after whatever that drawing asked.
                 grade->viewport()->repaint();
                 QApplication::processEvents();
-                TEstiloQueRegistra estilo;
+                pedido_teste::TEstiloQueRegistra estilo;
                 grade->setStyle(&estilo);
                 grade->viewport()->repaint();
                 grade->setStyle(nullptr);

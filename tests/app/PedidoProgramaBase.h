@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -37,6 +39,26 @@
 #include "support/ui/ScriptedDialogService.h"
 
 namespace pedido_teste {
+
+// What a grid draws in each cell: its text, in which font, in which
+// rectangle (the grid's own style does the drawing), for the checks that a
+// value is shown whole.
+class TEstiloQueRegistra final : public QProxyStyle {
+public:
+    struct TCelula {
+        QString texto;
+        QFont fonte;
+        QRect retangulo;
+    };
+    void drawControl(ControlElement elemento, const QStyleOption* opcao, QPainter* pintor,
+                     const QWidget* widget) const override {
+        if (elemento == CE_ItemViewItem)
+            if (const auto* v = qstyleoption_cast<const QStyleOptionViewItem*>(opcao))
+                celulas.push_back({v->text, v->font, v->rect});
+        QProxyStyle::drawControl(elemento, opcao, pintor, widget);
+    }
+    mutable std::vector<TCelula> celulas;
+};
 
 using roderad::TfrmMain;
 using roderad::TfrmPedido;

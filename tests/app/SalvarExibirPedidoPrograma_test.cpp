@@ -45,25 +45,6 @@ using pedido_teste::TfrmMain;
 using pedido_teste::TfrmPedido;
 using E = roderad::TEntradaMenu;
 
-// What a grid draws in each cell: its text, in which font, in which
-// rectangle (the grid's own style does the drawing).
-class TEstiloDasCelulas final : public QProxyStyle {
-public:
-    struct TCelula {
-        QString texto;
-        QFont fonte;
-        QRect retangulo;
-    };
-    void drawControl(ControlElement elemento, const QStyleOption* opcao, QPainter* pintor,
-                     const QWidget* widget) const override {
-        if (elemento == CE_ItemViewItem)
-            if (const auto* v = qstyleoption_cast<const QStyleOptionViewItem*>(opcao))
-                celulas.push_back({v->text, v->font, v->rect});
-        QProxyStyle::drawControl(elemento, opcao, pintor, widget);
-    }
-    mutable std::vector<TCelula> celulas;
-};
-
 class SalvarExibirPedidoProgramaTest : public pedido_teste::PedidoProgramaTest {
 public:
     static void SetUpTestSuite() {
@@ -128,7 +109,7 @@ protected:
     static std::vector<std::string> CelulasCortadas(QTableView& grade, std::vector<QString>& mostrados) {
         grade.viewport()->repaint();
         QApplication::processEvents();
-        TEstiloDasCelulas estilo;
+        pedido_teste::TEstiloQueRegistra estilo;
         grade.setStyle(&estilo);
         grade.viewport()->repaint();
         grade.setStyle(nullptr);
