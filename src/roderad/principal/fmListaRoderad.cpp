@@ -665,19 +665,13 @@ void TfrmListaRoderad::MostrarQuantidade() {
     pnlStatus[0]->setText(Q(rtl::Format("Qtde: %.5d", static_cast<int>(linhas_.size()))));
 }
 
-namespace {
-
-// The company uses an outside service a cancellation is told to.
-bool ServicosExternos(const TAmbienteCancPedido& base) { return base.integracaoRendiva || base.conferenciaWms; }
-
-}  // namespace
-
 void TfrmListaRoderad::AtualizarAcoes() {
     const TLinhaLista* l = LinhaAtual();
     const std::string status = l ? l->status : "";
     btnEditar->setEnabled(l && TListaRoderad::PodeEditar(status));
     btnOk->setEnabled(l && TListaRoderad::PodeVisualizar(status));
-    btnCancelar->setEnabled(l && TListaRoderad::OferecerCancelar(status, ServicosExternos(regras_.Ambiente().base)));
+    btnCancelar->setEnabled(
+        l && TListaRoderad::OferecerCancelar(status, TCancPedido::TemServicosExternos(regras_.Ambiente().base)));
     btnEstornar->setEnabled(l && TListaRoderad::PodeEstornar(status));
     btnEnviarRendiva->setEnabled(l && (status == "A" || status == "P"));
     btnEnviarRendiva->setText(l && l->rendivaTransacaoId ? "Re-enviar para plataforma Rendiva"
@@ -762,7 +756,8 @@ void TfrmListaRoderad::dbgResultadosCellClick(int coluna) {
 
 void TfrmListaRoderad::actCancelarExecute() {
     const TLinhaLista* l = LinhaAtual();
-    if (!l || !TListaRoderad::OferecerCancelar(l->status, ServicosExternos(regras_.Ambiente().base))) return;
+    if (!l || !TListaRoderad::OferecerCancelar(l->status, TCancPedido::TemServicosExternos(regras_.Ambiente().base)))
+        return;
     const TLinhaLista linha = *l;
     ui::CallHandler([&] {
         struct TAtualizar {

@@ -114,7 +114,7 @@ public:
     // other answered; what each did, in the order asked. Shows nothing.
     std::vector<TPassoExterno> CancelarServicosExternos(std::int32_t pedidoId);
     // True when the company uses an outside service a cancellation is told to.
-    bool TemServicosExternos() const { return a_.integracaoRendiva || a_.conferenciaWms; }
+    static bool TemServicosExternos(const TAmbienteCancPedido& a) { return a.integracaoRendiva || a.conferenciaWms; }
     // The one box after a cancellation or reversal (`inicio`: what was done
     // here), with what each outside service did and, when one failed, how to
     // ask it again from the order list.

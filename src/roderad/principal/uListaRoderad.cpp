@@ -386,7 +386,7 @@ bool TListaRoderad::RepetirCancelamentoExterno(const TLinhaLista& linha) {
     // A cancelled order whose cancellation an outside service did not take is
     // told to them again; with no such service there is nothing left to do.
     TCancPedido cancelamento(a_.base);
-    if (!cancelamento.TemServicosExternos()) throw core::EValidationError("O pedido já está cancelado");
+    if (!TCancPedido::TemServicosExternos(a_.base)) throw core::EValidationError("O pedido já está cancelado");
     if (!Tem("P_CANC_PEDI"))
         ExigirAutorizacao("P_CANC_PEDI", "Autorizado cancelamento do DAV-ORC por %.3d-%s. Nº DAV = %.10d", linha,
                           false);
