@@ -164,18 +164,16 @@ void TBvAppServerClient::ConsultarEstoque(const std::string& codigoProduto, cons
         log->Error(texto);
         throw rtl::Exception(texto);
     }
-    // No stock figure is no answer: never read as a zero stock.
+    // No stock figure is no answer: never read as a zero stock (the caller
+    // logs the refusal with the store it asked).
     if (!dados || dados->empty()) {
-        log->Error("A loja respondeu sem os dados do estoque");
         throw compartilhado::ERespostaLojaInvalida("A loja respondeu sem os dados do estoque");
     }
     auto disp = dados->find("disp");
     if (disp == dados->end() || disp->is_null()) {
-        log->Error("A loja respondeu sem a quantidade em estoque");
         throw compartilhado::ERespostaLojaInvalida("A loja respondeu sem a quantidade em estoque");
     }
     if (!disp->is_number()) {
-        log->Error("A loja respondeu a quantidade em estoque num formato que não é um número");
         const std::string valor = Texto(*disp);
         throw compartilhado::ERespostaLojaInvalida(
             "A loja respondeu a quantidade em estoque num formato que não é um número" +
