@@ -42,8 +42,8 @@ constexpr const char* kSqlLista =
     " 'T' enviar_email, 'T' aprovar_orcamento, \n"
     " (select cast(count(*) as integer) from itemspedido i where i.pedido_id = p.id \n"
     "   and i.conferencia_id_ent_wms is not null and i.status = 'F') conf_ent_pend, \n"
-    " (select cast(count(*) as integer) from tbl_itens_separacao isp where isp.pedido_id = p.id \n"
-    "   and isp.processado = 'F') fila_wms_pend \n"
+    " iif(exists(select 1 from tbl_itens_separacao isp where isp.pedido_id = p.id \n"
+    "   and isp.processado = 'F'), 1, 0) fila_wms_pend \n"
     "from \n"
     " pedidos p left join vendedores v on (p.vendedor_id = v.acodvendedor) \n"
     " left join formas_pgto f on (p.formapgto = f.codigo) \n";
@@ -425,8 +425,12 @@ void TListaRoderad::ProcessarConferenciasEntrada(const TLinhaLista& linha) {
         auto configuracao = core::TConfiguration::Create();
         configuracao->SetString("server.end_point", a_.base.endPointWms);
         configuracao->SetString("server.api_key", a_.base.apiKeyWms);
+        // The service commits each step it finished; what a failed request
+        // left written is rolled back, never left pending on the session.
+        TTrabalhoRetendo trabalho(a_.base.sessao->Transaction());
         auto servico = brevanto::CriarWmsConferenciaMercadoriasServicos(a_.base.sessao, configuracao);
         servico->ProcessarConferencias(linha.id);
+        trabalho.Commit();
         if (linha.conferenciasPendentes < 1) {
             ui::ShowMessageBox("Pedido enviado para a conferência de mercadorias (WMS).",
                                "Processo conferência de entrada", ui::MsgIcon::Information, ui::mbOk);

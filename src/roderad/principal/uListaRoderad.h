@@ -63,7 +63,7 @@ struct TLinhaLista {
     std::optional<std::int32_t> pedidoIdOrigem;     // this order was merged into another
     std::optional<std::int64_t> rendivaTransacaoId;
     std::int32_t conferenciasPendentes = 0;
-    // Rows of the order's WMS queue not processed yet (a send that failed).
+    // 1 while the order's WMS queue holds a row not processed yet (a send that failed).
     std::int32_t filaWmsPendente = 0;
 
     std::string DescStatus() const;
