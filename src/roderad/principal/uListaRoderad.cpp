@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
 #include "brevanto/dmRoderad.h"
 #include "brevanto/dmUsuarios.h"
 #include "brevanto/uWmsServicosIntf.h"
