@@ -39,24 +39,6 @@ const char* const kSendoAlterado =
     "O orçamento está sendo alterado em outra estação neste momento. Nada foi aprovado e nenhum pedido foi gerado: "
     "feche a aprovação e abra-a novamente para ver o orçamento como ficou gravado antes de aprová-lo.";
 
-// The order a quote became (a DAV or pre-sale not cancelled), when there is one.
-struct TPedidoDoOrcamento {
-    std::string tipo;
-    std::int32_t numero = 0;
-};
-
-std::optional<TPedidoDoOrcamento> PedidoGerado(db::Database& banco, db::Transaction& tx, std::int32_t orcamentoId) {
-    db::Statement st(banco, tx,
-                     "select first 1 tipo, numero from roderad where pedido_id_orig = :id and status <> 'C' "
-                     "order by id");
-    st.SetParam("id", orcamentoId);
-    st.Open();
-    std::optional<TPedidoDoOrcamento> r;
-    if (st.Fetch()) r = TPedidoDoOrcamento{Texto(st.Value(0)), Inteiro(st.Value(1))};
-    st.Close();
-    return r;
-}
-
 // A quote that already became an order is not approved again, whatever
 // status a window or a reversal left on it.
 void RecusarOrcamentoJaAprovado(db::Database& banco, db::Transaction& tx, std::int32_t orcamentoId,
@@ -89,6 +71,18 @@ bool MesmoConteudo(const TOrcamentoAprovacao& a, const TOrcamentoAprovacao& b) {
 }
 
 }  // namespace
+
+std::optional<TPedidoDoOrcamento> PedidoGerado(db::Database& banco, db::Transaction& tx, std::int32_t orcamentoId) {
+    db::Statement st(banco, tx,
+                     "select first 1 tipo, numero from roderad where pedido_id_orig = :id and status <> 'C' "
+                     "order by id");
+    st.SetParam("id", orcamentoId);
+    st.Open();
+    std::optional<TPedidoDoOrcamento> r;
+    if (st.Fetch()) r = TPedidoDoOrcamento{Texto(st.Value(0)), Inteiro(st.Value(1))};
+    st.Close();
+    return r;
+}
 
 rtl::TDateTime DataValidadeOrcamento(std::int32_t validade, rtl::TDateTime dataEmissao) {
     return rtl::DateOf(dataEmissao) + validade + 1 - 1.0 / rtl::MSecsPerDay;

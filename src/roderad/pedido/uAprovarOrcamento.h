@@ -241,4 +241,12 @@ private:
     std::optional<TOrcamentoAprovacao> orcamento_;
 };
 
+// The order a quote became (a DAV or pre-sale not cancelled), when there is
+// one, read in the transaction given.
+struct TPedidoDoOrcamento {
+    std::string tipo;
+    std::int32_t numero = 0;
+};
+std::optional<TPedidoDoOrcamento> PedidoGerado(db::Database& banco, db::Transaction& tx, std::int32_t orcamentoId);
+
 }  // namespace roderad

@@ -11,6 +11,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
+#include "uAprovarOrcamento.h"
 #include "uConferenciaWmsPedido.h"
 #include "uEditorPedido.h"
 #include "uEnvioEmailPedido.h"
@@ -238,15 +239,9 @@ void RecusarOrcamentoAprovado(brevanto::TConnection& conexao, std::int32_t id) {
     st.Close();
     if (tipo != "O" || status != "D") return;
     const std::string recusa = rtl::Format("O orçamento Nº %.6d já foi aprovado", numero);
-    db::Statement& gerado =
-        db::Open(conexao.Database(), conexao.Transaction(),
-                 "select first 1 tipo, numero from pedidos where pedido_id_orig = :id and status <> 'C' order by id",
-                 {{"id", id}});
     std::string pedido;
-    if (gerado.Fetch())
-        pedido = brevanto::TBaseRoderad::SiglaDoTipo(rtl::Trim(gerado.AsString(0))) +
-                 rtl::Format(" Nº %.6d", gerado.AsInteger(1));
-    gerado.Close();
+    if (const std::optional<TPedidoDoOrcamento> p = PedidoGerado(conexao.Database(), conexao.Transaction(), id))
+        pedido = brevanto::TBaseRoderad::SiglaDoTipo(p->tipo) + rtl::Format(" Nº %.6d", p->numero);
     if (pedido.empty())
         throw core::EValidationError(recusa + ". Um orçamento aprovado não é impresso nem enviado por e-mail.");
     throw core::EValidationError(recusa + " e gerou o " + pedido +
