@@ -199,7 +199,10 @@ void TConstrutorJanelaPedido::LigarCaixas() {
         // product, or the one being entered; nothing to ask leaves it as it is.
         if (c_.pgcEntrega->currentWidget() == c_.tsEstoqueLojas) areas_.fotos.PaginaEstoqueMostrada();
     });
+    // The validity follows each key while the box holds a number it takes; a
+    // text it refuses (refused in words when the box is left) changes nothing.
     QObject::connect(c_.dbeValidade, &QLineEdit::textEdited, &janela_, [this] {
+        if (!ui::RecusaDoNumero(c_.dbeValidade).empty()) return;
         editor_.Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(c_.dbeValidade));
     });
     QObject::connect(c_.rgTipoImpressao, &QComboBox::activated, &janela_, [this](int i) {
