@@ -67,6 +67,9 @@ public:
             e->SetEditStyle(esFloat);
             e->SetDecimalPlaces(f->DataType() == db::ftBCD && f->Size() > 0 ? f->Size() : 2);
         }
+        // Bounded by its column: a digit typed past it stays in the cell and
+        // is refused in words (Recusa), never written cut.
+        ui::LimitarCaixa(e, db::TamanhoDoCampo(*f));
         return e;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
