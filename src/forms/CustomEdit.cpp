@@ -50,6 +50,7 @@ TqvCustomEdit::TqvCustomEdit(QWidget* parent) : QLineEdit(parent) {
         if (!typing_) commaFromStop_ = stopFromComma_ = false;
         if (OnChange) ui::CallHandler([this] { OnChange(*this); });
     });
+    connect(this, &QLineEdit::textEdited, this, [this] { editado_ = true; });
     ui::SetOnEnter(this, [this] { DoEnter(); });
     ui::SetOnExit(this, [this] { DoExit(); });
 }
@@ -71,9 +72,10 @@ void TqvCustomEdit::SetEditStyle(TEditType style) {
     UpdateDisplay();
 }
 
-// A number is typed with no more digits than it is read with exactly: an
-// integer 18 (64 bits), any other number 15 significant digits (a double);
-// a column the edit feeds may allow fewer (ui::LimitarCaixa).
+// A number holds no more digits than it is read with exactly: an integer 18
+// (64 bits), any other number 15 significant digits (a double); a column the
+// edit feeds may allow fewer (ui::LimitarCaixa). A digit typed past them is
+// kept and refused in words (Recusa), never dropped.
 void TqvCustomEdit::LimitarDigitos() {
     db::TTamanhoColuna regra;
     switch (settings_.editStyle) {
@@ -148,6 +150,7 @@ void TqvCustomEdit::SetAsDateTime(rtl::TDateTime value) {
 std::string TqvCustomEdit::Text() const { return text().toStdString(); }
 
 void TqvCustomEdit::SetText(const std::string& t) {
+    editado_ = false;
     QString q = QString::fromStdString(t);
     if (q != text()) setText(q);
 }
@@ -159,22 +162,37 @@ void TqvCustomEdit::UpdateDisplay() {
         ShowDisplayText();
 }
 
+// A text typed or pasted that the box refuses keeps its face: written again
+// in either form it would show another number (the focus coming back to
+// "1a2" made it "12").
+bool TqvCustomEdit::MantemDigitado() const { return editado_ && !Recusa().empty(); }
+
 void TqvCustomEdit::ShowEditText() {
     if (!activeFocus_ || !hasFocus()) {
         ShowDisplayText();
         return;
     }
-    SetText(TqvEditRules::EditText(Text(), settings_));
+    if (!MantemDigitado()) SetText(TqvEditRules::EditText(Text(), settings_));
     if (hasFocus()) selectAll();
 }
 
-void TqvCustomEdit::ShowDisplayText() { SetText(TqvEditRules::DisplayText(Text(), settings_)); }
+void TqvCustomEdit::ShowDisplayText() {
+    if (!MantemDigitado()) SetText(TqvEditRules::DisplayText(Text(), settings_));
+}
 
 std::string TqvCustomEdit::Recusa() const {
     if (IsEmpty()) return {};
     std::string erro = TqvEditRules::NumberTextError(Text(), settings_.editStyle);
     if (erro.empty() && Text() != textOnEnter_) erro = TqvEditRules::TextError(Text(), settings_);
+    if (erro.empty()) erro = ui::RecusaDosLimites(this);
     return erro;
+}
+
+void TqvCustomEdit::Conferir() {
+    const std::string erro = Recusa();
+    if (erro.empty()) return;
+    if (!hasFocus() && isVisible() && isEnabled()) setFocus(Qt::OtherFocusReason);
+    throw rtl::EConvertError(erro);
 }
 
 void TqvCustomEdit::DoEnter() {
@@ -185,12 +203,16 @@ void TqvCustomEdit::DoEnter() {
 
 void TqvCustomEdit::DoExit() {
     const std::string digitado = Text();
+    // The text stays the clerk's (a name capitalised, a date completed).
+    const bool editado = editado_;
     SetText(TqvEditRules::TextOnExit(digitado, settings_, rtl::Date()));
+    editado_ = editado;
     try {
         // A date that does not exist is refused here, before anything reads
         // it, and the box keeps what was typed.
         if (settings_.editStyle == esDateTime && !IsEmpty() && !TqvEditRules::IsValidDate(Text())) {
             SetText(digitado);
+            editado_ = editado;
             throw rtl::EConvertError("Data inválida");
         }
         // A number whose full stops read as neither thousands nor decimals,

@@ -1,6 +1,8 @@
 #pragma once
 // TqvCustomEdit: the single-line edit of every form. It knows the kind of value
-// it holds (EditStyle): typing lets through only the characters that fit; while
+// it holds (EditStyle): typing into a text box lets through only the
+// characters its options allow; a number box keeps what is typed, as a paste,
+// and refuses in words what it cannot take (Recusa, Conferir); while
 // focused it shows the value in a plain editable form, otherwise in a display
 // form (thousands separators, currency symbol, percent sign, zero-filled
 // integers, a fixed date format); forms read and write the value through the
@@ -75,10 +77,20 @@ public:
     // The current face: the edit form while focused (with ActiveFocus), else the display form.
     void UpdateDisplay();
     // The words refusing what the box holds, as leaving it refuses them: a
-    // number that reads as no number, or a text typed or pasted since the
-    // box was entered that it cannot take as it is (TqvEditRules::TextError);
-    // empty when it takes it.
+    // number that reads as no number, a text typed or pasted since the box
+    // was entered that it cannot take as it is (TqvEditRules::TextError:
+    // letters, a fraction in an integer box, more decimals than it shows),
+    // or more digits than its kind or its column take
+    // (ui::RecusaDosLimites: "'1234567890' tem mais de 9 dígitos"); empty
+    // when it takes it.
     std::string Recusa() const;
+    // The check leaving the box runs, for a step that reads its value
+    // without leaving it (a button, a key of the form): a text the box
+    // refuses puts the focus in it (the text kept as it is) and raises
+    // rtl::EConvertError with the words of Recusa. The value accessors read
+    // whatever the text holds; a step reads them after this check, so that
+    // a text the box refuses never becomes a cut or wrapped number.
+    void Conferir();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -100,6 +112,9 @@ private:
     bool typing_ = false;
     // The text the box showed when it was entered: what the program wrote.
     std::string textOnEnter_;
+    // The text was typed or pasted since the program last wrote it (SetText).
+    bool editado_ = false;
+    bool MantemDigitado() const;
 };
 
 // The edit placed on forms; edits of one parent with the same non-zero

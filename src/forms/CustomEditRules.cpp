@@ -265,13 +265,19 @@ TqvKeyResult TqvEditRules::FilterKey(char32_t key, std::u32string_view text, int
         }
     }
 
-    // 2. Numbers and barcodes.
+    // 2. Numbers and barcodes. A number box keeps every character typed, as
+    // a paste keeps its text: a letter, a stray sign or separator stay, and
+    // leaving the box (or a step that reads it) refuses the text in words
+    // (TextError: "'1a2' não é um número válido"), never a key dropped so
+    // that the box shows another number. A barcode takes digits, signs and
+    // brackets only. Control characters are no part of a text.
     if (style != esGeneral && style != esDateTime) {
         std::u32string allowed = U"0123456789-()";
         if (style == esFloat) allowed += kDecimal;
         if (style == esCurrency) (allowed += kDecimal) += kCurrencyFirst;
         if (style == esPercentage) (allowed += kDecimal) += U'%';
-        bool isAllowed = allowed.find(key) != std::u32string::npos;
+        const bool printable = key >= 32 && key != 127 && !(key >= 0x80 && key < 0xA0);
+        bool isAllowed = style == esBarCode ? allowed.find(key) != std::u32string::npos : printable;
         bool accepted;
         if (text.find(kDecimal) != std::u32string_view::npos) {
             // A digit past the decimals the box shows is kept: leaving the

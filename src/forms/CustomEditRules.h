@@ -103,12 +103,14 @@ public:
     // digits ("1.234,56" typed key by key holds 1234,56). A full stop typed
     // after a comma typed as such is the English form ("1,234.56"): it is
     // taken as typed, with what follows, so that leaving the box refuses the
-    // whole in words. One rule for typed and pasted text: no key a number is
-    // written with is dropped so that the box shows another number: a minus
-    // sign, a digit past the decimals the box shows, a fourth digit in a
-    // group of thousands, a separator after a comma typed as a full stop that
-    // makes no thousands all go in as typed, and leaving the box reads the
-    // text as a paste of it is read or refuses it in words (TextError).
+    // whole in words. One rule for typed and pasted text: no key typed into
+    // a number box is dropped so that the box shows another number: a minus
+    // sign, a letter ("1a2"), a separator in a whole-number box, a digit
+    // past the decimals the box shows, a fourth digit in a group of
+    // thousands, a separator after a comma typed as a full stop that makes
+    // no thousands all go in as typed, and leaving the box reads the text as
+    // a paste of it is read or refuses it in words (TextError). Control
+    // characters (Enter, Escape, Ctrl+letter) type nothing; Backspace passes.
     // The comma read as thousands on a third digit is so in every box with
     // decimals ("12.503" is 12503 typed or pasted, in a box of two decimals
     // as in one of four); in a box of more than three decimals a fourth

@@ -1112,6 +1112,8 @@ void TfrmCadClientes::AbrirPorCodigo() {
     if (ds.State() != db::dsInsert) {
         if (Editando(ds)) return;  // the code box is only read while browsing
         if (!amb_.podeConsultar("CLIENTES")) AcessoNegado();
+        // A code the box refuses is refused in words, never read as another customer's.
+        edtCodigo->Conferir();
         const int codigo = std::atoi(edtCodigo->Text().c_str());
         // An empty code box (after a delete, or before any code) opens nothing.
         if (codigo == 0 && rtl::OnlyDigits(edtCodigo->Text()).find_first_not_of('0') == std::string::npos) return;

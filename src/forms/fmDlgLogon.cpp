@@ -250,6 +250,7 @@ void TfrmDlgLogon::MostrarNaoCadastrado() {
 }
 
 void TfrmDlgLogon::SairCodigo() {
+    edtCodigo->Conferir();
     auto u = regras_->SairCodigo(static_cast<std::int32_t>(edtCodigo->GetAsInteger()));
     HabilitarLinks(u.has_value());
     if (!u) {
@@ -267,6 +268,9 @@ void TfrmDlgLogon::SairCodigo() {
 
 void TfrmDlgLogon::OkClick() {
     const std::string senha = edtSenha->echoMode() == QLineEdit::Password ? edtSenha->text().toStdString() : "";
+    // A code the box refuses (letters, more digits than a code has) is
+    // refused in words, never read as another user's code.
+    edtCodigo->Conferir();
     auto r = regras_->ConfirmarOk(static_cast<std::int32_t>(edtCodigo->GetAsInteger()), senha);
     switch (r) {
         case TLogonRegras::Resultado::NaoCadastrado:

@@ -164,6 +164,7 @@ TfrmDlgPedeSenhaVendedor::TfrmDlgPedeSenhaVendedor(std::unique_ptr<IVendedoresSe
 TfrmDlgPedeSenhaVendedor::~TfrmDlgPedeSenhaVendedor() = default;
 
 void TfrmDlgPedeSenhaVendedor::SairCodigo() {
+    edtCodVendedor->Conferir();
     auto v = regras_->Localizar(static_cast<std::int32_t>(edtCodVendedor->GetAsInteger()));
     if (!v) {
         edtNomeVendedor->clear();
@@ -173,6 +174,9 @@ void TfrmDlgPedeSenhaVendedor::SairCodigo() {
 }
 
 void TfrmDlgPedeSenhaVendedor::OkClick() {
+    // A code the box refuses is refused in words, never read as another
+    // salesperson's code.
+    edtCodVendedor->Conferir();
     auto r =
         regras_->Conferir(static_cast<std::int32_t>(edtCodVendedor->GetAsInteger()), edtSenha->text().toStdString());
     if (r == TSenhaVendedorRegras::Resultado::NaoCadastrado) {
@@ -275,6 +279,7 @@ void TfrmDlgAlteracaoSenhaVendedor::Habilitar(bool habilitar) {
 }
 
 void TfrmDlgAlteracaoSenhaVendedor::SairCodigo() {
+    edtCodVendedor->Conferir();
     auto v = regras_->Localizar(static_cast<std::int32_t>(edtCodVendedor->GetAsInteger()));
     Habilitar(v.has_value());
     edtNomeVendedor->setText(v ? QString::fromStdString(v->nome) : QString("(NAO CADASTRADO)"));
@@ -288,6 +293,7 @@ bool TfrmDlgAlteracaoSenhaVendedor::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmDlgAlteracaoSenhaVendedor::OkClick() {
     using A = TSenhaVendedorRegras::ResultadoAlteracao;
+    edtCodVendedor->Conferir();
     switch (regras_->Alterar(static_cast<std::int32_t>(edtCodVendedor->GetAsInteger()),
                              edtSenhaAnterior->text().toStdString(), edtNovaSenha->text().toStdString(),
                              edtConfirmacao->text().toStdString())) {

@@ -67,6 +67,9 @@ public:
             e->SetEditStyle(esFloat);
             e->SetDecimalPlaces(f->DataType() == db::ftBCD && f->Size() > 0 ? f->Size() : 2);
         }
+        // Bounded by its column: a digit typed past it stays in the cell and
+        // is refused in words (Recusa), never written cut.
+        ui::LimitarCaixa(e, db::TamanhoDoCampo(*f));
         return e;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -109,12 +112,14 @@ protected:
 
 private:
     // A number that reads as no number, or a text typed or pasted that the
-    // cell cannot take as it is (more decimals than it stores, a fraction in
-    // a whole number): never written as another number.
+    // cell cannot take as it is (letters, more decimals than it stores, a
+    // fraction in a whole number, more digits than it reads exactly): never
+    // written as another number.
     static std::string Recusa(const TqvEdit& e, const QModelIndex& index) {
         std::string erro = TqvEditRules::NumberTextError(e.Text(), e.EditStyle());
         if (erro.empty() && e.text() != index.data(Qt::EditRole).toString())
             erro = TqvEditRules::TextError(e.Text(), e.Settings());
+        if (erro.empty()) erro = ui::RecusaDosLimites(&e);
         return erro;
     }
     static const db::TField* Campo(const QModelIndex& index) {

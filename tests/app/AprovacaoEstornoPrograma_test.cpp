@@ -729,6 +729,68 @@ TEST_F(AprovacaoEstornoProgramaTest, ADAVMergedIntoAnotherIsNotReversedAndTheCle
         << "the unit stays on the DAV that merged it";
 }
 
+// The DAV number typed into the cancel box is checked before it is read:
+// a letter typed ("1a234" was DAV 1234, then cancelled) and a digit past the
+// column's nine (dropped as typed; a number past them would wrap in the cast
+// to the order's number: 2^32 + the number was that DAV) are refused in
+// words by both buttons, and the DAV stays as stored.
+TEST_F(AprovacaoEstornoProgramaTest, TheCancelBoxRefusesInWordsANumberItCannotTakeAndCancelsNothing) {
+    const std::int32_t cliente = ClienteDemo();
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::int32_t id = 0;
+    std::string status, historico;
+    EXPECT_EQ(Executar("0", "admin123", dialogos,
+                       [&](TfrmMain& principal) {
+                           TfrmPedido* j = Novo(principal, E::LancamentoDAV, cliente);
+                           if (!j) return falhas.push_back("no DAV window");
+                           Item(*j, Produto(2));
+                           id = Id(*j);
+                           if (!id) return falhas.push_back("the item saves the DAV");
+                           dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Pedido",
+                                                            "anote o Nº do Pedido");
+                           Acao(*j, "actFecha");
+                           QApplication::processEvents();
+                           status = Texto("select status from roderad where id = :id", {{"id", id}});
+                           historico = Texto("select count(*) from roderad_hist where pedido_id = :id", {{"id", id}});
+                           const QString numero = QString::number(Numero(id));
+                           const QString comLetra = numero.left(1) + "a" + numero.mid(1);
+                           const QString passado = QString::number((std::int64_t{1} << 32) + Numero(id));
+                           dialogos.ExpectDialog("frmCancPedido", [&](QDialog& d) {
+                               auto* caixa = Controle<forms::TqvEdit>(d, "edtPedido");
+                               for (const QString& texto : {comLetra, passado}) {
+                                   const std::string recusa =
+                                       texto == comLetra ? "'" + texto.toStdString() + "' não é um número válido"
+                                                         : "'" + texto.toStdString() + "' tem mais de 9 dígitos";
+                                   caixa->setFocus();
+                                   caixa->selectAll();
+                                   QTest::keyClicks(caixa, texto);
+                                   if (caixa->text() != texto)
+                                       falhas.push_back("the box holds \"" + caixa->text().toStdString() +
+                                                        "\", not \"" + texto.toStdString() + "\"");
+                                   for (const char* botao : {"btnCancelar", "btnEstornar"}) {
+                                       dialogos.ExpectExceptionBox(recusa);
+                                       Controle<QPushButton>(d, botao)->click();
+                                       QApplication::processEvents();
+                                       if (!dialogos.Done())
+                                           falhas.push_back(texto.toStdString() + ", " + botao + ": refused in words");
+                                   }
+                                   if (caixa->text() != texto || QApplication::focusWidget() != caixa)
+                                       falhas.push_back(texto.toStdString() + ": the box keeps the text and the focus");
+                               }
+                               d.reject();
+                           });
+                           Menu(principal, E::CancelarDAV);
+                       }),
+              0);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    ASSERT_NE(id, 0);
+    EXPECT_FALSE(status.empty());
+    EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), status);
+    EXPECT_EQ(Texto("select count(*) from roderad_hist where pedido_id = :id", {{"id", id}}), historico);
+}
+
 // A cancelled quote reversed from the quotes' list ("Estornar") is open again
 // and holds no stock reservation, even when its product has no free stock
 // left.

@@ -520,6 +520,12 @@ TEST_F(CaixasPedidoProgramaTest, WhatAnEntryBoxCannotTakeTypedOrPastedIsRefusedI
         {"edtQtde", 1, "-0,5", false, "'-0,5' não é um número válido", "0,5", "qtde", 0.5},
         {"edtQtde", 1, "1,23456", false, "'1,23456' tem mais de 3 casas decimais", "1,234", "qtde", 1.234},
         {"edtQtde", 0, "123456789012", false, "'123456789012' tem mais de 11 dígitos", "6", "qtde", 6},
+        // A letter typed stays as pasted and is refused in the paste's words;
+        // before, it was dropped and "1a2" posted 12 units.
+        {"edtQtde", 0, "1a2", false, "'1a2' não é um número válido", "2", "qtde", 2},
+        {"edtQtde", 0, "1a2", true, "'1a2' não é um número válido", "2", "qtde", 2},
+        {"edtQtde", 1, "0,5x", false, "'0,5x' não é um número válido", "0,5", "qtde", 0.5},
+        {"edtValorUnit", 2, "12,5o", false, "'12,5o' não é um número válido", "12,5", "valorunit", 12.5},
         {"edtValorUnit", 2, "12,3456", false, "'12,3456' tem mais de 2 casas decimais", "12,34", "valorunit", 12.34},
         {"edtValorUnit", 2, "-12,50", false, "'-12,50' não é um número válido", "12,5", "valorunit", 12.5},
         {"edtValorUnit", 2, "-12,50", true, "'-12,50' não é um número válido", "12,5", "valorunit", 12.5},
@@ -574,6 +580,111 @@ TEST_F(CaixasPedidoProgramaTest, WhatAnEntryBoxCannotTakeTypedOrPastedIsRefusedI
         }
     });
     Conferir(falhas, dialogos);
+}
+
+// A text a box of the entry bar refuses never reaches the order: typed keys
+// "1a2" in the quantity of product 000013 and Enter post nothing, the
+// refusal in words, the focus and the text staying; the button that posts
+// (clicked as a shortcut clicks it, the focus still in the box) reads every
+// box before it writes anything into the editor, so the entry, the totals
+// shown and the stored order stay as they were. Before, the letter was
+// dropped (12 units posted), and the button wrote a refused quantity or
+// price into the editor's entry before any check ("1.234,56" units of a
+// product sold whole, a price of "12,3456" posted at 12,3456).
+TEST_F(CaixasPedidoProgramaTest, ARefusedTextNeverReachesTheOrder) {
+    const std::string produto = "000013";
+    Gravar("update produtos_estoque set nestoqatual = 1000000, nestoqreserv = 0 where acodproduto = :p",
+           {{"p", produto}});
+    Gravar(
+        "update produtos p set venda_frac = 'F', aembalagem = 1, nestoqatual = (select sum(e.nestoqatual) from "
+        "produtos_estoque e where e.acodproduto = p.acodproduto and e.acodempresa = p.acodempresa), nestoqreserv "
+        "= 0 where p.acodproduto = :p",
+        {{"p", produto}});
+    struct TCaso {
+        const char* caixa;
+        const char* texto;
+        bool colar;
+        bool botao;  // posted with the button; else Enter in the box
+        std::string recusa;
+    };
+    const std::vector<TCaso> casos = {
+        {"edtQtde", "1a2", false, false, "'1a2' não é um número válido"},
+        {"edtQtde", "1a2", false, true, "'1a2' não é um número válido"},
+        {"edtQtde", "1.234,56", true, true, "Este produto é vendido em unidades inteiras"},
+        {"edtQtde", "123456789012", false, true, "'123456789012' tem mais de 11 dígitos"},
+        {"edtValorUnit", "12,3456", true, true, "'12,3456' tem mais de 2 casas decimais"},
+        {"edtValorUnit", "1a2", false, true, "'1a2' não é um número válido"},
+    };
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::vector<std::int32_t> ids;
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        for (const TCaso& c : casos) {
+            const std::string caso = std::string(c.caixa) + (c.colar ? " <- pasted \"" : " <- typed \"") + c.texto +
+                                     (c.botao ? "\", the button: " : "\", Enter: ");
+            TfrmPedido* j = DAV(principal);
+            if (!j) return falhas.push_back(caso + "no DAV window");
+            Lancar(*j, Produto(0), "2");
+            const std::int32_t id = Id(*j);
+            if (id == 0) {
+                falhas.push_back(caso + "the first item saves the DAV");
+                EncerrarJanelasPedido(principal);
+                continue;
+            }
+            ids.push_back(id);
+            const std::string itens = Texto("select count(*) from itemspedido where pedido_id = :id", {{"id", id}});
+            const std::string valor = Texto("select valorpedido from roderad where id = :id", {{"id", id}});
+            DigitarETab(Linha(*j, "edtCodigoProduto"), Barras(produto));
+            const roderad::TEntradaItem entrada = j->Editor().Entrada().Campos();
+            const roderad::TPainelTotais totais = j->Editor().Totais().Painel();
+            const std::size_t linhas = j->Editor().Documento().LinhasItens().size();
+            QLineEdit* caixa = Linha(*j, c.caixa);
+            caixa->setFocus(Qt::MouseFocusReason);
+            caixa->selectAll();
+            if (c.colar) {
+                QApplication::clipboard()->setText(QString::fromUtf8(c.texto));
+                QTest::keyClick(caixa, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(caixa, QString::fromUtf8(c.texto));
+            }
+            if (caixa->text() != QString::fromUtf8(c.texto))
+                falhas.push_back(caso + "the box holds the text as it came: \"" + caixa->text().toStdString() + "\"");
+            dialogos.ExpectExceptionBox(c.recusa);
+            if (c.botao)
+                Controle<QPushButton>(*j, "btnLancar")->click();
+            else
+                Tecla(caixa, Qt::Key_Return);
+            QApplication::processEvents();
+            if (!dialogos.Done()) falhas.push_back(caso + "refused in words");
+            if (QApplication::focusWidget() != caixa)
+                falhas.push_back(caso + "the focus stays in the box (on " + Foco() + ")");
+            if (caixa->text() != QString::fromUtf8(c.texto))
+                falhas.push_back(caso + "the box keeps the text: \"" + caixa->text().toStdString() + "\"");
+            const roderad::TEntradaItem& depois = j->Editor().Entrada().Campos();
+            if (depois.qtde != entrada.qtde || depois.valorUnit != entrada.valorUnit ||
+                depois.desconto != entrada.desconto)
+                falhas.push_back(caso + "the entry keeps " + std::to_string(entrada.qtde) + " at " +
+                                 std::to_string(entrada.valorUnit) + ", not " + std::to_string(depois.qtde) + " at " +
+                                 std::to_string(depois.valorUnit));
+            const roderad::TPainelTotais& agora = j->Editor().Totais().Painel();
+            if (agora.valorPedido != totais.valorPedido || agora.subtotal != totais.subtotal ||
+                agora.valorLiquido != totais.valorLiquido || agora.qtdeItens != totais.qtdeItens)
+                falhas.push_back(caso + "the totals stay " + std::to_string(totais.valorLiquido) + ", not " +
+                                 std::to_string(agora.valorLiquido));
+            if (j->Editor().Documento().LinhasItens().size() != linhas) falhas.push_back(caso + "no item is posted");
+            if (Texto("select count(*) from itemspedido where pedido_id = :id", {{"id", id}}) != itens ||
+                Texto("select valorpedido from roderad where id = :id", {{"id", id}}) != valor)
+                falhas.push_back(caso + "the stored order stays as it was");
+            if (!dialogos.Done()) falhas.push_back(caso + "every prompt came");
+            EncerrarJanelasPedido(principal);
+            QApplication::processEvents();
+        }
+    });
+    Conferir(falhas, dialogos);
+    for (const std::int32_t id : ids)
+        EXPECT_EQ(
+            Texto("select count(*) from itemspedido where pedido_id = :id and produto_id = '000013'", {{"id", id}}),
+            "0");
 }
 
 // A refused quantity stays refused once: after the paste refused on a click
@@ -676,8 +787,9 @@ TEST_F(CaixasPedidoProgramaTest, TwelveThousandFiveHundredAndThreeInEveryPriceBo
 }
 
 // The number prompt of the subtotal discount (Ctrl+Shift+V) refuses in words
-// what its box cannot take, typed ("1,234.56" keys in as "1,23.56") or pasted
-// ("12,3456" into two decimals), and stays open on it; before, it closed with
+// what its box cannot take, typed ("1,234.56" keys in as "1,23.56", a letter,
+// a digit past the 15 it reads exactly) or pasted ("12,3456" into two
+// decimals), and stays open on it; before, it closed with
 // no discount and no word. Corrected, the order takes the discount typed.
 TEST_F(CaixasPedidoProgramaTest, TheNumberPromptRefusesWhatItsBoxCannotTake) {
     ui::test::ScriptedDialogs dialogos;
@@ -708,6 +820,21 @@ TEST_F(CaixasPedidoProgramaTest, TheNumberPromptRefusesWhatItsBoxCannotTake) {
             if (!d.isVisible()) return falhas.push_back("pasted \"12,3456\": the prompt stays open");
             if (e->text() != "12,3456" || d.focusWidget() != e)
                 falhas.push_back("pasted: the box keeps \"12,3456\" and the focus");
+            // A letter and a digit past the 15 a number is read with, typed,
+            // are kept and refused as pasted; before, they were dropped.
+            for (const auto& [texto, recusa] :
+                 {std::pair<QString, std::string>{"1,5x", "'1,5x' não é um número válido"},
+                  {"1234567890123456", "'1234567890123456' tem mais de 15 dígitos antes da vírgula"}}) {
+                e->selectAll();
+                QTest::keyClicks(e, texto);
+                if (e->text() != texto) falhas.push_back("typed: the box holds \"" + e->text().toStdString() + "\"");
+                dialogos.ExpectExceptionBox(recusa);
+                QTest::keyClick(e, Qt::Key_Return);
+                if (!d.isVisible())
+                    return falhas.push_back("typed \"" + texto.toStdString() + "\": the prompt stays open");
+                if (e->text() != texto || d.focusWidget() != e)
+                    falhas.push_back("typed: the box keeps \"" + texto.toStdString() + "\" and the focus");
+            }
             e->selectAll();
             QTest::keyClicks(e, "1,5");
             QTest::keyClick(e, Qt::Key_Return);

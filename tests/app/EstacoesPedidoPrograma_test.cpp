@@ -321,8 +321,9 @@ TEST_F(EstacoesPedidoProgramaTest, OrdersMergedAtAnotherStationFirstAreNamedAndT
 }
 
 // The quote's "Dias Valid." takes at most the four digits it shows: "ab9999999"
-// typed keeps its digits and is refused in words on leaving, the box keeping
-// the focus; 9999 typed then is stored as shown. A validity beyond the box, as
+// typed is kept as typed (letters too, as pasted) and refused in words on
+// leaving, and so is "9999999", the box keeping the focus; 9999 typed then is
+// stored as shown. A validity beyond the box, as
 // an earlier program may have stored it, is refused in words when the quote is
 // saved.
 TEST_F(EstacoesPedidoProgramaTest, TheQuoteValidityBoxHoldsWhatItShows) {
@@ -340,10 +341,15 @@ TEST_F(EstacoesPedidoProgramaTest, TheQuoteValidityBoxHoldsWhatItShows) {
         if (!j) return falhas.push_back("no quote window");
         DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
         QLineEdit* validade = Controle<QLineEdit>(j, "dbeValidade");
-        dialogos.ExpectExceptionBox("'9999999' tem mais de 4 dígitos.");
-        DigitarETab(validade, "ab9999999");
-        if (!dialogos.Done()) falhas.push_back("9999999 is refused in words where typed");
-        if (!validade->hasFocus()) falhas.push_back("the refused validity keeps the focus, not " + Foco());
+        for (const auto& [texto, recusa] :
+             {std::pair<QString, std::string>{"ab9999999", "'ab9999999' não é um número válido."},
+              {"9999999", "'9999999' tem mais de 4 dígitos."}}) {
+            dialogos.ExpectExceptionBox(recusa);
+            DigitarETab(validade, texto);
+            if (!dialogos.Done()) falhas.push_back(texto.toStdString() + " is refused in words where typed");
+            if (!validade->hasFocus()) falhas.push_back("the refused validity keeps the focus, not " + Foco());
+            if (validade->text() != texto) falhas.push_back("the box keeps " + texto.toStdString());
+        }
         Digitar(validade, "9999");
         mostrado = validade->text();
         cabe = validade->fontMetrics().horizontalAdvance(mostrado) < validade->contentsRect().width();

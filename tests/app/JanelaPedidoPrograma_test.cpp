@@ -207,13 +207,20 @@ TEST_F(JanelaPedidoProgramaTest, KeysAndButtonsOfTheDAVWindow) {
                  Controle<QLineEdit>(j, "edtCodigoProduto")->clear();
                  return ok;
              }},
-            {"the quantity box refuses letters",
+            // A letter stays as typed, as pasted, for leaving the box to
+            // refuse it in words (CaixasPedidoProgramaTest). Before, it was
+            // dropped and the box showed 2.
+            {"the quantity box keeps a letter typed",
              [](TfrmPedido& j) {
                  Controle<QLineEdit>(j, "edtQtde")->setFocus();
                  Controle<QLineEdit>(j, "edtQtde")->selectAll();
              },
              [](TfrmPedido& j) { QTest::keyClicks(Controle<QLineEdit>(j, "edtQtde"), "2a"); },
-             [](TfrmPedido& j) { return Controle<QLineEdit>(j, "edtQtde")->text() == "2"; }},
+             [](TfrmPedido& j) {
+                 const bool ok = Controle<QLineEdit>(j, "edtQtde")->text() == "2a";
+                 Controle<QLineEdit>(j, "edtQtde")->setText("2");
+                 return ok;
+             }},
             {"Tab out of an empty product box writes no description",
              [](TfrmPedido& j) {
                  Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();

@@ -356,7 +356,9 @@ TEST_F(JanelasProgramaTest, WindowActionsRunNoExitCheckAndEmptyWindowsClose) {
 
 // The order header: "Entrega em Domicílio (F12)" is stored and shown again;
 // the observation takes no more than its column; the quote's validity days
-// take digits only.
+// keep what is typed ("1a5b", as pasted, refused in words when the box is
+// left) and the quote keeps the validity it held: before, the letters were
+// dropped and the quote took 15 days.
 TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
     const std::int32_t cliente = ClienteDemo();
     const std::string codBarras =
@@ -369,6 +371,7 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
     std::int32_t id = 0;
     int tamanhoObservacao = -1;
     std::string validade, textoObservacao;
+    std::int32_t validadeAntes = -1, validadeDepois = -2;
     bool marcadoAoReabrir = false;
     Rodar(dialogos, "1", "1234", [&](roderad::TfrmMain& principal) {
         principal.Acao(E::LancamentoDAV)->trigger();
@@ -410,8 +413,10 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
         ASSERT_NE(q, nullptr);
         Controle<QLineEdit>(q, "dbeValidade")->setFocus();
         Controle<QLineEdit>(q, "dbeValidade")->selectAll();
+        validadeAntes = q->Editor().Documento().Cabecalho().VALIDADE;
         QTest::keyClicks(Controle<QLineEdit>(q, "dbeValidade"), "1a5b");
         validade = Controle<QLineEdit>(q, "dbeValidade")->text().toStdString();
+        validadeDepois = q->Editor().Documento().Cabecalho().VALIDADE;
         Capturar(principal, "TfrmPedido_Orcamento");
         // Leaving: a new quote without customer or items holds nothing to
         // keep, and closes without asking.
@@ -421,7 +426,8 @@ TEST_F(JanelasProgramaTest, OrderHeaderValuesAreStoredAsTyped) {
     EXPECT_EQ(rtl::Trim(Valor("select domicilio from roderad where id = :id", {{"id", id}}).AsString()), "T");
     EXPECT_EQ(Valor("select char_length(observacao) from roderad where id = :id", {{"id", id}}).AsInteger(), 320);
     EXPECT_TRUE(marcadoAoReabrir);
-    EXPECT_EQ(validade, "15");
+    EXPECT_EQ(validade, "1a5b");
+    EXPECT_EQ(validadeDepois, validadeAntes) << "the quote takes nothing of a text its box refuses";
 }
 
 // "Sair" with an order whose customer and item are typed but not posted asks

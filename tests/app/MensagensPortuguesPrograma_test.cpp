@@ -105,7 +105,15 @@ TEST_F(MensagensPortuguesProgramaTest, BadInputOnEveryPathIsRefusedWithoutAnEngl
              DigitarNaCelula(c.dbgRefComerciais, linha, desde, "31/02/2020");
              dataNaCelula = Celula(c.dbgRefComerciais, linha, desde);
              const int limite = Coluna(c.dbgRefComerciais, "Limite de Crédito");
+             // The letters stay as typed, as pasted, and the cell refuses
+             // them in words, open on the text; corrected, it takes the value.
+             dialogos.ExpectExceptionBox("'abc1500,5' não é um número válido");
              DigitarNaCelula(c.dbgRefComerciais, linha, limite, "abc1500.5");
+             if (auto* celula = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+                 celula->selectAll();
+                 QTest::keyClicks(celula, "1500.5");
+             }
+             Tecla(nullptr, Qt::Key_Tab);
              valorNaCelula = Celula(c.dbgRefComerciais, linha, limite);
              Tecla(nullptr, Qt::Key_G, Qt::ControlModifier);
              gravado = c.Clientes().DataSet().State() == db::dsBrowse;
@@ -179,7 +187,7 @@ TEST_F(MensagensPortuguesProgramaTest, BadInputOnEveryPathIsRefusedWithoutAnEngl
         EXPECT_TRUE(caixa) << "the bad input was refused in a box";
     }
     EXPECT_EQ(dataNaCelula, "") << "the refused date is not stored";
-    EXPECT_EQ(valorNaCelula, "1.500,50") << "the dot became the decimal comma; the letters were refused";
+    EXPECT_EQ(valorNaCelula, "1.500,50") << "the dot became the decimal comma; the letters were refused in words";
     EXPECT_TRUE(gravado);
     EXPECT_EQ(Texto("select nome_empresa || '|' || limite_credito || '|' || coalesce(cliente_desde, '') from "
                     "cliente_ref_comerciais where cliente_id = :c",

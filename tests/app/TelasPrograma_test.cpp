@@ -149,11 +149,13 @@ struct TCaso {
 };
 
 // Each box stores only what its column stores: 115 letters of a consumer's
-// name are 60 (RODERAD.NOMECLIENTE), a purchase request takes no
-// 999.999.999.999 units. A number box of the order window keeps every digit
-// typed and refuses on leaving, in words, more than its column stores (20
-// nines in a quantity: ITEMSPEDIDO.QTDE, NUMERIC(15,4), holds 11 before the
-// decimals); a digit dropped as it was typed left another number in the box.
+// name are 60 (RODERAD.NOMECLIENTE). A number box (of the order window, and
+// the program's number edit: a purchase request's quantity, the DAV number
+// to cancel) keeps every digit typed and refuses on leaving, in words, more
+// than its column stores (20 nines in a quantity: ITEMSPEDIDO.QTDE,
+// NUMERIC(15,4), holds 11 before the decimals); a digit dropped as it was
+// typed left another number in the box (999.999.999.999 units were
+// 99.999.999.999).
 // The order window's code boxes (the product, the customer) take the whole
 // code and refuse a longer one when left (a cut code could be another
 // record's).
@@ -192,10 +194,13 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
         {"Solicitação de Compra",
          E::SolicitacaoCompra,
          "frmCadSolicitacoesComprasSimplificado",
-         {{"edtQtde", "999999999999", "99999999999"},
+         {{"edtQtde", "999999999999", "999999999999", "'999999999999' tem mais de 11 dígitos antes da vírgula"},
           {"edtDescricaoProduto", Repetido("E", 120),
            Repetido("E", Caracteres("SOLICITACOES_COMPRAS", "DESCRICAO_PRODUTO"))}}},
-        {"Cancelar DAV", E::CancelarDAV, "frmCancPedido", {{"edtPedido", "123456789012", "123456789"}}},
+        {"Cancelar DAV",
+         E::CancelarDAV,
+         "frmCancPedido",
+         {{"edtPedido", "123456789012", "123456789012", "'123456789012' tem mais de 9 dígitos"}}},
         {"Cadastro de Clientes",
          E::CadastroClientes,
          nullptr,
@@ -229,24 +234,26 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
                 continue;
             }
             const QString fica = Digitado(caixa, c.digitado);
-            // The words leaving a number box refuses its text with (a box
-            // not open to typing is given the text its rule kept, for the
-            // check, and then its own again).
+            // The words leaving a number box refuses its text with (the box
+            // is given the text it kept, for the check, and then its own
+            // again; the program's number edit checks by its own rule).
             std::string recusa;
-            if (!qobject_cast<forms::TqvCustomEdit*>(caixa)) {
-                const QString antes = caixa->text();
-                auto escrever = [caixa](const QString& t) {
-                    const QSignalBlocker bloqueio(caixa);
-                    caixa->setText(t);
-                };
-                if (antes != fica) escrever(fica);
+            const QString antes = caixa->text();
+            auto escrever = [caixa](const QString& t) {
+                const QSignalBlocker bloqueio(caixa);
+                caixa->setText(t);
+            };
+            if (antes != fica) escrever(fica);
+            if (auto* edit = qobject_cast<forms::TqvCustomEdit*>(caixa)) {
+                recusa = edit->Recusa();
+            } else {
                 try {
                     ui::ConferirNumero(caixa);
                 } catch (const std::exception& e) {
                     recusa = e.what();
                 }
-                if (antes != fica) escrever(antes);
             }
+            if (antes != fica) escrever(antes);
             vistos.push_back({j.nome, c.caixa, fica, c.fica, recusa, c.recusa});
         }
         for (const TMemo& m : memos) {

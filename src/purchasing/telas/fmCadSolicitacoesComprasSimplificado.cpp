@@ -283,7 +283,8 @@ void TfrmCadSolicitacoesComprasSimplificado::CodProdutoExit() {
         // the product in it, so request and quotation line state one amount.
         if (cboUnidade->count() == 0) cboUnidade->addItem("UN");
         cboUnidade->setCurrentIndex(0);
-        if (edtQtde->GetAsFloat() <= 0) edtQtde->SetAsFloat(1);
+        // A quantity typed that the box refuses stays for its own refusal.
+        if (edtQtde->Recusa().empty() && edtQtde->GetAsFloat() <= 0) edtQtde->SetAsFloat(1);
     } else {
         edtReferencia->SetText("");
         edtCodBarras->SetText("");
@@ -325,6 +326,11 @@ void TfrmCadSolicitacoesComprasSimplificado::Enviar() {
         ui::MostrarDataInvalida();
         return;
     }
+    // A quantity or a product code the box refuses (letters, more digits
+    // than its column) is refused in words before anything is read, never
+    // sent as another number.
+    edtQtde->Conferir();
+    edtCodProduto->Conferir();
     brevanto::TDadosSolicitacaoCompra d;
     d.descricao = edtDescricao->Text();
     d.dhNecessidade = DeQt(edtDhNecessidade->dateTime());

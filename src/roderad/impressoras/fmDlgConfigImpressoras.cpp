@@ -245,12 +245,16 @@ void TfrmDlgConfigImpressoras::FinalidadeAlterada() {
 void TfrmDlgConfigImpressoras::Gravar() {
     const int i = cboFinalidade->currentIndex();
     if (carregando_ || fmeConfigImpressora->Carregando() || i < 0) return;
+    // A number box's text it refuses is recorded as no number: Ok refuses it in words.
+    if (!fmeConfigImpressora->NumerosAceitos()) return;
     pendentes_[i] = Valores();
 }
 
 void TfrmDlgConfigImpressoras::OkClick() {
     // Every purpose changed is checked first (a refused one is shown), then
-    // all are written; Cancel writes nothing.
+    // all are written; Cancel writes nothing. A number box's text it refuses
+    // stops the whole first.
+    fmeConfigImpressora->ConferirNumeros();
     for (const auto& [i, v] : pendentes_) {
         try {
             ValidarValores(v);

@@ -236,4 +236,12 @@ int TfmeConfigImpressora::QtdeVias() const { return static_cast<int>(edtQtdeVias
 
 void TfmeConfigImpressora::SetQtdeVias(int vias) { edtQtdeVias->SetAsInteger(vias); }
 
+bool TfmeConfigImpressora::NumerosAceitos() const {
+    return edtQtdeLinhasAvancar->Recusa().empty() && edtQtdeVias->Recusa().empty();
+}
+
+void TfmeConfigImpressora::ConferirNumeros() {
+    for (forms::TqvCustomEdit* e : {edtQtdeLinhasAvancar, edtQtdeVias}) e->Conferir();
+}
+
 }  // namespace roderad

@@ -85,6 +85,12 @@ public:
     void SetPreVisualizar(bool previsualizar);
     int QtdeVias() const;
     void SetQtdeVias(int vias);
+    // Whether the number boxes hold what they can take: a text one refuses
+    // (letters, more digits than its column) gives no number to record.
+    bool NumerosAceitos() const;
+    // For the step that writes the settings: raises rtl::EConvertError with
+    // the words refusing a number box's text, the focus put in that box.
+    void ConferirNumeros();
 
 private:
     QLabel* lblImpressora = nullptr;

@@ -12,6 +12,7 @@
 #include "forms/qvButton.h"
 #include "roderad/pedido/uRegrasCancelarItem.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 
 namespace roderad {
 
@@ -26,7 +27,9 @@ TfrmDlgCancelarItem::TfrmDlgCancelarItem(QWidget* parent) : forms::TfrmDlgOkCanc
     edtNumItem->setObjectName("edtNumItem");
     edtNumItem->SetEditStyle(forms::esInteger);
     edtNumItem->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edtNumItem->SetMaxLength(3);
+    // An item number has at most three digits: a fourth typed stays in the
+    // box and Ok refuses it in words (Item), never cut to another item's.
+    ui::LimitarCaixa(edtNumItem, db::TTamanhoColuna{db::ftInteger, 0, 3, 0});
     edtNumItem->SetText("000");
     edtNumItem->setFixedWidth(50);
     g->addWidget(edtNumItem, 0, 1, Qt::AlignLeft);
@@ -65,7 +68,12 @@ void TfrmDlgCancelarItem::SetExigirMotivo(bool exigir) {
         resize(224, 134);
 }
 
-std::int32_t TfrmDlgCancelarItem::Item() const { return static_cast<std::int32_t>(edtNumItem->GetAsInteger()); }
+// A text the box refuses (letters, more digits than it takes) is refused in
+// words, never read as another item's number.
+std::int32_t TfrmDlgCancelarItem::Item() const {
+    edtNumItem->Conferir();
+    return static_cast<std::int32_t>(edtNumItem->GetAsInteger());
+}
 
 std::string TfrmDlgCancelarItem::Motivo() const {
     return exigirMotivo_ ? memMotivo->toPlainText().toStdString() : std::string();

@@ -171,8 +171,15 @@ inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 // fraction in a whole-number box, more decimals), is refused in words when
 // it is left (ui::SomenteNumeros).
 inline void SoNumeros(QLineEdit* e, int casas, bool negativo = false) { ui::SomenteNumeros(e, casas, negativo); }
-// The number a box shows ("." between thousands, "," before the decimals); 0 when none.
-inline double Numero(const QLineEdit* e) { return ui::NumeroDaCaixa(e).value_or(0); }
+// The number a box shows ("." between thousands, "," before the decimals); 0
+// for a blank box. A text the box refuses (letters, a sign, more digits or
+// decimals than it stores: ui::ConferirNumero) raises its refusal in words,
+// so that a step reads every box before it writes anything into the order
+// and nothing of a refused text reaches it.
+inline double Numero(const QLineEdit* e) {
+    ui::ConferirNumero(e);
+    return ui::NumeroDaCaixa(e).value_or(0);
+}
 inline QString Valor(double v, int casas = 2) {
     std::string figura = "#,##0.";
     figura.append(static_cast<std::size_t>(casas), '0');

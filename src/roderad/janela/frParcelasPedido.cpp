@@ -239,6 +239,8 @@ void TfmeParcelasPedido::MostrarModo(int modo) {
 bool TfmeParcelasPedido::PodeAlterar() const { return editor_.PodeAlterar() && !editor_.Documento().SomenteLeitura(); }
 
 void TfmeParcelasPedido::Ler() {
+    // Read before anything is written: a value the box refuses changes nothing.
+    const double valorCheque = Numero(edtValorCheque_);
     TPainelParcelas& p = editor_.Parcelas().Painel();
     p.modo = Modo();
     int n = 0;
@@ -248,7 +250,7 @@ void TfmeParcelasPedido::Ler() {
         p.dataCheque = vencimento;
     else
         p.dataCheque.reset();
-    p.valorCheque = Numero(edtValorCheque_);
+    p.valorCheque = valorCheque;
     p.qtdeParcelas = edtQtdeParcelas_->value();
     p.diasAuto = rtl::TryStrToInt(Texto(edtDiasAuto_), n) ? n : 0;
 }

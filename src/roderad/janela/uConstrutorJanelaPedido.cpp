@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,8 +200,17 @@ void TConstrutorJanelaPedido::LigarCaixas() {
         // product, or the one being entered; nothing to ask leaves it as it is.
         if (c_.pgcEntrega->currentWidget() == c_.tsEstoqueLojas) areas_.fotos.PaginaEstoqueMostrada();
     });
-    QObject::connect(c_.dbeValidade, &QLineEdit::textEdited, &janela_, [this] {
-        editor_.Documento().Cabecalho().VALIDADE = static_cast<std::int32_t>(Numero(c_.dbeValidade));
+    // The validity follows each key while the box holds a number it takes; a
+    // text it refuses (refused in words when the box is left) gives the quote
+    // back the validity it held when the box was entered, never a number read
+    // out of part of the text.
+    auto validadeAoEntrar = std::make_shared<std::int32_t>(0);
+    ui::SetOnEnter(c_.dbeValidade,
+                   [this, validadeAoEntrar] { *validadeAoEntrar = editor_.Documento().Cabecalho().VALIDADE; });
+    QObject::connect(c_.dbeValidade, &QLineEdit::textEdited, &janela_, [this, validadeAoEntrar] {
+        editor_.Documento().Cabecalho().VALIDADE = ui::RecusaDoNumero(c_.dbeValidade).empty()
+                                                       ? static_cast<std::int32_t>(Numero(c_.dbeValidade))
+                                                       : *validadeAoEntrar;
     });
     QObject::connect(c_.rgTipoImpressao, &QComboBox::activated, &janela_, [this](int i) {
         static const char* const letras[] = {"N", "R", "C", "X"};

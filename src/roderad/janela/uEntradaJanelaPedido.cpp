@@ -191,13 +191,18 @@ std::int32_t TEntradaJanelaPedido::LerPrazoEntrega() {
     }
 }
 
+// Every number box is read before anything is written into the entry: a
+// text one of them refuses (Numero) leaves the editor's entry as it was.
 void TEntradaJanelaPedido::LerEntrada() {
+    const double qtde = Numero(c_.edtQtde);
+    const double valorUnit = Numero(c_.edtValorUnit);
+    const double desconto = Numero(c_.edtDesconto);
     TEntradaItem& e = editor_.Entrada().Campos();
     e.codigo = Texto(c_.edtCodigoProduto);
     e.descrServ = Texto(c_.edtDescrServ);
-    e.qtde = Numero(c_.edtQtde);
-    e.valorUnit = Numero(c_.edtValorUnit);
-    e.desconto = Numero(c_.edtDesconto);
+    e.qtde = qtde;
+    e.valorUnit = valorUnit;
+    e.desconto = desconto;
 }
 
 void TEntradaJanelaPedido::EnterLancar() {

@@ -15,6 +15,7 @@
 #include "forms/qvIconeBusca.h"
 #include "ov_api/uArquivos.h"
 #include "ov_api/uExceptions.h"
+#include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
 #include "ui/LimiteCaixa.h"
 
@@ -98,7 +99,13 @@ TfrmCancPedido::TfrmCancPedido(TAmbienteCancPedido ambiente, QWidget* parent)
     connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
 }
 
-std::int32_t TfrmCancPedido::Numero() const { return static_cast<std::int32_t>(edtPedido->GetAsInteger()); }
+// The box's text is checked before it is read: one it refuses (letters, more
+// digits than an order number has) is refused in words, never read as
+// another order's number.
+std::int32_t TfrmCancPedido::Numero() const {
+    edtPedido->Conferir();
+    return static_cast<std::int32_t>(edtPedido->GetAsInteger());
+}
 
 std::int32_t TfrmCancPedido::PedidoEscolhido() const {
     return escolhido_.id != 0 && escolhido_.numero == Numero() ? escolhido_.id : 0;
@@ -119,6 +126,9 @@ void TfrmCancPedido::btnCancelarClick() {
     } catch (const core::ERecNotFoundError&) {
         edtPedido->setFocus();
         throw;
+    } catch (const rtl::EConvertError&) {
+        edtPedido->setFocus();
+        throw;
     }
     if (id == 0) return;
     TCancPedido::InformarCancelamento(ui::ApplicationTitle(), "O Pedido foi cancelado com sucesso!",
@@ -130,6 +140,9 @@ void TfrmCancPedido::btnEstornarClick() {
     try {
         id = regras_.Estornar(Numero(), PedidoEscolhido());
     } catch (const core::ERecNotFoundError&) {
+        edtPedido->setFocus();
+        throw;
+    } catch (const rtl::EConvertError&) {
         edtPedido->setFocus();
         throw;
     }

@@ -85,7 +85,12 @@ char TfrmDlgGetNumPedido::TipoSelecionado() const {
     return v.isValid() ? static_cast<char>(v.toChar().toLatin1()) : '\0';
 }
 
-std::int32_t TfrmDlgGetNumPedido::Numero() const { return static_cast<std::int32_t>(edtPedido->GetAsInteger()); }
+// A text the box refuses (letters, more digits than a number has) is refused
+// in words, never read as another order's number.
+std::int32_t TfrmDlgGetNumPedido::Numero() const {
+    edtPedido->Conferir();
+    return static_cast<std::int32_t>(edtPedido->GetAsInteger());
+}
 
 std::int32_t TfrmDlgGetNumPedido::PedidoId() {
     const char tipo = TipoSelecionado();

@@ -108,8 +108,15 @@ std::optional<std::int32_t> TfrmDlgLancHistPed::PedidoEscolhido(char tipo, std::
     return std::nullopt;
 }
 
+// A text the box refuses (letters, more digits than a number has) is refused
+// in words, the focus in the box, never read as another order's number.
+std::int32_t TfrmDlgLancHistPed::NumeroDigitado() {
+    edtNumPedido->Conferir();
+    return static_cast<std::int32_t>(edtNumPedido->GetAsInteger());
+}
+
 void TfrmDlgLancHistPed::edtNumPedidoExit() {
-    const std::int32_t numero = static_cast<std::int32_t>(edtNumPedido->GetAsInteger());
+    const std::int32_t numero = NumeroDigitado();
     QWidget* destino = QApplication::focusWidget();
     if (numero == 0 || destino == btnCancela || TipoSelecionado() == '\0') {
         edtNomeCliente->clear();
@@ -138,7 +145,7 @@ void TfrmDlgLancHistPed::spdFindPedidoClick() {
 void TfrmDlgLancHistPed::btnOkClick() {
     const char tipo = TipoSelecionado();
     if (tipo == '\0') throw core::EValidationError("Escolha o tipo do pedido");
-    const auto numero = static_cast<std::int32_t>(edtNumPedido->GetAsInteger());
+    const std::int32_t numero = NumeroDigitado();
     // The order the user picked keeps being the one named by its number.
     if (const std::optional<std::int32_t> id = PedidoEscolhido(tipo, numero))
         regras_.LancarPorId(*id, memObservacoes->toPlainText().toStdString());

@@ -42,6 +42,8 @@ public:
 
     void btnOkClick();
     void edtNumPedidoExit();
+    // The number the box holds, checked first (TqvCustomEdit::Conferir).
+    std::int32_t NumeroDigitado();
     void spdFindPedidoClick();
 
 private:

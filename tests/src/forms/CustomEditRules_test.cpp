@@ -119,7 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"float: full stop types a comma", Settings(forms::esFloat, 2), "12", 2, 0, U'.', U','},
         KeyCase{"float: digit", Settings(forms::esFloat, 2), "12", 2, 0, U'5', U'5'},
-        KeyCase{"float: letter refused", Settings(forms::esFloat, 2), "12", 2, 0, U'a', 0},
+        // Kept as typed, as pasted: leaving the box refuses "12a" in words
+        // (TextError); dropped, "1a2" showed 12.
+        KeyCase{"float: letter kept", Settings(forms::esFloat, 2), "12", 2, 0, U'a', U'a'},
+        KeyCase{"float: letter after the comma kept", Settings(forms::esFloat, 2), "12,5", 4, 0, U'x', U'x'},
+        KeyCase{"float: blank kept", Settings(forms::esFloat, 2), "12", 2, 0, U' ', U' '},
+        KeyCase{"float: control key types nothing", Settings(forms::esFloat, 2), "12", 2, 0, 2, 0},
+        KeyCase{"float: escape types nothing", Settings(forms::esFloat, 2), "12", 2, 0, 27, 0},
         // Kept as typed: leaving the box refuses it in words (TextError), as pasted.
         KeyCase{"float: third decimal kept", Settings(forms::esFloat, 2), "12,50", 5, 0, U'3', U'3'},
         KeyCase{"float: minus kept", Settings(forms::esFloat, 2), "", 0, 0, U'-', U'-'},
@@ -131,10 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"float: paste discarded", Settings(forms::esFloat, 2), "1", 1, 0, 22, 0},
         KeyCase{"integer: minus", Settings(forms::esInteger), "", 0, 0, U'-', U'-'},
         KeyCase{"integer: parentheses", Settings(forms::esInteger), "", 0, 0, U'(', U'('},
-        KeyCase{"integer: comma refused", Settings(forms::esInteger), "1", 1, 0, U',', 0},
-        KeyCase{"integer: full stop refused", Settings(forms::esInteger), "1", 1, 0, U'.', 0},
+        // A whole-number box keeps a separator and a letter, for leaving it
+        // to refuse "1,5" and "1a" in words.
+        KeyCase{"integer: comma kept", Settings(forms::esInteger), "1", 1, 0, U',', U','},
+        KeyCase{"integer: full stop kept", Settings(forms::esInteger), "1", 1, 0, U'.', U'.'},
+        KeyCase{"integer: letter kept", Settings(forms::esInteger), "1", 1, 0, U'a', U'a'},
+        KeyCase{"integer: control key types nothing", Settings(forms::esInteger), "1", 1, 0, 24, 0},
         KeyCase{"currency: R", Settings(forms::esCurrency, 2), "", 0, 0, U'R', U'R'},
-        KeyCase{"currency: $ refused", Settings(forms::esCurrency, 2), "R", 1, 0, U'$', 0},
+        KeyCase{"currency: $ kept", Settings(forms::esCurrency, 2), "R", 1, 0, U'$', U'$'},
         KeyCase{"percentage: %", Settings(forms::esPercentage, 2), "15", 2, 0, U'%', U'%'},
         KeyCase{"barcode: digit", Settings(forms::esBarCode), "789", 3, 0, U'1', U'1'},
         KeyCase{"barcode: enter discarded", Settings(forms::esBarCode), "789", 3, 0, 13, 0},
@@ -260,6 +270,9 @@ TEST(TqvEditRules, TextErrorRefusesWhatTheBoxCannotTake) {
         {"2.5", Settings(forms::esInteger, 0), "'2.5' não é um número inteiro"},
         {"1.234", Settings(forms::esInteger, 0), ""},
         {"abc", Settings(forms::esFloat, 2), "'abc' não é um número válido"},
+        {"1a2", Settings(forms::esFloat, 2), "'1a2' não é um número válido"},
+        {"1a2", Settings(forms::esInteger, 0), "'1a2' não é um número válido"},
+        {"R$ 1a2", Settings(forms::esCurrency, 2), "'R$ 1a2' não é um número válido"},
         {"R$ 1.234,56", Settings(forms::esCurrency, 2), ""},
         {"(12,50)", Settings(forms::esCurrency, 2), ""},
         {"15%", Settings(forms::esPercentage, 2), ""},

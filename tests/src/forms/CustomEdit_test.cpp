@@ -140,16 +140,74 @@ TEST_F(CustomEditTest, TypingIntoAFloatEdit) {
     EXPECT_EQ(edit->Text(), "12,");
 }
 
+// A barcode edit takes digits, a minus sign, parentheses and Backspace; an
+// integer edit keeps every key typed, as a paste keeps its text, and leaving
+// it refuses in words what is no whole number: dropped, "(1a5,.)x" showed
+// (15), another number.
 TEST_F(CustomEditTest, IntegerAndBarcodeEditsTakeDigitsMinusParenthesesAndBackspace) {
-    for (auto style : {forms::esInteger, forms::esBarCode}) {
-        edit->SetEditStyle(style);
+    const struct {
+        forms::TEditType estilo;
+        const char* fica;
+    } casos[] = {{forms::esBarCode, "(15)"}, {forms::esInteger, "(1a5,.)x"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.estilo);
+        edit->SetEditStyle(c.estilo);
         edit->SetText("");
         Enter();
         QTest::keyClicks(edit, "(1a5,.)x");
-        EXPECT_EQ(edit->Text(), "(15)") << style;
-        EXPECT_EQ(edit->GetAsInteger(), -15);
+        EXPECT_EQ(edit->Text(), c.fica);
+        if (c.estilo == forms::esBarCode) {
+            EXPECT_EQ(edit->GetAsInteger(), -15);
+        }
         QTest::keyClick(edit, Qt::Key_Backspace);
-        EXPECT_EQ(edit->Text(), "(15");
+        EXPECT_EQ(edit->Text(), std::string(c.fica).substr(0, std::string(c.fica).size() - 1));
+        if (c.estilo != forms::esBarCode) {
+            EXPECT_EQ(edit->Recusa(), "'(1a5,.)' não é um número válido");
+            edit->selectAll();
+            QTest::keyClicks(edit, "(15)");
+            EXPECT_EQ(edit->Recusa(), "");
+            EXPECT_EQ(edit->GetAsInteger(), -15);
+        }
+        Leave();
+    }
+}
+
+// A letter typed into a number edit stays, as pasted, and leaving the box
+// refuses the text in the paste's words: the focus and the text stay (the
+// text never written again as another number), and a step that reads the
+// box refuses it too (Conferir). Before, "1a2" typed showed 12.
+TEST_F(CustomEditTest, ALetterTypedIntoANumberEditIsRefusedInWords) {
+    const struct {
+        forms::TEditType estilo;
+        const char* digitado;
+    } casos[] = {
+        {forms::esInteger, "1a2"},  {forms::esFloat, "1a2"},      {forms::esFloat, "12,5x"},
+        {forms::esCurrency, "1a2"}, {forms::esPercentage, "1a2"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.estilo) + " " + c.digitado);
+        edit->SetDecimalPlaces(2);
+        edit->SetEditStyle(c.estilo);
+        edit->SetText("");
+        Enter();
+        QTest::keyClicks(edit, c.digitado);
+        EXPECT_EQ(edit->Text(), c.digitado);
+        const std::string recusa = "'" + std::string(c.digitado) + "' não é um número válido";
+        // The same text pasted is refused in the same words.
+        EXPECT_EQ(edit->Recusa(), recusa);
+        EXPECT_THROW(edit->Conferir(), rtl::EConvertError);
+        {
+            ui::test::ScriptedDialogs dialogs;
+            dialogs.ExpectExceptionBox(recusa);
+            Leave();
+            EXPECT_TRUE(dialogs.Done());
+        }
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->Text(), c.digitado);
+        // A change of the box's settings writes no other number over it.
+        edit->SetDecimalPlaces(3);
+        EXPECT_EQ(edit->Text(), c.digitado);
+        edit->SetText("");
         Leave();
     }
 }
@@ -267,21 +325,27 @@ TEST_F(CustomEditTest, CtrlCCopiesTheSelectionInEveryStyle) {
     }
 }
 
-// A number is typed with no more digits than it is read with exactly: 18 in
-// an integer edit, 15 significant digits in the others ("1E20" never shows);
-// a change of style keeps the limits of the columns the edit feeds.
-TEST_F(CustomEditTest, NumberEditsTakeTheDigitsTheyReadExactly) {
+// A number holds no more digits than it is read with exactly: 18 in an
+// integer edit, 15 significant digits in the others ("1E20" never shows), or
+// fewer where a column the edit feeds takes fewer; a change of style keeps
+// the limits of the columns. A digit typed past them is kept, as pasted, and
+// refused in words (Recusa, and leaving the box): dropped as it was typed, it
+// left another number in the box ("1234567890" in a column of 9 digits
+// showed 123456789).
+TEST_F(CustomEditTest, NumberEditsKeepADigitPastTheirBoundsAndRefuseItInWords) {
     const struct {
         forms::TEditType estilo;
         int casas;
         const char* digitado;
-        const char* fica;
+        const char* recusa;
     } casos[] = {
-        {forms::esInteger, 0, "99999999999999999999", "999999999999999999"},
-        {forms::esFloat, 2, "99999999999999999999", "999999999999999"},
-        {forms::esFloat, 2, "1234567890123,456", "1234567890123,45"},
-        {forms::esCurrency, 2, "99999999999999999999", "999999999999999"},
-        {forms::esGeneral, 0, "99999999999999999999", "99999999999999999999"},
+        {forms::esInteger, 0, "9999999999999999999", "'9999999999999999999' tem mais de 18 dígitos"},
+        {forms::esInteger, 0, "999999999999999999", ""},
+        {forms::esFloat, 2, "9999999999999999", "'9999999999999999' tem mais de 15 dígitos antes da vírgula"},
+        {forms::esFloat, 2, "999999999999999", ""},
+        {forms::esFloat, 2, "1234567890123,456", "'1234567890123,456' tem mais de 2 casas decimais"},
+        {forms::esCurrency, 2, "9999999999999999", "'9999999999999999' tem mais de 15 dígitos antes da vírgula"},
+        {forms::esGeneral, 0, "99999999999999999999", ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -290,15 +354,30 @@ TEST_F(CustomEditTest, NumberEditsTakeTheDigitsTheyReadExactly) {
         Enter();
         edit->selectAll();
         QTest::keyClicks(edit, c.digitado);
-        EXPECT_EQ(edit->Text(), c.fica) << c.estilo;
+        EXPECT_EQ(edit->Text(), c.digitado) << c.estilo;
+        EXPECT_EQ(edit->Recusa(), c.recusa) << c.estilo;
         edit->SetText("");
         Leave();
     }
-    ui::LimitarCaixa(edit, db::TTamanhoColuna{db::ftBCD, 0, 15, 4});
+    ui::LimitarCaixa(edit, db::TTamanhoColuna{db::ftInteger, 0, 9, 0});
+    edit->SetEditStyle(forms::esFloat);
     edit->SetEditStyle(forms::esInteger);
     Enter();
-    QTest::keyClicks(edit, "99999999999999999999");
-    EXPECT_EQ(edit->Text(), "99999999999");
+    QTest::keyClicks(edit, "1234567890");
+    EXPECT_EQ(edit->Text(), "1234567890");
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectExceptionBox("'1234567890' tem mais de 9 dígitos");
+        Leave();
+        EXPECT_TRUE(dialogs.Done());
+    }
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->Text(), "1234567890");
+    EXPECT_THROW(edit->Conferir(), rtl::EConvertError);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->Recusa(), "");
+    EXPECT_NO_THROW(edit->Conferir());
+    EXPECT_EQ(edit->GetAsInteger(), 123456789);
     edit->SetText("");
     Leave();
 }

@@ -500,6 +500,62 @@ TEST_F(CadClientesTest, CommercialReferencesAreEditedInTheGridAndSaved) {
               1);
 }
 
+// The credit limit of a commercial reference, edited in its grid: a letter
+// typed ("1a2") and a digit past the 15 a number is read with exactly stay
+// in the cell and are refused in words, the cell open on the text and
+// the row keeping what it held; before, the letter was dropped and the cell
+// wrote 12. Corrected, the row takes the value (stored by a save:
+// MensagensPortuguesProgramaTest).
+TEST_F(CadClientesTest, ACreditLimitCellRefusesInWordsWhatItCannotStore) {
+    ui::test::ScriptedDialogs dialogs;
+    forms::TfrmCadClientes w(Ambiente());
+    ASSERT_TRUE(ui::test::ShowActive(w));
+    PreencherNovo(w, "CLIENTE COM LIMITE", "52998224725");
+    for (int i = 0; i < w.PageControl1->count(); ++i)
+        if (w.PageControl1->tabText(i) == QString::fromUtf8("Referências Comerciais"))
+            w.PageControl1->setCurrentIndex(i);
+    w.dbgRefComerciais->setFocus();
+    QTest::keyClick(w.dbgRefComerciais, Qt::Key_Insert);
+    auto* m = static_cast<ui::TDBGridModel*>(w.dbgRefComerciais->model());
+    ASSERT_EQ(m->rowCount(), 1);
+    ASSERT_TRUE(m->setData(m->index(0, 0), "Loja do Limite"));
+    int coluna = -1;
+    for (int col = 0; col < m->columnCount(); ++col)
+        if (m->VisibleColumn(col).fieldName == "LIMITE_CREDITO") coluna = col;
+    ASSERT_GE(coluna, 0);
+    const QModelIndex limite = m->index(0, coluna);
+    w.dbgRefComerciais->setCurrentIndex(limite);
+    w.dbgRefComerciais->edit(limite);
+    auto* e = w.dbgRefComerciais->findChild<forms::TqvEdit*>("edtCelulaNumero");
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    const struct {
+        const char* digitado;
+        const char* recusa;
+    } casos[] = {
+        {"1a2", "'1a2' não é um número válido"},
+        {"1234567890123456", "'1234567890123456' tem mais de 15 dígitos antes da vírgula"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        e->selectAll();
+        QTest::keyClicks(e, c.digitado);
+        EXPECT_EQ(e->Text(), c.digitado);
+        dialogs.ExpectExceptionBox(c.recusa);
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_TRUE(dialogs.Done());
+        EXPECT_EQ(e->Text(), c.digitado);
+        EXPECT_TRUE(e->hasFocus());
+        EXPECT_DOUBLE_EQ(w.Clientes().cdsRefComerciais.FieldByName("LIMITE_CREDITO").AsFloat(), 0);
+    }
+    e->selectAll();
+    QTest::keyClicks(e, "1500,5");
+    QTest::keyClick(e, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(m->data(limite, Qt::DisplayRole).toString().toStdString(), "1.500,50");
+    w.tbCancelar->trigger();
+}
+
 }  // namespace
 
 #include "forms/fmDlgCadClienteSimplificado.h"

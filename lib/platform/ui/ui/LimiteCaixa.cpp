@@ -76,7 +76,10 @@ public:
         colunas_.push_back(coluna);
     }
     void SetInteiros(int inteiros) { inteiros_ = inteiros; }
-    void SetRegraPropria(const db::TTamanhoColuna& regra) { regra_ = regra; }
+    void SetRegraPropria(const db::TTamanhoColuna& regra) {
+        regra_ = regra;
+        editNumero_ = true;
+    }
     void SetRegra(int casas, bool negativo, const std::string& fracao) {
         estrito_ = true;
         casas_ = casas;
@@ -140,6 +143,7 @@ public:
     void SemColunas() {
         colunas_.clear();
         regra_ = {};
+        editNumero_ = false;
         inteiros_ = 0;
     }
 
@@ -148,7 +152,7 @@ public:
         // pasted, within the box's characters: leaving the box refuses them
         // in words (ConferirNumero), never another number made of them.
         if (SeparadoresForaDeOrdem(texto.toStdU32String())) {
-            if (estrito_)
+            if (estrito_ && !GuardaOQueDigitam())
                 for (int i = 0; i < texto.size(); ++i) {
                     const QChar c = texto.at(i);
                     const bool sinal = c == QChar('-') && ((negativo_ && i == 0) || GuardaOQueDigitam());
@@ -167,11 +171,12 @@ public:
             anterior_ = texto;
             return Acceptable;
         }
-        // A box of the program's number rule keeps every key a number is
-        // written with, as a paste keeps its text: a minus sign, a separator,
-        // a digit past its decimals or its bounds stay, and leaving the box
-        // refuses in words what it cannot store (Recusa), never a key
-        // dropped so that the box shows another number.
+        // A box of the program's number rule keeps every key typed, as a
+        // paste keeps its text: a minus sign, a separator, a letter, a digit
+        // past its decimals or its bounds stay, and leaving the box refuses
+        // in words what it cannot store (Recusa: "'1a2' não é um número
+        // válido", as pasted), never a key dropped so that the box shows
+        // another number.
         const bool guarda = GuardaOQueDigitam();
         const bool colado = Colado(texto);
         // A whole-number box that is no code box takes the separators as
@@ -192,7 +197,7 @@ public:
             } else if (estrito_ && !colado) {
                 const bool ponto = c == QChar('.') && !virgula;
                 const bool sinal = c == QChar('-') && ((negativo_ && i == 0) || guarda);
-                if (!ponto && !sinal) return Invalid;
+                if (!ponto && !sinal && !guarda) return Invalid;
             }
         }
         if (guarda) {
@@ -336,11 +341,12 @@ private:
     }
     // A strict whole-number box that holds numbers, not codes.
     bool InteiroLido() const { return estrito_ && casas_ == 0 && !CaixaDeCodigo(caixa_); }
-    // A box of the program's number rule (SomenteNumeros) that is no code
-    // box: it keeps what is typed and refuses on leaving what it cannot
-    // store. The program's number edit filters its own keys and keeps its
-    // digit bounds as they are typed.
-    bool GuardaOQueDigitam() const { return estrito_ && !CaixaDeCodigo(caixa_); }
+    // A box of the program's number rule (SomenteNumeros), or the program's
+    // number edit (its kind's rule, LimitarPelaRegra), that is no code box:
+    // it keeps what is typed past its bounds and refuses on leaving, or
+    // wherever it is read, what it cannot store. The number edit filters its
+    // own keys.
+    bool GuardaOQueDigitam() const { return (estrito_ || editNumero_) && !CaixaDeCodigo(caixa_); }
 
     // The whole text written as typed (the box's handlers see an edit), the
     // cursor at its end.
@@ -389,6 +395,8 @@ private:
     // The text's "." was written over a comma typed as a full stop, when a
     // third digit after it made thousands (it may yet be the decimals).
     bool pontoDeVirgula_ = false;
+    // The box is the program's number edit, given its kind's rule.
+    bool editNumero_ = false;
     int inteiros_ = 0;          // the box's own rule; 0: none
     db::TTamanhoColuna regra_;  // the rule of the kind of number the box holds
     std::vector<db::TTamanhoColuna> colunas_;
@@ -489,11 +497,14 @@ std::string RecusaDosLimites(const QLineEdit* caixa) {
     return v ? v->RecusaLimites(caixa->text()) : std::string();
 }
 
-void ConferirNumero(const QLineEdit* caixa) {
-    if (!caixa) return;
+std::string RecusaDoNumero(const QLineEdit* caixa) {
+    if (!caixa) return {};
     const TValidadorNumero* v = dynamic_cast<const TValidadorNumero*>(caixa->validator());
-    const std::string recusa = v ? v->Recusa(caixa->text()) : RecusaNumero(caixa->text().toStdString());
-    if (!recusa.empty()) throw rtl::EConvertError(recusa);
+    return v ? v->Recusa(caixa->text()) : RecusaNumero(caixa->text().toStdString());
+}
+
+void ConferirNumero(const QLineEdit* caixa) {
+    if (const std::string recusa = RecusaDoNumero(caixa); !recusa.empty()) throw rtl::EConvertError(recusa);
 }
 
 namespace {

@@ -2,11 +2,12 @@
 // Boxes that take only what their column can store. A text box takes at most
 // the column's characters; a number box at most the digits before and after
 // the decimal separator that the column (and the box's own rule) allows. A
-// box of the program's number rule (SomenteNumeros) keeps a digit more, typed
-// or pasted, and leaving it refuses the text in words ("'1000' tem mais de 3
-// dígitos antes da vírgula"), since a digit dropped as it is typed leaves
-// another number in the box; any other box drops it as it is typed. Either way nothing past the bounds reaches the
-// database. The limits come from the column (db/Colunas.h), never from a
+// box of the program's number rule (SomenteNumeros), and the program's number
+// edit, keep a digit more, typed or pasted, and leaving the box (or a step
+// that reads it) refuses the text in words ("'1000' tem mais de 3 dígitos
+// antes da vírgula"), since a digit dropped as it is typed leaves another
+// number in the box; any other box drops it as it is typed. Either way
+// nothing past the bounds reaches the database. The limits come from the column (db/Colunas.h), never from a
 // figure written beside the box.
 //
 //     ui::SomenteNumeros(edtQtde, 3);                                 // digits, "." and one "," with 3 decimals
@@ -48,12 +49,12 @@ namespace ui {
 //
 // A whole-number box that is no code box takes "." and "," as typed; a
 // pasted text is kept as it came, whatever it holds. One rule for typed and
-// pasted text: a box that is no code box keeps every key a number is
-// written with (a minus sign, a separator, a digit past its decimals or its
-// bounds; letters typed are not taken), and nothing typed or pasted is read
-// as another number: leaving the box (or ConferirNumero) refuses in words,
-// the focus and the text staying, a text that is no number (the English
-// "1,234.56", letters pasted), a sign a box without negatives does not take
+// pasted text: a box that is no code box keeps every key typed (a minus
+// sign, a separator, a letter, a digit past its decimals or its bounds), and
+// nothing typed or pasted is read as another number: leaving the box (or
+// ConferirNumero) refuses in words, the focus and the text staying, a text
+// that is no number (the English "1,234.56", letters typed or pasted: "'1a2'
+// não é um número válido"), a sign a box without negatives does not take
 // ("'-1' não é um número válido"), more decimals than the box stores
 // ("'12,3456' tem mais de 2 casas decimais"; in a whole-number box `fracao`,
 // or "'2,5' não é um número inteiro") and more digits than its bounds take
@@ -72,11 +73,15 @@ std::optional<double> NumeroDaCaixa(const QLineEdit* caixa);
 // ("'1,234.56' não é um número válido") when the box holds a text that
 // reads as no number, or as one the box cannot store (SomenteNumeros).
 void ConferirNumero(const QLineEdit* caixa);
+// The words ConferirNumero refuses the box's text with; empty when the box
+// takes it (for a step that follows each key and must not raise).
+std::string RecusaDoNumero(const QLineEdit* caixa);
 // The words refusing a number with more digits than the box's bounds take
 // (its columns, its own rule, LimitarInteiros), for a box of the program's
-// number rule (SomenteNumeros), which keeps them as they are typed or pasted
-// (ConferirNumero refuses with them); empty when it fits, and for a box that
-// drops them as they are typed.
+// number rule (SomenteNumeros) or the program's number edit (LimitarPelaRegra),
+// which keep them as they are typed or pasted (ConferirNumero and the edit's
+// own check refuse with them); empty when it fits, and for a box that drops
+// them as they are typed.
 std::string RecusaDosLimites(const QLineEdit* caixa);
 
 // Bounds the box by the column it feeds. A text column: at most its
@@ -92,7 +97,9 @@ void LimitarCaixa(QLineEdit* caixa, const db::TTamanhoColuna& coluna);
 void SemLimiteDeDigitos(QLineEdit* caixa);
 // The rule of the kind of number a box holds (an integer, a floating-point
 // number), apart from its columns: set again, it replaces the previous rule
-// and keeps the columns.
+// and keeps the columns. Set by the program's number edit, which filters its
+// own keys: from then on the box keeps a digit typed past its bounds, for
+// the edit to refuse it in words (RecusaDosLimites) where it is left or read.
 void LimitarPelaRegra(QLineEdit* caixa, const db::TTamanhoColuna& regra);
 // A number box's own rule on top of its column's: at most `inteiros` digits
 // before the decimal separator (a percentage: 3).

@@ -56,8 +56,9 @@ protected:
 // rule, and the words leaving it refuses that with. A number box keeps a
 // digit past its decimals or its column's digits, as a paste keeps it, and
 // refuses it in words: dropped as it was typed, it left another number in the
-// box ("12,34567" showed 12,345). A box outside the number rule (no
-// SomenteNumeros) still drops it.
+// box ("12,34567" showed 12,345). So does a letter ("1a2" showed 12). A box
+// outside the number rule (no SomenteNumeros) still drops a digit past its
+// column.
 TEST_F(LimiteCaixaTest, TypingPastTheColumnsBoundsIsRefusedInWords) {
     const struct {
         const char* nome;
@@ -85,7 +86,12 @@ TEST_F(LimiteCaixaTest, TypingPastTheColumnsBoundsIsRefusedInWords) {
         {"INTEGER keeps a comma", Numero(db::ftInteger, 9, 0), 0, "12,5", "12,5", "'12,5' não é um número inteiro"},
         {"DOUBLE, 15 digits in all", Numero(db::ftFloat, 15, -1), 2, "12345678901234,56", "12345678901234,56",
          "'12345678901234,56' tem mais de 13 dígitos antes da vírgula"},
-        {"letters refused", Numero(db::ftInteger, 9, 0), 0, "1a2b", "12", ""},
+        // A letter is kept as typed, as a paste keeps it, and refused in the
+        // paste's words; dropped, "1a2" showed 12.
+        {"INTEGER keeps a letter", Numero(db::ftInteger, 9, 0), 0, "1a2", "1a2", "'1a2' não é um número válido"},
+        {"NUMERIC(15,4) keeps a letter", Numero(db::ftBCD, 15, 4), 3, "1,a5", "1,a5", "'1,a5' não é um número válido"},
+        {"NUMERIC(15,4) keeps a blank and a symbol", Numero(db::ftBCD, 15, 4), 3, "R$ 12", "R$ 12",
+         "'R$ 12' não é um número válido"},
         {"INTEGER, a box outside the number rule", Numero(db::ftInteger, 9, 0), -1, "12345678901", "123456789", ""},
     };
     for (const auto& c : casos) {
@@ -103,6 +109,52 @@ TEST_F(LimiteCaixaTest, TypingPastTheColumnsBoundsIsRefusedInWords) {
         }
         EXPECT_EQ(recusa, c.recusa);
     }
+}
+
+// One rule for typed and pasted text: whatever is typed key by key into a
+// number box it holds as a paste of the same text holds it, and leaving it
+// refuses both in the same words; the keys that type nothing (Ctrl+A,
+// Backspace, arrows, a Ctrl shortcut) keep their work and put no control
+// character in the box.
+TEST_F(LimiteCaixaTest, ATypedTextIsHeldAndRefusedAsTheSamePaste) {
+    const struct {
+        int casas;
+        QString texto;
+    } casos[] = {{0, "1a2"}, {2, "1a2"}, {2, "12,5x"}, {3, "abc"}, {2, "1 2"}};
+    auto recusa = [this] {
+        try {
+            ui::ConferirNumero(caixa);
+        } catch (const rtl::EConvertError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.casas) + " " + c.texto.toStdString());
+        caixa->setValidator(nullptr);
+        caixa->setMaxLength(32767);
+        ui::SomenteNumeros(caixa, c.casas);
+        ui::LimitarCaixa(caixa, Numero(db::ftBCD, 15, c.casas));
+        caixa->setFocus();
+        caixa->clear();
+        caixa->insert(c.texto);
+        const std::string colado = caixa->text().toStdString();
+        const std::string recusaColado = recusa();
+        EXPECT_EQ(Digitado(c.texto).toStdString(), colado);
+        EXPECT_EQ(recusa(), recusaColado);
+        EXPECT_EQ(recusaColado, "'" + c.texto.toStdString() + "' não é um número válido");
+    }
+    ui::SomenteNumeros(caixa, 2);
+    EXPECT_EQ(Digitado("1a2").toStdString(), "1a2");
+    QTest::keyClick(caixa, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(caixa, Qt::Key_Left);
+    QTest::keyClick(caixa, Qt::Key_Backspace);
+    EXPECT_EQ(caixa->text().toStdString(), "12");
+    QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(caixa->selectedText().toStdString(), "12");
+    QTest::keyClicks(caixa, "7");
+    EXPECT_EQ(caixa->text().toStdString(), "7");
+    EXPECT_EQ(recusa(), "");
 }
 
 // The separator keys of a number box, as the program's edit control takes

@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -198,6 +199,38 @@ TEST_F(SolicitacaoSimplificadaTest, SemSolicitanteOuComNaoNadaEGravado) {
     dialogs.ExpectQuestion("Solicitação de Compra", "Confirma o envio da solicitação de compra?", ui::mrNo);
     frm.btnOk->click();
     EXPECT_EQ(frm.result(), 0) << "the form stays open";
+    EXPECT_EQ(Contar("select count(*) from solicitacoes_compras"), 0);
+}
+
+// A quantity typed that the box refuses is refused in words by Ok, and no
+// request is stored: a letter typed was dropped ("1a2" asked for 12), a digit
+// past the column's digits was dropped as it was typed.
+TEST_F(SolicitacaoSimplificadaTest, UmaQuantidadeQueACaixaRecusaNaoEGravada) {
+    TfrmCadSolicitacoesComprasSimplificado frm(Ambiente());
+    auto p = Parametros();
+    p->SetString("produto_codigo", "000555");
+    p->SetString("nome_solicitador", "PEDRO");
+    frm.Preparar(p);
+    const bool inteira = frm.edtQtde->EditStyle() == ui::esInteger;
+    const struct {
+        const char* digitado;
+        std::string recusa;
+    } casos[] = {
+        {"1a2", "'1a2' não é um número válido"},
+        {"123456789012", std::string("'123456789012' tem mais de 11 dígitos") + (inteira ? "" : " antes da vírgula")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        frm.edtQtde->SetText("");
+        QTest::keyClicks(frm.edtQtde, c.digitado);
+        EXPECT_EQ(frm.edtQtde->Text(), c.digitado);
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectExceptionBox(c.recusa);
+        frm.btnOk->click();
+        EXPECT_TRUE(dialogs.Done());
+        EXPECT_EQ(frm.result(), 0) << "the form stays open";
+        EXPECT_EQ(frm.edtQtde->Text(), c.digitado);
+    }
     EXPECT_EQ(Contar("select count(*) from solicitacoes_compras"), 0);
 }
 

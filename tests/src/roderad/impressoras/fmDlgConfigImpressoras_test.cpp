@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "brevanto/uLocalConfig.h"
@@ -119,6 +120,48 @@ TEST_F(ConfigImpressorasTest, AFullPurposeLoadsWithoutWritingAndOkWritesWhatChan
     // their defaults.
     for (const char* chave : {"QtdeVias", "Velocidade", "QtdeLinhasAvancar", "AtivarGuilhotina", "Nome_Imp_Padrao"})
         EXPECT_EQ(Ler("ImpressoraRoderad", chave), "<ausente>") << chave;
+}
+
+// A number typed that its box refuses is refused in words by Ok, the
+// dialog staying open and nothing written: a letter typed was dropped ("1a2"
+// copies were 12), a digit past the nine a setting holds was dropped as it
+// was typed; each key's change recorded the number left, and Ok wrote it.
+TEST_F(ConfigImpressorasTest, ANumberItsBoxRefusesIsRefusedByOkAndNothingIsWritten) {
+    auto d = Abrir();
+    auto& f = *Controle<TfmeConfigImpressora>(*d, "fmeConfigImpressora");
+    Controle<QComboBox>(*d, "cboFinalidade")->setCurrentIndex(kDAV);
+    Controle<QComboBox>(f, "cboModeloImpressora")->setCurrentIndex(2);
+    const struct {
+        const char* caixa;
+        const char* digitado;
+        const char* recusa;
+    } casos[] = {
+        {"edtQtdeVias", "1a2", "'1a2' não é um número válido"},
+        {"edtQtdeLinhasAvancar", "1234567890", "'1234567890' tem mais de 9 dígitos"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caixa);
+        auto* caixa = Controle<forms::TqvCustomEdit>(f, c.caixa);
+        ASSERT_TRUE(caixa->isEnabled());
+        caixa->setFocus();
+        caixa->selectAll();
+        QTest::keyClicks(caixa, c.digitado);
+        EXPECT_EQ(caixa->Text(), c.digitado);
+        dialogs.ExpectExceptionBox(c.recusa);
+        d->btnOk->Click();
+        EXPECT_TRUE(dialogs.Done());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(caixa->Text(), c.digitado);
+        EXPECT_TRUE(caixa->hasFocus());
+        caixa->selectAll();
+        QTest::keyClicks(caixa, "2");
+    }
+    for (const char* chave : {"Modelo", "QtdeVias", "QtdeLinhasAvancar"})
+        EXPECT_EQ(Ler("ImpressoraRoderad", chave), "<ausente>") << chave;
+    d->btnOk->Click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeVias"), "2");
+    EXPECT_EQ(Ler("ImpressoraRoderad", "QtdeLinhasAvancar"), "2");
 }
 
 TEST_F(ConfigImpressorasTest, CancelWritesNothing) {

@@ -48,7 +48,6 @@ TEST_F(CancelarItemDlgTest, ControlsAndCaptions) {
     EXPECT_EQ(Controle<QLabel>(d, "lblNumItem")->text().toStdString(), "Informe o Nº Item:");
     EXPECT_EQ(Controle<QLabel>(d, "lblMotivo")->text().toStdString(), "Informe o Motivo:");
     EXPECT_EQ(Controle<forms::TqvEdit>(d, "edtNumItem")->Text(), "000");
-    EXPECT_EQ(Controle<forms::TqvEdit>(d, "edtNumItem")->maxLength(), 3);
     EXPECT_TRUE(Controle<forms::TqvEdit>(d, "edtNumItem")->Alignment() & Qt::AlignRight);
     EXPECT_TRUE(Controle<QPlainTextEdit>(d, "memMotivo")->toPlainText().isEmpty());
     EXPECT_FALSE(Controle<QPlainTextEdit>(d, "memMotivo")->tabChangesFocus());
@@ -56,6 +55,35 @@ TEST_F(CancelarItemDlgTest, ControlsAndCaptions) {
     EXPECT_EQ(d.btnCancela->Caption().toStdString(), "Cancela");
     if (const QString capturas = qEnvironmentVariable("RODERAD_CAPTURAS"); !capturas.isEmpty())
         d.grab().save(capturas + "/TfrmDlgCancelarItem.png");
+}
+
+// A number typed that the box refuses is refused in words by Ok, the dialog
+// staying open on it: a fourth digit was dropped by the box's length ("1234"
+// was item 123), a letter was dropped ("1a" was item 1).
+TEST_F(CancelarItemDlgTest, ANumberTheBoxRefusesIsRefusedInWordsByOk) {
+    ui::test::ScriptedDialogs dialogos;
+    dialogos.ExpectDialog("frmDlgCancelarItem", [&](QDialog& dlg) {
+        auto& d = Dlg(dlg);
+        const struct {
+            const char* digitado;
+            const char* recusa;
+        } casos[] = {{"1234", "'1234' tem mais de 3 dígitos"}, {"1a", "'1a' não é um número válido"}};
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.digitado);
+            DigitarItem(d, c.digitado);
+            EXPECT_EQ(Controle<forms::TqvEdit>(d, "edtNumItem")->Text(), c.digitado);
+            dialogos.ExpectExceptionBox(c.recusa);
+            d.btnOk->Click();
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(Controle<forms::TqvEdit>(d, "edtNumItem")->Text(), c.digitado);
+        }
+        d.reject();
+    });
+    std::int32_t item = 0;
+    std::string motivo;
+    EXPECT_FALSE(TfrmDlgCancelarItem::Executar(item, motivo, 2000, false));
+    EXPECT_EQ(item, 0);
+    EXPECT_TRUE(dialogos.Done());
 }
 
 // Refusals keep the dialog open: a number out of 1..highest, a reason of 9

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 #include <set>
 
 #include "brevanto/dmConnection.h"
@@ -171,6 +172,41 @@ TEST_F(CancPedidoTest, OnlyDavsAreFoundAndRefusalsChangeNothing) {
     }
     EXPECT_EQ(Status(cancelado), "C");
     EXPECT_TRUE(Chamadas().empty());
+}
+
+// A number typed that the box refuses is refused in words by the button that
+// reads it, and no DAV is cancelled: a letter typed was dropped ("43a01" was
+// DAV 4301), a digit past the column's nine was dropped as it was typed, and
+// a number past them would wrap in the cast to the order's number (2^32 +
+// 4301 is 4301).
+TEST_F(CancPedidoTest, ANumberTheBoxRefusesCancelsNothing) {
+    const int id = CriarPedido({.numero = 4301, .status = "P"});
+    struct Caso {
+        const char* digitado;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"43a01", "'43a01' não é um número válido"},
+        {"4294971597", "'4294971597' tem mais de 9 dígitos"},
+    };
+    TfrmCancPedido janela(ambiente);
+    auto* caixa = Controle<forms::TqvEdit>(janela, "edtPedido");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        caixa->SetText("");
+        QTest::keyClicks(caixa, c.digitado);
+        EXPECT_EQ(caixa->Text(), c.digitado);
+        for (const char* botao : {"btnCancelar", "btnEstornar"}) {
+            ui::test::ScriptedDialogs dialogs;
+            dialogs.ExpectExceptionBox(c.mensagem);
+            Controle<QPushButton>(janela, botao)->click();
+            EXPECT_TRUE(dialogs.Done()) << botao;
+        }
+        EXPECT_EQ(caixa->Text(), c.digitado);
+    }
+    EXPECT_EQ(Status(id), "P");
+    EXPECT_TRUE(Chamadas().empty());
+    EXPECT_TRUE(autorizacoes->pedidas.empty());
 }
 
 TEST_F(CancPedidoTest, ReversingAsksFirstAndNeedsTheReversalRight) {
