@@ -57,6 +57,15 @@ else()
   set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "")
 endif()
 
+# ov_no_subobject_linkage(<target>): GCC's warning about a header's names tied
+# to a file's own (anonymous) names is off for a target compiled in batches,
+# where each batched file counts as a header. Clang has no such warning.
+function(ov_no_subobject_linkage target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 function(ov_project_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
   if(RODERAD_WERROR)
@@ -124,7 +133,7 @@ function(ov_test_compile_cost target)
   if(RODERAD_TEST_UNITY)
     ov_unity_batch_size(${target} ${RODERAD_TEST_UNITY_BATCH} size)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    ov_no_subobject_linkage(${target})
   endif()
 endfunction()
 
@@ -166,7 +175,7 @@ function(ov_add_library name)
     endforeach()
     ov_unity_batch_size(${name} ${RODERAD_UNITY_BATCH} size)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    ov_no_subobject_linkage(${name})
   endif()
   if(A_INCLUDE_AS)
     set(root ${CMAKE_BINARY_DIR}/include/${name})

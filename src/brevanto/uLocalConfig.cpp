@@ -1,6 +1,5 @@
 #include "uLocalConfig.h"
 
-#include <source_location>
 #include <vector>
 
 #include "ov_api/uUtils.h"
@@ -14,11 +13,14 @@ std::string ArquivoConfigLocal;
 
 namespace {
 
-[[noreturn]] void FalhaAssercao(std::string_view mensagem,
-                                std::source_location local = std::source_location::current()) {
-    std::string_view arquivo = local.file_name();
+// The caller's file and line come from the compiler's built-ins (every
+// compiler that builds this tree has them; not every one has
+// std::source_location).
+[[noreturn]] void FalhaAssercao(std::string_view mensagem, const char* arquivoChamador = __builtin_FILE(),
+                                int linha = __builtin_LINE()) {
+    std::string_view arquivo = arquivoChamador;
     if (const auto barra = arquivo.find_last_of('/'); barra != std::string_view::npos) arquivo.remove_prefix(barra + 1);
-    throw EAssertionFailed(rtl::Format("%s (%s, line %d)", mensagem, arquivo, static_cast<int>(local.line())));
+    throw EAssertionFailed(rtl::Format("%s (%s, line %d)", mensagem, arquivo, linha));
 }
 
 struct NomePropriedade {

@@ -165,7 +165,11 @@ TEST_F(DescarteFechamentoProgramaTest, NoStoresNothingOfAPaymentChangeOnEveryOrd
                                                     {Saida::BotaoFechar, "the window's close"},
                                                     {Saida::Escape, "Escape"}};
     for (const Tipo& tipo : tipos)
-        for (const auto& [saida, nomeSaida] : saidas) {
+        for (const auto& par : saidas) {
+            // Named apart: the lambda below does not capture a structured
+            // binding on every compiler.
+            const Saida saida = par.first;
+            const char* const nomeSaida = par.second;
             SCOPED_TRACE(std::string(tipo.nome) + ", " + nomeSaida);
             ui::test::ScriptedDialogs dialogos;
             std::vector<std::string> falhas;

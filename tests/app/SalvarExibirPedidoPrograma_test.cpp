@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -276,6 +277,49 @@ TEST_F(SalvarExibirPedidoProgramaTest, StockAndListValuesAreShownWhole) {
     });
     Conferir(falhas, dialogos);
     ASSERT_NE(id, 0);
+}
+
+// An instalment of tens of millions (a DAV of 1.000.000 units on
+// credit): its grid and the instalments' total ("Total Parc.") show it
+// whole, as the items' grid does.
+TEST_F(SalvarExibirPedidoProgramaTest, InstalmentValuesAreShownWhole) {
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    const std::string produto = Produtos(4).at(3);
+    Gravar("update produtos_estoque set nestoqatual = 2000000 where acodproduto = :p", {{"p", produto}});
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        TfrmPedido* j = NovoDAV(principal);
+        if (!j) return falhas.push_back("no DAV window");
+        DigitarETab(Linha(*j, "dbeCliente"), QString::number(ClienteDemo()));
+        Lancar(*j, produto, "1000000");
+        if (j->Editor().Documento().QtdeItens() != 1) return falhas.push_back("the item is posted");
+        Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03");
+        Tecla(nullptr, Qt::Key_Tab);
+        auto* grade = Controle<QTableView>(j, "dbgCheques");
+        // One instalment in 30 days ("+"), given the whole total ("Gera Parcelas").
+        if (grade->model()->rowCount() == 0) {
+            DigitarETab(Linha(*j, "edtQtdeDiasCheque"), "30");
+            Clicar(Controle<QPushButton>(j, "btnAdicionarChq"));
+        }
+        Clicar(Controle<QPushButton>(j, "btnGerarParcelas"));
+        if (grade->model()->rowCount() == 0) return falhas.push_back("the credit method makes an instalment");
+        const double valor = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
+        if (valor < 1e7) falhas.push_back("the instalment holds the order's total, not " + std::to_string(valor));
+        std::vector<QString> mostrados;
+        for (const std::string& cortada : CelulasCortadas(*grade, mostrados))
+            falhas.push_back("the instalments' grid cuts \"" + cortada + "\"");
+        const QString esperado = QString::fromStdString(rtl::FormatFloat("#,##0.00", valor));
+        bool mostrado = false;
+        for (const QString& t : mostrados)
+            if (t == esperado) mostrado = true;
+        if (!mostrado) falhas.push_back("the grid shows " + esperado.toStdString());
+        QLineEdit* total = Linha(*j, "edtParcelado");
+        if (!total->text().contains(esperado)) falhas.push_back("\"Total Parc.\" shows " + esperado.toStdString());
+        if (!Inteiro(*total)) falhas.push_back("\"Total Parc.\" cuts \"" + total->text().toStdString() + "\"");
+        grade->window()->grab().save(QString::fromStdString(::testing::TempDir() + "parcelas-inteiras.png"));
+        EncerrarJanelasPedido(principal);
+    });
+    Conferir(falhas, dialogos);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/TextoInteiro.h"
 
 #include "fmPedidoAuxiliares.h"
 
@@ -31,10 +32,14 @@ using namespace tela_pedido;
 namespace {
 
 // An instalment's value is edited in a number box of the program's rule: "."
-// typed is the decimal separator, and the value stored is the one shown.
+// typed is the decimal separator, and the value stored is the one shown. It
+// is drawn whole, however large (a smaller type, or a wider column).
 class TDelegadoValorParcela final : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit TDelegadoValorParcela(QTableView& grade) : QStyledItemDelegate(&grade), grade_(grade) {}
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
+        QStyledItemDelegate::paint(pintor, ui::OpcaoComTextoInteiro(opcao, indice, grade_), indice);
+    }
     QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(pai);
         e->setObjectName("edtValorParcela");
@@ -73,6 +78,9 @@ protected:
         if (!ui::CallHandler([e] { ui::ConferirNumero(e); })) return;
         if (const std::optional<double> v = ui::NumeroDaCaixa(e)) modelo->setData(indice, *v, Qt::EditRole);
     }
+
+private:
+    QTableView& grade_;
 };
 
 }  // namespace
@@ -165,7 +173,9 @@ TfmeParcelasPedido::TfmeParcelasPedido(TEditorPedido& editor, const std::vector<
     modelo_ = new TModeloParcelas(editor_, this);
     modelo_->aoAlterar = [this] { Alterado(); };
     dbgCheques_->setModel(modelo_);
-    dbgCheques_->setItemDelegateForColumn(1, new TDelegadoValorParcela(dbgCheques_));
+    // Every column holds a value (a date, an amount, days): each drawn whole.
+    dbgCheques_->setItemDelegate(new ui::TDelegadoTextoInteiro(*dbgCheques_, [](const QModelIndex&) { return true; }));
+    dbgCheques_->setItemDelegateForColumn(1, new TDelegadoValorParcela(*dbgCheques_));
     dbgCheques_->verticalHeader()->hide();
     dbgCheques_->verticalHeader()->setDefaultSectionSize(18);
     dbgCheques_->horizontalHeader()->setStretchLastSection(true);
@@ -180,6 +190,7 @@ TfmeParcelasPedido::TfmeParcelasPedido(TEditorPedido& editor, const std::vector<
     for (QLineEdit* e : {edtParcelado_, edtPrzMedio_}) {
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignRight);
+        ui::MostrarTextoInteiro(e);
     }
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(btnLimparCheques_);

@@ -35,8 +35,8 @@ public:
     static void SetUpTestSuite() {
         PrepararPessoas();
         const char* clientes[] = {
-            "(1, 'N', 'F', 'ALFA DE BETA', 'AB', '52998224725', null, '8532221111', '85999990000', 'RUA UM', 'F', "
-            "'01')",
+            ("(1, 'N', 'F', 'ALFA DE BETA', 'AB', '52998224725', null, '8532221111', '85999990000', 'RUA UM', 'F', "
+             "'01')"),
             "(2, 'C', 'F', 'ALFA CONVENIO', null, null, null, null, null, null, 'F', null)",
             "(3, 'Q', 'F', 'ALFA CHEQUE', null, null, null, null, null, null, 'F', null)",
             "(4, 'A', 'J', 'ALFA ADM', null, null, null, null, null, null, 'F', null)",

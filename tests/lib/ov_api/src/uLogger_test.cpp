@@ -976,7 +976,10 @@ TEST_F(LoggerTest, ThreadsWriteTheirOwnStampsIntoOneFile) {
 }
 
 TEST_F(LoggerTest, ConcurrentSettingsAndTracingAreSafe) {
-    auto [logger, mem] = MemoryLogger(LogLevel::All, "%m");
+    auto [registrador, mem] = MemoryLogger(LogLevel::All, "%m");
+    // The threads share the logger by name (a lambda does not capture a
+    // structured binding on every compiler).
+    const auto& logger = registrador;
     logger->SetStackTraceEnabled(true);
     std::atomic<bool> stop{false};
     std::thread toggler([&] {

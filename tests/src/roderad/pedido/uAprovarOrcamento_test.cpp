@@ -281,8 +281,7 @@ TEST_F(AprovarOrcamentoTest, PricesRaisedDuringTheQuestionsPastTheBoundsApproveN
     ExecutarFora("update produtos set nprecovenda = 994.30 where acodproduto = 'P0900'");
     const int orc = Orcamento(1, {{"P0900", 100000, 994.30}});
     TAmbienteAprovacao ambiente = Ambiente(rtl::EncodeDateTime(2024, 3, 16, 8, 0, 0, 0));
-    ambiente.autorizar = [this, autorizarAntes = ambiente.autorizar](const std::string& chave,
-                                                                     const std::string& mensagem) {
+    ambiente.autorizar = [autorizarAntes = ambiente.autorizar](const std::string& chave, const std::string& mensagem) {
         ExecutarFora("update produtos set nprecovenda = 1100 where acodproduto = 'P0900'");
         return autorizarAntes(chave, mensagem);
     };

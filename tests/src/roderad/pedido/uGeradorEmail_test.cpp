@@ -88,7 +88,8 @@ TEST_F(GeradorEmailTest, TheFactoryGivesTheGeneratorAndBuiltInTemplateOfEachType
         SCOPED_TRACE(c.tipo);
         auto g = TGeradorEmailFactory::CriarGerador(c.tipo, Variaveis(kPedido));
         ASSERT_TRUE(g);
-        EXPECT_EQ(typeid(*g), c.classe);
+        const auto& gerador = *g;
+        EXPECT_EQ(typeid(gerador), c.classe);
         g->SetPastaTemplate(pasta_.string());
         std::string html;
         g->GerarCorpo(html);

@@ -22,7 +22,7 @@ protected:
             f.aVista = codigo == "00" || codigo == "82";
             return std::optional<TFormaPgtoPedido>(f);
         };
-        a.disponivelCliente = [this](std::optional<std::int32_t>, const std::string& c) { return c != "03"; };
+        a.disponivelCliente = [](std::optional<std::int32_t>, const std::string& c) { return c != "03"; };
         a.verificarSituacaoCliente = [this] {
             ++verificacoes;
             return true;
