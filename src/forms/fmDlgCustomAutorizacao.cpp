@@ -69,10 +69,11 @@ TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave,
     g->addWidget(new QLabel("Operador:", grupo), 0, 0);
     edtCodigo = new TqvEdit(grupo);
     edtCodigo->setObjectName("edtCodigo");
-    // Digits only, and whoever authorises types his own code: the box
-    // proposes nobody, and left empty it stays empty (never code 0).
+    // Whoever authorises types his own code: the box proposes nobody, and
+    // left empty it stays empty (never code 0). A letter or a sign typed or
+    // pasted stays and is refused in words (ConferirCodigo), never read as
+    // another user's code.
     edtCodigo->SetEditStyle(ui::esGeneral);
-    edtCodigo->SetOptions(ui::foNumeric);
     edtCodigo->setToolTip("Código do usuário");
     edtCodigo->SetText("");
     // The code takes no more digits than the users' codes have.
@@ -137,12 +138,22 @@ bool TfrmDlgCustomAutorizacao::eventFilter(QObject* watched, QEvent* event) {
     return TfrmDlgOkCancelHelp::eventFilter(watched, event);
 }
 
+void TfrmDlgCustomAutorizacao::ConferirCodigo() {
+    TqvEditSettings inteiro;
+    inteiro.editStyle = ui::esInteger;
+    const std::string recusa = TqvEditRules::TextError(edtCodigo->Text(), inteiro);
+    if (recusa.empty()) return;
+    edtCodigo->setFocus();
+    throw rtl::EConvertError(recusa);
+}
+
 void TfrmDlgCustomAutorizacao::SairCodigo() {
     // An empty code names nobody (not the user whose code is 0).
     if (edtCodigo->Text().empty()) {
         lblNomeUsuario->clear();
         return;
     }
+    ConferirCodigo();
     auto u = regras_->SairCodigo(static_cast<std::int32_t>(edtCodigo->GetAsInteger()));
     if (u) {
         lblNomeUsuario->setText(QString::fromStdString(u->nome));
@@ -160,6 +171,7 @@ void TfrmDlgCustomAutorizacao::SairCodigo() {
 
 void TfrmDlgCustomAutorizacao::OkClick() {
     const std::string senha = edtSenha->echoMode() == QLineEdit::Password ? edtSenha->text().toStdString() : "";
+    if (!edtCodigo->Text().empty()) ConferirCodigo();
     auto r = edtCodigo->Text().empty()
                  ? TAutorizacaoRegras::Resultado::NaoCadastrado
                  : regras_->ConfirmarOk(static_cast<std::int32_t>(edtCodigo->GetAsInteger()), senha);

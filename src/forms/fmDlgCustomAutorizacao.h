@@ -53,6 +53,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A code that is no whole number ("1a") is refused in words, the focus
+    // in its box.
+    void ConferirCodigo();
     void SairCodigo();
     void OkClick();
     void PesquisarUsuario();

@@ -78,6 +78,18 @@ public:
     }
 
 protected:
+    // The box's whole text written over by the clerk: typed key by key, or
+    // pasted with Ctrl+V.
+    static void EscreverSobre(QLineEdit* caixa, const char* texto, bool colar) {
+        caixa->setFocus(Qt::MouseFocusReason);
+        caixa->selectAll();
+        if (colar) {
+            QApplication::clipboard()->setText(QString::fromUtf8(texto));
+            QTest::keyClick(caixa, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(caixa, QString::fromUtf8(texto));
+        }
+    }
     static const std::string& Fracionado() { return produtos_[0]; }
     static const std::string& Inteiro() { return produtos_[4]; }
     static const std::string& Barato() { return produtos_[5]; }
@@ -541,14 +553,7 @@ TEST_F(CaixasPedidoProgramaTest, WhatAnEntryBoxCannotTakeTypedOrPastedIsRefusedI
             const std::string& produto = c.produto == 0 ? Inteiro() : c.produto == 1 ? Fracionado() : Produto(2);
             DigitarETab(Linha(*j, "edtCodigoProduto"), Barras(produto));
             QLineEdit* caixa = Linha(*j, c.caixa);
-            caixa->setFocus(Qt::MouseFocusReason);
-            caixa->selectAll();
-            if (c.colar) {
-                QApplication::clipboard()->setText(QString::fromUtf8(c.texto));
-                QTest::keyClick(caixa, Qt::Key_V, Qt::ControlModifier);
-            } else {
-                QTest::keyClicks(caixa, QString::fromUtf8(c.texto));
-            }
+            EscreverSobre(caixa, c.texto, c.colar);
             const QString lido = caixa->text();
             if (lido != QString::fromUtf8(c.texto))
                 falhas.push_back(caso + "the box holds the text as it came: \"" + lido.toStdString() + "\"");
@@ -639,14 +644,7 @@ TEST_F(CaixasPedidoProgramaTest, ARefusedTextNeverReachesTheOrder) {
             const roderad::TPainelTotais totais = j->Editor().Totais().Painel();
             const std::size_t linhas = j->Editor().Documento().LinhasItens().size();
             QLineEdit* caixa = Linha(*j, c.caixa);
-            caixa->setFocus(Qt::MouseFocusReason);
-            caixa->selectAll();
-            if (c.colar) {
-                QApplication::clipboard()->setText(QString::fromUtf8(c.texto));
-                QTest::keyClick(caixa, Qt::Key_V, Qt::ControlModifier);
-            } else {
-                QTest::keyClicks(caixa, QString::fromUtf8(c.texto));
-            }
+            EscreverSobre(caixa, c.texto, c.colar);
             if (caixa->text() != QString::fromUtf8(c.texto))
                 falhas.push_back(caso + "the box holds the text as it came: \"" + caixa->text().toStdString() + "\"");
             dialogos.ExpectExceptionBox(c.recusa);

@@ -68,7 +68,9 @@ double TotalItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
 
 std::optional<TLimiteExcedido> LimiteItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
     using TCaixa = TLimiteExcedido::TCaixa;
-    const std::string maximo = rtl::FormatFloat(",0.00", kValorMaximoPedido);
+    // Written only for a refusal: every item of an order is checked at
+    // each post and each save.
+    auto maximo = [] { return rtl::FormatFloat(",0.00", kValorMaximoPedido); };
     // The bound and what passes it, then the box that corrects it.
     auto excedido = [](TCaixa caixa, const std::string& limite, const char* correcao) {
         return TLimiteExcedido{caixa, limite + ": " + correcao, limite + "."};
@@ -77,12 +79,12 @@ std::optional<TLimiteExcedido> LimiteItem(const TRegrasValores& regras, const TI
         return excedido(TCaixa::Qtde, "A quantidade máxima de um item é " + rtl::FormatFloat(",0.###", kQtdeMaximaItem),
                         "corrija a \"Qtde\".");
     if (item.VALORUNIT > kValorMaximoPedido)
-        return excedido(TCaixa::ValorUnit, "O valor unitário máximo de um item é R$ " + maximo,
+        return excedido(TCaixa::ValorUnit, "O valor unitário máximo de um item é R$ " + maximo(),
                         "corrija o \"Vr Unit\".");
     const double total = std::max(ValorBrutoItem(regras, item), TotalItem(regras, item));
     if (total > kValorMaximoPedido)
         return excedido(TCaixa::Qtde,
-                        "O total máximo de um item é R$ " + maximo + ", e a \"Qtde\" vezes o \"Vr Unit\" dá R$ " +
+                        "O total máximo de um item é R$ " + maximo() + ", e a \"Qtde\" vezes o \"Vr Unit\" dá R$ " +
                             rtl::FormatFloat(",0.00", total),
                         "corrija a \"Qtde\".");
     return std::nullopt;

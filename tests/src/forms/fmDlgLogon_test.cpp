@@ -381,6 +381,41 @@ TEST_F(LogonTest, AuthorisationProposesNoOperator) {
     EXPECT_EQ(proposto, "");
 }
 
+// A code the box cannot take, typed or pasted ("1a"), is refused in words and
+// never read as another user's code: Ok authorises nobody (before, the
+// letter typed was dropped and "1a" with the administrator's password
+// authorised user 1).
+TEST_F(LogonTest, AuthorisationRefusesInWordsACodeItsBoxCannotTake) {
+    for (const bool colado : {false, true}) {
+        SCOPED_TRACE(colado ? "pasted" : "typed");
+        ui::test::ScriptedDialogs dialogs;
+        QString mostrado;
+        bool aberto = false;
+        dialogs.ExpectDialog("frmDlgAutorizacao", [&](QDialog& dlg) {
+            auto& d = static_cast<forms::TfrmDlgAutorizacao&>(dlg);
+            d.edtCodigo->setFocus();
+            if (colado)
+                d.edtCodigo->insert("1a");
+            else
+                QTest::keyClicks(d.edtCodigo, "1a");
+            mostrado = d.edtCodigo->text();
+            d.edtSenha->setText("Segredo");
+            d.btnOk->Click();
+            aberto = d.isVisible();
+            d.btnCancela->Click();
+        });
+        dialogs.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(), "'1a' não é um número válido.");
+        int c = 0;
+        std::string n;
+        EXPECT_FALSE(
+            forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "P_CANC_PEDI", c, n, "Cancelar o pedido 10", &guarda));
+        EXPECT_TRUE(dialogs.Done());
+        EXPECT_EQ(mostrado, "1a") << "the box keeps what was typed";
+        EXPECT_TRUE(aberto) << "Ok refuses and the dialog stays";
+        EXPECT_EQ(c, 0);
+    }
+}
+
 TEST_F(LogonTest, AuthorisationWithoutMessageHidesItsPanel) {
     ui::test::ScriptedDialogs dialogs;
     dialogs.ExpectDialog("frmDlgAutorizacao", [&](QDialog& dlg) {
