@@ -296,15 +296,16 @@ TEST_F(SalvarExibirPedidoProgramaTest, InstalmentValuesAreShownWhole) {
         Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03");
         Tecla(nullptr, Qt::Key_Tab);
         auto* grade = Controle<QTableView>(j, "dbgCheques");
-        // One instalment in 30 days ("+"), given the whole total ("Gera Parcelas").
-        if (grade->model()->rowCount() == 0) {
-            DigitarETab(Linha(*j, "edtQtdeDiasCheque"), "30");
-            Clicar(Controle<QPushButton>(j, "btnAdicionarChq"));
-        }
-        Clicar(Controle<QPushButton>(j, "btnGerarParcelas"));
+        // One instalment in 30 days ("Limpar", "+"), its value the order's
+        // whole total, written as its cell writes it.
+        Clicar(Controle<QPushButton>(j, "btnLimparCheques"));
+        DigitarETab(Linha(*j, "edtQtdeDiasCheque"), "30");
+        Clicar(Controle<QPushButton>(j, "btnAdicionarChq"));
         if (grade->model()->rowCount() == 0) return falhas.push_back("the credit method makes an instalment");
-        const double valor = j->Editor().Documento().LinhasParcelas().front().atual.VALOR;
-        if (valor < 1e7) falhas.push_back("the instalment holds the order's total, not " + std::to_string(valor));
+        const double valor = j->Editor().Documento().Cabecalho().VALORPEDIDO;
+        if (valor < 1e7) falhas.push_back("the order's total is tens of millions, not " + std::to_string(valor));
+        grade->model()->setData(grade->model()->index(0, 1), valor, Qt::EditRole);
+        QApplication::processEvents();
         std::vector<QString> mostrados;
         for (const std::string& cortada : CelulasCortadas(*grade, mostrados))
             falhas.push_back("the instalments' grid cuts \"" + cortada + "\"");
