@@ -527,6 +527,12 @@ public:
     void RetirarDescontoSubtotal(const std::string& porque);
 
 private:
+    // The same with the items' IPI already summed (AtualizarTotais has just
+    // summed the items: nothing between changes them).
+    void DefinirValorBruto(double valor, double valorIPI);
+    void RecalcularValorLiquido(double valorIPI);
+    double CalcularTotais(double valorIPI);
+
     TEditorPedido& e_;
     TPainelTotais painel_;
 };

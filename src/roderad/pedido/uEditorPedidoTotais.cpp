@@ -46,7 +46,7 @@ void TEditorTotais::AtualizarTotais() {
     painel_.vrIPI = s.valorIPI;
     // The grid's quantity footer counts the items not cancelled.
     painel_.rodapeQtde = rtl::FormatFloat("###,###,##0.00##", s.qtdeRegular);
-    DefinirValorBruto(s.valorBruto);
+    DefinirValorBruto(s.valorBruto, s.valorIPI);
     e_.parcelas_.AtualizarResumoParcelas();
 }
 
@@ -55,10 +55,16 @@ void TEditorTotais::DefinirValorBruto(double valor) {
     RecalcularValorLiquido();
 }
 
-double TEditorTotais::CalcularTotais() {
-    const TSomasItens s = SomarItens(e_.Regras(), e_.documento_);
+void TEditorTotais::DefinirValorBruto(double valor, double valorIPI) {
+    painel_.valorPedido = valor;
+    RecalcularValorLiquido(valorIPI);
+}
+
+double TEditorTotais::CalcularTotais() { return CalcularTotais(SomarItens(e_.Regras(), e_.documento_).valorIPI); }
+
+double TEditorTotais::CalcularTotais(double valorIPI) {
     const long double subtotal = static_cast<long double>(painel_.valorPedido) - painel_.descontoItems +
-                                 painel_.acrescimoItems + e_.documento_.Cabecalho().VR_FRETE + s.valorIPI;
+                                 painel_.acrescimoItems + e_.documento_.Cabecalho().VR_FRETE + valorIPI;
     painel_.subtotal = static_cast<double>(core::RoundHalfEven(2, subtotal));
     long double liquido;
     if (painel_.tipoDesconto == 1)
@@ -76,7 +82,12 @@ double TEditorTotais::CalcularTotais() {
 
 void TEditorTotais::RecalcularValorLiquido() {
     if (!painel_.visivel) return;
-    long double a = CalcularTotais();
+    RecalcularValorLiquido(SomarItens(e_.Regras(), e_.documento_).valorIPI);
+}
+
+void TEditorTotais::RecalcularValorLiquido(double valorIPI) {
+    if (!painel_.visivel) return;
+    long double a = CalcularTotais(valorIPI);
     const double taxa = e_.formaPgto_ ? e_.formaPgto_->taxaJuros : 0;
     const int prazoLivre = e_.formaPgto_ ? e_.formaPgto_->prazoMedMin : 0;
     // Without interest the surcharge is a hand one: typed in this window, or

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "brevanto/uDescontos.h"
 #include "ov_api/uMoney.h"
@@ -13,15 +12,37 @@ namespace roderad {
 
 namespace {
 
-std::unique_ptr<brevanto::TDesconto> Desconto(const TRegrasValores& regras) {
-    if (regras.metodoArred == "A") return std::make_unique<brevanto::TDescontoABNT>();
-    return std::make_unique<brevanto::TDescontoPadrao>();
+// The discount strategy of the company's rounding method. The strategies keep
+// no state: one of each serves every calculation.
+brevanto::TDesconto& Desconto(const TRegrasValores& regras) {
+    static brevanto::TDescontoABNT abnt;
+    static brevanto::TDescontoPadrao padrao;
+    if (regras.metodoArred == "A") return abnt;
+    return padrao;
 }
 
 bool EhAcrescimo(const TItemPedidoLinha& item) { return item.ACRESCIMO_DESCONTO == "A"; }
 
 // The sign the row's percentage takes: a surcharge adds, anything else subtracts.
 long double Sinal(const TItemPedidoLinha& item) { return EhAcrescimo(item) ? 1.0L : -1.0L; }
+
+// The net and IPI values from the row's gross value (ValorBrutoItem) already
+// computed: the sums of an order take it once per row.
+double ValorLiquidoDoBruto(const TRegrasValores& regras, const TItemPedidoLinha& item, double valorBruto) {
+    const long double bruto = valorBruto;
+    if (EhAcrescimo(item))
+        return static_cast<double>(
+            bruto + brevanto::TAcrescimoPadrao().CalcularAcrescimo(item.QTDE, item.VALORUNIT, item.DESCONTO));
+    return static_cast<double>(bruto - Desconto(regras).CalcularDesconto(item.QTDE, item.VALORUNIT, item.DESCONTO));
+}
+
+double ValorIPIDoBruto(const TRegrasValores& regras, const TItemPedidoLinha& item, double valorBruto) {
+    const long double base = ArredondarCentavos(
+        regras, static_cast<long double>(valorBruto) * (1.0L + Sinal(item) * item.DESCONTO / 100.0L));
+    const long double ipi = static_cast<long double>(item.NPERCIPI) * base / 100.0L;
+    if (regras.metodoCalcVrICMS == 1) return static_cast<double>(core::TruncTo(-2, ipi));
+    return static_cast<double>(core::RoundHalfEven(2, ipi));
+}
 
 }  // namespace
 
@@ -39,26 +60,18 @@ double ValorBrutoItem(const TRegrasValores& regras, const TItemPedidoLinha& item
 // gave is all that separates the two, so a price with more decimals than
 // cents (3 x 12,3456 = 37,0368, gross 37,04) shows no discount nobody gave.
 double ValorLiquidoItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
-    const long double bruto = ValorBrutoItem(regras, item);
-    if (EhAcrescimo(item))
-        return static_cast<double>(
-            bruto + brevanto::TAcrescimoPadrao().CalcularAcrescimo(item.QTDE, item.VALORUNIT, item.DESCONTO));
-    return static_cast<double>(bruto - Desconto(regras)->CalcularDesconto(item.QTDE, item.VALORUNIT, item.DESCONTO));
+    return ValorLiquidoDoBruto(regras, item, ValorBrutoItem(regras, item));
 }
 
 double ValorDescontoItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
     if (item.ACRESCIMO_DESCONTO == "D")
-        return static_cast<double>(Desconto(regras)->CalcularDesconto(item.QTDE, item.VALORUNIT, item.DESCONTO));
+        return static_cast<double>(Desconto(regras).CalcularDesconto(item.QTDE, item.VALORUNIT, item.DESCONTO));
     return static_cast<double>(
         brevanto::TAcrescimoPadrao().CalcularAcrescimo(item.QTDE, item.VALORUNIT, item.DESCONTO));
 }
 
 double ValorIPIItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
-    const long double base = ArredondarCentavos(
-        regras, static_cast<long double>(ValorBrutoItem(regras, item)) * (1.0L + Sinal(item) * item.DESCONTO / 100.0L));
-    const long double ipi = static_cast<long double>(item.NPERCIPI) * base / 100.0L;
-    if (regras.metodoCalcVrICMS == 1) return static_cast<double>(core::TruncTo(-2, ipi));
-    return static_cast<double>(core::RoundHalfEven(2, ipi));
+    return ValorIPIDoBruto(regras, item, ValorBrutoItem(regras, item));
 }
 
 double TotalItem(const TRegrasValores& regras, const TItemPedidoLinha& item) {
@@ -167,13 +180,14 @@ TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& doc
         qtde += item.QTDE;
         if (item.STATUS != "E") continue;
         qtdeE += item.QTDE;
-        const long double b = ValorBrutoItem(regras, item);
-        const long double l = ValorLiquidoItem(regras, item);
+        const double valorBruto = ValorBrutoItem(regras, item);
+        const long double b = valorBruto;
+        const long double l = ValorLiquidoDoBruto(regras, item, valorBruto);
         bruto += b;
         if (item.ACRESCIMO_DESCONTO == "D") desconto += b - l;
         if (item.ACRESCIMO_DESCONTO == "A") acrescimo += b - l;
         if (item.TIPOPRODUTO == "2" || item.TIPOPRODUTO == "3") servicos += l;
-        ipi += ValorIPIItem(regras, item);
+        ipi += ValorIPIDoBruto(regras, item, valorBruto);
         pesoB += item.NPESO_BRUTO;
         pesoL += item.NPESO_LIQ;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ov_api/uExceptions.h"
+#include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "rtl/StrUtils.h"
 
@@ -62,6 +63,54 @@ TEST(Bundle, SetReplacesLinesWithoutRegardToCase) {
     b->SetString("AÇÃO", "y");
     EXPECT_EQ(b->Count(), 2);
     EXPECT_EQ(b->GetString("Ação"), "y");
+}
+
+// A name is found as AnsiSameText compares it: ASCII names without regard to
+// case, accented ones through the collation (the accent counts, its case does not).
+TEST(Bundle, NamesAreFoundAsTheCollationComparesThem) {
+    core::TqvStringList l;
+    for (const char* linha : {"sem separador", "Ação=1", "host2=2", " PRECO =3", "=4", "x y=5", "e=6", "Host=7", "K=8",
+                              "Dispositivos.CodBarrasBalanca=9", "Miscelaneas.Operação=10"})
+        l.Add(linha);
+    const char* const nomes[] = {"Host",
+                                 "HOST",
+                                 "host2",
+                                 "Ação",
+                                 "AÇÃO",
+                                 "acao",
+                                 "Preço",
+                                 "preco",
+                                 "é",
+                                 "e",
+                                 "E",
+                                 "",
+                                 "x y",
+                                 "X Y",
+                                 "K",
+                                 "k",
+                                 "Hos",
+                                 "Hostt",
+                                 " Host",
+                                 "dispositivos.codbarrasbalanca",
+                                 "Dispositivos.CodBarrasBalanç",
+                                 "MISCELANEAS.OPERAÇÃO",
+                                 "Miscelaneas.Operacao"};
+    for (const char* nome : nomes) {
+        int esperado = -1;
+        for (std::size_t i = 0; i < l.Count() && esperado < 0; ++i) {
+            const std::string& s = l[i];
+            const std::size_t p = s.find('=');
+            if (p != std::string::npos && rtl::AnsiSameText(rtl::Trim(s.substr(0, p)), nome))
+                esperado = static_cast<int>(i);
+        }
+        EXPECT_EQ(l.IndexOfName(nome), esperado) << nome;
+    }
+    EXPECT_EQ(l.IndexOfName("host"), 7);
+    EXPECT_EQ(l.IndexOfName("AÇÃO"), 1);
+    EXPECT_EQ(l.IndexOfName("acao"), -1);
+    EXPECT_EQ(l.IndexOfName("preco"), 3);
+    EXPECT_EQ(l.IndexOfName("DISPOSITIVOS.CODBARRASBALANCA"), 9);
+    EXPECT_EQ(l.IndexOfName("miscelaneas.operação"), 10);
 }
 
 TEST(Bundle, NamesAndValuesAreTrimmed) {
