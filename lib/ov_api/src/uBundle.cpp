@@ -1,7 +1,5 @@
 #include "uBundle.h"
 
-#include <cstdint>
-#include <cstring>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -39,34 +37,7 @@ std::string RawValue(std::string_view line) {
     return std::string(line.substr(eq + 1));
 }
 
-// Whether every byte is below 0x80, eight at a time.
-bool Ascii(std::string_view s) {
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t oito;
-        std::memcpy(&oito, s.data() + i, 8);
-        if (oito & 0x8080808080808080ULL) return false;
-    }
-    for (; i < s.size(); ++i)
-        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-    return true;
-}
-
-// Names compare as AnsiSameText compares them. Two ASCII names (every name
-// the settings read at each lookup) are equal only when their bytes are,
-// letters without regard to case: that comparison needs no collation.
-bool SameKey(std::string_view a, std::string_view b) {
-    if (!Ascii(a) || !Ascii(b)) return rtl::AnsiSameText(a, b);
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x == y) continue;
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
+bool SameKey(std::string_view a, std::string_view b) { return rtl::AnsiSameText(a, b); }
 
 // Splits a text into lines at CR LF, CR or LF; a final line break adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text) {

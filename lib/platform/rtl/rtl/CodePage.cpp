@@ -716,6 +716,10 @@ std::string RemoveAccents(std::string_view s) { return MapChars(s, BaseCp); }
 
 int AnsiCompareText(std::string_view a, std::string_view b) { return CompareLevels(a, b, false); }
 int AnsiCompareStr(std::string_view a, std::string_view b) { return CompareLevels(a, b, true); }
-bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
+bool AnsiSameText(std::string_view a, std::string_view b) {
+    // Two ASCII texts of different lengths never compare equal.
+    if (a.size() != b.size() && Ascii(a) && Ascii(b)) return false;
+    return AnsiCompareText(a, b) == 0;
+}
 
 }  // namespace rtl
