@@ -894,10 +894,8 @@ void TDataSet::SetFieldData(TField& field, const Variant& value) {
     }
     if (override_ && field.FieldNo() >= 0) {
         // A record being applied: the value goes straight into it.
-        Variant v = field.Coerce(value);
-        std::vector<Variant> vals = DecodeRecord(override_->cur);
-        vals[static_cast<std::size_t>(field.FieldNo())] = std::move(v);
-        std::uint8_t* rec = store_->Encode(vals);
+        // Only that value changes: the others are copied as stored, not decoded.
+        std::uint8_t* rec = store_->Replace(override_->cur, field.FieldNo(), field.Coerce(value));
         store_->Release(override_->cur);
         override_->cur = rec;
         calcValid_ = false;

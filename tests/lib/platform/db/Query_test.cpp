@@ -434,6 +434,73 @@ TEST_F(QueryTest, UpdateHookWritesTheRecordAndSeesOldAndNewValues) {
     EXPECT_EQ(Scalar("select GRUPO from T_QRY where ID = 1").AsInteger(), 99);
 }
 
+// A value the update hook sets in the record being written changes that
+// field alone: texts before and after it, numbers, dates and flags read as
+// they did, whether the text grows, shrinks, empties or turns null, and the
+// record keeps them once written.
+TEST_F(QueryTest, AValueSetWhileWritingChangesThatFieldAlone) {
+    const struct {
+        const char* campo;
+        Variant valor;
+        const char* lido;  // "" with nulo
+        bool nulo;
+    } casos[] = {
+        {"NOME", Variant("Um nome bem mais comprido"), "Um nome bem mais comprido", false},
+        {"NOME", Variant("N"), "N", false},
+        {"NOME", Variant(""), "", true},  // an empty text is stored null
+        {"NOME", Variant::Null(), "", true},
+        {"COD", Variant("ZZ"), "ZZ", false},
+        {"COD", Variant::Null(), "", true},
+        {"OBS", Variant("outra observação, mais longa"), "outra observação, mais longa", false},
+        {"OBS", Variant::Null(), "", true},
+        {"ID", Variant(1), "1", false},
+        {"GRUPO", Variant(-7), "-7", false},
+        {"GRUPO", Variant::Null(), "", true},
+        {"VAL", Variant(123.45), "123,45", false},
+        {"QTD", Variant(0.125), "0,125", false},
+        {"DT", Variant::FromDate(rtl::EncodeDate(2025, 12, 31)), "31/12/2025", false},
+        {"FLAG", Variant(false), "False", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " <- " + (c.nulo ? std::string("null") : std::string(c.lido)));
+        TIBQuery q(db_.get(), tx_.get(), "qryDados");
+        q.SetSQLText("select * from T_QRY where ID = 1");
+        q.SetCachedUpdates(true);
+        std::vector<Variant> antes, depois;
+        q.OnUpdateRecord = [&](TDataSet& ds, db::TUpdateKind, db::TUpdateAction& action) {
+            for (db::TField* f : ds.Fields()) antes.push_back(f->Value());
+            ds.FieldByName(c.campo).SetValue(c.valor);
+            for (db::TField* f : ds.Fields()) depois.push_back(f->Value());
+            action = db::uaApplied;
+        };
+        q.Open();
+        q.Edit();
+        q.FieldByName("GRUPO").SetAsInteger(5);
+        q.Post();
+        q.ApplyUpdates();
+        ASSERT_EQ(depois.size(), antes.size());
+        auto confere = [&](const std::vector<Variant>& valores, const char* quando) {
+            SCOPED_TRACE(quando);
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                const db::TField& f = q.Fields()[i];
+                SCOPED_TRACE(f.FieldName());
+                const auto k = static_cast<std::size_t>(i);
+                if (f.FieldName() == c.campo) {
+                    EXPECT_EQ(valores[k].IsNull(), c.nulo);
+                    EXPECT_EQ(rtl::VarToStr(valores[k]), c.lido);
+                } else {
+                    EXPECT_EQ(valores[k].IsNull(), antes[k].IsNull());
+                    EXPECT_EQ(rtl::VarToStr(valores[k]), rtl::VarToStr(antes[k]));
+                }
+            }
+        };
+        confere(depois, "in the hook");
+        std::vector<Variant> gravados;
+        for (db::TField* f : q.Fields()) gravados.push_back(f->Value());
+        confere(gravados, "once written");
+    }
+}
+
 TEST_F(QueryTest, UpdateErrorHandlerDecidesWhatHappens) {
     auto q = CachedQuery();
     Exec("update T_QRY set NOME = 'Outro' where ID = 1");
