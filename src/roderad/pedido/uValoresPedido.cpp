@@ -1,7 +1,11 @@
 #include "uValoresPedido.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "brevanto/uDescontos.h"
 #include "ov_api/uMoney.h"
@@ -169,7 +173,9 @@ double ValorLiquidoUnitario(const TRegrasValores& regras, const TItemPedidoLinha
         ArredondarCentavos(regras, (1.0L + Sinal(item) * item.DESCONTO / 100.0L) * item.VALORUNIT));
 }
 
-TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& documento) {
+namespace {
+
+TSomasItens CalcularSomas(const TRegrasValores& regras, const TDocumentoPedido& documento) {
     TSomasItens s;
     long double bruto = 0, desconto = 0, acrescimo = 0, servicos = 0, ipi = 0, pesoB = 0, pesoL = 0, qtde = 0,
                 qtdeE = 0;
@@ -201,6 +207,46 @@ TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& doc
     s.qtdeTotal = static_cast<double>(qtde);
     s.qtdeRegular = static_cast<double>(qtdeE);
     return s;
+}
+
+// Everything the sums read, bit for bit: the rules, then per live row (in
+// order, for the order of the additions counts) its numbers and what its
+// status, kind and product type say to the sums.
+void EntradasDasSomas(const TRegrasValores& regras, const TDocumentoPedido& documento, std::vector<std::uint64_t>& e) {
+    e.clear();
+    e.push_back((regras.metodoArred == "A" ? 1u : 0u) | (regras.metodoArred == "T" ? 2u : 0u));
+    e.push_back(static_cast<std::uint32_t>(regras.metodoCalcVrICMS));
+    for (const auto& linha : documento.LinhasItens()) {
+        if (linha.Excluida()) continue;
+        const TItemPedidoLinha& item = linha.atual;
+        e.push_back((item.STATUS == "E" ? 1u : 0u) | (item.ACRESCIMO_DESCONTO == "D" ? 2u : 0u) |
+                    (item.ACRESCIMO_DESCONTO == "A" ? 4u : 0u) |
+                    (item.TIPOPRODUTO == "2" || item.TIPOPRODUTO == "3" ? 8u : 0u));
+        for (const double v :
+             {item.QTDE, item.VALORUNIT, item.DESCONTO, item.NPERCIPI, item.NPESO_BRUTO, item.NPESO_LIQ})
+            e.push_back(std::bit_cast<std::uint64_t>(v));
+    }
+}
+
+}  // namespace
+
+// A post sums the same rows several times (its bounds, the totals before and
+// after the hooks, the save's check of the header): the last sums are given
+// again while every value they read is the same, to the bit.
+TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& documento) {
+    struct TUltimas {
+        std::vector<std::uint64_t> entradas, novas;
+        TSomasItens somas;
+        bool validas = false;
+    };
+    thread_local TUltimas ultimas;
+    EntradasDasSomas(regras, documento, ultimas.novas);
+    if (ultimas.validas && ultimas.novas == ultimas.entradas) return ultimas.somas;
+    ultimas.validas = false;
+    ultimas.somas = CalcularSomas(regras, documento);
+    std::swap(ultimas.entradas, ultimas.novas);
+    ultimas.validas = true;
+    return ultimas.somas;
 }
 
 double ValorParcela(int n, double total) {
