@@ -4,6 +4,7 @@
 // conflicts between two connections, master-detail and record refresh.
 #include "db/Query.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -498,6 +499,79 @@ TEST_F(QueryTest, AValueSetWhileWritingChangesThatFieldAlone) {
         std::vector<Variant> gravados;
         for (db::TField* f : q.Fields()) gravados.push_back(f->Value());
         confere(gravados, "once written");
+    }
+}
+
+// While a record is written, a field's new value differs from its old one
+// exactly when their values compare different (0 and -0 are one number; a
+// value typed again is no change; null against a value is one); an inserted
+// record has no old values.
+TEST_F(QueryTest, ANewValueDiffersFromTheOldOneAsTheirValuesCompare) {
+    Exec("update T_QRY set QTD = 0 where ID = 2");
+    tx_->CommitRetaining();
+    const struct {
+        const char* nome;
+        std::function<void(TIBQuery&)> editar;
+        std::vector<std::string> alterados;
+    } casos[] = {
+        {"a number", [](TIBQuery& q) { q.FieldByName("GRUPO").SetAsInteger(5); }, {"GRUPO"}},
+        {"a longer text and a null one",
+         [](TIBQuery& q) {
+             q.FieldByName("NOME").SetAsString("Outro nome mais longo");
+             q.FieldByName("COD").Clear();
+         },
+         {"NOME", "COD"}},
+        {"a value typed again",
+         [](TIBQuery& q) {
+             q.FieldByName("NOME").SetAsString("Nome 2");
+             q.FieldByName("VAL").SetValue(Variant(10.25));
+             q.FieldByName("GRUPO").SetAsInteger(5);
+         },
+         {"GRUPO"}},
+        {"minus zero for zero",
+         [](TIBQuery& q) {
+             q.FieldByName("QTD").SetValue(Variant(-0.0));
+             q.FieldByName("GRUPO").SetAsInteger(5);
+         },
+         {"GRUPO"}},
+        {"a date, a flag, a currency value and a text blob",
+         [](TIBQuery& q) {
+             q.FieldByName("DT").SetAsDateTime(rtl::EncodeDate(2025, 12, 31));
+             q.FieldByName("FLAG").SetAsBoolean(false);
+             q.FieldByName("VAL").SetValue(Variant(11.0));
+             q.FieldByName("OBS").SetAsString("outra");
+         },
+         {"VAL", "DT", "FLAG", "OBS"}},
+        {"an inserted record",
+         [](TIBQuery& q) {
+             q.Append();
+             q.FieldByName("ID").SetAsInteger(9);
+             q.FieldByName("NOME").SetAsString("Novo");
+         },
+         {"ID", "NOME"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TIBQuery q(db_.get(), tx_.get(), "qryDados");
+        q.SetSQLText("select * from T_QRY where ID = 2");
+        q.SetCachedUpdates(true);
+        std::vector<std::string> alterados;
+        q.OnUpdateRecord = [&](TDataSet& ds, db::TUpdateKind, db::TUpdateAction& action) {
+            for (db::TField* f : ds.Fields()) {
+                SCOPED_TRACE(f->FieldName());
+                const Variant novo = f->NewValue();
+                const bool difere = !novo.IsEmpty() && novo != f->OldValue();
+                EXPECT_EQ(ds.NewValueDiffers(*f), difere);
+                if (difere) alterados.push_back(f->FieldName());
+            }
+            action = db::uaApplied;
+        };
+        q.Open();
+        q.Edit();
+        c.editar(q);
+        q.Post();
+        q.ApplyUpdates();
+        EXPECT_EQ(alterados, c.alterados);
     }
 }
 
