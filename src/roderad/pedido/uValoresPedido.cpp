@@ -209,22 +209,28 @@ TSomasItens CalcularSomas(const TRegrasValores& regras, const TDocumentoPedido& 
     return s;
 }
 
+// Whether a text is the one character c (the codes the sums look for).
+bool Codigo(const std::string& texto, char c) { return texto.size() == 1 && texto[0] == c; }
+
 // Everything the sums read, bit for bit: the rules, then per live row (in
 // order, for the order of the additions counts) its numbers and what its
 // status, kind and product type say to the sums.
 void EntradasDasSomas(const TRegrasValores& regras, const TDocumentoPedido& documento, std::vector<std::uint64_t>& e) {
     e.clear();
-    e.push_back((regras.metodoArred == "A" ? 1u : 0u) | (regras.metodoArred == "T" ? 2u : 0u));
+    e.push_back((Codigo(regras.metodoArred, 'A') ? 1u : 0u) | (Codigo(regras.metodoArred, 'T') ? 2u : 0u));
     e.push_back(static_cast<std::uint32_t>(regras.metodoCalcVrICMS));
     for (const auto& linha : documento.LinhasItens()) {
         if (linha.Excluida()) continue;
         const TItemPedidoLinha& item = linha.atual;
-        e.push_back((item.STATUS == "E" ? 1u : 0u) | (item.ACRESCIMO_DESCONTO == "D" ? 2u : 0u) |
-                    (item.ACRESCIMO_DESCONTO == "A" ? 4u : 0u) |
-                    (item.TIPOPRODUTO == "2" || item.TIPOPRODUTO == "3" ? 8u : 0u));
-        for (const double v :
-             {item.QTDE, item.VALORUNIT, item.DESCONTO, item.NPERCIPI, item.NPESO_BRUTO, item.NPESO_LIQ})
-            e.push_back(std::bit_cast<std::uint64_t>(v));
+        e.push_back((Codigo(item.STATUS, 'E') ? 1u : 0u) | (Codigo(item.ACRESCIMO_DESCONTO, 'D') ? 2u : 0u) |
+                    (Codigo(item.ACRESCIMO_DESCONTO, 'A') ? 4u : 0u) |
+                    (Codigo(item.TIPOPRODUTO, '2') || Codigo(item.TIPOPRODUTO, '3') ? 8u : 0u));
+        e.push_back(std::bit_cast<std::uint64_t>(item.QTDE));
+        e.push_back(std::bit_cast<std::uint64_t>(item.VALORUNIT));
+        e.push_back(std::bit_cast<std::uint64_t>(item.DESCONTO));
+        e.push_back(std::bit_cast<std::uint64_t>(item.NPERCIPI));
+        e.push_back(std::bit_cast<std::uint64_t>(item.NPESO_BRUTO));
+        e.push_back(std::bit_cast<std::uint64_t>(item.NPESO_LIQ));
     }
 }
 
