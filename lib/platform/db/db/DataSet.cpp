@@ -888,6 +888,8 @@ bool TDataSet::NewValueDiffers(const TField& field) const {
     const std::uint8_t* novo = override_->cur;
     const std::uint8_t* antigo =
         override_->status == usInserted ? nullptr : (override_->old ? override_->old : override_->cur);
+    // A field of a type the record does not store reads null either way.
+    if (l.tipos[static_cast<std::size_t>(no)] == detail::Slot::None) return false;
     const bool novoNulo = !novo || l.IsNull(novo, no);
     const bool antigoNulo = !antigo || l.IsNull(antigo, no);
     if (novoNulo || antigoNulo) return novoNulo != antigoNulo;
