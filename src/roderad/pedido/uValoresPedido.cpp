@@ -1,11 +1,7 @@
 #include "uValoresPedido.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "brevanto/uDescontos.h"
 #include "ov_api/uMoney.h"
@@ -173,9 +169,7 @@ double ValorLiquidoUnitario(const TRegrasValores& regras, const TItemPedidoLinha
         ArredondarCentavos(regras, (1.0L + Sinal(item) * item.DESCONTO / 100.0L) * item.VALORUNIT));
 }
 
-namespace {
-
-TSomasItens CalcularSomas(const TRegrasValores& regras, const TDocumentoPedido& documento) {
+TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& documento) {
     TSomasItens s;
     long double bruto = 0, desconto = 0, acrescimo = 0, servicos = 0, ipi = 0, pesoB = 0, pesoL = 0, qtde = 0,
                 qtdeE = 0;
@@ -207,52 +201,6 @@ TSomasItens CalcularSomas(const TRegrasValores& regras, const TDocumentoPedido& 
     s.qtdeTotal = static_cast<double>(qtde);
     s.qtdeRegular = static_cast<double>(qtdeE);
     return s;
-}
-
-// Whether a text is the one character c (the codes the sums look for).
-bool Codigo(const std::string& texto, char c) { return texto.size() == 1 && texto[0] == c; }
-
-// Everything the sums read, bit for bit: the rules, then per live row (in
-// order, for the order of the additions counts) its numbers and what its
-// status, kind and product type say to the sums.
-void EntradasDasSomas(const TRegrasValores& regras, const TDocumentoPedido& documento, std::vector<std::uint64_t>& e) {
-    e.clear();
-    e.push_back((Codigo(regras.metodoArred, 'A') ? 1u : 0u) | (Codigo(regras.metodoArred, 'T') ? 2u : 0u));
-    e.push_back(static_cast<std::uint32_t>(regras.metodoCalcVrICMS));
-    for (const auto& linha : documento.LinhasItens()) {
-        if (linha.Excluida()) continue;
-        const TItemPedidoLinha& item = linha.atual;
-        e.push_back((Codigo(item.STATUS, 'E') ? 1u : 0u) | (Codigo(item.ACRESCIMO_DESCONTO, 'D') ? 2u : 0u) |
-                    (Codigo(item.ACRESCIMO_DESCONTO, 'A') ? 4u : 0u) |
-                    (Codigo(item.TIPOPRODUTO, '2') || Codigo(item.TIPOPRODUTO, '3') ? 8u : 0u));
-        e.push_back(std::bit_cast<std::uint64_t>(item.QTDE));
-        e.push_back(std::bit_cast<std::uint64_t>(item.VALORUNIT));
-        e.push_back(std::bit_cast<std::uint64_t>(item.DESCONTO));
-        e.push_back(std::bit_cast<std::uint64_t>(item.NPERCIPI));
-        e.push_back(std::bit_cast<std::uint64_t>(item.NPESO_BRUTO));
-        e.push_back(std::bit_cast<std::uint64_t>(item.NPESO_LIQ));
-    }
-}
-
-}  // namespace
-
-// A post sums the same rows several times (its bounds, the totals before and
-// after the hooks, the save's check of the header): the last sums are given
-// again while every value they read is the same, to the bit.
-TSomasItens SomarItens(const TRegrasValores& regras, const TDocumentoPedido& documento) {
-    struct TUltimas {
-        std::vector<std::uint64_t> entradas, novas;
-        TSomasItens somas;
-        bool validas = false;
-    };
-    thread_local TUltimas ultimas;
-    EntradasDasSomas(regras, documento, ultimas.novas);
-    if (ultimas.validas && ultimas.novas == ultimas.entradas) return ultimas.somas;
-    ultimas.validas = false;
-    ultimas.somas = CalcularSomas(regras, documento);
-    std::swap(ultimas.entradas, ultimas.novas);
-    ultimas.validas = true;
-    return ultimas.somas;
 }
 
 double ValorParcela(int n, double total) {

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace roderad {
 namespace {
 
@@ -96,76 +94,6 @@ TEST(ValoresItem, SomasContamSoRegularesPorTipo) {
     EXPECT_DOUBLE_EQ(s.valorServicos, 106);
     EXPECT_DOUBLE_EQ(s.qtdeTotal, 6);
     EXPECT_DOUBLE_EQ(s.qtdeRegular, 4);
-}
-
-// The sums of a document whose rows or rules changed since the last sums are
-// those of the document as it is now, whichever value changed: each case
-// sums the changed document alone first, then the document as it was, then
-// the changed one again, which must give what it gave alone.
-TEST(ValoresItem, SomasAcompanhamCadaValorQueMuda) {
-    struct Caso {
-        const char* nome;
-        std::function<void(TRegrasValores&, TDocumentoPedido&)> mudar;
-    };
-    auto item = [](TDocumentoPedido& d, int n) -> TItemPedidoLinha& { return d.LinhasItens()[n].atual; };
-    const Caso casos[] = {
-        {"quantity", [&](TRegrasValores&, TDocumentoPedido& d) { item(d, 1).QTDE = 5; }},
-        {"unit price", [&](TRegrasValores&, TDocumentoPedido& d) { item(d, 1).VALORUNIT = 12.3456; }},
-        {"discount", [&](TRegrasValores&, TDocumentoPedido& d) { item(d, 0).DESCONTO = 15; }},
-        {"IPI", [&](TRegrasValores&, TDocumentoPedido& d) { item(d, 0).NPERCIPI = 7; }},
-        {"gross weight", [&](TRegrasValores&, TDocumentoPedido& d) { item(d, 2).NPESO_BRUTO = 4.5; }},
-        {"net weight", [&](TRegrasValores&, TDocumentoPedido& d) { item(d, 2).NPESO_LIQ = 3.5; }},
-        {"status", [&](TRegrasValores&, TDocumentoPedido& d) { item(d, 1).STATUS = "C"; }},
-        {"discount becomes surcharge",
-         [&](TRegrasValores&, TDocumentoPedido& d) { item(d, 0).ACRESCIMO_DESCONTO = "A"; }},
-        {"product type", [&](TRegrasValores&, TDocumentoPedido& d) { item(d, 2).TIPOPRODUTO = "1"; }},
-        {"row deleted", [&](TRegrasValores&, TDocumentoPedido& d) { d.ExcluirItem(item(d, 1).ITEM_ID); }},
-        {"row added",
-         [&](TRegrasValores&, TDocumentoPedido& d) {
-             TItemPedidoLinha i = Linha(1, 5);
-             i.ITEM_ID = d.MaiorItemId() + 1;
-             d.AdicionarItem(i);
-         }},
-        {"rounding by truncation", [&](TRegrasValores& r, TDocumentoPedido&) { r.metodoArred = "T"; }},
-        {"ABNT discounts", [&](TRegrasValores& r, TDocumentoPedido&) { r.metodoArred = "A"; }},
-        {"IPI truncated", [&](TRegrasValores& r, TDocumentoPedido&) { r.metodoCalcVrICMS = 1; }},
-    };
-    auto igual = [](const TSomasItens& a, const TSomasItens& b) {
-        EXPECT_EQ(a.qtdeItens, b.qtdeItens);
-        for (auto campo : {&TSomasItens::valorBruto, &TSomasItens::descontoItens, &TSomasItens::acrescimoItens,
-                           &TSomasItens::valorServicos, &TSomasItens::valorIPI, &TSomasItens::pesoBruto,
-                           &TSomasItens::pesoLiquido, &TSomasItens::qtdeTotal, &TSomasItens::qtdeRegular})
-            EXPECT_EQ(a.*campo, b.*campo);
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        TRegrasValores r;
-        TDocumentoPedido d;
-        d.Novo({});
-        TItemPedidoLinha a = Linha(3, 19.99, 10, "D", 5);
-        a.ITEM_ID = 1;
-        TItemPedidoLinha b = Linha(3, 0.3351);
-        b.ITEM_ID = 2;
-        TItemPedidoLinha s = Linha(1, 30.5);
-        s.ITEM_ID = 3;
-        s.TIPOPRODUTO = "3";
-        s.NPESO_BRUTO = 2;
-        s.NPESO_LIQ = 1.5;
-        for (const auto& i : {a, b, s}) d.AdicionarItem(i);
-        TRegrasValores r2 = r;
-        TDocumentoPedido d2 = d;
-        c.mudar(r2, d2);
-        const TSomasItens sozinho = SomarItens(r2, d2);
-        const TSomasItens antes = SomarItens(r, d);
-        const TSomasItens depois = SomarItens(r2, d2);
-        igual(depois, sozinho);
-        // Every case changes the sums, or it would prove nothing.
-        EXPECT_FALSE(antes.qtdeItens == sozinho.qtdeItens && antes.valorBruto == sozinho.valorBruto &&
-                     antes.descontoItens == sozinho.descontoItens && antes.acrescimoItens == sozinho.acrescimoItens &&
-                     antes.valorServicos == sozinho.valorServicos && antes.valorIPI == sozinho.valorIPI &&
-                     antes.pesoBruto == sozinho.pesoBruto && antes.pesoLiquido == sozinho.pesoLiquido &&
-                     antes.qtdeTotal == sozinho.qtdeTotal && antes.qtdeRegular == sozinho.qtdeRegular);
-    }
 }
 
 // The bounds of an item and of an order: what reaches them is taken, a unit
