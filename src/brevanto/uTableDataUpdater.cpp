@@ -50,11 +50,7 @@ bool CampoDeDados(const db::TField& f) { return f.FieldKind() == db::fkData && f
 
 // A field whose value is being written: a new value that differs from the old
 // one (a provider's delta leaves untouched fields' new value unassigned).
-bool Alterado(const db::TField& f) {
-    const rtl::Variant novo = f.NewValue();
-    if (novo.IsEmpty()) return false;
-    return novo != f.OldValue();
-}
+bool Alterado(const db::TField& f) { return f.DataSet().NewValueDiffers(f); }
 
 // Appending a line adds the text and a line break.
 void Linha(std::string& sql, const std::string& texto) {

@@ -1,18 +1,61 @@
 #include "uDocumentoPedido.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace roderad {
 
 namespace {
+
+// The same value to the bit (a double's sign of zero and NaN included), so
+// that a row found the same keeps exactly the original it would have been given.
+bool Mesmo(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool Mesmo(std::int32_t a, std::int32_t b) { return a == b; }
+bool Mesmo(const std::string& a, const std::string& b) { return a == b; }
+template <typename T>
+bool Mesmo(const std::optional<T>& a, const std::optional<T>& b) {
+    return a.has_value() == b.has_value() && (!a || Mesmo(*a, *b));
+}
+
+// Every member of two item rows (the binding below names them all: a member
+// added to the row and not compared here does not compile).
+bool MesmaLinha(const TItemPedidoLinha& x, const TItemPedidoLinha& y) {
+    const auto& [a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20, a21,
+                 a22, a23, a24, a25, a26, a27, a28, a29, a30, a31, a32, a33, a34, a35, a36, a37, a38, a39, a40, a41,
+                 a42, a43, a44] = x;
+    const auto& [b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15, b16, b17, b18, b19, b20, b21,
+                 b22, b23, b24, b25, b26, b27, b28, b29, b30, b31, b32, b33, b34, b35, b36, b37, b38, b39, b40, b41,
+                 b42, b43, b44] = y;
+    return Mesmo(a0, b0) && Mesmo(a1, b1) && Mesmo(a2, b2) && Mesmo(a3, b3) && Mesmo(a4, b4) && Mesmo(a5, b5) &&
+           Mesmo(a6, b6) && Mesmo(a7, b7) && Mesmo(a8, b8) && Mesmo(a9, b9) && Mesmo(a10, b10) && Mesmo(a11, b11) &&
+           Mesmo(a12, b12) && Mesmo(a13, b13) && Mesmo(a14, b14) && Mesmo(a15, b15) && Mesmo(a16, b16) &&
+           Mesmo(a17, b17) && Mesmo(a18, b18) && Mesmo(a19, b19) && Mesmo(a20, b20) && Mesmo(a21, b21) &&
+           Mesmo(a22, b22) && Mesmo(a23, b23) && Mesmo(a24, b24) && Mesmo(a25, b25) && Mesmo(a26, b26) &&
+           Mesmo(a27, b27) && Mesmo(a28, b28) && Mesmo(a29, b29) && Mesmo(a30, b30) && Mesmo(a31, b31) &&
+           Mesmo(a32, b32) && Mesmo(a33, b33) && Mesmo(a34, b34) && Mesmo(a35, b35) && Mesmo(a36, b36) &&
+           Mesmo(a37, b37) && Mesmo(a38, b38) && Mesmo(a39, b39) && Mesmo(a40, b40) && Mesmo(a41, b41) &&
+           Mesmo(a42, b42) && Mesmo(a43, b43) && Mesmo(a44, b44);
+}
+
+// The values a confirmed row keeps as its original: its current ones. An
+// item row already holding them is left as it is (copying 45 members of each
+// of an order's rows at every save).
+template <typename T>
+void Confirmar(TLinha<T>& l) {
+    l.original = l.atual;
+}
+void Confirmar(TLinha<TItemPedidoLinha>& l) {
+    if (!l.original || !MesmaLinha(*l.original, l.atual)) l.original = l.atual;
+}
 
 template <typename T>
 void ConfirmarLinhas(std::vector<TLinha<T>>& linhas) {
     linhas.erase(std::remove_if(linhas.begin(), linhas.end(), [](const TLinha<T>& l) { return l.Excluida(); }),
                  linhas.end());
     for (auto& l : linhas) {
-        l.original = l.atual;
+        Confirmar(l);
         l.estado = TEstadoLinha::Inalterada;
     }
 }

@@ -875,6 +875,42 @@ Variant TDataSet::GetOldFieldData(const TField& field) const {
     return v;
 }
 
+bool TDataSet::NewValueDiffers(const TField& field) const {
+    const int no = field.FieldNo();
+    if (!storedReads_ || !override_ || field.FieldKind() != fkData || no < 0 || !store_ || !store_->layout) {
+        const Variant novo = field.NewValue();
+        if (novo.IsEmpty()) return false;
+        return novo != field.OldValue();
+    }
+    // The record being applied: its current bytes are the new value (never
+    // unassigned), its original ones (none for an insertion) the old value.
+    const detail::RecordLayout& l = *store_->layout;
+    const std::uint8_t* novo = override_->cur;
+    const std::uint8_t* antigo =
+        override_->status == usInserted ? nullptr : (override_->old ? override_->old : override_->cur);
+    // A field of a type the record does not store reads null either way.
+    if (l.tipos[static_cast<std::size_t>(no)] == detail::Slot::None) return false;
+    const bool novoNulo = !novo || l.IsNull(novo, no);
+    const bool antigoNulo = !antigo || l.IsNull(antigo, no);
+    if (novoNulo || antigoNulo) return novoNulo != antigoNulo;
+    switch (l.tipos[static_cast<std::size_t>(no)]) {
+        case detail::Slot::I32:
+            return l.Fixed<std::int32_t>(novo, no) != l.Fixed<std::int32_t>(antigo, no);
+        case detail::Slot::I64:
+        case detail::Slot::Cur:
+            return l.Fixed<std::int64_t>(novo, no) != l.Fixed<std::int64_t>(antigo, no);
+        case detail::Slot::F64:
+            // As numbers: 0 and -0 are the same value, a NaN differs from itself.
+            return !(l.Fixed<double>(novo, no) == l.Fixed<double>(antigo, no));
+        case detail::Slot::Bool:
+            return (l.Fixed<std::uint8_t>(novo, no) != 0) != (l.Fixed<std::uint8_t>(antigo, no) != 0);
+        case detail::Slot::Str:
+            return l.Str(novo, no) != l.Str(antigo, no);
+        default:
+            return false;
+    }
+}
+
 Variant TDataSet::GetNewFieldData(const TField& field) const { return GetFieldData(field); }
 
 void TDataSet::SetNewFieldData(TField& field, const Variant& value) { SetFieldData(field, value); }
@@ -894,10 +930,8 @@ void TDataSet::SetFieldData(TField& field, const Variant& value) {
     }
     if (override_ && field.FieldNo() >= 0) {
         // A record being applied: the value goes straight into it.
-        Variant v = field.Coerce(value);
-        std::vector<Variant> vals = DecodeRecord(override_->cur);
-        vals[static_cast<std::size_t>(field.FieldNo())] = std::move(v);
-        std::uint8_t* rec = store_->Encode(vals);
+        // Only that value changes: the others are copied as stored, not decoded.
+        std::uint8_t* rec = store_->Replace(override_->cur, field.FieldNo(), field.Coerce(value));
         store_->Release(override_->cur);
         override_->cur = rec;
         calcValid_ = false;

@@ -300,7 +300,8 @@ public:
     std::string PeekDisplayText(int recIndex, const TField& field);
 
     // --- used by fields and the rest of the layer ---
-    // A subclass that overrides GetFieldData clears storedReads_ (see StoredRecord).
+    // A subclass that overrides GetFieldData, GetOldFieldData or
+    // GetNewFieldData clears storedReads_ (see StoredRecord, NewValueDiffers).
     virtual rtl::Variant GetFieldData(const TField& field) const;
     virtual void SetFieldData(TField& field, const rtl::Variant& value);
     virtual rtl::Variant GetOldFieldData(const TField& field) const;
@@ -309,6 +310,10 @@ public:
     // Database objects behind the dataset (queries; deltas of a query's rows).
     virtual Database* GetDatabase() const { return nullptr; }
     virtual Transaction* GetTransaction() const { return nullptr; }
+    // Whether the field's new value is assigned and differs from its old one,
+    // as NewValue() != OldValue() says (the Variant comparison). While a stored
+    // record is being applied, both are compared in its bytes, none decoded.
+    bool NewValueDiffers(const TField& field) const;
     // Fired for the field after a value was stored.
     void FieldChanged(TField& field);
     // The row store (client datasets share it with nested fields).

@@ -875,7 +875,10 @@ Statement& TIBUpdateSQL::Prepared(TSQLStrings& text, std::unique_ptr<Statement>&
 }
 
 void TIBUpdateSQL::FillParams(Statement& st) {
-    for (const std::string& name : st.ParamNames()) {
+    // The statement names each parameter once: its place in the list is its index.
+    const std::vector<std::string>& names = st.ParamNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string_view name = names[i];
         Variant v = Variant::Null();
         if (dataSet_) {
             if (name.size() > 4 && rtl::SameText(name.substr(0, 4), "OLD_")) {
@@ -892,7 +895,7 @@ void TIBUpdateSQL::FillParams(Statement& st) {
             }
         }
         if (v.IsEmpty()) v = Variant::Null();
-        st.SetParam(name, v);
+        st.SetParam(static_cast<int>(i), v);
     }
 }
 

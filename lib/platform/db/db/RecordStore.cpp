@@ -214,6 +214,88 @@ std::uint8_t* RowStore::Encode(const std::vector<Variant>& values) {
     return rec;
 }
 
+std::uint8_t* RowStore::Replace(const std::uint8_t* rec, int i, const Variant& v) {
+    const RecordLayout& l = *layout;
+    const auto k = static_cast<std::size_t>(i);
+    const bool null = v.IsNull() || v.IsEmpty();
+    const std::uint32_t oldSize = RecordLayout::RecSize(rec);
+    if (l.tipos[k] != Slot::Str) {
+        std::uint8_t* out = Copy(rec);
+        std::uint8_t* p = out + l.offsets[k];
+        std::memset(p, 0, SlotBytes(l.tipos[k]));
+        if (null) {
+            SetBit(out, i);
+            return out;
+        }
+        out[4 + (i >> 3)] &= static_cast<std::uint8_t>(~(1u << (i & 7)));
+        switch (l.tipos[k]) {
+            case Slot::I32: {
+                const std::int32_t x = v.AsInteger();
+                std::memcpy(p, &x, 4);
+                break;
+            }
+            case Slot::I64: {
+                const std::int64_t x = v.AsInt64();
+                std::memcpy(p, &x, 8);
+                break;
+            }
+            case Slot::F64: {
+                const double x = v.Type() == VarType::Date ? v.RawDouble() : v.AsDouble();
+                std::memcpy(p, &x, 8);
+                break;
+            }
+            case Slot::Cur: {
+                const std::int64_t x = v.AsCurrency().raw;
+                std::memcpy(p, &x, 8);
+                break;
+            }
+            case Slot::Bool:
+                *p = v.AsBoolean() ? 1 : 0;
+                break;
+            default:
+                break;
+        }
+        return out;
+    }
+    // A text: the bytes before it, its new bytes, the bytes after it; the
+    // end offsets of the texts after it move by the difference.
+    std::string converted;
+    std::string_view text;
+    if (!null) {
+        if (v.Type() == VarType::String) {
+            text = v.RawString();
+        } else {
+            converted = v.AsString();
+            text = converted;
+        }
+    }
+    std::uint32_t start = l.fixedEnd, end;
+    std::memcpy(&end, rec + l.offsets[k], 4);
+    if (const int prev = l.prevStr[k]; prev >= 0)
+        std::memcpy(&start, rec + l.offsets[static_cast<std::size_t>(prev)], 4);
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const std::uint32_t size = oldSize - (end - start) + length;
+    std::uint8_t* out = arena.Alloc(size);
+    std::memcpy(out, rec, start);
+    std::memcpy(out, &size, 4);
+    if (length) std::memcpy(out + start, text.data(), length);
+    std::memcpy(out + start + length, rec + end, oldSize - end);
+    const std::uint32_t newEnd = start + length;
+    std::memcpy(out + l.offsets[k], &newEnd, 4);
+    for (std::size_t j = k + 1; j < l.tipos.size(); ++j) {
+        if (l.tipos[j] != Slot::Str) continue;
+        std::uint32_t e;
+        std::memcpy(&e, out + l.offsets[j], 4);
+        e = e - end + newEnd;
+        std::memcpy(out + l.offsets[j], &e, 4);
+    }
+    if (null)
+        SetBit(out, i);
+    else
+        out[4 + (i >> 3)] &= static_cast<std::uint8_t>(~(1u << (i & 7)));
+    return out;
+}
+
 std::uint8_t* RowStore::Copy(const std::uint8_t* rec) {
     const std::uint32_t size = RecordLayout::RecSize(rec);
     std::uint8_t* out = arena.Alloc(size);

@@ -92,6 +92,10 @@ struct RowStore {
 
     // Builds a record block from values (Null/Empty give Null).
     std::uint8_t* Encode(const std::vector<rtl::Variant>& values);
+    // A new block holding rec's values with field i's replaced by v (stored
+    // as Encode stores it): the other fields' bytes are copied as they are,
+    // none decoded. rec stays as it was.
+    std::uint8_t* Replace(const std::uint8_t* rec, int i, const rtl::Variant& v);
     std::uint8_t* Copy(const std::uint8_t* rec);
     void Release(const std::uint8_t* rec);  // counts waste; compacts when large
     std::uint32_t NewId() { return nextId++; }

@@ -4,6 +4,7 @@
 // conflicts between two connections, master-detail and record refresh.
 #include "db/Query.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,146 @@ TEST_F(QueryTest, UpdateHookWritesTheRecordAndSeesOldAndNewValues) {
     EXPECT_EQ(log, (std::vector<std::string>{"0:Nome 1->Via hook"}));
     EXPECT_EQ(q.FieldByName("GRUPO").AsInteger(), 99);
     EXPECT_EQ(Scalar("select GRUPO from T_QRY where ID = 1").AsInteger(), 99);
+}
+
+// A value the update hook sets in the record being written changes that
+// field alone: texts before and after it, numbers, dates and flags read as
+// they did, whether the text grows, shrinks, empties or turns null, and the
+// record keeps them once written.
+TEST_F(QueryTest, AValueSetWhileWritingChangesThatFieldAlone) {
+    const struct {
+        const char* campo;
+        Variant valor;
+        const char* lido;  // "" with nulo
+        bool nulo;
+    } casos[] = {
+        {"NOME", Variant("Um nome bem mais comprido"), "Um nome bem mais comprido", false},
+        {"NOME", Variant("N"), "N", false},
+        {"NOME", Variant(""), "", true},  // an empty text is stored null
+        {"NOME", Variant::Null(), "", true},
+        {"COD", Variant("ZZ"), "ZZ", false},
+        {"COD", Variant::Null(), "", true},
+        {"OBS", Variant("outra observação, mais longa"), "outra observação, mais longa", false},
+        {"OBS", Variant::Null(), "", true},
+        {"ID", Variant(1), "1", false},
+        {"GRUPO", Variant(-7), "-7", false},
+        {"GRUPO", Variant::Null(), "", true},
+        {"VAL", Variant(123.45), "123,45", false},
+        {"QTD", Variant(0.125), "0,125", false},
+        {"DT", Variant::FromDate(rtl::EncodeDate(2025, 12, 31)), "31/12/2025", false},
+        {"FLAG", Variant(false), "False", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " <- " + (c.nulo ? std::string("null") : std::string(c.lido)));
+        TIBQuery q(db_.get(), tx_.get(), "qryDados");
+        q.SetSQLText("select * from T_QRY where ID = 1");
+        q.SetCachedUpdates(true);
+        std::vector<Variant> antes, depois;
+        q.OnUpdateRecord = [&](TDataSet& ds, db::TUpdateKind, db::TUpdateAction& action) {
+            for (db::TField* f : ds.Fields()) antes.push_back(f->Value());
+            ds.FieldByName(c.campo).SetValue(c.valor);
+            for (db::TField* f : ds.Fields()) depois.push_back(f->Value());
+            action = db::uaApplied;
+        };
+        q.Open();
+        q.Edit();
+        q.FieldByName("GRUPO").SetAsInteger(5);
+        q.Post();
+        q.ApplyUpdates();
+        ASSERT_EQ(depois.size(), antes.size());
+        auto confere = [&](const std::vector<Variant>& valores, const char* quando) {
+            SCOPED_TRACE(quando);
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                const db::TField& f = q.Fields()[i];
+                SCOPED_TRACE(f.FieldName());
+                const auto k = static_cast<std::size_t>(i);
+                if (f.FieldName() == c.campo) {
+                    EXPECT_EQ(valores[k].IsNull(), c.nulo);
+                    EXPECT_EQ(rtl::VarToStr(valores[k]), c.lido);
+                } else {
+                    EXPECT_EQ(valores[k].IsNull(), antes[k].IsNull());
+                    EXPECT_EQ(rtl::VarToStr(valores[k]), rtl::VarToStr(antes[k]));
+                }
+            }
+        };
+        confere(depois, "in the hook");
+        std::vector<Variant> gravados;
+        for (db::TField* f : q.Fields()) gravados.push_back(f->Value());
+        confere(gravados, "once written");
+    }
+}
+
+// While a record is written, a field's new value differs from its old one
+// exactly when their values compare different (0 and -0 are one number; a
+// value typed again is no change; null against a value is one); an inserted
+// record has no old values.
+TEST_F(QueryTest, ANewValueDiffersFromTheOldOneAsTheirValuesCompare) {
+    Exec("update T_QRY set QTD = 0 where ID = 2");
+    tx_->CommitRetaining();
+    const struct {
+        const char* nome;
+        std::function<void(TIBQuery&)> editar;
+        std::vector<std::string> alterados;
+    } casos[] = {
+        {"a number", [](TIBQuery& q) { q.FieldByName("GRUPO").SetAsInteger(5); }, {"GRUPO"}},
+        {"a longer text and a null one",
+         [](TIBQuery& q) {
+             q.FieldByName("NOME").SetAsString("Outro nome mais longo");
+             q.FieldByName("COD").Clear();
+         },
+         {"NOME", "COD"}},
+        {"a value typed again",
+         [](TIBQuery& q) {
+             q.FieldByName("NOME").SetAsString("Nome 2");
+             q.FieldByName("VAL").SetValue(Variant(10.25));
+             q.FieldByName("GRUPO").SetAsInteger(5);
+         },
+         {"GRUPO"}},
+        {"minus zero for zero",
+         [](TIBQuery& q) {
+             q.FieldByName("QTD").SetValue(Variant(-0.0));
+             q.FieldByName("GRUPO").SetAsInteger(5);
+         },
+         {"GRUPO"}},
+        {"a date, a flag, a currency value and a text blob",
+         [](TIBQuery& q) {
+             q.FieldByName("DT").SetAsDateTime(rtl::EncodeDate(2025, 12, 31));
+             q.FieldByName("FLAG").SetAsBoolean(false);
+             q.FieldByName("VAL").SetValue(Variant(11.0));
+             q.FieldByName("OBS").SetAsString("outra");
+         },
+         {"VAL", "DT", "FLAG", "OBS"}},
+        {"an inserted record",
+         [](TIBQuery& q) {
+             q.Append();
+             q.FieldByName("ID").SetAsInteger(9);
+             q.FieldByName("NOME").SetAsString("Novo");
+         },
+         {"ID", "NOME"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TIBQuery q(db_.get(), tx_.get(), "qryDados");
+        q.SetSQLText("select * from T_QRY where ID = 2");
+        q.SetCachedUpdates(true);
+        std::vector<std::string> alterados;
+        q.OnUpdateRecord = [&](TDataSet& ds, db::TUpdateKind, db::TUpdateAction& action) {
+            for (db::TField* f : ds.Fields()) {
+                SCOPED_TRACE(f->FieldName());
+                const Variant novo = f->NewValue();
+                const bool difere = !novo.IsEmpty() && novo != f->OldValue();
+                EXPECT_EQ(ds.NewValueDiffers(*f), difere);
+                if (difere) alterados.push_back(f->FieldName());
+            }
+            action = db::uaApplied;
+        };
+        q.Open();
+        q.Edit();
+        c.editar(q);
+        q.Post();
+        q.ApplyUpdates();
+        EXPECT_EQ(alterados, c.alterados);
+    }
 }
 
 TEST_F(QueryTest, UpdateErrorHandlerDecidesWhatHappens) {
