@@ -771,6 +771,93 @@ TEST_F(EstacoesDemoTest, TheSecondStationOfTheReadmeStoresItsOwnNumberOnItsOrder
     }
 }
 
+// The README's two stations as the run makes them (scripts/demo-station, which
+// `bash scripts/run` calls once the program is built), on a database of the
+// clerk's choosing: the first station's run names it (RODERAD_DEMO_DB), and
+// the second's, without it, starts on the same database as station 2, with a
+// copy of the program beside its settings. A station the database does not
+// register is refused in words and leaves nothing behind.
+TEST_F(EstacoesDemoTest, TheRunsSecondStationSharesTheFirstsDatabaseAndAnUnregisteredOneLeavesNothing) {
+    const int segunda = SegundaEstacaoLeiaMe();
+    ASSERT_EQ(segunda, 2) << "the README's command for the second station";
+    std::string usuario, senha;
+    for (const std::string& linha : testsupport::ConnectionParams()) {
+        const auto eq = linha.find('=');
+        if (linha.substr(0, eq) == "user_name") usuario = linha.substr(eq + 1);
+        if (linha.substr(0, eq) == "password") senha = linha.substr(eq + 1);
+    }
+    auto palavra = [](const std::string& v) {
+        std::string r = "'";
+        for (char c : v) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return r + "'";
+    };
+    // A build folder as the run leaves it: the program (here a stand-in: the
+    // run only copies it) and nothing else of a station yet.
+    struct TPasta {
+        fs::path caminho;
+        ~TPasta() {
+            std::error_code ec;
+            fs::remove_all(caminho, ec);
+        }
+    } build{fs::path(core::GetExeDir()) / ("build-estacoes-" + std::to_string(::getpid()))};
+    fs::create_directories(build.caminho / "app");
+    std::ofstream(build.caminho / "app" / "roderad") << "#!/bin/sh\n";
+    fs::permissions(build.caminho / "app" / "roderad", fs::perms::owner_all);
+    // One run of the station's preparation: its exit code, what it printed
+    // (the program to start last) and the database its settings name.
+    struct TRodada {
+        int codigo = -1;
+        std::string saida;
+    };
+    auto preparar = [&](const std::string& variaveis) {
+        const std::string cmd = "env -u RODERAD_SERVER -u RODERAD_STATION -u RODERAD_DEMO_DB " + variaveis +
+                                " RODERAD_DB_USER=" + palavra(usuario) + " RODERAD_DB_PASSWORD=" + palavra(senha) +
+                                " bash '" RODERAD_FONTES "/scripts/demo-station' prepare " +
+                                palavra(build.caminho.string()) + " PDF 2>&1; echo \"codigo=$?\"";
+        TRodada r;
+        r.saida = testsupport::ShellOutput(cmd);
+        const std::size_t marca = r.saida.rfind("codigo=");
+        if (marca != std::string::npos) {
+            r.codigo = std::atoi(r.saida.c_str() + marca + 7);
+            r.saida.erase(marca);
+        }
+        return r;
+    };
+    auto banco = [](const fs::path& ini) {
+        std::ifstream in(ini);
+        for (std::string linha; std::getline(in, linha);)
+            if (linha.rfind("brevanto=", 0) == 0) return linha.substr(9);
+        return std::string("(none)");
+    };
+
+    // The first station on the database of the clerk's choosing.
+    const TRodada primeira = preparar("RODERAD_DEMO_DB=" + palavra(CaminhoBanco()));
+    ASSERT_EQ(primeira.codigo, 0) << primeira.saida;
+    EXPECT_NE(primeira.saida.find((build.caminho / "app" / "roderad").string() + "\n"), std::string::npos)
+        << primeira.saida;
+    EXPECT_EQ(banco(build.caminho / "app" / "bv_config.ini"), CaminhoBanco());
+
+    // The second, as the README's command starts it: the same database.
+    const TRodada rodada = preparar("RODERAD_STATION=" + std::to_string(segunda));
+    ASSERT_EQ(rodada.codigo, 0) << rodada.saida;
+    const fs::path pasta = build.caminho / ("station-" + std::to_string(segunda));
+    EXPECT_NE(rodada.saida.find((pasta / "roderad").string() + "\n"), std::string::npos) << rodada.saida;
+    EXPECT_NE(rodada.saida.find("on the database localhost:" + CaminhoBanco()), std::string::npos) << rodada.saida;
+    EXPECT_TRUE(fs::exists(pasta / "roderad")) << "the program copied beside its settings";
+    EXPECT_EQ(banco(pasta / "bv_config.ini"), CaminhoBanco()) << "the first station's database";
+    EXPECT_EQ(brevanto::TLocalConfig((pasta / "bv_config.ini").string()).EstacaoID(), segunda);
+
+    // A station the database does not register: refused, nothing made.
+    const int outra = Inteiro("select max(id) from estacoes") + 1;
+    const TRodada recusada = preparar("RODERAD_STATION=" + std::to_string(outra));
+    EXPECT_EQ(recusada.codigo, 2) << recusada.saida;
+    EXPECT_NE(recusada.saida.find("station " + std::to_string(outra) +
+                                  " is not registered in the database localhost:" + CaminhoBanco()),
+              std::string::npos)
+        << recusada.saida;
+    EXPECT_FALSE(fs::exists(build.caminho / ("station-" + std::to_string(outra)))) << "nothing left behind";
+}
+
 // The README's two stations at the same time on one database: the second
 // station's program (the program under another folder, beside settings of its
 // own, as scripts/run makes it) logs on, saves an order and stays open; the

@@ -2,8 +2,10 @@
 // scripts/run calls) on settings files that stations already hold: a station's
 // own server, database, number and login stay, the caller's variables are
 // written over them, and the demo's choices fill only what the station has
-// not set. And the README's section on a store's stations against the scripts
-// and the program: every variable, command and setting it names is one they read.
+// not set. The run's refusal of a database folder the server cannot write
+// (scripts/demo-station). And the README's section on a store's stations
+// against the scripts and the program: every variable, command and setting it
+// names is one they read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "support/PastaTemporaria.h"
 
@@ -243,6 +247,77 @@ TEST(DemoConfigTest, RefusesAStationNumberOrServerThatIsNoneAndLeavesTheFile) {
     }
 }
 
+// ---- the run's station and its database (scripts/demo-station) -------------------------------
+
+// The database server creates the demo database's file: before the build, the
+// run refuses in words a path it could not create there (a folder the server
+// cannot write or reach, a path that is not a full one), naming a folder to
+// use and making nothing; a missing folder below one the server reaches is
+// made for it.
+TEST(DemoStationTest, RefusesInWordsADatabaseFolderTheServerCannotWrite) {
+    if (::geteuid() != 0 || std::system("getent passwd firebird >/dev/null") != 0)
+        GTEST_SKIP() << "the server's user is asked as root, and there is none here";
+    testsupport::PastaTemporaria pasta;
+    const fs::path fechada = pasta.Caminho() / "fechada", aberta = pasta.Caminho() / "aberta";
+    fs::create_directories(fechada);
+    fs::create_directories(aberta);
+    // The test's folder is its own user's alone; the open one is reached by all.
+    fs::permissions(pasta.Caminho(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    fs::permissions(fechada, fs::perms::owner_all);
+    fs::permissions(aberta, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    struct TCasoPasta {
+        const char* nome;
+        std::string banco;
+        bool aceito;
+        std::string mensagem;
+        fs::path naoFeita;  // a folder the run must not make (none: nothing to check)
+    };
+    const std::string usar = "such as /var/lib/roderad/";
+    const TCasoPasta casos[] = {
+        {"a folder the server cannot write",
+         (fechada / "demo.fdb").string(),
+         false,
+         "cannot create " + (fechada / "demo.fdb").string() + ": the folder " + fechada.string() +
+             " is not one it can write",
+         {}},
+        {"a missing folder under one it cannot reach", (fechada / "sub" / "demo.fdb").string(), false,
+         "the folder " + fechada.string() + " is not one it can write", fechada / "sub"},
+        {"not a full path", "demo.fdb", false, "must be a full path", {}},
+        {"a missing folder under one it reaches", (aberta / "sub" / "demo.fdb").string(), true, "", {}},
+    };
+    for (const TCasoPasta& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const fs::path build = pasta.Caminho() / "build";
+        const std::string cmd = "env -u RODERAD_SERVER -u RODERAD_STATION RODERAD_DEMO_DB=" + Palavra(c.banco) +
+                                " bash " + Palavra(std::string(RODERAD_FONTES) + "/scripts/demo-station") + " check " +
+                                Palavra(build.string()) + " 2>&1; echo \"codigo=$?\"";
+        std::string saida;
+        {
+            std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+            ASSERT_TRUE(p);
+            char buf[4096];
+            std::size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) saida.append(buf, n);
+        }
+        if (c.aceito) {
+            EXPECT_EQ(saida, "codigo=0\n");
+            // Made for the server, which can now create the file in it.
+            EXPECT_EQ(std::system(("runuser -u firebird -- test -w " + Palavra((aberta / "sub").string())).c_str()), 0);
+            continue;
+        }
+        EXPECT_NE(saida.find("codigo=2"), std::string::npos) << saida;
+        EXPECT_NE(saida.find(c.mensagem), std::string::npos) << saida;
+        if (c.banco.front() == '/') {
+            EXPECT_NE(saida.find(usar), std::string::npos) << saida;
+        }
+        if (!c.naoFeita.empty()) {
+            EXPECT_FALSE(fs::exists(c.naoFeita)) << c.naoFeita;
+        }
+        EXPECT_FALSE(fs::exists(build)) << "nothing of the station is made";
+    }
+}
+
 // ---- the README's section on a store's stations ------------------------------------------------
 
 // The README's text under "## <titulo>" up to the next heading of that level.
@@ -290,7 +365,8 @@ TEST(LeiaMeEstacoesTest, NamesOnlyWhatTheScriptsAndTheProgramRead) {
         EXPECT_TRUE(fs::exists(std::string(RODERAD_FONTES) + "/scripts/" + s)) << "scripts/" << s;
     const std::set<std::string> variaveis = Achados(secao, R"((RODERAD_[A-Z_]+))");
     for (const char* v : {"RODERAD_STATION", "RODERAD_SERVER"}) EXPECT_TRUE(variaveis.count(v)) << v;
-    const std::string lidos = CodigoDoScript("run") + CodigoDoScript("demo-config") + CodigoDoScript("firebird-up");
+    const std::string lidos = CodigoDoScript("run") + CodigoDoScript("demo-station") + CodigoDoScript("demo-config") +
+                              CodigoDoScript("firebird-up");
     for (const std::string& v : variaveis)
         EXPECT_TRUE(std::regex_search(lidos, std::regex("\\$\\{?" + v + "\\b"))) << v << " is read by no script";
 
