@@ -310,15 +310,17 @@ void GeneratePessoas(db::Database& d, db::Transaction& tx, int scale) {
     Exec(d, tx, "set generator USUARIOS_IDGEN to 100");
     Exec(d, tx, "insert into USUARIOS_GRUPOS (USUARIO_ID, GRUPO_ID) values (1, 100)");
     // The salespeople open their own DAVs (the list without the right to see
-    // every order shows a salesperson his own).
-    for (const char* chave :
-         {"P_FAZER_DAV", "P_ABRIR_DAV", "P_FAZER_ORC", "P_FAZER_PV", "P_CONS_CLIE", "P_CONS_PROD", "CLIENTES"})
+    // every order shows a salesperson his own; viewing a DAV is the right to
+    // open one from the list).
+    for (const char* chave : {"P_FAZER_DAV", "P_ABRIR_DAV", "P_VISUAL_DAV", "P_FAZER_ORC", "P_FAZER_PV", "P_CONS_CLIE",
+                              "P_CONS_PROD", "CLIENTES"})
         Exec(d, tx,
              "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LINCLUIR, LGRAVAR, LCONSULTAR, LIMPRIMIR) "
              "values (100, :chave, 'T', 'T', 'T', 'T', 'T')",
              {{"chave", rtl::Variant(chave)}});
     // The cashier opens the DAVs of every salesperson.
-    for (const char* chave : {"ABRIRCAIXA", "FECHARCAIXA", "P_ABRIR_DAV", "PED_OUTROS_VEND", "VER_FONECEL_CLI"})
+    for (const char* chave :
+         {"ABRIRCAIXA", "FECHARCAIXA", "P_ABRIR_DAV", "P_VISUAL_DAV", "PED_OUTROS_VEND", "VER_FONECEL_CLI"})
         Exec(d, tx,
              "insert into TABPERM (ACODUSUARIO, ACODPROGRAMA, LACESSAR, LCONSULTAR) values (2, :chave, 'T', 'T')",
              {{"chave", rtl::Variant(chave)}});

@@ -884,14 +884,15 @@ TEST_F(BloqueioPedidoProgramaTest, TheDAVListRefusesBeforeItAsks) {
 }
 
 // Station 1 (the administrator, in a copy of the program of its own) holds
-// a DAV in its window; at station 2 a salesperson without the right to cancel
-// opens the DAV list. While station 1 lives, Cancelar is refused in words
-// naming station 1 before anything is asked, and Editar (authorised) asks
-// whether to open it anyway (Não): the lock stays station 1's. Station 1 is killed: Cancelar
-// asks its own question and the salesperson's right, whose authorisation is
-// refused ("Acesso negado!"): nothing about the lock is asked and the lock
-// stays. Authorised by the administrator, the dead station's lock goes back
-// by itself, logged, and the DAV is cancelled.
+// a DAV in its window; at station 2 a salesperson without the rights to cancel
+// and to open a DAV from the list opens the DAV list. While station 1 lives,
+// Cancelar is refused in words naming station 1 before anything is asked, and
+// Editar (authorised) asks whether to open it anyway (Não): the lock stays
+// station 1's. Station 1 is killed: Cancelar asks its own question and the
+// salesperson's right, whose authorisation is refused ("Acesso negado!"):
+// nothing about the lock is asked and the lock stays. Authorised by the
+// administrator, the dead station's lock goes back by itself, logged, and the
+// DAV is cancelled.
 TEST_F(BloqueioPedidoProgramaTest, TheRightComesBeforeTheLockAndALiveStationsLockIsNeverFreed) {
     if (ProcessoDoPrograma()) EstacaoQueSegura();
     const std::int32_t desde = UltimoLog();
@@ -899,9 +900,10 @@ TEST_F(BloqueioPedidoProgramaTest, TheRightComesBeforeTheLockAndALiveStationsLoc
     ASSERT_EQ(davs.size(), 1u) << "the demo has an open cash DAV with items";
     const std::int32_t id = davs[0];
     const std::int32_t numero = Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
-    // The salesperson's own DAV, and no right to cancel one.
+    // The salesperson's own DAV, and no right to cancel one nor to open one
+    // from the list (the demo gives him that one).
     Gravar("update roderad set vendedor_id = 1 where id = :id", {{"id", id}});
-    Gravar("delete from tabperm where acodusuario in (1, 100) and acodprograma = 'P_CANC_PEDI'");
+    Gravar("delete from tabperm where acodusuario in (1, 100) and acodprograma in ('P_CANC_PEDI', 'P_VISUAL_DAV')");
     const TPastaEstacao pasta("estacao-1");
     TProcessoPrograma estacao(std::to_string(id), pasta.exe.string());
     if (const auto linha = estacao.Linha("", std::chrono::seconds(150)); linha != "aberto") {
@@ -923,7 +925,7 @@ TEST_F(BloqueioPedidoProgramaTest, TheRightComesBeforeTheLockAndALiveStationsLoc
             NaListaDeDAVs(principal, dialogos, falhas, id, "btnCancelar",
                           [&] { dialogos.ExpectExceptionBox(RecusaEmJanela(numero, "cancelado", " na estação 1")); });
             estados.push_back("Cancelar, station 1 alive: " + estado());
-            // Editar: the salesperson's right to open another's DAV (the
+            // Editar: the salesperson's right to open a DAV from the list (the
             // administrator authorises), then the opening asks; Não.
             NaListaDeDAVs(principal, dialogos, falhas, id, "btnEditar", [&] {
                 dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin())

@@ -5,9 +5,10 @@
 // customers (document, postal code, salesperson, credit limit and what they
 // owe), the postal codes, the products (barcode, photos, stock) against the
 // rows; what each user meets in the main menu (opens, asks for a supervisor,
-// disabled), the customers' credit situation in the order window and the
-// products' photos in the product search and the order window, in the
-// running program.
+// disabled, hidden; every entry he sees is a row of the table, and a DAV of
+// the list opens for editing), the customers' credit situation in the order
+// window and the products' photos in the product search and the order window,
+// in the running program.
 #include "JanelasProgramaBase.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -430,6 +432,17 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
         std::vector<std::string> falhas;
         ui::test::ScriptedDialogs dialogos;
         RodarDemo(dialogos, codigo, usuarios.Celula(u, "Password"), [&](roderad::TfrmMain& principal) {
+            // Every entry of "Arquivo" (but "Sair") and "Consultas" the user
+            // sees is a row of the table.
+            std::set<E> linhas;
+            for (const auto& l : menu.linhas)
+                if (const std::optional<E> e = entrada(l[0])) linhas.insert(*e);
+            for (int i = static_cast<int>(E::LancamentoDAV); i <= static_cast<int>(E::ConsultaProdutos); ++i) {
+                const E e = static_cast<E>(i);
+                QAction* acao = principal.Acao(e);
+                if (e != E::Sair && acao && acao->isVisible() && !linhas.count(e))
+                    falhas.push_back("\"" + acao->text().toStdString() + "\" is not in the table");
+            }
             for (const auto& l : menu.linhas) {
                 const std::string nome = l[0], esperado = menu.Celula(l, coluna);
                 const std::optional<E> e = entrada(nome);
@@ -438,8 +451,14 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
                     continue;
                 }
                 QAction* acao = principal.Acao(*e);
-                const bool habilitada = acao && acao->isVisible() && acao->isEnabled();
+                const bool visivel = acao && acao->isVisible();
+                const bool habilitada = visivel && acao->isEnabled();
+                if (esperado == "hidden") {
+                    if (visivel) falhas.push_back(nome + ": shown");
+                    continue;
+                }
                 if (esperado == "disabled") {
+                    if (!visivel) falhas.push_back(nome + ": hidden");
                     if (habilitada) falhas.push_back(nome + ": enabled");
                     continue;
                 }
@@ -449,6 +468,7 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
                 }
                 const TAbre abre = OQueAbre().at(*e);
                 bool aberto = false;
+                std::int32_t davAberto = 0;  // the DAV opened from the list
                 auto abrir = [&] {
                     if (abre.dialogo)
                         dialogos.ExpectDialog(abre.dialogo, [&](QDialog& d) {
@@ -482,8 +502,15 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
                                                                               "acodvendedor = :v",
                                                                               {{"v", vendedor}})})
                                     falhas.push_back(nome + ": other salespeople's DAVs listed");
+                                // And the first of them opens for editing ("Editar"),
+                                // without a supervisor.
+                                if (!lista->Linhas().empty()) {
+                                    davAberto = lista->Linhas().front().id;
+                                    lista->SelecionarLinha(0);
+                                    QTest::mouseClick(Controle<QPushButton>(*lista, "btnEditar"), Qt::LeftButton);
+                                }
                             }
-                            d.reject();
+                            if (d.isVisible()) d.reject();
                         });
                     const auto antes = Controle<QMdiArea>(principal, "mdiArea")->subWindowList().size();
                     acao->trigger();
@@ -491,6 +518,14 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
                     const QList<QMdiSubWindow*> lista = Controle<QMdiArea>(principal, "mdiArea")->subWindowList();
                     if (abre.janela && lista.size() == antes + 1 && lista.back()->widget()->objectName() == abre.janela)
                         aberto = true;
+                    if (davAberto) {
+                        bool naJanela = false;
+                        for (QMdiSubWindow* s : lista)
+                            if (auto* p = qobject_cast<roderad::TfrmPedido*>(s->widget()))
+                                naJanela = naJanela || p->Editor().Documento().Cabecalho().ID == davAberto;
+                        if (!naJanela) falhas.push_back(nome + ": the DAV chosen in the list did not open");
+                        davAberto = 0;
+                    }
                     for (QMdiSubWindow* s : lista) Fechar(s);
                 };
                 if (esperado == "opens") {
@@ -507,7 +542,8 @@ TEST_F(DemoLeiaMeTest, WhatEachUserMeetsInTheMainMenu) {
                     abrir();
                     if (!aberto) falhas.push_back(nome + ": did not open with the supervisor's password");
                 } else {
-                    falhas.push_back(nome + ": \"" + esperado + "\" is none of opens, asks for a supervisor, disabled");
+                    falhas.push_back(nome + ": \"" + esperado +
+                                     "\" is none of opens, asks for a supervisor, disabled, hidden");
                 }
                 if (!dialogos.Done()) falhas.push_back(nome + ": not as scripted");
                 dialogos.Service().script.clear();
