@@ -47,7 +47,13 @@ std::vector<std::string> JuncoesPesquisaProduto(int campo, bool permiteEmissaoRo
     };
     std::vector<std::string> j{
         " inner join tabparam tp on (p.acodempresa = tp.acodempresa)",
-        " inner join sp_get_precos_produto(p.acodproduto) pr on (1=1) ",
+        // The prices: the procedure gives exactly one row for every product
+        // (it reads the product's own code), so an outer join finds the same
+        // rows; as an inner join the server would run it for every matching
+        // product and sort them all before the first row could be read, as
+        // an outer one it runs for the rows read, in the description index's
+        // order.
+        " left join sp_get_precos_produto(p.acodproduto) pr on (1=1) ",
         std::string(" inner join produtos_estoque e on (p.acodproduto = e.acodproduto and e.setor_id = ") +
             (permiteEmissaoRomaneio ? "1001" : "1") + ")",
         " left join fornecedor f on (p.icodforn = f.acodfornecedor) ",
