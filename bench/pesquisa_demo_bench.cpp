@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
             bare.Begin();
             aberta = std::make_unique<BareStmt>(bare, sql);
             cursor = aberta->stmt->openCursor(&bare.st, bare.tra, aberta->in, aberta->inBuf.data(), aberta->out, 0);
-            for (int n = 0; n < lidas && cursor->fetchNext(&bare.st, aberta->outBuf.data()) == Firebird::IStatus::RESULT_OK;
-                 ++n) {
+            for (int n = 0;
+                 n < lidas && cursor->fetchNext(&bare.st, aberta->outBuf.data()) == Firebird::IStatus::RESULT_OK; ++n) {
             }
             if (conta) tb.push_back(MsSince(t0));
         };

@@ -578,6 +578,11 @@ bool TfrmDlgPesquisa::eventFilter(QObject* watched, QEvent* event) {
             btnOk->SetDefault(false);
         } else if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
+            // Ctrl+End goes to the result's last row, read or not yet.
+            if (k->key() == Qt::Key_End && (k->modifiers() & Qt::ControlModifier)) {
+                if (TemResultado()) ui::CallHandler([this] { query1_->Last(); });
+                return true;
+            }
             QString t = k->text();
             if (!t.isEmpty() && t.at(0).isPrint() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
                 edtWhat->setFocus();

@@ -2,7 +2,7 @@
 // real program on a demo database: the product search ("PRODUTO" by
 // description, every product) and the customer search (names holding an
 // "A", most customers) show their first rows at once; going to the end of the list
-// (the scroll bar, Page Down held, the navigator's last record) shows every
+// (the scroll bar, Page Down held, Ctrl+End, the navigator's last record) shows every
 // matching row in the search's order; the record count still counts them
 // all; a row chosen past the first ones is the dialog's current row.
 #include "JanelasProgramaBase.h"
@@ -101,6 +101,13 @@ TEST_F(PesquisasLongasProgramaTest, EveryMatchingRowShowsAsTheClerkGoesToTheEnd)
                  QTest::keyClick(d.DBGrid1, Qt::Key_PageDown);
                  QApplication::processEvents();
              }
+         }},
+        {"Ctrl+End in the grid",
+         [](forms::TfrmDlgPesquisa& d) {
+             d.DBGrid1->setFocus();
+             QTest::keyClick(d.DBGrid1, Qt::Key_End, Qt::ControlModifier);
+             QApplication::processEvents();
+             EXPECT_EQ(d.GridModel().CurrentRow(), d.GridModel().rowCount() - 1);
          }},
         {"the navigator's last record",
          [](forms::TfrmDlgPesquisa& d) {
