@@ -1,17 +1,19 @@
 // The searches that list thousands of rows, on the demo database
-// (RODERAD_BENCH_SCALE, default 10: 10,000 products), as the clerk opens them:
-// the product search dialog, shown offscreen, "Pes&quisar" pressed (the search
-// statement opened and its first rows read) and the result grid painted, for
+// (RODERAD_BENCH_SCALE, default 10: 10,000 products, 24,819 customers), as
+// the clerk opens them: the search dialog, shown offscreen, "Pes&quisar"
+// pressed (the search statement opened and its first rows read) and the
+// result grid painted, for
 //
-//   description prefix ("PRODUTO", every product)
-//   empty text         (every product)
-//   barcode prefix     ("789", every product)
+//   products, description prefix ("PRODUTO", every product)
+//   products, empty text         (every product)
+//   products, barcode prefix     ("789", every product)
+//   customers, a name holding an "A" ("%A%", nearly every customer)
 //
 // Beside each, its floor in the same run, the dialog's steps done through
-// the bare Firebird client API: the last search's cursor closed and its
-// transaction rolled back, the dialog's statement (as the dialog last ran it)
-// prepared in a new transaction, opened and as many rows fetched as the
-// dialog read. The whole result read bare is printed too, for scale.
+// the bare Firebird client API: the last search's cursor closed (and its
+// transaction rolled back where the dialog ends it: the product search's),
+// the dialog's statement (as the dialog last ran it) prepared, opened and as
+// many rows fetched as the dialog read. The whole result read bare is printed too, for scale.
 // Each round runs both sides, taking turns at going first. Target: median
 // under 100 ms and at most 1.5 x the bare first rows.
 // Usage: bench_pesquisa_demo [iterations (default 20)]
@@ -19,6 +21,7 @@
 #include "brevanto/uLocalConfig.h"
 #include "db/Firebird.h"
 #include "dbcreate/DemoData.h"
+#include "forms/fmDlgPesquisaCliente.h"
 #include "forms/fmDlgPesquisaProduto.h"
 #include "support/BareFirebird.h"
 #include "support/BenchReport.h"
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,27 +61,42 @@ int main(int argc, char** argv) {
                                       [escala](db::Database& d) { dbcreate::GenerateDemoData(d, escala); });
     auto d = arquivo.Connect();
 
+    auto produtos = [&d]() -> std::unique_ptr<forms::TfrmDlgPesquisa> {
+        forms::TAmbientePesquisaProduto ambiente;
+        ambiente.banco = d.get();
+        ambiente.configLocal = &brevanto::LocalConfig();
+        auto p = std::make_unique<forms::TfrmDlgPesquisaProduto>(ambiente);
+        p->Opcoes = 10;
+        return p;
+    };
+    auto clientes = [&d]() -> std::unique_ptr<forms::TfrmDlgPesquisa> {
+        auto c = std::make_unique<forms::TfrmDlgPesquisaCliente>(*d);
+        for (const char* k :
+             {"ExibirClientes", "ExibirConvenios", "ExibirClientesDeCheque", "ExibirAdmCartao", "ExibirFone"})
+            c->Opcoes()->SetBoolean(k, true);
+        return c;
+    };
     struct Busca {
         const char* nome;
+        std::function<std::unique_ptr<forms::TfrmDlgPesquisa>()> dialogo;
         int campo;
         std::string texto;
+        bool novaTransacao;  // each search in a transaction of its own (the product search's)
     };
     const std::vector<Busca> buscas{
-        {"description prefix", 1, "PRODUTO"},
-        {"empty text", 1, ""},
-        {"barcode prefix", 2, "789"},
+        {"products, description prefix", produtos, 1, "PRODUTO", true},
+        {"products, empty text", produtos, 1, "", true},
+        {"products, barcode prefix", produtos, 2, "789", true},
+        {"customers, name holding an A", clientes, 1, "%A%", false},
     };
 
-    std::printf("Product search on the demo database at scale %d, first rows on screen (median of %d, ms)\n", escala,
+    std::printf("Searches on the demo database at scale %d, first rows on screen (median of %d, ms)\n", escala,
                 iteracoes);
     bool falhou = false;
     BareConnection bare(arquivo.Name());
     for (const Busca& b : buscas) {
-        forms::TAmbientePesquisaProduto ambiente;
-        ambiente.banco = d.get();
-        ambiente.configLocal = &brevanto::LocalConfig();
-        forms::TfrmDlgPesquisaProduto dlg(ambiente);
-        dlg.Opcoes = 10;
+        std::unique_ptr<forms::TfrmDlgPesquisa> janela = b.dialogo();
+        forms::TfrmDlgPesquisa& dlg = *janela;
         dlg.show();
         QApplication::processEvents();
         std::vector<double> tp, tb, tTudo;
@@ -87,7 +106,7 @@ int main(int argc, char** argv) {
             dlg.cboCampo->setCurrentIndex(b.campo);
             dlg.edtWhat->SetText(b.texto);
             const auto t0 = Clock::now();
-            dlg.TfrmDlgPesquisa::Pesquisar();
+            dlg.Pesquisar();
             dlg.DBGrid1->viewport()->repaint();
             if (conta) tp.push_back(MsSince(t0));
             lidas = dlg.Query1().RecordCountRead();
@@ -99,17 +118,17 @@ int main(int argc, char** argv) {
         // fetched; the cursor stays open until the next round.
         std::unique_ptr<BareStmt> aberta;
         Firebird::IResultSet* cursor = nullptr;
-        auto fecharFloor = [&] {
+        auto fecharFloor = [&](bool transacao) {
             if (cursor) cursor->close(&bare.st);
             cursor = nullptr;
             aberta.reset();
-            if (bare.tra) bare.tra->rollback(&bare.st);
-            bare.tra = nullptr;
+            if (transacao && bare.tra) bare.tra->rollback(&bare.st);
+            if (transacao) bare.tra = nullptr;
         };
         auto floor = [&](bool conta) {
             const auto t0 = Clock::now();
-            fecharFloor();
-            bare.Begin();
+            fecharFloor(b.novaTransacao);
+            if (!bare.tra) bare.Begin();
             aberta = std::make_unique<BareStmt>(bare, sql);
             cursor = aberta->stmt->openCursor(&bare.st, bare.tra, aberta->in, aberta->inBuf.data(), aberta->out, 0);
             for (int n = 0;
@@ -118,7 +137,7 @@ int main(int argc, char** argv) {
             if (conta) tb.push_back(MsSince(t0));
         };
         auto tudo = [&] {
-            fecharFloor();
+            fecharFloor(true);
             const auto t0 = Clock::now();
             bare.Begin();
             {
@@ -141,10 +160,10 @@ int main(int argc, char** argv) {
             }
             if (conta && k % 4 == 0) tudo();
         }
-        fecharFloor();
+        fecharFloor(true);
         dlg.hide();
         char prefixo[96];
-        std::snprintf(prefixo, sizeof prefixo, "%-20s (%5d rows, %5d read) ", b.nome, linhas, lidas);
+        std::snprintf(prefixo, sizeof prefixo, "%-30s (%5d rows, %4d read) ", b.nome, linhas, lidas);
         falhou |= !ReportBesideFloor(prefixo, Median(tp), Median(tb), 100.0, 1.5);
         std::printf("  the whole result read bare: median %.1f ms\n", Median(tTudo));
     }

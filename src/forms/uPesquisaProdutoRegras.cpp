@@ -49,10 +49,10 @@ std::vector<std::string> JuncoesPesquisaProduto(int campo, bool permiteEmissaoRo
         " inner join tabparam tp on (p.acodempresa = tp.acodempresa)",
         // The prices: the procedure gives exactly one row for every product
         // (it reads the product's own code), so an outer join finds the same
-        // rows; as an inner join the server would run it for every matching
-        // product and sort them all before the first row could be read, as
-        // an outer one it runs for the rows read, in the description index's
-        // order.
+        // rows. As an inner join the server ran it for every matching product
+        // and sorted them all before the first row could be read; as an outer
+        // one the server can read the products in the order's index and run
+        // it for the rows read only.
         " left join sp_get_precos_produto(p.acodproduto) pr on (1=1) ",
         std::string(" inner join produtos_estoque e on (p.acodproduto = e.acodproduto and e.setor_id = ") +
             (permiteEmissaoRomaneio ? "1001" : "1") + ")",
