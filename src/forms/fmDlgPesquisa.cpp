@@ -43,6 +43,9 @@ namespace {
 
 std::string pastaLayout;
 
+// Rows of the result read at a time: several screenfuls of the grid.
+constexpr int kLinhasPorLeitura = 100;
+
 struct CursorEspera {
     CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~CursorEspera() { QApplication::restoreOverrideCursor(); }
@@ -67,6 +70,10 @@ TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, db::Database& bd, 
     transacao_ = std::make_unique<db::Transaction>(
         bd, std::vector<std::string>{"read_committed", "rec_version", "nowait", "read"});
     query1_ = std::make_unique<brevanto::TqvIBQuery>(&bd, transacao_.get(), "Query1");
+    // The result's rows are read as the grid needs them: the first ones show at
+    // once however many match, and scrolling on (or the navigator's last
+    // record) reads the others.
+    query1_->SetPacketRecords(kLinhasPorLeitura);
     query2_ = std::make_unique<brevanto::TqvIBQuery>(&bd, transacao_.get(), "Query2");
 
     auto* layout = new QVBoxLayout(pnlConteudo);
@@ -571,6 +578,11 @@ bool TfrmDlgPesquisa::eventFilter(QObject* watched, QEvent* event) {
             btnOk->SetDefault(false);
         } else if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
+            // Ctrl+End goes to the result's last row, read or not yet.
+            if (k->key() == Qt::Key_End && (k->modifiers() & Qt::ControlModifier)) {
+                if (TemResultado()) ui::CallHandler([this] { query1_->Last(); });
+                return true;
+            }
             QString t = k->text();
             if (!t.isEmpty() && t.at(0).isPrint() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
                 edtWhat->setFocus();

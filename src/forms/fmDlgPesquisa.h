@@ -5,7 +5,10 @@
 // base owns the result query (Query1), the count query (Query2) and their own
 // read-only transaction, the ordering by column title, the record count, the
 // grid layout file and the memory of the last search; a descendant declares the
-// fields and grid columns and overrides MontarSQL and ConfigurarCampo.
+// fields and grid columns and overrides MontarSQL and ConfigurarCampo. The
+// result reads its rows a packet at a time: the first rows show at once
+// however many match, and the others are read as the grid scrolls on, the
+// cursor moves past them, Ctrl+End or the navigator's last record asks.
 #include <memory>
 #include <string>
 #include <vector>

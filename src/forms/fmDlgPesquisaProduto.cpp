@@ -345,10 +345,9 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     };
     Query1().AfterOpen = [this](db::TDataSet&) {
         DefinirFormatos();
-        CalcularEstilos();
+        agora_ = rtl::Now();
     };
-    Query1().AfterClose = [this](db::TDataSet& ds) {
-        linhas_.clear();
+    Query1().AfterClose = [](db::TDataSet& ds) {
         // Closing the result ends the dialog's transaction (and its projection rows).
         db::Transaction* t = static_cast<db::TIBQuery&>(ds).GetTransaction();
         if (t && t->InTransaction()) t->Rollback();
@@ -640,51 +639,37 @@ void TfrmDlgPesquisaProduto::DefinirFormatos() {
     if (db::TField* f = Query1().FindField("MARCA_ID")) f->SetDisplayFormat("000000");
 }
 
-void TfrmDlgPesquisaProduto::CalcularEstilos() {
-    linhas_.clear();
-    brevanto::TqvIBQuery& q = Query1();
-    if (!q.Active() || q.IsEmpty()) return;
-    const int atual = q.RecNo();
-    q.DisableControls();
-    const rtl::TDateTime agora = rtl::Now();
-    try {
-        // The fields are looked up once: they stay the same from row to row.
-        db::TField& dt = q.FieldByName("DULT_ATLZ_PRECO");
-        db::TField& lim = q.FieldByName("DIAS_LIMITE_VENDA_PROD_DESAT");
-        db::TField& disponivel = q.FieldByName("NESTOQATUAL_DISP_VENDAS");
-        db::TField& situacao = q.FieldByName("ASITUACAOTRIB");
-        db::TField& aguardando = q.FieldByName("QTDE_AG_CHEGADA");
-        db::TField& tipo = q.FieldByName("TIPOPRODUTO");
-        db::TField& tabela = q.FieldByName("E_TABELA");
-        for (q.First(); !q.Eof(); q.Next()) {
-            TLinhaProduto l;
-            if (!dt.IsNull()) l.diasDesdeAtualizacaoPreco = std::floor(agora - dt.AsDateTime());
-            l.diasLimite = lim.IsNull() ? 0 : lim.AsInteger();
-            l.estoqueDisponivelVendas = disponivel.AsFloat();
-            l.situacaoTributaria = situacao.AsString();
-            l.qtdeAguardandoChegada = aguardando.AsFloat();
-            l.tipoProduto = tipo.AsString();
-            l.precoDeTabela = tabela.AsString() == "T";
-            linhas_.push_back(l);
-        }
-        if (atual > 0)
-            q.SetRecNo(atual);
-        else
-            q.First();
-    } catch (...) {
-        q.EnableControls();
-        throw;
-    }
-    q.EnableControls();
+TLinhaProduto TfrmDlgPesquisaProduto::LinhaProduto(int linha) const {
+    // Read when the row is painted: the rows of a long result come as the grid needs them.
+    auto& q = const_cast<TfrmDlgPesquisaProduto*>(this)->Query1();
+    auto valor = [&q, linha](const char* campo) { return q.PeekValue(linha, q.FieldByName(campo)); };
+    auto numero = [&valor](const char* campo) {
+        const rtl::Variant v = valor(campo);
+        return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble();
+    };
+    auto texto = [&valor](const char* campo) {
+        const rtl::Variant v = valor(campo);
+        return v.IsNull() || v.IsEmpty() ? std::string() : v.AsString();
+    };
+    TLinhaProduto l;
+    const rtl::Variant dt = valor("DULT_ATLZ_PRECO");
+    if (!dt.IsNull() && !dt.IsEmpty()) l.diasDesdeAtualizacaoPreco = std::floor(agora_ - dt.AsDateTime());
+    const rtl::Variant lim = valor("DIAS_LIMITE_VENDA_PROD_DESAT");
+    l.diasLimite = lim.IsNull() || lim.IsEmpty() ? 0 : lim.AsInteger();
+    l.estoqueDisponivelVendas = numero("NESTOQATUAL_DISP_VENDAS");
+    l.situacaoTributaria = texto("ASITUACAOTRIB");
+    l.qtdeAguardandoChegada = numero("QTDE_AG_CHEGADA");
+    l.tipoProduto = texto("TIPOPRODUTO");
+    l.precoDeTabela = texto("E_TABELA") == "T";
+    return l;
 }
 
 TEstiloCelula TfrmDlgPesquisaProduto::EstiloCelula(int linha, int coluna) const {
-    if (linha < 0 || linha >= static_cast<int>(linhas_.size())) return {};
     ui::TDBGridModel& m = const_cast<TfrmDlgPesquisaProduto*>(this)->GridModel();
+    if (linha < 0 || linha >= m.rowCount() || !const_cast<TfrmDlgPesquisaProduto*>(this)->Query1().Active()) return {};
     const bool bloqueado =
         coluna >= 0 && coluna < m.VisibleColumnCount() && m.VisibleColumn(coluna).fieldName == "NESTOQBLOQ";
-    return EstiloCelulaProduto(linhas_[static_cast<std::size_t>(linha)], ambiente_.destacarSemEstoque,
-                               ambiente_.codCliente, bloqueado);
+    return EstiloCelulaProduto(LinhaProduto(linha), ambiente_.destacarSemEstoque, ambiente_.codCliente, bloqueado);
 }
 
 void TfrmDlgPesquisaProduto::ConsultarEstoqueLojas() {
@@ -861,7 +846,6 @@ bool TfrmDlgPesquisaProduto::eventFilter(QObject* watched, QEvent* event) {
 void TfrmDlgPesquisaProduto::AlternarApenasComEstoque() {
     mnuExibirApenasProdutosComEstoque->setChecked(!Query1().Filtered());
     Query1().SetFiltered(mnuExibirApenasProdutosComEstoque->isChecked());
-    CalcularEstilos();
     DBGrid1->viewport()->update();
 }
 

@@ -189,7 +189,9 @@ private:
     brevanto::TLocalConfig& ConfigLocal() const;
     void AdicionarDetalhe(const std::string& rotulo, const std::string& campo);
     void DefinirFormatos();
-    void CalcularEstilos();
+    // What the colours of a result row depend on, read from that row (0-based,
+    // as the grid model counts them).
+    TLinhaProduto LinhaProduto(int linha) const;
     void PreencherResultado(core::IBundle& r);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -209,7 +211,7 @@ private:
     bool gradeSemelhantesAtiva_ = false;
     TAmbientePesquisaProduto ambiente_;
     std::vector<std::pair<std::string, QWidget*>> rotulos_;  // caption -> its row (label + box)
-    std::vector<TLinhaProduto> linhas_;                      // per grid row, for the colours
+    double agora_ = 0;                                       // when the result opened: the prices' age
     int colunaBloqueado_ = -1;
     bool primeiraExibicao_ = true;
     bool larguraSemelhantes_ = false;  // the similar products' widths applied (their layout is kept then)

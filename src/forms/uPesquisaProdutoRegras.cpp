@@ -47,7 +47,13 @@ std::vector<std::string> JuncoesPesquisaProduto(int campo, bool permiteEmissaoRo
     };
     std::vector<std::string> j{
         " inner join tabparam tp on (p.acodempresa = tp.acodempresa)",
-        " inner join sp_get_precos_produto(p.acodproduto) pr on (1=1) ",
+        // The prices: the procedure gives exactly one row for every product
+        // (it reads the product's own code), so an outer join finds the same
+        // rows. As an inner join the server ran it for every matching product
+        // and sorted them all before the first row could be read; as an outer
+        // one the server can read the products in the order's index and run
+        // it for the rows read only.
+        " left join sp_get_precos_produto(p.acodproduto) pr on (1=1) ",
         std::string(" inner join produtos_estoque e on (p.acodproduto = e.acodproduto and e.setor_id = ") +
             (permiteEmissaoRomaneio ? "1001" : "1") + ")",
         " left join fornecedor f on (p.icodforn = f.acodfornecedor) ",

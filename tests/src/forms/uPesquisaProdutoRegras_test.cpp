@@ -58,7 +58,12 @@ TEST(PesquisaProdutoRegras, JoinsAreInnerOnlyForTheChosenFieldAndSortedInnerFirs
                 EXPECT_LE(a, b);
             }
         }
-        EXPECT_EQ(inners, 3 + static_cast<int>(c.inner.size()));
+        // The company parameters and the stock are inner joins; the prices'
+        // procedure, which gives one row for every product, an outer one, so
+        // that the first rows of a long result come without the procedure
+        // run for every matching product first.
+        EXPECT_EQ(inners, 2 + static_cast<int>(c.inner.size()));
+        EXPECT_NE(Juntar(j).find(" left join sp_get_precos_produto(p.acodproduto) pr on (1=1) "), std::string::npos);
         for (const auto& t : c.inner) {
             bool achou = false;
             for (const auto& x : j) achou = achou || x.rfind(" inner join " + t + " ", 0) == 0;

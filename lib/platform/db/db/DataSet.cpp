@@ -513,14 +513,43 @@ void TDataSet::BuildVisible() const {
     visibleValid_ = true;
 }
 
+bool TDataSet::ReadOn(int count) const {
+    if (!store_ || !RowsPending()) return false;
+    auto* self = const_cast<TDataSet*>(this);
+    const int antes = static_cast<int>(store_->rows.size());
+    self->InternalReadRows(count);
+    const int depois = static_cast<int>(store_->rows.size());
+    if (depois <= antes) return false;
+    // The rows already read keep their places: the visible list grows by the new ones.
+    if (visibleValid_ && filtered_ && OnFilterRecord)
+        for (int i = antes; i < depois; ++i)
+            if (self->RecordMatches(i)) visible_.push_back(i);
+    self->Notify(deRowsRead);
+    return true;
+}
+
+int TDataSet::ReadMoreRows() {
+    if (!MoreRowsToRead()) return 0;
+    const int antes = static_cast<int>(store_->rows.size());
+    ReadOn(0);
+    return static_cast<int>(store_->rows.size()) - antes;
+}
+
 int TDataSet::FirstVisible() const {
-    if (!store_ || store_->rows.empty()) return -1;
-    if (!filtered_ || !OnFilterRecord) return 0;
-    if (!visibleValid_) BuildVisible();
-    return visible_.empty() ? -1 : visible_.front();
+    for (;;) {
+        if (!store_) return -1;
+        if (!store_->rows.empty()) {
+            if (!filtered_ || !OnFilterRecord) return 0;
+            if (!visibleValid_) BuildVisible();
+            if (!visible_.empty()) return visible_.front();
+        }
+        if (!ReadOn(0)) return -1;
+    }
 }
 
 int TDataSet::LastVisible() const {
+    while (ReadOn(-1)) {
+    }
     if (!store_ || store_->rows.empty()) return -1;
     if (!filtered_ || !OnFilterRecord) return static_cast<int>(store_->rows.size()) - 1;
     if (!visibleValid_) BuildVisible();
@@ -528,11 +557,17 @@ int TDataSet::LastVisible() const {
 }
 
 int TDataSet::NextVisible(int from) const {
-    if (!store_) return -1;
-    if (!filtered_ || !OnFilterRecord) return from + 1 < static_cast<int>(store_->rows.size()) ? from + 1 : -1;
-    if (!visibleValid_) BuildVisible();
-    auto it = std::upper_bound(visible_.begin(), visible_.end(), from);
-    return it == visible_.end() ? -1 : *it;
+    for (;;) {
+        if (!store_) return -1;
+        if (!filtered_ || !OnFilterRecord) {
+            if (from + 1 < static_cast<int>(store_->rows.size())) return from + 1;
+        } else {
+            if (!visibleValid_) BuildVisible();
+            auto it = std::upper_bound(visible_.begin(), visible_.end(), from);
+            if (it != visible_.end()) return *it;
+        }
+        if (!ReadOn(0)) return -1;
+    }
 }
 
 int TDataSet::PriorVisible(int from) const {
@@ -546,10 +581,16 @@ int TDataSet::PriorVisible(int from) const {
 }
 
 int TDataSet::VisibleToRow(int recIndex) const {
-    if (!store_ || recIndex < 0) return -1;
-    if (!filtered_ || !OnFilterRecord) return recIndex < static_cast<int>(store_->rows.size()) ? recIndex : -1;
-    if (!visibleValid_) BuildVisible();
-    return recIndex < static_cast<int>(visible_.size()) ? visible_[static_cast<std::size_t>(recIndex)] : -1;
+    for (;;) {
+        if (!store_ || recIndex < 0) return -1;
+        if (!filtered_ || !OnFilterRecord) {
+            if (recIndex < static_cast<int>(store_->rows.size())) return recIndex;
+        } else {
+            if (!visibleValid_) BuildVisible();
+            if (recIndex < static_cast<int>(visible_.size())) return visible_[static_cast<std::size_t>(recIndex)];
+        }
+        if (!ReadOn(0)) return -1;
+    }
 }
 
 void TDataSet::SetFiltered(bool v) {
@@ -675,7 +716,7 @@ void TDataSet::Next() {
     if (state_ == dsBrowse && !editing_ && !eof_ && links_.empty() && !BeforeScroll && !AfterScroll &&
         !(filtered_ && OnFilterRecord) && store_) {
         bof_ = false;
-        if (cur_ + 1 < static_cast<int>(store_->rows.size()))
+        if (cur_ + 1 < static_cast<int>(store_->rows.size()) || (RowsPending() && ReadOn(0)))
             ++cur_;
         else
             eof_ = true;
@@ -710,6 +751,13 @@ void TDataSet::SetRecNo(int recNo) {
 }
 
 int TDataSet::RecordCount() const {
+    if (!Active() || !store_) return 0;
+    while (ReadOn(-1)) {
+    }
+    return RecordCountRead();
+}
+
+int TDataSet::RecordCountRead() const {
     if (!Active() || !store_) return 0;
     if (!filtered_ || !OnFilterRecord) return static_cast<int>(store_->rows.size());
     if (!visibleValid_) BuildVisible();

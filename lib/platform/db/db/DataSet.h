@@ -53,6 +53,7 @@ enum TDataEvent {
     deUpdateState,      // the state changed
     deCheckBrowseMode,  // before leaving the current record
     deActiveChange,     // opened or closed
+    deRowsRead,         // more rows of the result were read (appended after the others)
 };
 
 // "Name: message" when the component has a name, else the message.
@@ -241,11 +242,25 @@ public:
     // 1-based; 0 when empty or while inserting.
     int RecNo() const;
     void SetRecNo(int recNo);
-    // Records visible through the filter.
+    // Records visible through the filter (every row of the result read first).
     int RecordCount() const;
     bool Locate(std::string_view keyFields, const rtl::Variant& keyValues, TLocateOptions options = 0);
     // The result fields' value(s) of the first row matching, Null when none; the cursor stays.
     rtl::Variant Lookup(std::string_view keyFields, const rtl::Variant& keyValues, std::string_view resultFields);
+
+    // --- rows read as they are needed ---
+    // A dataset may hold only the first rows of its result and read the
+    // others when they are needed (a query with PacketRecords): moving past
+    // the last row read (Next, MoveBy, SetRecNo, Locate, Lookup) reads on;
+    // Last and RecordCount read every row. The rows read stay in place, in
+    // the result's order, and the new ones come after them; links hear
+    // deRowsRead once rows came.
+    // Whether rows of the result remain to be read.
+    bool MoreRowsToRead() const { return Active() && store_ && RowsPending(); }
+    // Reads the next rows (a packet of the dataset's own size); how many came.
+    int ReadMoreRows();
+    // Records visible through the filter among the rows read so far.
+    int RecordCountRead() const;
 
     // --- editing ---
     void Append();
@@ -373,6 +388,12 @@ protected:
     virtual void InternalDelete();
     virtual void InternalCancel() {}
     virtual void InternalRefresh() {}
+    // Rows of the result that remain to be read (base: none).
+    virtual bool RowsPending() const { return false; }
+    // Appends rows of the result to the row store: `count` of them, a packet
+    // of the dataset's own size for 0, every remaining one for a negative
+    // count; returns how many came. Base: none.
+    virtual int InternalReadRows(int /*count*/) { return 0; }
     virtual bool LogChanges() const { return true; }
     // Position for a new record when posting (client datasets keep an index order).
     virtual int InsertPosition(int requested) { return requested; }
@@ -455,6 +476,8 @@ private:
     int PriorVisible(int from) const;
     void BuildVisible() const;
     int VisibleToRow(int recIndex) const;
+    // Reads more rows of the result (count as InternalReadRows); false when none came.
+    bool ReadOn(int count) const;
     void CheckRequiredFields();
     void RunWithErrorEvent(const std::function<void()>& op, const TDataSetErrorEvent& onError);
     void InitEditBuffer(bool inserting);

@@ -371,7 +371,24 @@ ColunaLida PlanoDaColuna(const Statement::RawColumn& c, detail::Slot slot, bool 
 void TIBQuery::FetchRows() {
     Statement& st = Stmt();
     BindParams(st);
+    rowsPending_ = false;
     st.Open();
+    rowsPending_ = true;
+    ReadRows(packetRecords_ > 0 ? packetRecords_ : -1);
+}
+
+int TIBQuery::InternalReadRows(int count) {
+    if (!rowsPending_) return 0;
+    // The cursor closed with its transaction: the rows read are the result.
+    if (!stmt_ || !stmt_->Active()) {
+        rowsPending_ = false;
+        return 0;
+    }
+    return ReadRows(count == 0 ? std::max(1, packetRecords_) : count);
+}
+
+int TIBQuery::ReadRows(int max) {
+    Statement& st = *stmt_;
     RowStore& store = *Store();
     const detail::RecordLayout& layout = *store.layout;
     const int n = layout.Count();
@@ -383,11 +400,20 @@ void TIBQuery::FetchRows() {
     }
     const unsigned char* buf = st.RowBuffer();
     // A query opened again mostly brings about as many rows as the last time.
-    store.rows.reserve(lastRows_);
+    if (max < 0)
+        store.rows.reserve(std::max(lastRows_, store.rows.size()));
+    else
+        store.rows.reserve(store.rows.size() + static_cast<std::size_t>(max));
     std::string texto;  // one text, when read through the statement
     detail::RecordBuilder b(layout);
+    int lidas = 0;
+    bool fim = false;
     try {
-        while (st.Fetch()) {
+        while (max < 0 || lidas < max) {
+            if (!st.Fetch()) {
+                fim = true;
+                break;
+            }
             b.Reset();
             std::string& textos = b.Texts();
             for (int i = 0; i < n; ++i) {
@@ -496,18 +522,24 @@ void TIBQuery::FetchRows() {
             r.cur = b.Finish(store.arena);
             r.id = store.NewId();
             store.rows.push_back(std::move(r));
+            ++lidas;
         }
     } catch (...) {
+        rowsPending_ = false;
         if (st.Active()) st.Close();
         throw;
     }
+    if (!fim) return lidas;
+    rowsPending_ = false;
     st.Close();
     // Every row is in: the room the list kept for more goes back.
     store.rows.shrink_to_fit();
     lastRows_ = store.rows.size();
+    return lidas;
 }
 
 void TIBQuery::InternalClose() {
+    rowsPending_ = false;
     if (stmt_ && stmt_->Active()) stmt_->Close();
 }
 
@@ -522,6 +554,10 @@ void TIBQuery::InternalRefresh() {
     store->nestedLayouts = Store()->nestedLayouts;
     SetStore(store);
     FetchRows();
+    // Read on as far as the row the cursor was on.
+    while (keep >= static_cast<int>(Store()->rows.size()) && rowsPending_ &&
+           ReadRows(std::max(1, packetRecords_)) > 0) {
+    }
     SetCurIndex(keep);
 }
 

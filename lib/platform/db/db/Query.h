@@ -1,6 +1,7 @@
 #pragma once
 // TIBQuery: a dataset over one SQL statement of a Firebird attachment. Opening
-// runs the statement and reads every row into memory; with cached updates the
+// runs the statement and reads every row into memory, or with PacketRecords
+// only the first rows, the others as they are needed; with cached updates the
 // changes stay in the record cache until ApplyUpdates writes them through the
 // update object (TIBUpdateSQL: :COL and :OLD_COL parameters) or the
 // OnUpdateRecord hook; each written record must change exactly one row.
@@ -102,6 +103,15 @@ public:
     // Compatibility: every row is read at open.
     void FetchAll() {}
     void SetBufferChunks(int) {}
+    // Rows read at a time: 0 (the default) reads every row at open; n > 0
+    // reads the first n rows at open and the next n each time they are
+    // needed (TDataSet: moving past the last row read, ReadMoreRows; Last and
+    // RecordCount read them all). The statement's cursor stays open in the
+    // query's transaction until its last row is read or the query closes; when
+    // that transaction ends first, the rows read so far are the result.
+    // Takes effect at the next opening.
+    void SetPacketRecords(int n) { packetRecords_ = n < 0 ? 0 : n; }
+    int PacketRecords() const { return packetRecords_; }
 
     bool CanModify() const override;
 
@@ -121,13 +131,19 @@ protected:
     void InternalRefresh() override;
     void InternalPost() override;
     void InternalDelete() override;
+    bool RowsPending() const override { return rowsPending_; }
+    int InternalReadRows(int count) override;
 
 private:
     friend class TIBUpdateSQL;
     class MasterLink;
     Statement& Stmt();
     void BindParams(Statement& st);
+    // Opens the statement and reads its rows (the first packet with PacketRecords).
     void FetchRows();
+    // Reads up to `max` more rows of the open cursor (every one when max < 0),
+    // closing it after the last; returns how many came.
+    int ReadRows(int max);
     void SQLChanged();
     // Writes one cached record; true when it left the cache.
     bool ApplyRow(detail::Row& row, TUpdateKind kind);
@@ -141,6 +157,8 @@ private:
     bool executed_ = false;                // the statement's last run was ExecSQL
     std::uint64_t defsSerial_ = 0;         // the preparation the field definitions came from
     std::size_t lastRows_ = 0;             // rows the last fetch brought: room kept for the next
+    int packetRecords_ = 0;                // rows read at a time (0: all at open)
+    bool rowsPending_ = false;             // the cursor is open with rows still to read
     std::vector<ColumnInfo> defsColumns_;  // the columns the field definitions were made from
     bool cachedUpdates_ = false;
     TIBUpdateSQL* updateObject_ = nullptr;

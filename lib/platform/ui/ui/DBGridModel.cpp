@@ -8,6 +8,7 @@
 #include "db/Field.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
+#include "ui/DialogService.h"
 
 namespace ui {
 
@@ -60,7 +61,7 @@ void TDBGridModel::RebuildColumns() {
 void TDBGridModel::Reset() {
     beginResetModel();
     RebuildColumns();
-    rows_ = (dataSet_ && dataSet_->Active()) ? dataSet_->RecordCount() : 0;
+    rows_ = (dataSet_ && dataSet_->Active()) ? dataSet_->RecordCountRead() : 0;
     endResetModel();
     int row = CurrentRow();
     lastRow_ = row;
@@ -132,6 +133,29 @@ std::string TDBGridModel::CellText(int row, int column) const {
 
 int TDBGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
+bool TDBGridModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && dataSet_ && dataSet_->MoreRowsToRead();
+}
+
+void TDBGridModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !dataSet_) return;
+    // The view asks from its own event handling: a failure to read is shown
+    // as any other, and the rows read so far stay.
+    CallHandler([this] { dataSet_->ReadMoreRows(); });
+}
+
+void TDBGridModel::RowsRead() {
+    const int rows = dataSet_ && dataSet_->Active() ? dataSet_->RecordCountRead() : 0;
+    if (rows < rows_) {
+        Reset();
+        return;
+    }
+    if (rows == rows_) return;
+    beginInsertRows(QModelIndex(), rows_, rows - 1);
+    rows_ = rows;
+    endInsertRows();
+}
+
 int TDBGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : VisibleColumnCount(); }
 
 static Qt::Alignment AlignmentOf(TColumnAlignment a, const db::TField* f) {
@@ -175,9 +199,12 @@ void TDBGridModel::DataEvent(int event) {
         case db::deActiveChange:
             Reset();
             return;
+        case db::deRowsRead:
+            RowsRead();
+            break;
         case db::deRecordChange:
         case db::deFieldChange: {
-            int rows = dataSet_->Active() ? dataSet_->RecordCount() : 0;
+            int rows = dataSet_->Active() ? dataSet_->RecordCountRead() : 0;
             if (rows != rows_) {
                 Reset();
                 return;
@@ -188,7 +215,7 @@ void TDBGridModel::DataEvent(int event) {
             break;
         }
         case db::deUpdateState: {
-            int rows = dataSet_->Active() ? dataSet_->RecordCount() : 0;
+            int rows = dataSet_->Active() ? dataSet_->RecordCountRead() : 0;
             if (rows != rows_) {
                 Reset();
                 return;

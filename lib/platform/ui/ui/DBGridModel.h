@@ -4,7 +4,11 @@
 // refreshing and edits reset or repaint it, and the dataset's cursor is the
 // grid's current row (CurrentRow / SetCurrentRow, currentRowChanged). Cells
 // show the fields' display texts (PeekDisplayText: display format and
-// OnGetText), read without moving the cursor.
+// OnGetText), read without moving the cursor. A dataset that reads its rows
+// as they are needed (TIBQuery::SetPacketRecords) shows the rows read so far:
+// the view asks for more (canFetchMore / fetchMore) as it scrolls to the
+// last one, and rows the dataset reads for any other reason (moving its
+// cursor on, Last) are inserted at the end.
 //
 // Columns are declared by field name with a title, width (characters),
 // alignment and visibility; without declared columns every visible field of
@@ -67,6 +71,8 @@ public:
     std::string CellText(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -81,6 +87,8 @@ private:
     void DataSetDestroyed();
     void RebuildColumns();
     void Reset();
+    // The rows the dataset read since the model last counted them, inserted.
+    void RowsRead();
 
     std::unique_ptr<Link> link_;
     db::TDataSet* dataSet_ = nullptr;

@@ -225,6 +225,102 @@ TEST_F(QueryTest, OpenReadsEveryRowWithTypedFields) {
     EXPECT_EQ(q.FieldByName("ID").AsInteger(), 3);
 }
 
+// With PacketRecords a query reads its first rows at open and the others as
+// they are needed: each way of moving past the last row read reads on, and
+// the rows keep the statement's order.
+TEST_F(QueryTest, PacketRecordsReadTheRestAsItIsNeeded) {
+    for (int i = 4; i <= 25; ++i) Exec("insert into T_QRY (ID, NOME) values (" + std::to_string(i) + ", 'N')");
+    struct Eventos final : db::TDataLink {
+        int lidas = 0;
+        void DataEvent(TDataSet&, db::TDataEvent e, db::TField*) override { lidas += e == db::deRowsRead; }
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void(TIBQuery&)> passo;
+        int id;         // the current record's ID after the step
+        int lidas;      // rows read after it
+        int eventos;    // deRowsRead heard
+        bool filtrado;  // only even IDs
+    } casos[] = {
+        {"opened", [](TIBQuery&) {}, 1, 10, 0, false},
+        {"Next within the rows read", [](TIBQuery& q) { q.MoveBy(9); }, 10, 10, 0, false},
+        {"Next past the rows read", [](TIBQuery& q) { q.MoveBy(10); }, 11, 20, 1, false},
+        {"ReadMoreRows", [](TIBQuery& q) { EXPECT_EQ(q.ReadMoreRows(), 10); }, 1, 20, 1, false},
+        {"SetRecNo further on", [](TIBQuery& q) { q.SetRecNo(23); }, 23, 25, 2, false},
+        {"Locate further on", [](TIBQuery& q) { EXPECT_TRUE(q.Locate("ID", Variant(24))); }, 24, 25, 2, false},
+        {"Last", [](TIBQuery& q) { q.Last(); }, 25, 25, 1, false},
+        {"RecordCount", [](TIBQuery& q) { EXPECT_EQ(q.RecordCount(), 25); }, 1, 25, 1, false},
+        {"to the end one by one",
+         [](TIBQuery& q) {
+             int n = 0, ultimo = 0;
+             for (; !q.Eof(); q.Next(), ++n) {
+                 EXPECT_EQ(q.FieldByName("ID").AsInteger(), ultimo + 1);
+                 ultimo = q.FieldByName("ID").AsInteger();
+             }
+             EXPECT_EQ(n, 25);
+             q.Last();
+         },
+         25, 25, 2, false},
+        {"filtered, to the end",
+         [](TIBQuery& q) {
+             int n = 0;
+             for (; !q.Eof(); q.Next()) ++n;
+             EXPECT_EQ(n, 12);
+             EXPECT_EQ(q.RecordCount(), 12);
+             q.Last();
+         },
+         24, 25, 2, true},
+        {"filtered, first packet", [](TIBQuery& q) { EXPECT_EQ(q.RecordCountRead(), 5); }, 2, 10, 0, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TIBQuery q(db_.get(), tx_.get(), "q");
+        q.SetSQLText("select ID, NOME from T_QRY order by ID");
+        q.SetPacketRecords(10);
+        q.OnFilterRecord = [](TDataSet& ds, bool& aceita) { aceita = ds.FieldByName("ID").AsInteger() % 2 == 0; };
+        q.SetFiltered(c.filtrado);
+        Eventos ev;
+        q.AddDataLink(&ev);
+        q.Open();
+        c.passo(q);
+        EXPECT_EQ(q.FieldByName("ID").AsInteger(), c.id);
+        EXPECT_EQ(q.Store()->rows.size(), static_cast<std::size_t>(c.lidas));
+        EXPECT_EQ(q.MoreRowsToRead(), c.lidas < 25);
+        EXPECT_EQ(ev.lidas, c.eventos);
+        q.RemoveDataLink(&ev);
+        q.Close();
+        EXPECT_FALSE(q.MoreRowsToRead());
+    }
+    // Without PacketRecords every row is read at open.
+    TIBQuery q(db_.get(), tx_.get(), "q");
+    q.SetSQLText("select ID from T_QRY order by ID");
+    q.Open();
+    EXPECT_EQ(q.Store()->rows.size(), 25u);
+    EXPECT_FALSE(q.MoreRowsToRead());
+}
+
+// The rows of a query that reads as they are needed, read again by Refresh
+// as far as the record the cursor was on; once the query's transaction has
+// ended, the rows read are the result.
+TEST_F(QueryTest, PacketRecordsRefreshAndTheTransactionsEnd) {
+    for (int i = 4; i <= 25; ++i) Exec("insert into T_QRY (ID, NOME) values (" + std::to_string(i) + ", 'N')");
+    tx_->CommitRetaining();
+    TIBQuery q(db_.get(), tx_.get(), "q");
+    q.SetSQLText("select ID from T_QRY order by ID");
+    q.SetPacketRecords(10);
+    q.Open();
+    q.SetRecNo(15);
+    q.Refresh();
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 15);
+    EXPECT_EQ(q.Store()->rows.size(), 20u);
+    tx_->Commit();
+    q.Last();
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 20);
+    EXPECT_FALSE(q.MoreRowsToRead());
+    q.Close();
+    tx_->Start();
+}
+
 // Typed reads give what the record shown holds: the stored row (Nulls as 0,
 // "" or false), the edit buffer while editing, and values converted for
 // persistent fields of another type than their column.

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../../../support/ui/QtTestApp.h"
 #include "rtl/Currency.h"
@@ -101,4 +105,93 @@ TEST(DBGridModel, FollowsTheCursorAndTheDataSetLife) {
     EXPECT_EQ(m.CurrentRow(), -1);
     ds.reset();
     EXPECT_EQ(m.DataSet(), nullptr) << "a destroyed dataset is forgotten";
+}
+
+namespace {
+
+// An in-memory dataset that, as a query with PacketRecords, holds its first
+// rows and reads the others a packet at a time.
+class TAosPoucos final : public db::TClientDataSet {
+public:
+    TAosPoucos(int linhas, int primeiras, int pacote) : db::TClientDataSet("cdsAosPoucos"), pacote_(pacote) {
+        AddField("ID", db::ftInteger);
+        CreateDataSet();
+        for (int i = 0; i < linhas; ++i) {
+            Append();
+            FieldByName("ID").SetAsInteger(i + 1);
+            Post();
+        }
+        MergeChangeLog();
+        auto& rows = Store()->rows;
+        for (auto it = rows.begin() + primeiras; it != rows.end(); ++it) pendentes_.push_back(std::move(*it));
+        rows.resize(static_cast<std::size_t>(primeiras));
+        First();
+    }
+
+protected:
+    bool RowsPending() const override { return proxima_ < pendentes_.size(); }
+    int InternalReadRows(int count) override {
+        const std::size_t n =
+            std::min(pendentes_.size() - proxima_,
+                     count < 0 ? pendentes_.size() : static_cast<std::size_t>(count ? count : pacote_));
+        for (std::size_t i = 0; i < n; ++i) Store()->rows.push_back(std::move(pendentes_[proxima_++]));
+        return static_cast<int>(n);
+    }
+
+private:
+    int pacote_;
+    std::vector<db::detail::Row> pendentes_;
+    std::size_t proxima_ = 0;
+};
+
+}  // namespace
+
+// A dataset that reads its rows as they are needed: the model shows the rows
+// read, reads the next packet when the view asks for more, and inserts at
+// the end the rows the dataset read for any other reason; the rows before
+// stay where they were (no reset).
+TEST(DBGridModel, RowsReadAsTheyAreNeededAreInsertedAtTheEnd) {
+    ui::test::EnsureApplication();
+    struct Caso {
+        const char* nome;
+        std::function<void(TAosPoucos&, ui::TDBGridModel&)> passo;
+        int linhas;     // rows the model shows after the step
+        int inseridas;  // rowsInserted signals
+        int atual;      // the current row
+    } casos[] = {
+        {"opened", [](TAosPoucos&, ui::TDBGridModel&) {}, 10, 0, 0},
+        {"the view asks for more",
+         [](TAosPoucos&, ui::TDBGridModel& m) {
+             ASSERT_TRUE(m.canFetchMore(QModelIndex()));
+             m.fetchMore(QModelIndex());
+         },
+         15, 1, 0},
+        {"the cursor moves past the rows read", [](TAosPoucos& ds, ui::TDBGridModel&) { ds.MoveBy(12); }, 15, 1, 12},
+        {"the cursor goes to a row further on", [](TAosPoucos& ds, ui::TDBGridModel&) { ds.SetRecNo(22); }, 25, 3, 21},
+        {"the dataset's count", [](TAosPoucos& ds, ui::TDBGridModel&) { EXPECT_EQ(ds.RecordCount(), 32); }, 32, 1, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TAosPoucos ds(32, 10, 5);
+        ui::TDBGridModel m;
+        m.SetDataSet(&ds);
+        EXPECT_EQ(m.rowCount(), 10);
+        QSignalSpy inseridas(&m, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reiniciado(&m, &QAbstractItemModel::modelReset);
+        c.passo(ds, m);
+        EXPECT_EQ(m.rowCount(), c.linhas);
+        EXPECT_EQ(inseridas.size(), c.inseridas);
+        EXPECT_TRUE(reiniciado.isEmpty());
+        EXPECT_EQ(m.CurrentRow(), c.atual);
+        EXPECT_EQ(Cell(m, c.linhas - 1, 0), std::to_string(c.linhas));
+        EXPECT_EQ(m.canFetchMore(QModelIndex()), c.linhas < 32);
+    }
+    // Last: every row, the cursor on the last one.
+    TAosPoucos ds(32, 10, 5);
+    ui::TDBGridModel m;
+    m.SetDataSet(&ds);
+    ds.Last();
+    EXPECT_EQ(m.rowCount(), 32);
+    EXPECT_EQ(m.CurrentRow(), 31);
+    EXPECT_FALSE(m.canFetchMore(QModelIndex()));
 }
