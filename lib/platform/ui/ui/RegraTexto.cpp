@@ -101,8 +101,11 @@ bool MenuDaCaixa(QWidget* caixa, QContextMenuEvent* e) {
     else if (auto* te = qobject_cast<QTextEdit*>(caixa))
         menu = te->createStandardContextMenu(te->viewport()->mapFromGlobal(e->globalPos()));
     if (!menu) return false;
+    // The paste entry: named so in a memo's menu; in a line's, the one whose
+    // text shows the paste shortcut.
+    const QString atalho = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
     for (QAction* a : menu->actions()) {
-        if (a->objectName() != QLatin1String("edit-paste")) continue;
+        if (a->objectName() != QLatin1String("edit-paste") && !a->text().endsWith(atalho)) continue;
         // The box's paste (its own, or its text control's) gives way to the rule's.
         QObject::disconnect(a, &QAction::triggered, caixa, nullptr);
         for (QObject* filho : caixa->findChildren<QObject*>())

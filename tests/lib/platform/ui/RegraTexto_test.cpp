@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QWidget>
@@ -122,6 +124,27 @@ TEST_F(RegraTextoFiltro, PastedAndTypedTextsGoThroughTheRule) {
     nome->clear();
     Colar(nome, "ANA");
     EXPECT_EQ(nome->text(), "ANA");
+}
+
+// Another door of a paste: the box's own menu ("Colar").
+TEST_F(RegraTextoFiltro, TheBoxsMenuPastesThroughTheRuleToo) {
+    ui::test::ScriptedDialogs dialogos;
+    QApplication::clipboard()->setText(QString::fromUtf8("ana\r\nd’ávila"));
+    nome->setFocus();
+    QContextMenuEvent menuEvento(QContextMenuEvent::Mouse, QPoint(5, 5), nome->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(nome, &menuEvento);
+    QMenu* menu = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+    ASSERT_NE(menu, nullptr);
+    QAction* colar = nullptr;
+    const QString atalho = "\t" + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* a : menu->actions())
+        if (a->text().endsWith(atalho)) colar = a;
+    ASSERT_NE(colar, nullptr);
+    colar->trigger();
+    menu->close();
+    EXPECT_EQ(nome->text(), QString::fromUtf8("ana d'ávila"));
 }
 
 TEST_F(RegraTextoFiltro, ACharacterWithoutAPlainFormIsRefusedInWordsNamingTheBox) {
