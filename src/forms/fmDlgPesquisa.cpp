@@ -36,6 +36,7 @@
 #include "rtl/CodePage.h"
 #include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
+#include "ui/RegraTexto.h"
 
 namespace forms {
 
@@ -183,6 +184,7 @@ TfrmDlgPesquisa::TfrmDlgPesquisa(const std::string& formName, db::Database& bd, 
         btnPesquisar->SetDefault(true);
         btnOk->SetDefault(false);
     };
+    ui::EscreverMaiusculas(edtWhat);  // a paste too
     edtWhat->OnKeyPress = [](TqvCustomEdit&, char32_t& key) {
         if (key >= 'a' && key <= 'z')
             key = key - 'a' + 'A';

@@ -44,6 +44,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
+#include "ui/RegraTexto.h"
 
 namespace forms {
 
@@ -178,6 +179,7 @@ TfrmDlgPesquisaProduto::TfrmDlgPesquisaProduto(TAmbientePesquisaProduto ambiente
     auto* lblAplicacao = new QLabel("&Aplicação / Observação (Alt + A):", opcoesLinha);
     edtAplicacao = new TqvEdit(opcoesLinha);
     edtAplicacao->setObjectName("edtAplicacao");
+    ui::EscreverMaiusculas(edtAplicacao);  // a paste too
     edtAplicacao->OnKeyPress = [](TqvCustomEdit&, char32_t& key) {
         if (key >= 'a' && key <= 'z')
             key = key - 'a' + 'A';

@@ -28,6 +28,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
+#include "ui/RegraTexto.h"
 
 namespace forms {
 
@@ -247,7 +248,19 @@ void TfrmToolBarForm::Colar() {
 }
 
 void TfrmToolBarForm::AplicarFiltro(QWidget* edit, TFiltroTecla filtro) {
-    if (edit) edit->installEventFilter(new TFiltroTeclaFilter(edit, filtro));
+    if (!edit) return;
+    edit->installEventFilter(new TFiltroTeclaFilter(edit, filtro));
+    // A box whose keys become capitals takes a paste in capitals too.
+    switch (filtro) {
+        case TFiltroTecla::Referencia:
+        case TFiltroTecla::Localizacao:
+        case TFiltroTecla::NomesMaiusculos:
+        case TFiltroTecla::Observacao:
+            ui::EscreverMaiusculas(edit);
+            break;
+        default:
+            break;
+    }
 }
 
 bool TfrmToolBarForm::eventFilter(QObject* watched, QEvent* event) {

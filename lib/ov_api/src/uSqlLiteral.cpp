@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "rtl/CodePage.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "uExceptions.h"
@@ -9,15 +10,22 @@
 namespace core {
 
 std::string QuotedSqlStr(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.push_back('\'');
-    for (char c : text) {
-        if (c == '\'') out.push_back('\'');
-        out.push_back(c);
+    // Each character in the plain form the database holds (rtl::FormaLatin1)
+    // before the quotes are doubled: a ’ the database boundary would make '
+    // is a quote doubled here. One without a plain form stays, for the
+    // boundary to refuse in words.
+    std::u32string out = U"'";
+    std::u32string forma;
+    for (char32_t c : rtl::Utf8ToU32(text)) {
+        forma.clear();
+        if (!rtl::FormaLatin1(c, forma)) forma = c;
+        for (char32_t f : forma) {
+            if (f == U'\'') out.push_back(U'\'');
+            out.push_back(f);
+        }
     }
-    out.push_back('\'');
-    return out;
+    out.push_back(U'\'');
+    return rtl::U32ToUtf8(out);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "forms/qvIconeBusca.h"
 #include "frPainelEntregaPedido.h"
 #include "roderad/pedido/uEntregaPedido.h"
+#include "ui/RegraTexto.h"
 
 namespace roderad {
 
@@ -102,6 +103,8 @@ QGridLayout* CriarBarraEntrada(TControlesPedido& c, QWidget* dono) {
     c.lblProduto = new QLabel(dono);
     c.lblProduto->setObjectName("lblProduto");
     c.edtCodigoProduto = Caixa(dono, "edtCodigoProduto", 120);
+    // Its letters in capitals, typed (the window's key filter) or pasted.
+    ui::EscreverMaiusculas(c.edtCodigoProduto);
     c.edtDescricao = Caixa(dono, "edtDescricao");
     c.edtDescricao->setEnabled(false);
     c.edtDescrServ = Caixa(dono, "edtDescrServ");

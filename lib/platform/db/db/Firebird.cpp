@@ -119,7 +119,7 @@ void Database::DropDatabase() {
 void Database::ExecuteImmediate(Transaction& tx, std::string_view sql) {
     IAttachment* att = impl_->attachment();
     ITransaction* tra = tx.impl().active();
-    std::string text = rtl::Utf8ToLatin1(sql);
+    std::string text = fb::sqlToLatin1(sql);
     att->execute(st(), tra, static_cast<unsigned>(text.size()), text.c_str(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
                  nullptr);
 }

@@ -231,7 +231,7 @@ void Statement::Impl::prepare() {
     if (stmt) return;
     IAttachment* att = database().impl().attachment();
     ITransaction* tra = transaction().impl().active();
-    std::string text = rtl::Utf8ToLatin1(paramCheck ? processed : sql);
+    std::string text = sqlToLatin1(paramCheck ? processed : sql);
     stmt.reset(att->prepare(st(), tra, static_cast<unsigned>(text.size()), text.c_str(), SQL_DIALECT_V6,
                             IStatement::PREPARE_PREFETCH_METADATA));
     try {
@@ -323,7 +323,7 @@ void Statement::Impl::buildInput() {
         if (raw)
             out = v.AsString();
         else
-            out = rtl::Utf8ToLatin1(v.AsString());
+            out = toLatin1(v.AsString());
         if (s.type == SQL_VARYING && out.size() > s.length) {
             if (out.size() > 32765) throw EClientError("Texto longo demais para um parâmetro");
             widen = true;

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "db/DatabaseError.h"
+#include "rtl/CodePage.h"
+
 namespace db::fb {
 
 namespace {
@@ -41,6 +44,40 @@ void appendLatin1(std::string& out, const unsigned char* p, std::size_t n) {
     }
     out.resize(static_cast<std::size_t>(q - out.data()));
 }
+
+namespace {
+[[noreturn]] void refuse(std::string_view utf8, const std::u32string& semForma);
+}  // namespace
+
+std::string toLatin1(std::string_view utf8) {
+    std::u32string semForma;
+    std::string out = rtl::Utf8ToLatin1Plain(utf8, semForma);
+    if (!semForma.empty()) refuse(utf8, semForma);
+    return out;
+}
+
+std::string sqlToLatin1(std::string_view utf8) {
+    std::u32string fora;
+    for (char32_t c : rtl::Utf8ToU32(utf8))
+        if (c > 0xFF && fora.find(c) == std::u32string::npos) fora += c;
+    if (!fora.empty()) refuse(utf8, fora);
+    return rtl::Utf8ToLatin1(utf8);
+}
+
+namespace {
+void refuse(std::string_view utf8, const std::u32string& semForma) {
+    std::string quais;
+    for (char32_t c : semForma) {
+        if (!quais.empty()) quais += ", ";
+        quais += "\"" + rtl::U32ToUtf8(std::u32string_view(&c, 1)) + "\"";
+    }
+    constexpr std::size_t kTrecho = 60;
+    std::string trecho = rtl::Utf8Left(utf8, kTrecho);
+    if (rtl::Utf8Length(utf8) > kTrecho) trecho += "...";
+    throw EClientError("O banco de dados não grava " + quais + " (em \"" + trecho +
+                       "\"): troque esse caractere por outro.");
+}
+}  // namespace
 
 rtl::TDateTime fromIsc(std::int32_t date, std::uint32_t time) {
     double days = static_cast<double>(static_cast<std::int64_t>(date) - kDateOffset);

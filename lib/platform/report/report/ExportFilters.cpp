@@ -10,7 +10,7 @@ namespace report {
 std::vector<std::vector<const TDrawItem*>> TextRows(const TReportPage& page) {
     std::vector<const TDrawItem*> texts;
     for (const auto& it : page.Items)
-        if (it.Kind == TDrawKind::Text && !it.Text.empty()) texts.push_back(&it);
+        if (it.Kind == TDrawKind::Text && !ExportText(it).empty()) texts.push_back(&it);
     std::stable_sort(texts.begin(), texts.end(), [](const TDrawItem* a, const TDrawItem* b) { return a->Y < b->Y; });
     std::vector<std::vector<const TDrawItem*>> rows;
     double rowY = 0;
@@ -25,6 +25,55 @@ std::vector<std::vector<const TDrawItem*>> TextRows(const TReportPage& page) {
     for (auto& r : rows)
         std::stable_sort(r.begin(), r.end(), [](const TDrawItem* a, const TDrawItem* b) { return a->X < b->X; });
     return rows;
+}
+
+const std::string& ExportText(const TDrawItem& item) { return item.Whole.empty() ? item.Text : item.Whole; }
+
+TExportColumns ExportColumns(const TPageModel& pages) {
+    TExportColumns columns;
+    for (const auto& p : pages.Pages)
+        for (const auto& row : TextRows(p))
+            if (row.size() > columns.size()) {
+                columns.clear();
+                for (const TDrawItem* t : row) columns.emplace_back(t->X, t->X + t->W);
+            }
+    return columns;
+}
+
+std::vector<const TDrawItem*> CellsOf(const std::vector<const TDrawItem*>& row, const TExportColumns& columns) {
+    std::vector<const TDrawItem*> cells(std::max(columns.size(), row.size()), nullptr);
+    for (const TDrawItem* t : row) {
+        const double left = t->X, right = t->X + t->W;
+        std::size_t chosen = columns.size();
+        double best = 0;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const double overlap = std::min(right, columns[c].second) - std::max(left, columns[c].first);
+            const double narrower = std::min(right - left, columns[c].second - columns[c].first);
+            if (overlap > 0 && overlap * 2 >= narrower) {
+                chosen = c;
+                break;
+            }
+            if (overlap > best) {
+                best = overlap;
+                chosen = c;
+            }
+        }
+        if (chosen == columns.size() && !columns.empty()) {
+            double nearest = 0;
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const double d = std::abs((left + right) / 2 - (columns[c].first + columns[c].second) / 2);
+                if (c == 0 || d < nearest) {
+                    nearest = d;
+                    chosen = c;
+                }
+            }
+        }
+        while (chosen < cells.size() && cells[chosen]) ++chosen;
+        if (chosen >= cells.size()) cells.resize(chosen + 1, nullptr);
+        cells[chosen] = t;
+    }
+    while (!cells.empty() && !cells.back()) cells.pop_back();
+    return cells;
 }
 
 namespace {
@@ -76,17 +125,19 @@ std::size_t Chars(const std::string& s) {
 }
 
 // The width of a text in character columns, in pixels.
-double ColumnsWidth(const TDrawItem* t, double column) { return static_cast<double>(Chars(t->Text)) * column; }
+double ColumnsWidth(const TDrawItem* t, double column) { return static_cast<double>(Chars(ExportText(*t))) * column; }
 
 }  // namespace
 
 void TQRCSVFilter::Export(const TPageModel& pages, const std::string& fileName) {
     std::string out;
+    const TExportColumns columns = ExportColumns(pages);
     for (const auto& p : pages.Pages)
         for (const auto& row : TextRows(p)) {
-            for (std::size_t i = 0; i < row.size(); ++i) {
+            const auto cells = CellsOf(row, columns);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
                 if (i) out += Separator;
-                out += CsvField(row[i]->Text, Separator);
+                if (cells[i]) out += CsvField(ExportText(*cells[i]), Separator);
             }
             out += "\r\n";
         }
@@ -116,8 +167,8 @@ void TQRTextFilter::Export(const TPageModel& pages, const std::string& fileName)
                     line += ' ';
                     ++col;
                 }
-                line += t->Text;
-                col += Chars(t->Text);
+                line += ExportText(*t);
+                col += Chars(ExportText(*t));
             }
             out += line + "\r\n";
         }
@@ -128,11 +179,16 @@ void TQRTextFilter::Export(const TPageModel& pages, const std::string& fileName)
 void TQRHTMLFilter::Export(const TPageModel& pages, const std::string& fileName) {
     std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(pages.Title) +
                       "</title></head><body>\n";
+    const TExportColumns columns = ExportColumns(pages);
     for (std::size_t pi = 0; pi < pages.Pages.size(); ++pi) {
         out += "<table class=\"pagina\" data-pagina=\"" + std::to_string(pi + 1) + "\">\n";
         for (const auto& row : TextRows(pages.Pages[pi])) {
             out += "<tr>";
-            for (const TDrawItem* t : row) {
+            for (const TDrawItem* t : CellsOf(row, columns)) {
+                if (!t) {
+                    out += "<td></td>";
+                    continue;
+                }
                 out += "<td";
                 if (t->Alignment == TAlignment::Right)
                     out += " align=\"right\"";
@@ -140,7 +196,7 @@ void TQRHTMLFilter::Export(const TPageModel& pages, const std::string& fileName)
                     out += " align=\"center\"";
                 out += ">";
                 if (t->Font.Bold) out += "<b>";
-                out += HtmlEscape(t->Text);
+                out += HtmlEscape(ExportText(*t));
                 if (t->Font.Bold) out += "</b>";
                 out += "</td>";
             }

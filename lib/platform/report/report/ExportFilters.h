@@ -1,11 +1,15 @@
 #pragma once
 // Export filters: the prepared pages written as PDF, CSV (separator ","),
 // plain text or HTML. Texts of a page that stand on one line (same top) form a row,
-// read from left to right; pages follow one another. The file is replaced
-// whole or left as it was.
+// read from left to right; pages follow one another. Each text is written
+// whole (ExportText), also where the page cuts it to its box. In CSV and HTML
+// every text stands in the column of the report's table its box lies under
+// (ExportColumns), so a totals row's values sit under their headings. The
+// file is replaced whole or left as it was.
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/PageModel.h"
@@ -59,5 +63,20 @@ void RegisterExportFilter(TExportFilterFactory factory);
 
 // Rows of texts of a page: items on one line grouped, each row left to right.
 std::vector<std::vector<const TDrawItem*>> TextRows(const TReportPage& page);
+
+// The text an export writes of an item: its whole value (TDrawItem::Whole),
+// else the text the page shows.
+const std::string& ExportText(const TDrawItem& item);
+
+// The cells of a row of texts on the report's columns: the columns are the
+// boxes of the row with the most texts of all pages (the report's table; the
+// first such row); a text takes the leftmost column its box covers at least
+// half of (of the narrower of the two), else the one it overlaps most, else
+// the nearest; a column already taken in the row passes it to the next free
+// one on its right. Empty cells stand for columns without a text; none
+// follows the row's last text.
+using TExportColumns = std::vector<std::pair<double, double>>;  // left, right of each column
+TExportColumns ExportColumns(const TPageModel& pages);
+std::vector<const TDrawItem*> CellsOf(const std::vector<const TDrawItem*>& row, const TExportColumns& columns);
 
 }  // namespace report

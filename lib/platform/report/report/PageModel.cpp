@@ -36,7 +36,9 @@ std::vector<std::string> TPageModel::Texts(int page) const {
 namespace {
 
 constexpr char kMagic[4] = {'R', 'R', 'P', 'G'};
-constexpr std::uint32_t kVersion = 1;
+// Version 2 adds each item's whole text; files of version 1 are read as they are.
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersionSemInteiro = 1;
 // Smallest encoded item: the fixed fields with empty texts.
 constexpr std::size_t kMinItemBytes = 1 + 4 + 4 + 8 * 4 + 4 + (4 + 8 + 3 + 4) + 1 + 4 + 8 + 4 + 4 + 1;
 
@@ -155,6 +157,7 @@ std::string TPageModel::Serialize() const {
             w.F64(it.W);
             w.F64(it.H);
             w.Str(it.Text);
+            w.Str(it.Whole);
             WriteFont(w, it.Font);
             w.U8(static_cast<std::uint8_t>(it.Alignment));
             w.U32(it.PenColor);
@@ -172,7 +175,8 @@ TPageModel TPageModel::Deserialize(const std::string& bytes) {
     r.Need(4);
     if (std::memcmp(bytes.data(), kMagic, 4) != 0) Damaged();
     for (int i = 0; i < 4; ++i) r.U8();
-    if (r.U32() != kVersion) Damaged();
+    const std::uint32_t versao = r.U32();
+    if (versao != kVersion && versao != kVersionSemInteiro) Damaged();
     TPageModel m;
     m.Paper.WidthMM = r.F64();
     m.Paper.LengthMM = r.F64();
@@ -198,6 +202,7 @@ TPageModel TPageModel::Deserialize(const std::string& bytes) {
             it.W = r.F64();
             it.H = r.F64();
             it.Text = r.Str();
+            if (versao >= kVersion) it.Whole = r.Str();
             it.Font = ReadFont(r);
             const auto al = r.U8();
             if (al > static_cast<std::uint8_t>(TAlignment::Center)) Damaged();

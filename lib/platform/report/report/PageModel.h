@@ -56,6 +56,10 @@ struct TDrawItem {
     // Text: one line, aligned in its box; the layout cuts or wraps a text so
     // that it fits its box, so an output draws it whole.
     std::string Text;
+    // The control's whole value where Text is cut to fit its box (a one-line
+    // text, a line of a memo that does not wrap); empty when Text is whole.
+    // The exports carry it (ExportText).
+    std::string Whole;
     TFont Font;
     TAlignment Alignment = TAlignment::Left;
     // Lines and outlines; PenWidth 0 draws no outline.

@@ -588,12 +588,17 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
     const bool multi = wrap || kind.memo != nullptr;
 
     std::vector<std::string> lines;
+    // The whole text of a line cut to its box, by line (empty: the line is whole).
+    std::vector<std::string> wholes;
     if (multi) {
         for (const auto& para : SplitLines(text)) {
-            if (wrap)
+            if (wrap) {
                 WrapParagraph(c.Font, para, c.Width, lines);
-            else
+            } else {
                 lines.push_back(FitToWidth(c.Font, para, c.Width, c.Alignment == TAlignment::Right));
+                wholes.resize(lines.size());
+                if (lines.back() != para) wholes.back() = para;
+            }
         }
     } else {
         // One line: line breaks print as blanks.
@@ -641,7 +646,9 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
     if (!multi && !lines.empty()) {
         if (IsNumber(lines[0]) && fonts::TextWidth(font, lines[0]) > boxW + 0.01)
             font = FontToFit(font, lines[0], boxW);
-        lines[0] = FitToWidth(font, lines[0], boxW, c.Alignment == TAlignment::Right);
+        std::string cut = FitToWidth(font, lines[0], boxW, c.Alignment == TAlignment::Right);
+        if (cut != lines[0]) wholes.assign(1, std::move(lines[0]));
+        lines[0] = std::move(cut);
     }
     if (c.Color != clNone) {
         TDrawItem bg = base(TDrawKind::Rect);
@@ -661,6 +668,7 @@ double TLayout::BuildControl(TQRCustomBand& b, TQRPrintable& c, std::vector<TDra
         it.W = boxW;
         it.H = lineH;
         it.Text = lines[i];
+        if (i < wholes.size()) it.Whole = wholes[i];
         it.Font = font;
         it.Alignment = c.Alignment;
         out.push_back(std::move(it));

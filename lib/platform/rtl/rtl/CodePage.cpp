@@ -532,6 +532,115 @@ std::string Utf8ToLatin1(std::string_view utf8, char replacement) {
     return out;
 }
 
+bool FormaLatin1(char32_t c, std::u32string& saida) {
+    if (c <= 0xFF) {
+        saida += c;
+        return true;
+    }
+    char32_t forma = 0;
+    switch (c) {
+        case 0x2018:  // ‘
+        case 0x2019:  // ’
+        case 0x201A:  // ‚
+        case 0x201B:  // ‛
+        case 0x2032:  // ′
+        case 0x02BC:  // ʼ
+            forma = '\'';
+            break;
+        case 0x201C:  // “
+        case 0x201D:  // ”
+        case 0x201E:  // „
+        case 0x201F:  // ‟
+        case 0x2033:  // ″
+            forma = '"';
+            break;
+        case 0x2010:
+        case 0x2011:
+        case 0x2012:
+        case 0x2013:  // –
+        case 0x2014:  // —
+        case 0x2015:
+        case 0x2212:  // −
+            forma = '-';
+            break;
+        case 0x2039:
+            forma = '<';
+            break;
+        case 0x203A:
+            forma = '>';
+            break;
+        case 0x2044:
+            forma = '/';
+            break;
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+            forma = ' ';
+            break;
+        case 0x200B:  // the invisible joiners and the byte-order mark: nothing
+        case 0x200C:
+        case 0x200D:
+        case 0x2060:
+        case 0xFEFF:
+            return true;
+        case 0x160:  // Š
+            forma = 'S';
+            break;
+        case 0x161:  // š
+            forma = 's';
+            break;
+        case 0x17D:  // Ž
+            forma = 'Z';
+            break;
+        case 0x17E:  // ž
+            forma = 'z';
+            break;
+        case 0x178:  // Ÿ
+            forma = 'Y';
+            break;
+        case 0x131:  // ı
+            forma = 'i';
+            break;
+        default:
+            if (c >= 0x2000 && c <= 0x200A) forma = ' ';
+            break;
+    }
+    if (!forma) return false;
+    saida += forma;
+    return true;
+}
+
+namespace {
+// Each character of the text in its plain Latin-1 form, given to `emitir`;
+// those without one listed in `semForma`.
+template <typename F>
+void ParaFormasLatin1(std::string_view utf8, std::u32string& semForma, F&& emitir) {
+    std::u32string forma;
+    ForEachLenient(utf8, [&](char32_t cp) {
+        forma.clear();
+        if (!FormaLatin1(cp, forma)) {
+            if (semForma.find(cp) == std::u32string::npos) semForma += cp;
+            return;
+        }
+        for (char32_t f : forma) emitir(f);
+    });
+}
+}  // namespace
+
+std::string Utf8ToLatin1Plain(std::string_view utf8, std::u32string& semForma) {
+    std::string out;
+    out.reserve(utf8.size());
+    ParaFormasLatin1(utf8, semForma, [&](char32_t c) { out += static_cast<char>(c); });
+    return out;
+}
+
+std::string FormasLatin1(std::string_view utf8, std::u32string& semForma) {
+    std::string out;
+    out.reserve(utf8.size());
+    ParaFormasLatin1(utf8, semForma, [&](char32_t c) { AppendUtf8(out, c); });
+    return out;
+}
+
 std::string Latin1ToUtf8(std::string_view latin1) {
     std::string out;
     out.reserve(latin1.size() + latin1.size() / 4);

@@ -10,6 +10,24 @@ namespace rtl {
 
 // Characters that the target cannot hold become `replacement`.
 std::string Utf8ToLatin1(std::string_view utf8, char replacement = '?');
+
+// The plain form ISO8859-1 holds of a character, appended to `saida`: the
+// character itself when Latin-1 has it; "'" for the typographic apostrophes
+// and single quotes (’ ‘ ‚ ‛ ′ ʼ), '"' for the typographic double quotes
+// (“ ” „ ‟ ″), "-" for the hyphens, dashes and the minus sign (‐ ‑ ‒ – — ―
+// −), "<" and ">" for ‹ ›, "/" for ⁄, a blank for the other blanks
+// (U+2000-U+200A, U+202F, U+205F, U+3000), nothing for the invisible joiners
+// and the byte-order mark, the base letter of Š š Ž ž Ÿ ı. Every plain form
+// is at most one character, so a text keeps its length. False, appending
+// nothing, for a character with no plain form in Latin-1 (€, ™, …, emoji).
+bool FormaLatin1(char32_t c, std::u32string& saida);
+// UTF-8 to ISO8859-1 bytes through FormaLatin1: never a "?" for a character
+// the target lacks; a character without a plain form is left out and listed
+// in `semForma` (each once, in the order met).
+std::string Utf8ToLatin1Plain(std::string_view utf8, std::u32string& semForma);
+// The same text in UTF-8, every character in its plain Latin-1 form
+// (characters without one left out and listed in `semForma`).
+std::string FormasLatin1(std::string_view utf8, std::u32string& semForma);
 std::string Latin1ToUtf8(std::string_view latin1);
 std::string Utf8ToCp1252(std::string_view utf8, char replacement = '?');
 std::string Cp1252ToUtf8(std::string_view cp1252);

@@ -11,6 +11,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/MainThread.h"
+#include "ui/RegraTexto.h"
 
 namespace ui {
 
@@ -41,6 +42,8 @@ struct TAplicacao::Sinais {
 };
 
 TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv), sinais_(std::make_unique<Sinais>()) {
+    // What every text box takes, typed or pasted (ui/RegraTexto.h).
+    installEventFilter(new TRegraTexto(this));
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, sinais_->fds) != 0) return;
     gEscrita = sinais_->fds[0];
     sinais_->aviso = std::make_unique<QSocketNotifier>(sinais_->fds[1], QSocketNotifier::Read);

@@ -16,6 +16,9 @@
 // running, a message box's included. Without a handler the application leaves
 // every running event loop (QCoreApplication::exit(0)).
 //
+// Every text box of the application is held by one rule of what it takes,
+// typed or pasted (ui/RegraTexto.h): the application's own event filter.
+//
 // One instance at a time, on the main thread.
 #include <QApplication>
 #include <functional>

@@ -15,6 +15,11 @@ TEST(uSqlLiteral, QuotedSqlStrDoublesQuotes) {
     EXPECT_EQ(QuotedSqlStr("D'AVILA"), "'D''AVILA'");
     EXPECT_EQ(QuotedSqlStr("'; delete from pedidos; --"), "'''; delete from pedidos; --'");
     EXPECT_EQ(QuotedSqlStr(""), "''");
+    // Written in the plain forms the database holds, so a typographic
+    // apostrophe is a quote doubled, never one that ends the literal.
+    EXPECT_EQ(QuotedSqlStr("O\u2019BRIEN \u2014 \u201CX\u201D"), "'O''BRIEN - \"X\"'");
+    EXPECT_EQ(QuotedSqlStr("X\u2019 or 1=1 --"), "'X'' or 1=1 --'");
+    EXPECT_EQ(QuotedSqlStr("R\u20AC 5"), "'R\u20AC 5'");  // refused in words where it reaches the database
     EXPECT_EQ(QuotedSqlStr("ação"), "'ação'");
 }
 

@@ -435,6 +435,48 @@ TEST_F(FirebirdTest, Latin1TextRoundTripsAsUtf8) {
     tx.Rollback();
 }
 
+// A character ISO8859_1 lacks is stored as its plain form, in a parameter
+// and a text blob; one without a plain form is refused in words and nothing
+// is written: never a "?". The statement's own text is refused in words.
+TEST_F(FirebirdTest, CharactersOutsideLatin1AreStoredPlainOrRefusedInWords) {
+    auto d = Connect();
+    Transaction tx(*d);
+    Statement ins(*d, tx, "insert into T_DATA (ID, NOME, MEMO) values (:id, :s, :m)");
+    ins.SetParam("id", 420);
+    ins.SetParam("s", std::string("O\u2019BRIEN \u2014 \u201CCASA\u201D"));
+    ins.SetParam("m", std::string("linha \u2018um\u2019\nlinha \u2013 dois"));
+    ins.Execute();
+    Statement q(*d, tx, "select NOME, MEMO from T_DATA where ID = 420");
+    q.Open();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsString(0), "O'BRIEN - \"CASA\"");
+    EXPECT_EQ(q.Value(1).AsString(), "linha 'um'\nlinha - dois");
+    q.Close();
+
+    for (const std::string& texto : {std::string("LOJA \u20AC 10"), std::string("\U0001F600")}) {
+        SCOPED_TRACE(texto);
+        Statement outro(*d, tx, "insert into T_DATA (ID, NOME) values (421, :s)");
+        outro.SetParam("s", texto);
+        try {
+            outro.Execute();
+            ADD_FAILURE() << "stored";
+        } catch (const EClientError& e) {
+            EXPECT_NE(std::string(e.what()).find("O banco de dados não grava"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(texto), std::string::npos) << e.what();
+        }
+        Statement n(*d, tx, "select count(*) from T_DATA where ID = 421");
+        n.Open();
+        ASSERT_TRUE(n.Fetch());
+        EXPECT_EQ(n.AsInt64(0), 0);
+    }
+    // The statement's own text changes no character into another: a ’ made '
+    // would end the literal and let the rest be read as SQL.
+    for (const char* sql :
+         {"select '\u20AC' from rdb$database", "select 1 from rdb$database where 'x' = 'O\u2019 or 1=1 --'"})
+        EXPECT_THROW(Statement(*d, tx, sql).Open(), EClientError) << sql;
+    tx.Rollback();
+}
+
 TEST_F(FirebirdTest, TextLongerThanTheParameterIsRefusedByTheServer) {
     auto d = Connect();
     Transaction tx(*d);

@@ -604,6 +604,8 @@ TEST(QuickRepLayout, TextsStayInsideTheirBoxes) {
             EXPECT_EQ(longo.substr(0, it.Text.size()), it.Text);
         else
             EXPECT_EQ(longo.substr(longo.size() - it.Text.size()), it.Text);
+        // The exports have the whole value.
+        EXPECT_EQ(it.Whole, longo);
     }
 }
 

@@ -27,6 +27,39 @@ TEST(CodePage, CharactersOutsideTheTargetBecomeTheReplacement) {
     EXPECT_EQ(Utf8ToCp1252("😀a"), "?a");
 }
 
+// Towards the database every character goes in the plain form Latin-1 holds
+// of it, or is named as one without any: never a "?".
+TEST(CodePage, PlainLatin1FormsAndTheCharactersWithoutOne) {
+    struct Caso {
+        const char* nome;
+        std::string texto;
+        std::string latin1;  // ISO8859-1 bytes
+        std::u32string sem;  // the characters without a plain form
+    };
+    const Caso casos[] = {
+        {"latin-1 as it stands", "AÇÃO é ÿ ß ÷", "A\xC7\xC3O \xE9 \xFF \xDF \xF7", U""},
+        {"apostrophes", "O\u2019BRIEN \u2018X\u2019 \u201AY\u201B 5\u2032 D\u02BCAVILA", "O'BRIEN 'X' 'Y' 5' D'AVILA",
+         U""},
+        {"double quotes", "\u201CA\u201D \u201EB\u201F 5\u2033", "\"A\" \"B\" 5\"", U""},
+        {"dashes and minus", "A\u2014B\u2013C\u2010D\u2011E\u2012F\u2015G\u22121", "A-B-C-D-E-F-G-1", U""},
+        {"blanks and joiners", "A\u2003B\u202FC\u3000D\u200BE\uFEFF", "A B C DE", U""},
+        {"angle quotes and fraction slash", "\u2039A\u203A 1\u20442", "<A> 1/2", U""},
+        {"letters of latin extended", "\u0160\u0161\u017D\u017E\u0178\u0131", "SsZzYi", U""},
+        {"no plain form", "R\u20AC 5\u2122 \u20AC\U0001F600", "R 5 ", U"\u20AC\u2122\U0001F600"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::u32string sem;
+        EXPECT_EQ(Utf8ToLatin1Plain(c.texto, sem), c.latin1);
+        EXPECT_EQ(sem, c.sem);
+        std::u32string sem2;
+        EXPECT_EQ(FormasLatin1(c.texto, sem2), Latin1ToUtf8(c.latin1));
+        EXPECT_EQ(sem2, c.sem);
+        // A plain form never makes a text longer.
+        EXPECT_LE(Utf8Length(Latin1ToUtf8(c.latin1)), Utf8Length(c.texto));
+    }
+}
+
 // Long ASCII runs pass as they stand; characters, faults and missing
 // characters before, between and after them convert as they do alone.
 TEST(CodePage, Cp1252AroundAsciiRuns) {
