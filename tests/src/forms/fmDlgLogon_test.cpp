@@ -18,6 +18,7 @@
 #include "forms/qvButton.h"
 #include "forms/qvCtrls.h"
 #include "ov_api/uExceptions.h"
+#include "rtl/DateTime.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -35,7 +36,8 @@ struct Banco {
         std::set<std::string> direitos;
     };
     std::map<int, Row> rows;
-    std::map<int, std::string> provisorias;  // pending temporary passwords
+    std::map<int, std::string> provisorias;                                    // pending temporary passwords
+    rtl::TDateTime validade = rtl::EncodeDateTime(2026, 12, 18, 9, 40, 0, 0);  // theirs
     int gravacoes = 0;
 };
 
@@ -57,7 +59,14 @@ public:
         b_.rows[c].senha = s;
         ++b_.gravacoes;
     }
-    void GravarSenhaProvisoria(std::int32_t c, const std::string& s) override { b_.provisorias[c] = s; }
+    rtl::TDateTime GravarSenhaProvisoria(std::int32_t c, const std::string& s) override {
+        b_.provisorias[c] = s;
+        return b_.validade;
+    }
+    void DescartarSenhaProvisoria(std::int32_t c, const std::string& s) override {
+        if (b_.provisorias.count(c) && b_.provisorias[c] == s) b_.provisorias.erase(c);
+    }
+    void AnularSenhaProvisoria(const TUsuarioEncontrado& u) override { b_.provisorias.erase(u.codigo); }
     bool UsarSenhaProvisoria(const TUsuarioEncontrado& u, const std::string& s) override {
         auto it = b_.provisorias.find(u.codigo);
         if (it == b_.provisorias.end() || it->second != s) return false;
@@ -99,7 +108,8 @@ protected:
         a.setCodCliente = [this](int n) { codCliente = n; };
         a.temaSistema = [] { return 0; };
         a.efetuarLogon = [this](const TUsuarioEncontrado& u) { logados.push_back(u.codigo); };
-        a.enviarSenha = [this](const TUsuarioEncontrado& u, const std::string& s) {
+        a.envioSeguro = [] { return true; };
+        a.enviarSenha = [this](const TUsuarioEncontrado& u, const std::string& s, rtl::TDateTime) {
             enviados.emplace_back(u.email, s);
         };
         a.autorizar = [this](const std::string& chave, int& codigo, std::string& nome) {
@@ -113,8 +123,9 @@ protected:
     // The guard of this test's passwords: its waits and system-log rows recorded.
     std::vector<int> esperas;
     std::vector<std::string> registros;
-    brevanto::TTentativasSenha guarda{[this](int ms) { esperas.push_back(ms); },
-                                      [this](const std::string& texto) { registros.push_back(texto); }};
+    brevanto::TTentativasSenha guarda{
+        [this](int ms) { esperas.push_back(ms); },
+        [this](const std::string& texto, std::optional<std::int32_t>) { registros.push_back(texto); }};
     // The users of this test's world, for the logon and the authorisation.
     std::unique_ptr<forms::IUsuariosCredenciais> Usuarios() { return std::make_unique<FakeUsuarios>(banco); }
 
@@ -255,7 +266,10 @@ TEST_F(LogonTest, ForgotPasswordMailsATemporaryOneKeptBesideTheStoredOne) {
                        "Administrador e solicite a alteração de senha",
                        ui::mrOk)
         .ExpectMessage(ui::MsgIcon::Information, "Enviar email",
-                       "Email enviado com sucesso. Uma nova senha foi enviada para o email cadastrado");
+                       "Email enviado com sucesso. Uma senha provisória foi enviada para o email cadastrado. Ela vale "
+                       "para entrar uma única vez, até 18/12/2026 às 09:40 (24 horas); ao entrar com ela, ela passa a "
+                       "ser a sua senha. A sua senha atual continua valendo: se você entrar com ela ou alterá-la, a "
+                       "senha provisória deixa de valer.");
     forms::TfrmDlgLogon::Executar(ambiente);
     ASSERT_EQ(enviados.size(), 1u);
     EXPECT_EQ(enviados[0].first, "admin@loja.com.br");
