@@ -275,9 +275,9 @@ TEST_F(EsqueciSenhaProgramaTest, WhatTheProgramSaysAndStoresFollowsTheServersAns
     enum class Resposta { Enviado, SemConfirmacao, Recusado };
     struct Caso {
         const char* nome;
-        int atraso;      // ms before the server answers the message's end
-        bool recusar;    // it answers 554
-        long final;      // ms: the limit of that answer (each other answer: 1 s)
+        int atraso;    // ms before the server answers the message's end
+        bool recusar;  // it answers 554
+        long final;    // ms: the limit of that answer (each other answer: 1 s)
         Resposta resposta;
     };
     const Caso casos[] = {

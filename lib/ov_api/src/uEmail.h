@@ -80,7 +80,7 @@ struct TEmailEnvironment {
     std::function<std::string(const std::string& sender)> NewMessageId;
     // PEM file of the authorities trusted for the server's certificate; empty: the system's.
     std::string CaFile;
-    long ConnectTimeoutMs = 10000;      // connecting and TLS
+    long ConnectTimeoutMs = 10000;      // connecting, TLS and the greeting
     long ResponseTimeoutMs = 60000;     // each answer of the server
     long FinalReplyTimeoutMs = 600000;  // the answer to the message's end (net::TSmtpOptions)
 };

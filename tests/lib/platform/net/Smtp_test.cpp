@@ -268,7 +268,9 @@ TEST(Smtp, TheAnswerToTheMessagesEndHasItsOwnLimitAndAMissingOneIsUnconfirmed) {
     };
     const Caso casos[] = {
         {"a late answer to the message's end, within its limit", true, 2500, 500, 8000, Fim::Enviado},
-        {"no answer to the message's end within its limit", true, 60000, 500, 2500, Fim::SemConfirmacao},
+        // The other answers' limit longer than the server's silence: a client
+        // that waited on after giving up would read its late answer.
+        {"no answer to the message's end within its limit", true, 20000, 30000, 2500, Fim::SemConfirmacao},
         {"a silent server", false, 0, 500, 8000, Fim::TempoEsgotado},
     };
     for (const bool comTela : {false, true}) {
