@@ -77,9 +77,12 @@ CREATE TABLE SENHAS_FALHAS (
 
 /* The temporary password "Esqueci minha senha" mailed to a user, not used
    yet: its salted hash (the form of ASENHA) and until when it opens the
-   logon. The user's own password keeps working meanwhile; the logon that
-   uses this one makes it the user's password (ASENHA) and deletes the row; a
-   new request replaces the row. */
+   logon. It is written before the mail goes, and deleted again when the mail
+   server refuses the mail. The user's own password keeps working meanwhile;
+   the logon that uses this one makes it the user's password (ASENHA) and
+   deletes the row; a logon with his own password, or any change of ASENHA
+   (trigger USUARIOS_AU_SENHA), deletes it too; a new request replaces the
+   row. */
 CREATE TABLE SENHAS_PROVISORIAS (
     ACODUSUARIO                 SMALLINT NOT NULL,
     SENHA                       VARCHAR(160) NOT NULL,
@@ -89,7 +92,32 @@ CREATE TABLE SENHAS_PROVISORIAS (
         ON DELETE CASCADE
 );
 
+/* The requests of "Esqueci minha senha" of each user (MOMENTO: when), each
+   kept an hour: a user gets only so many temporary passwords an hour,
+   whatever station asks. */
+CREATE GENERATOR SENHAS_PEDIDOS_IDGEN;
+
+CREATE TABLE SENHAS_PEDIDOS (
+    ID                          INTEGER NOT NULL,
+    ACODUSUARIO                 SMALLINT NOT NULL,
+    MOMENTO                     TIMESTAMP NOT NULL,
+    CONSTRAINT PK_SENHAS_PEDIDOS PRIMARY KEY (ID),
+    CONSTRAINT FK_SENHAS_PEDIDOS_USUARIO FOREIGN KEY (ACODUSUARIO) REFERENCES USUARIOS (ACODUSUARIO)
+        ON DELETE CASCADE
+);
+
+CREATE INDEX IX_SENHAS_PEDIDOS_USUARIO ON SENHAS_PEDIDOS (ACODUSUARIO, MOMENTO);
+
 SET TERM ^ ;
+
+/* A password changed by any path voids the temporary one waiting. */
+CREATE TRIGGER USUARIOS_AU_SENHA FOR USUARIOS
+ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.ASENHA IS DISTINCT FROM OLD.ASENHA) THEN
+    DELETE FROM SENHAS_PROVISORIAS WHERE ACODUSUARIO = NEW.ACODUSUARIO;
+END^
 
 CREATE TRIGGER USUARIOS_BI FOR USUARIOS
 ACTIVE BEFORE INSERT POSITION 0

@@ -32,7 +32,7 @@ std::string Observacoes(const std::string& texto) { return rtl::Utf8Copy(texto, 
 std::string TipoTexto(std::uint8_t tipo) { return rtl::Format("%.2d", int(tipo)); }
 
 void Inserir(db::Database& banco, db::Transaction& tx, const std::string& texto, std::uint8_t tipo,
-             const std::string& anexo) {
+             const std::string& anexo, std::int32_t usuario) {
     db::Statement st(banco, tx,
                      "insert into log_sys \r\n"
                      "(id, data, hora, observacoes, acodusuario, tipo, sestacao, arq_xml)\r\n"
@@ -43,7 +43,7 @@ void Inserir(db::Database& banco, db::Transaction& tx, const std::string& texto,
     st.SetParam("data", rtl::Variant::FromDate(rtl::DateOf(agora)));
     st.SetParam("hora", rtl::Variant::FromDate(rtl::TimeOf(agora)));
     st.SetParam("observacoes", rtl::Variant(Observacoes(texto)));
-    st.SetParam("acodusuario", rtl::Variant(CodigoUsuarioLogado()));
+    st.SetParam("acodusuario", rtl::Variant(usuario));
     st.SetParam("tipo", rtl::Variant(TipoTexto(tipo)));
     st.SetParam("sestacao", rtl::Variant(LocalConfig().EstacaoID()));
     st.SetParam("arq_xml", rtl::Variant(anexo));
@@ -66,19 +66,33 @@ void GravarLogSistema(const std::string& texto, std::uint8_t tipo, bool transaca
     if (!Connection) throw db::EClientError("Database not assigned");
     db::Database& banco = Connection->Database();
     if (!transacaoPropria) {
-        Inserir(banco, Connection->Transaction(), texto, tipo, textoAnexo);
+        Inserir(banco, Connection->Transaction(), texto, tipo, textoAnexo, CodigoUsuarioLogado());
         return;
     }
     // The client's default parameters.
     db::Transaction tx(banco);
-    db::WithTransaction(tx, [&] { Inserir(banco, tx, texto, tipo, textoAnexo); });
+    db::WithTransaction(tx, [&] { Inserir(banco, tx, texto, tipo, textoAnexo, CodigoUsuarioLogado()); });
 }
 
 void GravarLogSistemaNaTransacao(const std::string& texto, std::uint8_t tipo, db::Transaction& transacao,
                                  const std::string& textoAnexo) {
     db::Database* banco = transacao.DefaultDatabase();
     if (!banco) throw db::EClientError("Database not assigned");
-    Inserir(*banco, transacao, texto, tipo, textoAnexo);
+    Inserir(*banco, transacao, texto, tipo, textoAnexo, CodigoUsuarioLogado());
+}
+
+void GravarLogSistemaDoUsuario(const std::string& texto, std::uint8_t tipo, std::int32_t usuario) {
+    if (!Connection) throw db::EClientError("Database not assigned");
+    db::Database& banco = Connection->Database();
+    db::Transaction tx(banco);
+    db::WithTransaction(tx, [&] { Inserir(banco, tx, texto, tipo, {}, usuario); });
+}
+
+void GravarLogSistemaDoUsuarioNaTransacao(const std::string& texto, std::uint8_t tipo, std::int32_t usuario,
+                                          db::Transaction& transacao) {
+    db::Database* banco = transacao.DefaultDatabase();
+    if (!banco) throw db::EClientError("Database not assigned");
+    Inserir(*banco, transacao, texto, tipo, {}, usuario);
 }
 
 // ======================= TSysEventLogger =======================

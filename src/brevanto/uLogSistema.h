@@ -35,6 +35,14 @@ void GravarLogSistema(const std::string& texto, std::uint8_t tipo, bool transaca
 // Writes one row in the given transaction, on its default database; no commit.
 void GravarLogSistemaNaTransacao(const std::string& texto, std::uint8_t tipo, db::Transaction& transacao,
                                  const std::string& textoAnexo = {});
+// The same two, naming the given user instead of the logged one: for what
+// happens before anyone logged on (the logon's password boxes, "Esqueci minha
+// senha"), which concerns that user's account. The first commits the row at
+// once in a transaction of its own on the process-wide connection; the second
+// writes it in the given transaction, no commit.
+void GravarLogSistemaDoUsuario(const std::string& texto, std::uint8_t tipo, std::int32_t usuario);
+void GravarLogSistemaDoUsuarioNaTransacao(const std::string& texto, std::uint8_t tipo, std::int32_t usuario,
+                                          db::Transaction& transacao);
 
 class ISysEventLogger {
 public:

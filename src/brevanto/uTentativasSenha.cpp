@@ -144,8 +144,12 @@ TTentativasSenha::TEspera TTentativasSenha::EsperaPadrao() {
 
 TTentativasSenha::TRegistro TTentativasSenha::RegistroPadrao() {
     // In a transaction of its own: the refused box's work is not the log's.
-    return [](const std::string& texto) {
-        if (Connection) GravarLogSistema(texto, kTipoLogSenha, true);
+    return [](const std::string& texto, std::optional<std::int32_t> usuario) {
+        if (!Connection) return;
+        if (usuario)
+            GravarLogSistemaDoUsuario(texto, kTipoLogSenha, *usuario);
+        else
+            GravarLogSistema(texto, kTipoLogSenha, true);
     };
 }
 
@@ -168,7 +172,7 @@ int TTentativasSenha::Falhas(const TContaSenha& conta) { return contagem_->Falha
 
 int TTentativasSenha::AtrasoAtual(const TContaSenha& conta) { return Atraso(Falhas(conta)); }
 
-bool TTentativasSenha::Conferir(const TContaSenha& conta, const std::string& caixa,
+bool TTentativasSenha::Conferir(const TContaSenha& conta, const TCaixaSenha& caixa,
                                 const std::function<bool()>& conferir, bool registrar) {
     const int falhas = Falhas(conta);
     const int ms = Atraso(falhas);
@@ -182,13 +186,13 @@ bool TTentativasSenha::Conferir(const TContaSenha& conta, const std::string& cai
     return false;
 }
 
-void TTentativasSenha::Pedido(const TContaSenha& conta, const std::string& caixa) {
+void TTentativasSenha::Pedido(const TContaSenha& conta, const TCaixaSenha& caixa) {
     const int ms = AtrasoAtual(conta);
     if (ms > 0 && espera_) espera_(ms);
     Falhou(conta, caixa, true, true);
 }
 
-void TTentativasSenha::Falhou(const TContaSenha& conta, const std::string& caixa, bool registrar, bool pedido) {
+void TTentativasSenha::Falhou(const TContaSenha& conta, const TCaixaSenha& caixa, bool registrar, bool pedido) {
     // A count held elsewhere: counted in memory, logged, and then refused.
     std::exception_ptr ocupada;
     int falhas = 0;
@@ -199,20 +203,23 @@ void TTentativasSenha::Falhou(const TContaSenha& conta, const std::string& caixa
         falhas = contagem_->Falhas(conta);
     }
     const std::string texto =
-        pedido ? rtl::Format("Pedido de senha provisória em \"%s\": %s, %d tentativa(s) sem a senha seguida(s)", caixa,
-                             NomeConta(conta), falhas)
-               : rtl::Format("Senha incorreta em \"%s\": %s, %d tentativa(s) errada(s) seguida(s)", caixa,
+        pedido ? rtl::Format("Pedido de senha provisória em \"%s\": %s, %d tentativa(s) sem a senha seguida(s)",
+                             caixa.titulo, NomeConta(conta), falhas)
+               : rtl::Format("Senha incorreta em \"%s\": %s, %d tentativa(s) errada(s) seguida(s)", caixa.titulo,
                              NomeConta(conta), falhas);
-    Registrar(texto, registrar);
+    // Before the logon nobody is logged on: the row names the account's user.
+    std::optional<std::int32_t> usuario;
+    if (caixa.antesDoLogon && conta.tipo == TContaSenha::TTipo::Usuario) usuario = conta.codigo;
+    Registrar(texto, usuario, registrar);
     if (ocupada) std::rethrow_exception(ocupada);
 }
 
-void TTentativasSenha::Registrar(const std::string& texto, bool registrar) {
+void TTentativasSenha::Registrar(const std::string& texto, std::optional<std::int32_t> usuario, bool registrar) {
     core::GetLogger()->Warn(texto);
     if (!registrar || !registro_) return;
     // The refusal stands even when the row cannot be written.
     try {
-        registro_(texto);
+        registro_(texto, usuario);
     } catch (const std::exception& e) {
         core::GetLogger()->Error(rtl::Format("Falha ao registrar senha incorreta no log do sistema: %s", e.what()));
     }

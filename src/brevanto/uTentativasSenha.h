@@ -27,12 +27,17 @@
 // "Esqueci minha senha" stands in for a password: its request goes through
 // the guard too (Pedido), counted, logged and slowed as a wrong password.
 //
+// A box typed in before anyone logged on (the logon's) writes rows that name
+// the account's user, there being no logged user to name; the other boxes'
+// rows name the logged user, who typed there, and the text names the account.
+//
 // User-interface thread; the wait, the system-log writer and the counts are
 // given, so tests record the waits instead of sleeping.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -50,6 +55,15 @@ struct TContaSenha {
     TTipo tipo = TTipo::Usuario;
     std::int32_t codigo = 0;
     std::string nome;
+};
+
+// The box a password is typed in: its title, and whether it is typed before
+// anyone logged on.
+struct TCaixaSenha {
+    TCaixaSenha(const char* t, bool antes = false) : titulo(t), antesDoLogon(antes) {}
+    TCaixaSenha(std::string t, bool antes = false) : titulo(std::move(t)), antesDoLogon(antes) {}
+    std::string titulo;
+    bool antesDoLogon = false;
 };
 
 // The account's count is held by another transaction past the lock
@@ -114,8 +128,9 @@ class TTentativasSenha {
 public:
     // Waits that many milliseconds.
     using TEspera = std::function<void(int milissegundos)>;
-    // Writes one system-log row (type "01") with the text.
-    using TRegistro = std::function<void(const std::string& texto)>;
+    // Writes one system-log row (type "01") with the text, naming the user
+    // given, or the logged user when none is.
+    using TRegistro = std::function<void(const std::string& texto, std::optional<std::int32_t> usuario)>;
 
     // Waits by sleeping the calling thread; writes to the system log through
     // the process-wide connection (GravarLogSistema, in a transaction of its
@@ -135,7 +150,7 @@ public:
     // writes a row of its own). True when the password is right.
     // A count held elsewhere raises ESenhaContagemOcupada: a right password
     // is then refused too, a wrong one counted in memory and logged first.
-    bool Conferir(const TContaSenha& conta, const std::string& caixa, const std::function<bool()>& conferir,
+    bool Conferir(const TContaSenha& conta, const TCaixaSenha& caixa, const std::function<bool()>& conferir,
                   bool registrar = true);
     // A request that stands in for the account's password, made in the box
     // (the forgotten password's "Esqueci minha senha"): waits as the account's
@@ -143,7 +158,7 @@ public:
     // senha provisória em ..."), before anything is sent. A count held
     // elsewhere raises ESenhaContagemOcupada after it was counted in memory
     // and logged: nothing more is done for the request.
-    void Pedido(const TContaSenha& conta, const std::string& caixa);
+    void Pedido(const TContaSenha& conta, const TCaixaSenha& caixa);
 
     // The account's wrong passwords in a row.
     int Falhas(const TContaSenha& conta);
@@ -153,8 +168,8 @@ public:
     static int Atraso(int falhas);
 
 private:
-    void Falhou(const TContaSenha& conta, const std::string& caixa, bool registrar, bool pedido = false);
-    void Registrar(const std::string& texto, bool registrar);
+    void Falhou(const TContaSenha& conta, const TCaixaSenha& caixa, bool registrar, bool pedido = false);
+    void Registrar(const std::string& texto, std::optional<std::int32_t> usuario, bool registrar);
 
     TEspera espera_;
     TRegistro registro_;

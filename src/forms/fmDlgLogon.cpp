@@ -26,6 +26,7 @@
 #include "fmDlgCustomAutorizacao.h"
 #include "fmDlgEscolhaCliente.h"
 #include "fmDlgPesquisaUsuario.h"
+#include "net/NetErrors.h"
 #include "ov_api/uArquivos.h"
 #include "ov_api/uEmail.h"
 #include "ov_api/uExceptions.h"
@@ -71,12 +72,21 @@ TAmbienteLogon TfrmDlgLogon::AmbientePadrao() {
         core::GetLogger()->Info(rtl::Format("Sucesso de logon: usuário %.3d-%s", u.codigo, u.nome));
         CarimbarMonAttachments(u);
     };
-    a.enviarSenha = [](const TUsuarioEncontrado& u, const std::string& senha) {
+    a.envioSeguro = [] {
         core::TSMTPData conta;
         brevanto::TConfig::ObterDadosSMTP(0, conta);
-        // The logon tells the clerk once the new password is stored.
-        core::EnviarEmail(conta, u.email, "Solicitação de lembrete de senha", "A senha solicitada é: " + senha, nullptr,
-                          false);
+        // TLS asked for, or a login that makes the sender ask for it: then
+        // the mail goes encrypted or not at all.
+        return core::ModoTlsEmail(conta) != net::TSmtpTls::None;
+    };
+    a.enviarSenha = [](const TUsuarioEncontrado& u, const std::string& senha, rtl::TDateTime validade) {
+        core::TSMTPData conta;
+        brevanto::TConfig::ObterDadosSMTP(0, conta);
+        // Never in clear, whatever the account says by the time it is read again.
+        if (core::ModoTlsEmail(conta) == net::TSmtpTls::None) throw core::EValidationError(MsgEmailSemConexaoSegura);
+        // The logon tells the clerk what the server answered.
+        core::EnviarEmail(conta, u.email, "Solicitação de lembrete de senha",
+                          CorpoEmailSenhaProvisoria(senha, validade), nullptr, false);
     };
     a.autorizar = [](const std::string& chave, int& codigo, std::string& nome) {
         return TfrmDlgAutorizacao::Autorizar(chave, codigo, nome, "Alterar a personalização de clientes");
@@ -334,6 +344,8 @@ void TfrmDlgLogon::EsqueciSenha() {
             "Esqueci a minha senha", ui::MsgIcon::Information, ui::mbOk);
         return;
     }
+    // A password is never mailed in clear.
+    if (!ambiente_.envioSeguro || !ambiente_.envioSeguro()) throw core::EValidationError(MsgEmailSemConexaoSegura);
     if (ui::ShowMessageBox("A senha será enviada para o email cadastrado. Caso continue tendo problemas, dirija-se ao "
                            "Administrador e solicite a alteração de senha",
                            "Esqueci a minha senha", ui::MsgIcon::Information, ui::mbOkCancel) != ui::mrOk)
@@ -342,19 +354,38 @@ void TfrmDlgLogon::EsqueciSenha() {
     // wrong one for that user before anything is sent.
     const TUsuarioEncontrado usuario = *u;
     regras_->PedirSenhaProvisoria(usuario);
-    // A new temporary password: mailed first, stored (as its hash) only once
-    // sent, and only as pending beside the user's own password, which keeps
-    // working until the temporary one is used at this logon.
+    // A new temporary password, stored (as its hash, pending beside the
+    // user's own password, which keeps working) before it is mailed: a mail
+    // the server takes always has its password stored. Beyond the requests'
+    // limit it is refused here, and nothing goes.
     const std::string temporaria = GerarSenhaTemporaria();
-    if (ambiente_.enviarSenha) {
+    const rtl::TDateTime validade = usuarios_->GravarSenhaProvisoria(usuario.codigo, temporaria);
+    try {
+        if (!ambiente_.enviarSenha) throw core::EValidationError("Servidor de e-mail (SMTP) não configurado");
         // The clerk sees that the program waits on the mail server, and the
         // question is gone from the screen before the send blocks.
         ui::TEsperaStatus enviando("Aguarde. Enviando e-mail...");
-        ambiente_.enviarSenha(usuario, temporaria);
+        ambiente_.enviarSenha(usuario, temporaria, validade);
+    } catch (const net::ESmtpUnconfirmed&) {
+        // The whole mail went and its answer never came: it may arrive, and
+        // the password it carries opens the logon then.
+        core::GetLogger()->Warn(rtl::Format(
+            "Senha provisória enviada por email ao usuário %.3d sem confirmação do servidor", usuario.codigo));
+        ui::ShowMessageBox(MensagemSenhaProvisoriaIncerta(validade), "Esqueci a minha senha", ui::MsgIcon::Warning,
+                           ui::mbOk);
+        return;
+    } catch (...) {
+        // Refused or never sent: nobody holds that password, and none stays usable.
+        try {
+            usuarios_->DescartarSenhaProvisoria(usuario.codigo, temporaria);
+        } catch (const std::exception& e) {
+            core::GetLogger()->Error(
+                rtl::Format("Falha ao descartar a senha provisória do usuário %.3d: %s", usuario.codigo, e.what()));
+        }
+        throw;
     }
-    usuarios_->GravarSenhaProvisoria(usuario.codigo, temporaria);
     core::GetLogger()->Info(rtl::Format("Senha provisória enviada por email ao usuário %.3d", usuario.codigo));
-    ui::ShowMessageBox(MsgNovaSenhaEnviada, "Enviar email", ui::MsgIcon::Information, ui::mbOk);
+    ui::ShowMessageBox(MensagemSenhaProvisoriaEnviada(validade), "Enviar email", ui::MsgIcon::Information, ui::mbOk);
 }
 
 void TfrmDlgLogon::PalavraOculta() {

@@ -11,12 +11,22 @@
 //
 // "Alterar senha" stores the hash of the new password (never an empty one,
 // nor one longer than the password boxes take); "Esqueci minha senha" is
-// counted, logged and slowed by the guard as a wrong password of that user,
-// then mails a new temporary password, stores its hash as pending (the
-// user's own password keeps working; the logon that uses the temporary one
-// makes it his password) and then tells the clerk in a box
-// (MsgNovaSenhaEnviada, caption "Enviar email"); a failed send stores
-// nothing. An inactive user gets no temporary password. The hidden key word opens the
+// refused in words (MsgEmailSemConexaoSegura) when the company's mail account
+// would send it in clear, before anything is asked; otherwise it is counted,
+// logged and slowed by the guard as a wrong password of that user, refused
+// in words beyond the requests' limit, and then a new temporary password is
+// stored as pending (its hash; the user's own password keeps working; the
+// logon that uses the temporary one makes it his password, one with his own
+// voids it) before it is mailed, so what the clerk is told and what is
+// stored follow the server's answer:
+// - taken: the box MensagemSenhaProvisoriaEnviada (caption "Enviar email")
+//   says what the password is and until when it is valid;
+// - refused, or not sent at all: the pending password goes again (none is
+//   usable) and the error is shown;
+// - not confirmed (the whole mail went, its answer never came): the password
+//   stays, as the mail may arrive, and the box MensagemSenhaProvisoriaIncerta
+//   says so.
+// An inactive user gets no temporary password. The hidden key word opens the
 // personalization choice only after a user holding TLogonRegras::PermissaoPersonalizacao authorised it; the change is
 // logged.
 #include <functional>
@@ -36,10 +46,12 @@ class TqvEdit;
 class TqvHyperLabel;
 class TqvGradient;
 
-// The box after "Esqueci minha senha": the mail went and the password it
-// carries is pending beside the stored one.
-inline constexpr const char* MsgNovaSenhaEnviada =
-    "Email enviado com sucesso. Uma nova senha foi enviada para o email cadastrado";
+// "Esqueci minha senha" refused: the company's general mail account has no
+// encryption (and no login, which would have made it use TLS).
+inline constexpr const char* MsgEmailSemConexaoSegura =
+    "A senha provisória não foi enviada: a conta de e-mail geral da empresa não usa conexão segura, e nenhuma senha "
+    "é enviada sem ela. O Administrador deve configurar a criptografia (TLS ou STARTTLS) da conta de e-mail geral "
+    "nos parâmetros da empresa; até lá, dirija-se a ele e solicite a alteração de senha";
 
 // What the logon needs of the program around it (tests replace it).
 struct TAmbienteLogon {
@@ -53,8 +65,13 @@ struct TAmbienteLogon {
     // operator and stamp this run's mon_attachments row (errors there are
     // logged, the logon still succeeds).
     std::function<void(const TUsuarioEncontrado&)> efetuarLogon;
-    // Sends the temporary password to the operator's address (general SMTP account).
-    std::function<void(const TUsuarioEncontrado&, const std::string& senhaTemporaria)> enviarSenha;
+    // Whether the general SMTP account sends over an encrypted connection
+    // (TLS or STARTTLS); none: it does not.
+    std::function<bool()> envioSeguro;
+    // Sends the temporary password, valid until `validade`, to the operator's
+    // address (general SMTP account).
+    std::function<void(const TUsuarioEncontrado&, const std::string& senhaTemporaria, rtl::TDateTime validade)>
+        enviarSenha;
     // Asks a supervisor's authorisation for the key; his code and name out.
     std::function<bool(const std::string& chave, int& codigo, std::string& nome)> autorizar;
     // The users the logon checks (one object per dialog).

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "brevanto/uSenhasProvisorias.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
+#include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "ui/CaixaSenha.h"
 
@@ -43,21 +45,27 @@ TLogonRegras::Resultado TLogonRegras::ConfirmarOk(std::int32_t codigo, const std
     if (!usuario_) return Resultado::NaoCadastrado;
     if (usuario_->inativo) return Resultado::Inativo;
     const TUsuarioEncontrado u = *usuario_;
-    if (guarda_.Conferir(ContaUsuario(u), "Acesso ao Sistema", [&] {
-            return usuarios_.ConferirSenhaLocalizado(u, senha) || usuarios_.UsarSenhaProvisoria(u, senha);
-        }))
+    bool propria = false;
+    if (guarda_.Conferir(ContaUsuario(u), {"Acesso ao Sistema", true}, [&] {
+            propria = usuarios_.ConferirSenhaLocalizado(u, senha);
+            return propria || usuarios_.UsarSenhaProvisoria(u, senha);
+        })) {
+        // He remembered his own: a temporary one mailed meanwhile opens
+        // nothing any more.
+        if (propria) usuarios_.AnularSenhaProvisoria(u);
         return Resultado::Aceito;
+    }
     ++tentativas_;
     return tentativas_ > 3 ? Resultado::TentativasEsgotadas : Resultado::SenhaInvalida;
 }
 
 bool TLogonRegras::ConferirSenhaAnterior(const TUsuarioEncontrado& usuario, const std::string& senha) {
-    return guarda_.Conferir(ContaUsuario(usuario), "Alteração de Senha",
+    return guarda_.Conferir(ContaUsuario(usuario), {"Alteração de Senha", true},
                             [&] { return usuarios_.ConferirSenha(usuario.codigo, senha); });
 }
 
 void TLogonRegras::PedirSenhaProvisoria(const TUsuarioEncontrado& usuario) {
-    guarda_.Pedido(ContaUsuario(usuario), "Esqueci minha senha");
+    guarda_.Pedido(ContaUsuario(usuario), {"Esqueci minha senha", true});
 }
 
 bool TLogonRegras::TeclaOculta(char tecla, bool escape) {
@@ -173,6 +181,39 @@ std::string GerarSenhaTemporaria() {
         }
     }
     return out;
+}
+
+namespace {
+
+// "18/12/2026 às 09:40 (24 horas)"
+std::string Validade(rtl::TDateTime validade) {
+    return rtl::FormatDateTime("dd/mm/yyyy \"às\" hh:nn", validade) +
+           rtl::Format(" (%d horas)", brevanto::TSenhasProvisorias::HorasValidade);
+}
+
+}  // namespace
+
+std::string CorpoEmailSenhaProvisoria(const std::string& senha, rtl::TDateTime validade) {
+    return "<p>A senha solicitada é: " + senha +
+           "</p>\r\n<p>Esta é uma senha provisória. Ela vale para entrar no sistema uma única vez, até " +
+           Validade(validade) +
+           "; ao entrar com ela, ela passa a ser a sua senha. Altere-a em seguida em \"Alterar senha\", na tela de "
+           "acesso.</p>\r\n<p>A sua senha atual continua valendo: se você entrar com ela ou alterá-la, esta senha "
+           "provisória deixa de valer.</p>\r\n<p>Se você não pediu uma nova senha, avise o Administrador.</p>";
+}
+
+std::string MensagemSenhaProvisoriaEnviada(rtl::TDateTime validade) {
+    return "Email enviado com sucesso. Uma senha provisória foi enviada para o email cadastrado. Ela vale para entrar "
+           "uma única vez, até " +
+           Validade(validade) +
+           "; ao entrar com ela, ela passa a ser a sua senha. A sua senha atual continua valendo: se você entrar com "
+           "ela ou alterá-la, a senha provisória deixa de valer.";
+}
+
+std::string MensagemSenhaProvisoriaIncerta(rtl::TDateTime validade) {
+    return "O servidor de e-mail não confirmou o recebimento do email com a senha provisória: ele pode chegar ou não. "
+           "Se chegar, a senha provisória que ele traz vale para entrar uma única vez, até " +
+           Validade(validade) + ". A sua senha atual continua valendo.";
 }
 
 }  // namespace forms

@@ -22,6 +22,7 @@
 
 #include "brevanto/uTentativasSenha.h"
 #include "db/Colunas.h"
+#include "rtl/DateTime.h"
 
 namespace forms {
 
@@ -49,10 +50,19 @@ public:
     virtual bool TemPermissao(std::int32_t codigo, const std::string& chave) = 0;
     // Stores the hash of a new password for that user and commits.
     virtual void GravarSenha(std::int32_t codigo, const std::string& novaSenha) = 0;
-    // Stores the temporary password "Esqueci minha senha" mailed to that user
-    // (its hash, pending beside his own password, which keeps working; any
-    // pending one is replaced) and commits.
-    virtual void GravarSenhaProvisoria(std::int32_t codigo, const std::string& senha) = 0;
+    // A request of "Esqueci minha senha" for that user: counts it and stores
+    // the temporary password about to be mailed to him (its hash, pending
+    // beside his own password, which keeps working; any pending one is
+    // replaced), and commits; until when it is valid. Beyond the limit of
+    // requests: brevanto::ELimitePedidosSenha, nothing stored (see
+    // brevanto::TSenhasProvisorias).
+    virtual rtl::TDateTime GravarSenhaProvisoria(std::int32_t codigo, const std::string& senha) = 0;
+    // The temporary password of a mail the server refused goes, when it is
+    // still the pending one, and that is committed.
+    virtual void DescartarSenhaProvisoria(std::int32_t codigo, const std::string& senha) = 0;
+    // That user logged on with his own password: any temporary one pending
+    // goes, and that is committed.
+    virtual void AnularSenhaProvisoria(const TUsuarioEncontrado& usuario) = 0;
     // Whether the password is that user's pending temporary one, still valid.
     // When it is, it has become his password (the pending one gone, the
     // change written to the system log) and that is committed.
@@ -95,7 +105,8 @@ public:
     std::optional<TUsuarioEncontrado> SairCodigo(std::int32_t codigo);
     // Pressing Ok: looks the code up again, checks it is active and the password.
     // The password goes through the guard (box "Acesso ao Sistema"); the
-    // user's own password is right, and so is his pending temporary one of
+    // user's own password is right, and then any temporary one he has
+    // pending opens nothing any more; so is his pending temporary one of
     // "Esqueci minha senha", which then becomes his password. A wrong
     // password counts an attempt of this dialog (the counter starts at 1; the
     // third wrong one gives TentativasEsgotadas). Aceito fills Usuario() with
@@ -203,5 +214,14 @@ extern const char* const kNovaSenhaVazia;
 // A temporary password for "Esqueci minha senha": 10 characters of letters and
 // digits from the system's random source.
 std::string GerarSenhaTemporaria();
+
+// The mail of "Esqueci minha senha" (HTML): the temporary password, that it
+// opens the logon once until `validade` and then is the user's password, and
+// that his own keeps working and voids it.
+std::string CorpoEmailSenhaProvisoria(const std::string& senha, rtl::TDateTime validade);
+// The box after the server took that mail.
+std::string MensagemSenhaProvisoriaEnviada(rtl::TDateTime validade);
+// The box after the whole mail went and the server never answered its end.
+std::string MensagemSenhaProvisoriaIncerta(rtl::TDateTime validade);
 
 }  // namespace forms

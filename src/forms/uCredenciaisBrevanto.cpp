@@ -104,9 +104,22 @@ void TUsuariosCredenciaisBrevanto::GravarSenha(std::int32_t codigo, const std::s
     }
 }
 
-void TUsuariosCredenciaisBrevanto::GravarSenhaProvisoria(std::int32_t codigo, const std::string& senha) {
+rtl::TDateTime TUsuariosCredenciaisBrevanto::GravarSenhaProvisoria(std::int32_t codigo, const std::string& senha) {
+    rtl::TDateTime validade = 0;
+    NaTransacao(*transacao_, [&] {
+        validade = brevanto::TSenhasProvisorias::Gravar(*usuarios_->Database(), *transacao_, codigo, senha);
+    });
+    return validade;
+}
+
+void TUsuariosCredenciaisBrevanto::DescartarSenhaProvisoria(std::int32_t codigo, const std::string& senha) {
     NaTransacao(*transacao_,
-                [&] { brevanto::TSenhasProvisorias::Gravar(*usuarios_->Database(), *transacao_, codigo, senha); });
+                [&] { brevanto::TSenhasProvisorias::Descartar(*usuarios_->Database(), *transacao_, codigo, senha); });
+}
+
+void TUsuariosCredenciaisBrevanto::AnularSenhaProvisoria(const TUsuarioEncontrado& usuario) {
+    NaTransacao(*transacao_,
+                [&] { brevanto::TSenhasProvisorias::Descartar(*usuarios_->Database(), *transacao_, usuario.codigo); });
 }
 
 bool TUsuariosCredenciaisBrevanto::UsarSenhaProvisoria(const TUsuarioEncontrado& usuario, const std::string& senha) {
@@ -114,10 +127,10 @@ bool TUsuariosCredenciaisBrevanto::UsarSenhaProvisoria(const TUsuarioEncontrado&
     try {
         usada = brevanto::TSenhasProvisorias::Usar(*usuarios_->Database(), *transacao_, usuario.codigo, senha);
         if (!usada) return false;
-        brevanto::GravarLogSistemaNaTransacao(
+        brevanto::GravarLogSistemaDoUsuarioNaTransacao(
             rtl::Format("A senha provisória enviada por email ao usuário (%.3d-%s) passou a ser a sua senha",
                         usuario.codigo, usuario.nome),
-            4, *transacao_);
+            4, usuario.codigo, *transacao_);
         transacao_->CommitRetaining();
     } catch (...) {
         if (transacao_->InTransaction()) transacao_->RollbackRetaining();

@@ -40,10 +40,12 @@ public:
     void GravarSenha(std::int32_t codigo, const std::string& novaSenha) override;
     // brevanto::TSenhasProvisorias in the transaction, committed keeping its
     // context (rolled back the same way and raised again on failure).
-    void GravarSenhaProvisoria(std::int32_t codigo, const std::string& senha) override;
+    rtl::TDateTime GravarSenhaProvisoria(std::int32_t codigo, const std::string& senha) override;
+    void DescartarSenhaProvisoria(std::int32_t codigo, const std::string& senha) override;
+    void AnularSenhaProvisoria(const TUsuarioEncontrado& usuario) override;
     // The same; a password that was the pending one writes the system-log
-    // row of the change (type 4) with it, and the object reads the user's row
-    // again.
+    // row of the change (type 4, naming that user: nobody is logged on yet)
+    // with it, and the object reads the user's row again.
     bool UsarSenhaProvisoria(const TUsuarioEncontrado& usuario, const std::string& senha) override;
     // The row's photo (TPessoas::CarregarFoto); empty without one.
     std::string Foto(std::int32_t codigo) override;

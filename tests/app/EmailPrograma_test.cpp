@@ -46,6 +46,10 @@ using testsupport::FakeSmtpTls;
 const char* const kPerguntaSenha =
     "A senha será enviada para o email cadastrado. Caso continue tendo problemas, dirija-se ao Administrador e "
     "solicite a alteração de senha";
+// The start of the box after the server took a temporary password's mail.
+const char* const kSenhaEnviada =
+    "Email enviado com sucesso. Uma senha provisória foi enviada para o email cadastrado. Ela vale para entrar uma "
+    "única vez, até ";
 
 // Whether a login (AUTH) went before the connection was encrypted.
 bool LoginEmClaro(const FakeSmtpSession& s) {
@@ -151,18 +155,21 @@ protected:
         e.ConnectTimeoutMs = 5000;
         e.ResponseTimeoutMs = 10000;
         core::SetEmailEnvironment(e);
+        // Each test's requests of temporary passwords are its own.
+        Executar("delete from senhas_pedidos");
     }
     void TearDown() override {
         core::SetEmailEnvironment(anterior_);
         ProgramaJanelasTest::TearDown();
     }
-    // The company's general account on the fake server's port.
-    static void ContaGeral(int porta, bool autenticacao) {
+    // The company's general account on the fake server's port (with
+    // encryption: STARTTLS).
+    static void ContaGeral(int porta, bool autenticacao, bool criptografia = false) {
         Executar(
             "update tabparam set smtpserver_geral = '127.0.0.1', smtpserverport_geral = :porta, "
-            "requer_autenticacao_geral = :aut, tipocriptografia_geral = 0, usuarioemail_geral = 'loja', "
+            "requer_autenticacao_geral = :aut, tipocriptografia_geral = :c, usuarioemail_geral = 'loja', "
             "senhaemail_geral = 'segredo' where acodempresa = '01'",
-            {{"porta", porta}, {"aut", std::string(autenticacao ? "T" : "F")}});
+            {{"porta", porta}, {"aut", std::string(autenticacao ? "T" : "F")}, {"c", criptografia ? 1 : 0}});
     }
     static void CaFile(const std::string& arquivo) {
         core::TEmailEnvironment e = core::GetEmailEnvironment();
@@ -229,7 +236,7 @@ TEST_F(EmailProgramaTest, ForgottenPasswordSendsTheLoginOnlyOverVerifiedTlsAndTe
                                          : testsupport::TestAuthority().OtherCaFile);
             dialogos.ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha", kPerguntaSenha, ui::mrOk);
             if (c.erro.empty())
-                dialogos.ExpectMessage(ui::MsgIcon::Information, "Enviar email", forms::MsgNovaSenhaEnviada);
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Enviar email", kSenhaEnviada);
             else
                 dialogos.ExpectExceptionBox(c.erro);
             QTest::mouseClick(d.hypEsqueciSenha, Qt::LeftButton);
@@ -271,6 +278,7 @@ TEST_F(EmailProgramaTest, ForgottenPasswordShowsTheStatusWindowWhileTheServerIsS
     bool vistaNaEspera = false;
     std::string mensagemNaEspera;
     FakeSmtpOptions o;
+    o.Tls = FakeSmtpTls::StartTls;
     o.DataReplyDelayMs = 1500;
     o.WhileSlow = [&] {
         // The program is blocked waiting for this answer.
@@ -279,7 +287,8 @@ TEST_F(EmailProgramaTest, ForgottenPasswordShowsTheStatusWindowWhileTheServerIsS
         mensagemNaEspera = tela.mensagem;
     };
     FakeSmtpServer servidor(o);
-    ContaGeral(servidor.Port(), false);
+    // A password is mailed only encrypted.
+    ContaGeral(servidor.Port(), false, true);
     Executar("update usuarios set aemail = 'vendedor@loja.test' where acodusuario = 1");
     // The logon's password links show for the customer firm that asked for them.
     Executar("update tabparam set cod_cliente = 4 where acodempresa = '01'");
@@ -296,7 +305,7 @@ TEST_F(EmailProgramaTest, ForgottenPasswordShowsTheStatusWindowWhileTheServerIsS
         ASSERT_TRUE(d.hypEsqueciSenha->isVisible() && d.hypEsqueciSenha->isEnabled());
         qApp->installEventFilter(&tela);
         dialogos.ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha", kPerguntaSenha, ui::mrOk)
-            .ExpectMessage(ui::MsgIcon::Information, "Enviar email", forms::MsgNovaSenhaEnviada);
+            .ExpectMessageContaining(ui::MsgIcon::Information, "Enviar email", kSenhaEnviada);
         QTest::mouseClick(d.hypEsqueciSenha, Qt::LeftButton);
         qApp->removeEventFilter(&tela);
         const auto sessoes = servidor.Sessions();
@@ -421,18 +430,22 @@ TEST_F(EmailProgramaTest, TheSentBoxIsActiveAndNoWaitingWindowStaysOverIt) {
 }
 
 // "Esqueci minha senha" locks no one out: each request mails a new temporary
-// password that waits beside the stored one, which keeps working; a new
-// request replaces only the waiting one; the mailed one, when used, opens the
-// program and becomes the password. Each request is counted and slowed as a
-// wrong password of that user, and logged as a request (the account, the
-// station), never as a change of password.
+// password that waits beside the stored one, which keeps working (and, used,
+// voids the waiting one); a new request replaces only the waiting one; the
+// mailed one, when used, opens the program and becomes the password. Each
+// request is counted and slowed as a wrong password of that user, and logged
+// as a request (the account, the station), never as a change of password.
 TEST_F(EmailProgramaTest, AForgottenPasswordRequestLocksNoOneOutAndIsCountedSlowedAndLogged) {
-    FakeSmtpServer servidor{FakeSmtpOptions{}};
-    ContaGeral(servidor.Port(), false);
+    FakeSmtpOptions so;
+    so.Tls = FakeSmtpTls::StartTls;
+    FakeSmtpServer servidor{so};
+    // A password is mailed only encrypted.
+    ContaGeral(servidor.Port(), false, true);
     Executar("update usuarios set aemail = 'vendedor@loja.test' where acodusuario = 1");
     // The logon's password links show for the customer firm that asked for them.
     Executar("update tabparam set cod_cliente = 4 where acodempresa = '01'");
     Executar("delete from senhas_falhas");
+    Executar("delete from senhas_pedidos");
     const std::string senhaAntes = SenhaGravada();
     // The demo's password, whatever an earlier test left.
     Executar("update usuarios set asenha = :s where acodusuario = 1", {{"s", brevanto::TSenhas::Gerar("1234")}});
@@ -463,6 +476,17 @@ TEST_F(EmailProgramaTest, AForgottenPasswordRequestLocksNoOneOutAndIsCountedSlow
         EXPECT_EQ(apptest::ProgramaTest::Executar(std::move(opcoes)), 0);
         return entrou;
     };
+    const auto pedir = [&](ui::test::ScriptedDialogs& dialogos, forms::TfrmDlgLogon& d,
+                           std::vector<std::string>& enviadas) {
+        dialogos.ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha", kPerguntaSenha, ui::mrOk)
+            .ExpectMessageContaining(ui::MsgIcon::Information, "Enviar email", kSenhaEnviada);
+        QTest::mouseClick(d.hypEsqueciSenha, Qt::LeftButton);
+        const auto sessoes = servidor.Sessions();
+        ASSERT_EQ(sessoes.size(), enviadas.size() + 1);
+        enviadas.push_back(SenhaDoEmail(sessoes.back().Data));
+        ASSERT_EQ(enviadas.back().size(), 10u);
+        EXPECT_EQ(SenhaGravada(), senhaInicial) << "a request changes no password";
+    };
 
     // Two requests; the first mailed password no longer opens; the stored one does.
     std::vector<std::string> enviadas;
@@ -475,16 +499,7 @@ TEST_F(EmailProgramaTest, AForgottenPasswordRequestLocksNoOneOutAndIsCountedSlow
         d.edtCodigo->SetText("1");
         d.edtSenha->setFocus();  // leaving the code box looks the operator up
         ASSERT_TRUE(d.hypEsqueciSenha->isVisible() && d.hypEsqueciSenha->isEnabled());
-        for (int i = 0; i < 2; ++i) {
-            dialogos.ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha", kPerguntaSenha, ui::mrOk)
-                .ExpectMessage(ui::MsgIcon::Information, "Enviar email", forms::MsgNovaSenhaEnviada);
-            QTest::mouseClick(d.hypEsqueciSenha, Qt::LeftButton);
-            const auto sessoes = servidor.Sessions();
-            ASSERT_EQ(sessoes.size(), static_cast<std::size_t>(i + 1));
-            enviadas.push_back(SenhaDoEmail(sessoes.back().Data));
-            ASSERT_EQ(enviadas.back().size(), 10u);
-            EXPECT_EQ(SenhaGravada(), senhaInicial) << "a request changes no password";
-        }
+        for (int i = 0; i < 2; ++i) pedir(dialogos, d, enviadas);
         dialogos.ExpectMessage(ui::MsgIcon::Warning, "Aviso",
                                "Senha inválida. Por favor, verifique se a tecla CAPS LOCK não está ativada por engano "
                                "e tente novamente");
@@ -499,13 +514,25 @@ TEST_F(EmailProgramaTest, AForgottenPasswordRequestLocksNoOneOutAndIsCountedSlow
     EXPECT_EQ(EsperasSenha(), (std::vector<int>{1000, 2000}))
         << "two requests count as two wrong passwords: the next tries wait 1 and 2 seconds";
     EXPECT_EQ(SenhaGravada(), senhaInicial);
-    EXPECT_EQ(Valor("select count(*) from senhas_provisorias where acodusuario = 1").AsInteger(), 1);
+    EXPECT_EQ(Valor("select count(*) from senhas_provisorias where acodusuario = 1").AsInteger(), 0)
+        << "the stored password used, the waiting one went";
     ASSERT_EQ(enviadas.size(), 2u);
 
-    // The second mailed password opens the program and becomes the password.
-    Logon(dialogos, "1", enviadas[1]);
+    // A third request: its mailed password opens the program and becomes the password.
+    dialogos.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+        d.edtCodigo->setFocus();
+        d.edtCodigo->SetText("1");
+        d.edtSenha->setFocus();
+        pedir(dialogos, d, enviadas);
+        if (enviadas.size() != 3u) return;
+        d.edtSenha->setFocus();
+        d.edtSenha->setText(QString::fromStdString(enviadas[2]));
+        d.btnOk->Click();
+    });
     EXPECT_TRUE(rodar()) << "the last mailed password opens the program";
-    EXPECT_TRUE(brevanto::TSenhas::Conferir(enviadas[1], SenhaGravada()));
+    ASSERT_EQ(enviadas.size(), 3u);
+    EXPECT_TRUE(brevanto::TSenhas::Conferir(enviadas[2], SenhaGravada()));
     EXPECT_EQ(Valor("select count(*) from senhas_provisorias where acodusuario = 1").AsInteger(), 0);
     EXPECT_TRUE(dialogos.Done());
 
@@ -516,11 +543,14 @@ TEST_F(EmailProgramaTest, AForgottenPasswordRequestLocksNoOneOutAndIsCountedSlow
                        "tentativa(s) sem a senha seguida(s)",
                        "01 1 Pedido de senha provisória em \"Esqueci minha senha\": usuário 001-VENDEDOR, 2 "
                        "tentativa(s) sem a senha seguida(s)",
+                       "01 1 Pedido de senha provisória em \"Esqueci minha senha\": usuário 001-VENDEDOR, 1 "
+                       "tentativa(s) sem a senha seguida(s)",
                        "04 1 A senha provisória enviada por email ao usuário (001-VENDEDOR) passou a ser a sua senha",
                    }));
 
     Executar("update usuarios set asenha = :s where acodusuario = 1", {{"s", senhaAntes}});
     Executar("update tabparam set cod_cliente = 0 where acodempresa = '01'");
+    Executar("delete from senhas_pedidos");
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ TEST_F(SenhasProgramaTest, EveryPasswordBoxCountsSlowsAndLogsWrongPasswordsAcros
         // The start of the system-log rows, and of the n-th's text after it.
         std::string inicioLog;
         std::function<std::string(int n)> texto;
-        int usuarioLogado;  // the row's user
+        // The row's user: the logged user, or before the logon the account's.
+        int usuarioDaLinha;
     };
     const std::vector<Caso> casos = {
         {"logon",
@@ -212,7 +213,7 @@ TEST_F(SenhasProgramaTest, EveryPasswordBoxCountsSlowsAndLogsWrongPasswordsAcros
              return "Senha incorreta em \"Acesso ao Sistema\": usuário 001-VENDEDOR, " + std::to_string(n) +
                     " tentativa(s) errada(s) seguida(s)";
          },
-         0},
+         1},
         {"the logon's password change",
          [](ui::test::ScriptedDialogs& dialogos, std::vector<std::string>& falhas) {
              // The store whose logon shows "Alterar senha" and "Esqueci minha senha".
@@ -269,7 +270,7 @@ TEST_F(SenhasProgramaTest, EveryPasswordBoxCountsSlowsAndLogsWrongPasswordsAcros
              return "Senha incorreta em \"Alteração de Senha\": usuário 001-VENDEDOR, " + std::to_string(n) +
                     " tentativa(s) errada(s) seguida(s)";
          },
-         0},
+         1},
         {"the supervisor's password",
          [](ui::test::ScriptedDialogs& dialogos, std::vector<std::string>& falhas) {
              EXPECT_EQ(Rodar(dialogos, "1", "1234",
@@ -368,7 +369,7 @@ TEST_F(SenhasProgramaTest, EveryPasswordBoxCountsSlowsAndLogsWrongPasswordsAcros
             SCOPED_TRACE("row " + std::to_string(i + 1));
             EXPECT_EQ(log[i].tipo, "01");
             EXPECT_EQ(log[i].estacao, 1);
-            EXPECT_EQ(log[i].usuario, c.usuarioLogado);
+            EXPECT_EQ(log[i].usuario, c.usuarioDaLinha);
             EXPECT_EQ(log[i].texto, c.texto(static_cast<int>(i) + 1));
             EXPECT_EQ(log[i].texto.find("xyz987"), std::string::npos) << "no password is logged";
         }

@@ -137,6 +137,7 @@ void EnviarEmail(const TSMTPData& conta, const std::string& destinatarios, const
     o.CaFile = env.CaFile;
     o.ConnectTimeoutMs = env.ConnectTimeoutMs;
     o.ResponseTimeoutMs = env.ResponseTimeoutMs;
+    o.FinalReplyTimeoutMs = env.FinalReplyTimeoutMs;
     std::vector<std::string> recipients;
     for (const auto& a : m.To) recipients.push_back(a.Address);
     try {

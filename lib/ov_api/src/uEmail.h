@@ -50,7 +50,8 @@ bool IsInternetConnected();
 // "Servidor de e-mail (SMTP) não configurado"; no connection raises the
 // run time's base exception "Não conectado à internet"; an attachment that
 // cannot be read raises rtl::EInOutError; network and server failures are the
-// errors of net/NetErrors.h. Nothing touches the network before the whole
+// errors of net/NetErrors.h (net::ESmtpUnconfirmed when the whole message
+// went and the server never answered its end: it may have been delivered). Nothing touches the network before the whole
 // message is built. On success, when asked, shows "Email enviado com
 // sucesso" with the caption "Enviar email".
 void EnviarEmail(const TSMTPData& conta, const std::string& destinatarios, const std::string& assunto,
@@ -79,8 +80,9 @@ struct TEmailEnvironment {
     std::function<std::string(const std::string& sender)> NewMessageId;
     // PEM file of the authorities trusted for the server's certificate; empty: the system's.
     std::string CaFile;
-    long ConnectTimeoutMs = 10000;   // connecting, TLS and the greeting
-    long ResponseTimeoutMs = 60000;  // each answer of the server
+    long ConnectTimeoutMs = 10000;      // connecting, TLS and the greeting
+    long ResponseTimeoutMs = 60000;     // each answer of the server
+    long FinalReplyTimeoutMs = 600000;  // the answer to the message's end (net::TSmtpOptions)
 };
 void SetEmailEnvironment(TEmailEnvironment environment);
 TEmailEnvironment GetEmailEnvironment();

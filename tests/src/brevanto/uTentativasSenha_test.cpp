@@ -22,7 +22,7 @@ protected:
         std::vector<int> esperas;
         std::vector<std::string> log;
         TTentativasSenha guarda{[this](int ms) { esperas.push_back(ms); },
-                                [this](const std::string& texto) { log.push_back(texto); },
+                                [this](const std::string& texto, std::optional<std::int32_t>) { log.push_back(texto); },
                                 std::make_shared<TContagemFalhasBanco>([this] { return banco.get(); })};
     };
     static int Linhas() {

@@ -17,7 +17,9 @@
 #include "forms/fmDlgEscolhaCliente.h"
 #include "forms/qvButton.h"
 #include "forms/qvCtrls.h"
+#include "net/NetErrors.h"
 #include "ov_api/uExceptions.h"
+#include "rtl/DateTime.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -35,7 +37,8 @@ struct Banco {
         std::set<std::string> direitos;
     };
     std::map<int, Row> rows;
-    std::map<int, std::string> provisorias;  // pending temporary passwords
+    std::map<int, std::string> provisorias;                                    // pending temporary passwords
+    rtl::TDateTime validade = rtl::EncodeDateTime(2026, 12, 18, 9, 40, 0, 0);  // theirs
     int gravacoes = 0;
 };
 
@@ -57,7 +60,14 @@ public:
         b_.rows[c].senha = s;
         ++b_.gravacoes;
     }
-    void GravarSenhaProvisoria(std::int32_t c, const std::string& s) override { b_.provisorias[c] = s; }
+    rtl::TDateTime GravarSenhaProvisoria(std::int32_t c, const std::string& s) override {
+        b_.provisorias[c] = s;
+        return b_.validade;
+    }
+    void DescartarSenhaProvisoria(std::int32_t c, const std::string& s) override {
+        if (b_.provisorias.count(c) && b_.provisorias[c] == s) b_.provisorias.erase(c);
+    }
+    void AnularSenhaProvisoria(const TUsuarioEncontrado& u) override { b_.provisorias.erase(u.codigo); }
     bool UsarSenhaProvisoria(const TUsuarioEncontrado& u, const std::string& s) override {
         auto it = b_.provisorias.find(u.codigo);
         if (it == b_.provisorias.end() || it->second != s) return false;
@@ -99,7 +109,8 @@ protected:
         a.setCodCliente = [this](int n) { codCliente = n; };
         a.temaSistema = [] { return 0; };
         a.efetuarLogon = [this](const TUsuarioEncontrado& u) { logados.push_back(u.codigo); };
-        a.enviarSenha = [this](const TUsuarioEncontrado& u, const std::string& s) {
+        a.envioSeguro = [] { return true; };
+        a.enviarSenha = [this](const TUsuarioEncontrado& u, const std::string& s, rtl::TDateTime) {
             enviados.emplace_back(u.email, s);
         };
         a.autorizar = [this](const std::string& chave, int& codigo, std::string& nome) {
@@ -113,8 +124,9 @@ protected:
     // The guard of this test's passwords: its waits and system-log rows recorded.
     std::vector<int> esperas;
     std::vector<std::string> registros;
-    brevanto::TTentativasSenha guarda{[this](int ms) { esperas.push_back(ms); },
-                                      [this](const std::string& texto) { registros.push_back(texto); }};
+    brevanto::TTentativasSenha guarda{
+        [this](int ms) { esperas.push_back(ms); },
+        [this](const std::string& texto, std::optional<std::int32_t>) { registros.push_back(texto); }};
     // The users of this test's world, for the logon and the authorisation.
     std::unique_ptr<forms::IUsuariosCredenciais> Usuarios() { return std::make_unique<FakeUsuarios>(banco); }
 
@@ -255,7 +267,10 @@ TEST_F(LogonTest, ForgotPasswordMailsATemporaryOneKeptBesideTheStoredOne) {
                        "Administrador e solicite a alteração de senha",
                        ui::mrOk)
         .ExpectMessage(ui::MsgIcon::Information, "Enviar email",
-                       "Email enviado com sucesso. Uma nova senha foi enviada para o email cadastrado");
+                       "Email enviado com sucesso. Uma senha provisória foi enviada para o email cadastrado. Ela vale "
+                       "para entrar uma única vez, até 18/12/2026 às 09:40 (24 horas); ao entrar com ela, ela passa a "
+                       "ser a sua senha. A sua senha atual continua valendo: se você entrar com ela ou alterá-la, a "
+                       "senha provisória deixa de valer.");
     forms::TfrmDlgLogon::Executar(ambiente);
     ASSERT_EQ(enviados.size(), 1u);
     EXPECT_EQ(enviados[0].first, "admin@loja.com.br");
@@ -274,6 +289,76 @@ TEST_F(LogonTest, ForgotPasswordMailsATemporaryOneKeptBesideTheStoredOne) {
     EXPECT_TRUE(forms::TfrmDlgLogon::Executar(ambiente));
     EXPECT_EQ(banco.rows[1].senha, enviados[0].second);
     EXPECT_TRUE(banco.provisorias.empty());
+}
+
+// What the clerk is told and what stays stored follow the mail's fate: an
+// account that would mail in clear is refused in words before anything is
+// asked, sent or stored; a mail taken keeps the password; a mail the server
+// refused, or one that never went, leaves none (not even one pending from
+// before); a mail whose end was never answered keeps it, and the box says so.
+TEST_F(LogonTest, ForgotPasswordStoresWhatTheMailsFateSays) {
+    enum class Fim { Enviado, Recusado, SemConfirmacao, EmClaro };
+    struct Caso {
+        const char* nome;
+        Fim fim;
+    };
+    const Caso casos[] = {
+        {"taken", Fim::Enviado},
+        {"refused", Fim::Recusado},
+        {"unconfirmed", Fim::SemConfirmacao},
+        {"an account without encryption", Fim::EmClaro},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco.provisorias = {{1, "Anterior01"}};
+        enviados.clear();
+        ambiente.envioSeguro = [&c] { return c.fim != Fim::EmClaro; };
+        ambiente.enviarSenha = [&](const TUsuarioEncontrado& u, const std::string& s, rtl::TDateTime) {
+            enviados.emplace_back(u.email, s);
+            if (c.fim == Fim::Recusado) throw net::ESmtpError("O servidor de e-mail recusou o envio: 554", 554, "554");
+            if (c.fim == Fim::SemConfirmacao) throw net::ESmtpUnconfirmed("sem resposta");
+        };
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+            auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
+            Digitar(d, "1", "");
+            ui::CallHandler([&d] { d.EsqueciSenha(); });
+            d.btnCancela->Click();
+        });
+        if (c.fim == Fim::EmClaro) {
+            dialogs.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(),
+                                  ui::ExceptionBoxText(std::runtime_error(forms::MsgEmailSemConexaoSegura)));
+        } else {
+            dialogs.ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha",
+                                  "A senha será enviada para o email cadastrado. Caso continue tendo problemas, "
+                                  "dirija-se ao Administrador e solicite a alteração de senha",
+                                  ui::mrOk);
+            if (c.fim == Fim::Enviado)
+                dialogs.ExpectMessage(ui::MsgIcon::Information, "Enviar email",
+                                      forms::MensagemSenhaProvisoriaEnviada(banco.validade));
+            else if (c.fim == Fim::Recusado)
+                dialogs.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(),
+                                      "O servidor de e-mail recusou o envio: 554.");
+            else
+                dialogs.ExpectMessage(
+                    ui::MsgIcon::Warning, "Esqueci a minha senha",
+                    "O servidor de e-mail não confirmou o recebimento do email com a senha provisória: ele pode "
+                    "chegar ou não. Se chegar, a senha provisória que ele traz vale para entrar uma única vez, até "
+                    "18/12/2026 às 09:40 (24 horas). A sua senha atual continua valendo.");
+        }
+        forms::TfrmDlgLogon::Executar(ambiente);
+        EXPECT_TRUE(dialogs.Done());
+        EXPECT_EQ(enviados.size(), c.fim == Fim::EmClaro ? 0u : 1u);
+        const bool guardada =
+            !enviados.empty() && banco.provisorias.count(1) && banco.provisorias[1] == enviados[0].second;
+        EXPECT_EQ(guardada, c.fim == Fim::Enviado || c.fim == Fim::SemConfirmacao);
+        if (c.fim == Fim::Recusado) {
+            EXPECT_TRUE(banco.provisorias.empty()) << "none usable";
+        }
+        if (c.fim == Fim::EmClaro) {
+            EXPECT_EQ(banco.provisorias[1], "Anterior01") << "nothing changed";
+        }
+    }
 }
 
 // The old password is checked first, through the guard as the logon's own (a

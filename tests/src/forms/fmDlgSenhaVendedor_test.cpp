@@ -52,7 +52,7 @@ protected:
         // its waits and system-log rows are recorded.
         brevanto::InstalarTentativasSenha(std::make_shared<brevanto::TTentativasSenha>(
             [this](int ms) { esperas.push_back(ms); },
-            [this](const std::string& texto) { registros.push_back(texto); }));
+            [this](const std::string& texto, std::optional<std::int32_t>) { registros.push_back(texto); }));
     }
     void TearDown() override { brevanto::InstalarTentativasSenha(nullptr); }
     std::vector<int> esperas;

@@ -42,7 +42,14 @@ public:
         return it != rows.end() && it->second.direitos.count(chave);
     }
     void GravarSenha(std::int32_t codigo, const std::string& nova) override { rows[codigo].senha = nova; }
-    void GravarSenhaProvisoria(std::int32_t codigo, const std::string& senha) override { provisorias[codigo] = senha; }
+    rtl::TDateTime GravarSenhaProvisoria(std::int32_t codigo, const std::string& senha) override {
+        provisorias[codigo] = senha;
+        return 0;
+    }
+    void DescartarSenhaProvisoria(std::int32_t codigo, const std::string& senha) override {
+        if (provisorias.count(codigo) && provisorias[codigo] == senha) provisorias.erase(codigo);
+    }
+    void AnularSenhaProvisoria(const TUsuarioEncontrado& u) override { provisorias.erase(u.codigo); }
     bool UsarSenhaProvisoria(const TUsuarioEncontrado& u, const std::string& senha) override {
         auto it = provisorias.find(u.codigo);
         if (it == provisorias.end() || it->second != senha) return false;
@@ -73,8 +80,9 @@ struct NoWait {
     std::vector<std::string> log;
     // The guard handed to the rules: records each wait and system-log row
     // instead of sleeping and writing.
-    brevanto::TTentativasSenha guarda{[this](int ms) { waits.push_back(ms); },
-                                      [this](const std::string& texto) { log.push_back(texto); }};
+    brevanto::TTentativasSenha guarda{
+        [this](int ms) { waits.push_back(ms); },
+        [this](const std::string& texto, std::optional<std::int32_t>) { log.push_back(texto); }};
 };
 
 }  // namespace

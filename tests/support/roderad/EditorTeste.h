@@ -206,7 +206,7 @@ protected:
     // The guard of the supervisor's passwords: its waits recorded, not slept.
     std::vector<int> esperasSenha;
     brevanto::TTentativasSenha tentativasSenha{[this](int ms) { esperasSenha.push_back(ms); },
-                                               [](const std::string&) {}};
+                                               [](const std::string&, std::optional<std::int32_t>) {}};
     std::shared_ptr<TComprasFake> compras;
     std::shared_ptr<TSalvamentoFake> salvamento;
     std::vector<std::pair<std::string, int>> logs;

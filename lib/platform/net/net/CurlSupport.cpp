@@ -28,7 +28,7 @@ CurlHandle::~CurlHandle() { curl_easy_cleanup(h_); }
 
 void TransferMonitor::Install(CURL* h) {
     h_ = h;
-    last_ = std::chrono::steady_clock::now();
+    last_ = start_ = std::chrono::steady_clock::now();
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);  // feeds the debug callback; nothing is printed
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &TransferMonitor::OnDebug);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
@@ -62,6 +62,7 @@ int TransferMonitor::OnDebug(CURL*, curl_infotype type, char* data, size_t size,
                         std::isdigit(static_cast<unsigned char>(l[1])) &&
                         std::isdigit(static_cast<unsigned char>(l[2])))
                         self->lastError_ = l;
+                    if (self->onLine_) self->onLine_(l);
                 } else if (self->partial_.size() < 4096) {
                     self->partial_.push_back(c);
                 }
@@ -83,6 +84,24 @@ int TransferMonitor::OnDebug(CURL*, curl_infotype type, char* data, size_t size,
 
 int TransferMonitor::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* self = static_cast<TransferMonitor*>(p);
+    // Once ended, the transfer stays ended: the library's closing exchange
+    // (SMTP's QUIT) gets no new wait.
+    if (self->readTimedOut_ || self->hookError_) return 1;
+    // Some waits of the library block inside one step (SMTP's answer to the
+    // message's end): the screen is painted from here meanwhile. Nothing may
+    // leave a callback of the library: what the hook raised ends the transfer.
+    try {
+        rtl::ProcessWaitMessages();
+    } catch (...) {
+        self->hookError_ = std::current_exception();
+        return 1;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (self->totalTimeoutMs_ > 0 &&
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - self->start_).count() > self->totalTimeoutMs_) {
+        self->readTimedOut_ = true;
+        return 1;  // aborts the transfer
+    }
     if (!self->connected_) {
         curl_off_t connectTime = 0;
         if (curl_easy_getinfo(self->h_, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0) {
@@ -92,7 +111,7 @@ int TransferMonitor::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, cur
         return 0;  // the connect time-out covers this phase
     }
     if (self->readTimeoutMs_ <= 0) return 0;
-    auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - self->last_);
+    auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(now - self->last_);
     if (silent.count() > self->readTimeoutMs_) {
         self->readTimedOut_ = true;
         return 1;  // aborts the transfer
@@ -167,6 +186,7 @@ std::string CurlDetail(CURLcode code, const char* errorBuffer) {
 
 void RaiseTransferError(CURLcode code, const char* errorBuffer, const TransferMonitor& monitor,
                         const std::string& host) {
+    if (monitor.HookError()) std::rethrow_exception(monitor.HookError());
     const std::string detail = CurlDetail(code, errorBuffer);
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:

@@ -5,6 +5,8 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <string>
 
 namespace net::detail {
@@ -33,10 +35,20 @@ public:
     explicit TransferMonitor(long readTimeoutMs) : readTimeoutMs_(readTimeoutMs) {}
     // Sets the debug and progress callbacks of the handle to this monitor.
     void Install(CURL* h);
+    // The silence allowed from now on (the wait for a reply that may take
+    // longer than the others); the silence so far counts against it.
+    void SetReadTimeoutMs(long readTimeoutMs) { readTimeoutMs_ = readTimeoutMs; }
+    // The longest time from Install on (0: none); passed, the transfer is
+    // aborted as a read time-out. Set again to change it.
+    void SetTotalTimeoutMs(long totalTimeoutMs) { totalTimeoutMs_ = totalTimeoutMs; }
+    // Called with each complete line the server sends (protocol text only),
+    // as it comes.
+    void SetOnServerLine(std::function<void(const std::string&)> onLine) { onLine_ = std::move(onLine); }
 
     // True once the peer was reached (bytes went either way, or the handle
     // reports a finished TCP connect).
     bool Connected() const;
+    // The peer stayed silent past the read time-out, or the total time passed.
     bool ReadTimedOut() const { return readTimedOut_; }
     // Last complete line received from the server as protocol text (an SMTP
     // reply line or an HTTP header line), without its line break.
@@ -44,6 +56,9 @@ public:
     // Last line received that starts with a 4xx or 5xx reply code (SMTP
     // refusals; the connection's closing exchange does not hide it).
     const std::string& LastErrorReply() const { return lastError_; }
+    // What the screen's wait hook raised inside a callback (which ended the
+    // transfer there); null when nothing.
+    std::exception_ptr HookError() const { return hookError_; }
 
 private:
     static int OnDebug(CURL* h, curl_infotype type, char* data, size_t size, void* self);
@@ -52,18 +67,24 @@ private:
 
     CURL* h_ = nullptr;
     long readTimeoutMs_;
+    long totalTimeoutMs_ = 0;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     bool connected_ = false;
     bool readTimedOut_ = false;
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
     std::string partial_;
     std::string lastLine_;
     std::string lastError_;
+    std::function<void(const std::string&)> onLine_;
+    std::exception_ptr hookError_;
 };
 
 // curl_easy_perform of the handle. On the main thread, with a screen to keep
 // painted (rtl::HasWaitMessagesHook), the transfer runs in a multi handle
 // instead, and rtl::ProcessWaitMessages is called every 50 ms or so while it
-// waits: the windows stay painted and the time limits hold as before.
+// waits: the windows stay painted and the time limits hold as before. A wait
+// the library makes inside one step (the answer to an SMTP message's end) is
+// painted through the monitor's progress calls, about once a second.
 CURLcode Perform(CURL* h);
 
 // "host:port" of an address, without scheme, user information or path.

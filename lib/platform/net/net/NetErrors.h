@@ -37,6 +37,11 @@ RTL_DECLARE_EXCEPTION(ETlsError, ENetError);
 // answer). A failed handshake or an untrusted certificate is a plain ETlsError.
 RTL_DECLARE_EXCEPTION(ETlsUnavailable, ETlsError);
 
+// SMTP: the whole message went to the server, but no answer to its end came
+// (silent past the final reply's limit, connection closed, wait ended): the
+// server may have taken the mail or not.
+RTL_DECLARE_EXCEPTION(ESmtpUnconfirmed, ENetError);
+
 // A plain (http) address refused where the request carries a key or a login,
 // or a redirect from an https address to a plain one, not followed.
 RTL_DECLARE_EXCEPTION(EInsecureAddress, ENetError);

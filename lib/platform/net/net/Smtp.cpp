@@ -12,9 +12,22 @@
 namespace net {
 namespace {
 
+// Where the exchange stands: whether the whole message went to the server
+// and what it answered to its end. The final answer may take longer than the
+// others: once the message ended, the monitor waits for it up to its own
+// limit, and no longer counts the total time of the exchange.
+struct Exchange {
+    detail::TransferMonitor* monitor = nullptr;
+    long finalReplyTimeoutMs = 0;
+    bool dataAccepted = false;  // the server answered DATA with 354
+    bool messageEnded = false;  // then the whole text went
+    bool finalReply = false;    // a reply came after that
+};
+
 struct Source {
     const std::string* text;
     size_t pos = 0;
+    Exchange* exchange = nullptr;
 };
 
 size_t OnRead(char* buffer, size_t size, size_t count, void* p) {
@@ -22,6 +35,13 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* p) {
     size_t n = std::min(size * count, s->text->size() - s->pos);
     std::memcpy(buffer, s->text->data() + s->pos, n);
     s->pos += n;
+    Exchange& e = *s->exchange;
+    if (n == 0 && e.dataAccepted && !e.messageEnded) {
+        // What follows is the end of the message and the wait for its answer.
+        e.messageEnded = true;
+        e.monitor->SetReadTimeoutMs(e.finalReplyTimeoutMs);
+        e.monitor->SetTotalTimeoutMs(0);
+    }
     return n;
 }
 
@@ -71,23 +91,42 @@ void TSmtpClient::Send(const std::string& sender, const std::vector<std::string>
     detail::CurlHandle handle;
     CURL* h = handle.get();
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    Source source{&message};
     detail::TransferMonitor monitor(options_.ResponseTimeoutMs);
+    // No limit of its own: the final answer waits as the others.
+    const long finalReplyMs =
+        options_.FinalReplyTimeoutMs > 0 ? options_.FinalReplyTimeoutMs : options_.ResponseTimeoutMs;
+    Exchange exchange{&monitor, finalReplyMs};
+    Source source{&message, 0, &exchange};
+    monitor.SetTotalTimeoutMs(options_.TotalTimeoutMs);
+    monitor.SetOnServerLine([&exchange](const std::string& line) {
+        if (exchange.messageEnded)
+            exchange.finalReply = true;
+        else if (ReplyCode(line) == 354)
+            exchange.dataAccepted = true;
+    });
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(h, CURLOPT_PROXY, "");
+    // The connection is closed with the transfer, under this transfer's
+    // limits: a connection left to the handle's cache would be closed later
+    // (QUIT) with the library's own wait for its answer, two minutes.
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.c_str());
     curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.p);
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &OnRead);
     curl_easy_setopt(h, CURLOPT_READDATA, &source);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options_.ConnectTimeoutMs > 0 ? options_.ConnectTimeoutMs : 300000L);
-    if (options_.TotalTimeoutMs > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options_.TotalTimeoutMs);
-    if (options_.ResponseTimeoutMs > 0)
-        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, (options_.ResponseTimeoutMs + 999) / 1000);
+    // The monitor keeps the limits of each phase; the library's own ones
+    // stand behind it, as long as the longest of them.
+    if (options_.TotalTimeoutMs > 0 && finalReplyMs > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options_.TotalTimeoutMs + finalReplyMs + 1000);
+    if (options_.ResponseTimeoutMs > 0 && finalReplyMs > 0)
+        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         (std::max(options_.ResponseTimeoutMs, finalReplyMs) + 1999) / 1000);
     // Credentials go only over TLS: a login without TLS asked for goes after
     // a STARTTLS the server must accept.
     const bool startTls =
@@ -103,6 +142,13 @@ void TSmtpClient::Send(const std::string& sender, const std::vector<std::string>
     CURLcode rc = detail::Perform(h);
     if (rc == CURLE_OK) return;
 
+    // The whole message went and no answer to its end came: it may have
+    // been taken or not.
+    if (exchange.messageEnded && !exchange.finalReply)
+        throw ESmtpUnconfirmed(rtl::Format("O servidor de e-mail %s não confirmou o recebimento da mensagem, que pode "
+                                           "ter sido entregue ou não",
+                                           label),
+                               detail::CurlDetail(rc, errorBuffer));
     const std::string& last = monitor.LastErrorReply();
     const int code = ReplyCode(last);
     if (rc == CURLE_LOGIN_DENIED) {

@@ -13,6 +13,18 @@
 // ETlsUnavailable when the server offers no TLS), and
 // ESmtpError when the server refuses the login, the sender, a recipient or the
 // message.
+//
+// Time limits: connecting, the TLS handshake and the greeting take at most
+// ConnectTimeoutMs; every answer of the server comes within ResponseTimeoutMs
+// of silence, and everything up to the message's end within TotalTimeoutMs,
+// except the answer to the message's end: a server may take
+// longer to accept a whole message than to answer a command (RFC 5321
+// 4.5.3.2.6 gives it 10 minutes), so that answer is waited for up to
+// FinalReplyTimeoutMs. When the whole message went and that answer never
+// came (the limit passed, the connection closed, the wait was ended), the
+// outcome is not known: ESmtpUnconfirmed, never a plain time-out, so that the
+// caller keeps what the mail may have delivered. A send that
+// ended closes its connection at once, with no further wait.
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,10 +40,11 @@ struct TSmtpOptions {
     bool Authenticate = false;
     std::string UserName;
     std::string Password;
-    std::string CaFile;              // PEM file of the trusted authorities; empty: the system's
-    long ConnectTimeoutMs = 10000;   // connecting, TLS handshake and greeting
-    long ResponseTimeoutMs = 60000;  // longest wait for each answer of the server
-    long TotalTimeoutMs = 300000;    // longest time for the whole send (0: no limit)
+    std::string CaFile;                 // PEM file of the trusted authorities; empty: the system's
+    long ConnectTimeoutMs = 10000;      // connecting, the TLS handshake and the greeting
+    long ResponseTimeoutMs = 60000;     // longest wait for each answer of the server
+    long TotalTimeoutMs = 300000;       // longest time up to the message's end (0: no limit)
+    long FinalReplyTimeoutMs = 600000;  // longest wait for the answer to the message's end
 };
 
 class TSmtpClient {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/NetErrors.h"
+#include "rtl/MainThread.h"
 #include "support/net/FakeSmtpServer.h"
 #include "support/net/TestTls.h"
 
@@ -230,6 +233,92 @@ TEST(Smtp, SilentAndClosedPeers) {
         so.CloseOnConnect = true;
         FakeSmtpServer server(so);
         EXPECT_THROW(TSmtpClient(To(server)).Send("a@x.test", {"b@x.test"}, kMessage), ESocketError);
+    }
+}
+
+// While it lives, the main thread waits on the network as the program's
+// screen does (a wait hook installed: the transfer runs in steps, the hook
+// called between them).
+class TEsperaComTela {
+public:
+    TEsperaComTela() {
+        rtl::SetProcessWaitMessagesHook([this] { ++chamadas; });
+    }
+    ~TEsperaComTela() { rtl::SetProcessWaitMessagesHook(nullptr); }
+    std::atomic<int> chamadas{0};
+};
+
+// The answer to the message's end may take longer than the others: it is
+// waited for up to its own limit, and a mail taken after the others' limit
+// is a mail sent. When no answer comes within that limit, the outcome is
+// unknown and said so (ESmtpUnconfirmed), never a plain time-out, and the
+// client closes without waiting on; a server silent from the start is cut at
+// the answers' limit. The same with and
+// without a screen to keep painted, which is painted while the answer to the
+// message's end is awaited. Short limits stand for the real ones.
+TEST(Smtp, TheAnswerToTheMessagesEndHasItsOwnLimitAndAMissingOneIsUnconfirmed) {
+    enum class Fim { Enviado, SemConfirmacao, TempoEsgotado };
+    struct Caso {
+        const char* nome;
+        bool saudar;          // the server greets
+        int atrasoResposta;   // ms before the answer to the message's end
+        long limiteResposta;  // ms: each answer
+        long limiteFinal;     // ms: the answer to the message's end
+        Fim fim;
+    };
+    const Caso casos[] = {
+        {"a late answer to the message's end, within its limit", true, 2500, 500, 8000, Fim::Enviado},
+        // The other answers' limit longer than the server's silence: a client
+        // that waited on after giving up would read its late answer.
+        {"no answer to the message's end within its limit", true, 20000, 30000, 2500, Fim::SemConfirmacao},
+        {"a silent server", false, 0, 500, 8000, Fim::TempoEsgotado},
+    };
+    for (const bool comTela : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + (comTela ? ", with a screen" : ", without a screen"));
+            std::unique_ptr<TEsperaComTela> tela;
+            if (comTela) tela = std::make_unique<TEsperaComTela>();
+            FakeSmtpOptions so;
+            so.Greet = c.saudar;
+            so.DataReplyDelayMs = c.atrasoResposta;
+            // The screen's paintings when the answer to the message's end begins to be awaited.
+            std::atomic<int> pinturasAntes{-1};
+            so.WhileSlow = [&] { pinturasAntes = tela ? tela->chamadas.load() : 0; };
+            FakeSmtpServer server(so);
+            TSmtpOptions o = To(server);
+            o.ResponseTimeoutMs = c.limiteResposta;
+            o.FinalReplyTimeoutMs = c.limiteFinal;
+            Fim fim = Fim::Enviado;
+            std::string texto;
+            try {
+                TSmtpClient(o).Send("loja@loja.test", {"cliente@exemplo.test"}, kMessage);
+            } catch (const ESmtpUnconfirmed& e) {
+                fim = Fim::SemConfirmacao;
+                texto = e.what();
+            } catch (const EReadTimeout& e) {
+                fim = Fim::TempoEsgotado;
+                texto = e.what();
+            }
+            EXPECT_EQ(static_cast<int>(fim), static_cast<int>(c.fim)) << texto;
+            if (c.fim == Fim::SemConfirmacao) {
+                EXPECT_EQ(texto, "O servidor de e-mail 127.0.0.1:" + std::to_string(server.Port()) +
+                                     " não confirmou o recebimento da mensagem, que pode ter sido entregue ou não");
+                // The server, still silent, never got to read the client's
+                // goodbye: the client did not wait on for it when closing.
+                const auto sessions = server.Sessions();
+                ASSERT_EQ(sessions.size(), 1u);
+                EXPECT_TRUE(sessions[0].Delivered) << "the whole message went";
+                EXPECT_EQ(std::count(sessions[0].Verbs.begin(), sessions[0].Verbs.end(), "QUIT"), 0)
+                    << "the client waited for the server's late answer";
+            }
+            if (tela) {
+                EXPECT_GT(tela->chamadas, 0) << "the screen was kept painted";
+                if (c.atrasoResposta > 0) {
+                    EXPECT_GT(tela->chamadas, pinturasAntes)
+                        << "the screen was painted while the answer to the message's end was awaited";
+                }
+            }
+        }
     }
 }
 
