@@ -100,7 +100,7 @@ void TSmtpClient::Send(const std::string& sender, const std::vector<std::string>
     }
     monitor.Install(h);
 
-    CURLcode rc = detail::Perform(h);
+    CURLcode rc = detail::Perform(h, monitor, label);
     if (rc == CURLE_OK) return;
 
     const std::string& last = monitor.LastErrorReply();
