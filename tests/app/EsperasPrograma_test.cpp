@@ -87,7 +87,7 @@ private:
     core::TEmailEnvironment anterior_;
 };
 
-const char* const kPerguntaSenha =
+const char* const kPerguntaEsqueciSenha =
     "A senha será enviada para o email cadastrado. Caso continue tendo problemas, dirija-se ao Administrador e "
     "solicite a alteração de senha";
 
@@ -101,16 +101,16 @@ TEST_F(EsperasProgramaTest, CancelarEndsTheForgottenPasswordsWaitAndTheLogonGoes
     Executar("update tabparam set cod_cliente = 4 where acodempresa = '01'");
     Executar("delete from senhas_provisorias where acodusuario = 1");
 
-    TClicarCancelar clerk;
     ui::test::ScriptedDialogs dialogos;
     EscreverConfig(CaminhoBanco());
     bool entrou = false;
     dialogos.ExpectDialog("frmDlgLogon", [&](QDialog& dlg) {
+        TClicarCancelar clerk;  // the application is there now
         auto& d = static_cast<forms::TfrmDlgLogon&>(dlg);
         d.edtCodigo->setFocus();
         d.edtCodigo->SetText("1");
         d.edtSenha->setFocus();
-        dialogos.ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha", kPerguntaSenha, ui::mrOk)
+        dialogos.ExpectMessage(ui::MsgIcon::Information, "Esqueci a minha senha", kPerguntaEsqueciSenha, ui::mrOk)
             .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "foi cancelada");
         QTest::mouseClick(d.hypEsqueciSenha, Qt::LeftButton);
         EXPECT_TRUE(dialogos.Done());
@@ -141,11 +141,13 @@ TEST_F(EsperasProgramaTest, CancelarEndsTheWaitOfAnOrdersMailAndTheDialogStaysFo
     ContaGeral(servidor.Port());
     const std::int32_t pedido = PedidoDemo("V", "A");
 
-    TClicarCancelar clerk;
     ui::test::ScriptedDialogs dialogos;
     bool ficouAberto = false, aceitouTexto = false;
+    int vistos = 0;
+    std::string mensagem;
     EXPECT_EQ(Rodar(dialogos, "0", "admin123",
                     [&](roderad::TfrmMain& principal) {
+                        TClicarCancelar clerk;
                         dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
                             auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
                             if (!EscolherLinha(lista, pedido)) {
@@ -169,11 +171,13 @@ TEST_F(EsperasProgramaTest, CancelarEndsTheWaitOfAnOrdersMailAndTheDialogStaysFo
                             d.reject();
                         });
                         Menu(principal, roderad::TEntradaMenu::AbrirDAV);
+                        vistos = clerk.vistos;
+                        mensagem = clerk.mensagem;
                     }),
               0);
     EXPECT_TRUE(dialogos.Done());
-    EXPECT_EQ(clerk.vistos, 1) << "the wait showed no Cancelar";
-    EXPECT_EQ(clerk.mensagem, "Aguarde. Enviando e-mail...");
+    EXPECT_EQ(vistos, 1) << "the wait showed no Cancelar";
+    EXPECT_EQ(mensagem, "Aguarde. Enviando e-mail...");
     EXPECT_TRUE(ficouAberto) << "the e-mail dialog closed although nothing was sent";
     EXPECT_TRUE(aceitouTexto) << "the e-mail dialog took no input after the cancelled wait";
     for (const auto& s : servidor.Sessions()) EXPECT_FALSE(s.Delivered);
