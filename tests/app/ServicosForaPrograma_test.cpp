@@ -16,10 +16,10 @@
 #include "forms/fmDlgStatus.h"
 #include "forms/qvButton.h"
 #include "forms/qvCtrls.h"
-#include "support/net/AutoridadeTeste.h"
-#include "support/net/FakeHttpServer.h"
 #include "roderad/principal/fmListaRoderad.h"
 #include "roderad/principal/uMenuPrincipal.h"
+#include "support/net/AutoridadeTeste.h"
+#include "support/net/FakeHttpServer.h"
 #include "support/ui/Controle.h"
 
 namespace pedido_teste {
@@ -178,9 +178,9 @@ TEST_F(ServicosForaProgramaTest, AWmsOperationEndsAsAWholeAtItsLimitOrAtCancelar
             EXPECT_LE(wms.Requests().size(), 1u) << "requests after the operation ended reached the WMS";
         else
             EXPECT_EQ(wms.Requests().size(), 1u) << "requests after the operation ended reached the WMS";
-        EXPECT_EQ(Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and processado = 'F'",
-                        {{"id", id}}),
-                  fila)
+        EXPECT_EQ(
+            Texto("select count(*) from tbl_itens_separacao where pedido_id = :id and processado = 'F'", {{"id", id}}),
+            fila)
             << "queue rows were marked sent";
         Gravar("update tabparam set tem_integracao_wms = 'F', tem_conferencia_mercadorias_wms = 'F'");
         Gravar("update roderad set bloqueado = 'F' where id = :id", {{"id", id}});
@@ -220,10 +220,11 @@ TEST_F(ServicosForaProgramaTest, AStationThatLostItsConnectionClosesItsOrderAndL
                           if (caso.digitarProduto)
                               QTest::keyClicks(Controle<QLineEdit>(*j, "edtCodigoProduto"), Barras(produto));
                           EncerrarConexaoDoPrograma();
-                          const std::string aviso = rtl::Format("A conexão com o banco de dados foi perdida.%s A "
-                                                                "janela será fechada; verifique a rede e entre no "
-                                                                "programa novamente.",
-                                                                rtl::Format(caso.perdido, numero));
+                          const std::string aviso = rtl::Format(
+                              "A conexão com o banco de dados foi perdida.%s A "
+                              "janela será fechada; verifique a rede e entre no "
+                              "programa novamente.",
+                              rtl::Format(caso.perdido, numero));
                           if (caso.gesto == Caso::Cancelar)
                               dialogos.ExpectQuestion("Confirme", "Quer realmente cancelar?", ui::mrYes);
                           dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar", aviso);
@@ -233,8 +234,7 @@ TEST_F(ServicosForaProgramaTest, AStationThatLostItsConnectionClosesItsOrderAndL
                               QApplication::processEvents();
                               saiu = !p || !p->isVisible();
                           } else {
-                              Controle<QAction>(*j, caso.gesto == Caso::Fechar ? "actFecha" : "actCancelar")
-                                  ->trigger();
+                              Controle<QAction>(*j, caso.gesto == Caso::Fechar ? "actFecha" : "actCancelar")->trigger();
                               QApplication::processEvents();
                           }
                           EXPECT_TRUE(dialogos.Done());

@@ -19,7 +19,8 @@ constexpr std::int64_t kConexaoEncerrada = 335544856;  // att_shutdown
 bool ConexaoPerdida(const std::exception& e) noexcept {
     const auto* d = dynamic_cast<const EDatabaseError*>(&e);
     if (!d) return false;
-    for (const std::int64_t codigo : {kConexaoEncerrada, kConexaoPerdida, kErroLeitura, kErroEscrita, kRedeIndisponivel})
+    for (const std::int64_t codigo :
+         {kConexaoEncerrada, kConexaoPerdida, kErroLeitura, kErroEscrita, kRedeIndisponivel})
         if (d->HasGdsCode(codigo)) return true;
     return false;
 }
