@@ -95,9 +95,10 @@ void RegistrarServicos() {
 }
 
 // The business objects the start-up made, handed to the order program's parts.
-roderad::TContextoPrograma ContextoDoPrograma(brevanto::TTentativasSenha* tentativas) {
+roderad::TContextoPrograma ContextoDoPrograma(brevanto::TTentativasSenha* tentativas, int limiteEtapaWmsMs) {
     roderad::TContextoPrograma c;
     c.tentativas = tentativas;
+    c.limiteEtapaWmsMs = limiteEtapaWmsMs;
     c.config = brevanto::Config.get();
     c.conexao = brevanto::Connection.get();
     c.usuarios = brevanto::Usuarios.get();
@@ -228,7 +229,7 @@ int ExecutarPrograma(int& argc, char** argv, TOpcoesPrograma opcoes) {
     if (logado && !terminar && !app.SinalRecebido()) {
         std::unique_ptr<brevanto::Tdm_Remoto> remoto = std::make_unique<brevanto::Tdm_Remoto>();
         roderad::TfrmMain* janela = nullptr;
-        const roderad::TContextoPrograma contexto = ContextoDoPrograma(tentativas.get());
+        const roderad::TContextoPrograma contexto = ContextoDoPrograma(tentativas.get(), opcoes.limiteEtapaWmsMs);
         // The customer search's and registration's "Situação", over the
         // business objects the logon made.
         forms::SetConsultaSituacaoCliente(

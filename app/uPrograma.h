@@ -40,6 +40,9 @@ struct TOpcoesPrograma {
     // waits (tests record it); by default the event loop's clock
     // (ui::EsperarSenha).
     std::function<void(int milissegundos)> esperaSenha;
+    // The time of one whole operation at the WMS, all its requests together
+    // (0: the program's, TAmbienteConferenciaWms::kLimiteEtapaPadraoMs).
+    int limiteEtapaWmsMs = 0;
 };
 
 // Makes the application object and runs the program; the process's exit code.

@@ -9,6 +9,7 @@
 #include "net/Http.h"
 #include "net/Json.h"
 #include "net/NetErrors.h"
+#include "net/TextoPar.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
@@ -343,7 +344,7 @@ bool TRendivaClient::VerificarResposta(const clients::TJsonResposta& resposta) {
             } catch (const rtl::EConvertError&) {
             }
             throw rtl::Exception(rtl::Format("O Rendiva retornou a(s) seguinte(s) mensagem(ns) de erro: \r\n%d: %s",
-                                             transacao, Texto(*resposta, "resultMsg")));
+                                             transacao, net::TextoDoPar(Texto(*resposta, "resultMsg"))));
         }
     }
     return true;

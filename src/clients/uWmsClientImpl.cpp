@@ -12,6 +12,7 @@
 #include "net/Json.h"
 #include "net/Mime.h"
 #include "net/NetErrors.h"
+#include "net/TextoPar.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
 #include "ov_api/uUtils.h"
@@ -493,6 +494,8 @@ std::string TWmsClient::Enviar(TRemetente remetente, const std::string& url, con
             // Not JSON after all: the fallback text stands.
         }
     }
+    // However much the server wrote, the message stays readable.
+    mensagem = net::TextoDoPar(mensagem);
     auto lancar = [&]() {
         if (remetente == TRemetente::Post) {
             switch (resposta.StatusCode) {
@@ -565,7 +568,7 @@ TWmsLoginResponse TWmsClient::Login(const TWmsLoginRequest& request) {
         if (codigo != 0)
             throw rtl::Exception(
                 rtl::Format("Ocorreu um erro tentando realizar operação: \r\nCódigo: %d \r\nMensagem: %s", codigo,
-                            Texto(j, "message")));
+                            net::TextoDoPar(Texto(j, "message"))));
     }
     auto d = j.find("data");
     if (d != j.end() && d->is_array() && d->empty()) throw rtl::Exception("A lista de objetos retornou vazio");

@@ -13,6 +13,7 @@
 
 #include "qvButton.h"
 #include "qvCtrls.h"
+#include "ui/QtMainThread.h"
 
 namespace forms {
 namespace {
@@ -90,11 +91,37 @@ TfrmDlgStatus::TfrmDlgStatus(QWidget* parent) : TfrmDlgGeneric(parent) {
     btnCancelar->setGeometry(376 - 4 - 75, 147 - 25 - 1, 75, 25);
     btnCancelar->hide();
     btnCancelar->OnClick = [this](TqvButton&) {
-        if (onCancel_) onCancel_(*this);
+        if (aoCancelarEspera_) {
+            // Called once: the wait ends, and the button says so meanwhile.
+            auto aoCancelar = std::move(aoCancelarEspera_);
+            aoCancelarEspera_ = nullptr;
+            btnCancelar->setEnabled(false);
+            aoCancelar();
+        } else if (onCancel_) {
+            onCancel_(*this);
+        }
     };
 }
 
-TfrmDlgStatus::~TfrmDlgStatus() = default;
+TfrmDlgStatus::~TfrmDlgStatus() {
+    ui::AceitarEntradaNaEspera(btnCancelar, false);
+    ui::EncerrarEtapaJanela(this);
+}
+
+void TfrmDlgStatus::OferecerCancelar(std::function<void()> aoCancelar) {
+    aoCancelarEspera_ = std::move(aoCancelar);
+    ArrumarBotao();
+}
+
+void TfrmDlgStatus::ArrumarBotao() {
+    const bool espera = static_cast<bool>(aoCancelarEspera_);
+    btnCancelar->setText(espera ? "Cancelar" : "Interromper");
+    btnCancelar->setEnabled(true);
+    btnCancelar->setVisible(espera || onCancel_);
+    pbStatus->setFixedWidth(espera || onCancel_ ? 290 : 365);
+    ui::AceitarEntradaNaEspera(btnCancelar, espera);
+    if (isVisible()) repaint();
+}
 
 TfrmDlgStatus* TfrmDlgStatus::Exibir(const std::string& mensagem, bool mostrarProgresso, int maximo,
                                      ui::StatusCancelHandler onCancel) {
@@ -111,6 +138,7 @@ TfrmDlgStatus* TfrmDlgStatus::Exibir(const std::string& mensagem, bool mostrarPr
     w->SetMensagem(mensagem);
     w->show();
     w->MostrarJa();
+    ui::IniciarEtapaJanela(w);
     return w;
 }
 
@@ -136,6 +164,7 @@ void TfrmDlgStatus::MostrarJa() {
 
 void TfrmDlgStatus::Fechar(TfrmDlgStatus* window) {
     if (!window) return;
+    ui::EncerrarEtapaJanela(window);
     window->hide();
     auto& open = OpenWindows();
     open.erase(std::remove_if(open.begin(), open.end(), [window](const auto& w) { return w.get() == window; }),

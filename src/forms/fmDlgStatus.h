@@ -3,7 +3,10 @@
 // the message, an optional progress bar and an optional "Interromper" button
 // that calls the caller's cancel handler. Not modal: the caller goes on and must
 // call Fechar, also on error. It is also the status window of the screens
-// layer (ui::ExibirStatus) once Instalar has run.
+// layer (ui::ExibirStatus) once Instalar has run. While the program waits on
+// an outside service the window shows "Cancelar" instead (OferecerCancelar),
+// the one button that takes a click during the wait.
+#include <functional>
 #include <string>
 
 #include "fmDlgGeneric.h"
@@ -36,6 +39,9 @@ public:
     static void Instalar();
 
     void SetMensagem(const std::string& text) override;
+    // "Cancelar" calls aoCancelar until an empty function takes it away (the
+    // caller's "Interromper", if any, comes back).
+    void OferecerCancelar(std::function<void()> aoCancelar) override;
 
     QFrame* pnlTopo = nullptr;
     TqvLabel* lblTitulo = nullptr;
@@ -49,7 +55,11 @@ private:
     // Waits until the window is mapped, then paints it.
     void MostrarJa();
 
+    // Shows the button as the caller's cancel handler or the wait want it.
+    void ArrumarBotao();
+
     ui::StatusCancelHandler onCancel_;
+    std::function<void()> aoCancelarEspera_;
 };
 
 }  // namespace forms

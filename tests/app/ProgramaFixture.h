@@ -151,6 +151,7 @@ protected:
         argumentos_.clear();
         EsperasSenha().clear();
         NaEsperaSenha() = nullptr;
+        LimiteEtapaWms() = 0;
         std::filesystem::remove(Arquivo());
         brevanto::LiberarLocalConfig();
         // What a test's fake servers answered for the photos stays with that
@@ -240,7 +241,14 @@ protected:
             EsperasSenha().push_back(ms);
             if (NaEsperaSenha()) NaEsperaSenha()(ms);
         };
+        opcoes.limiteEtapaWmsMs = LimiteEtapaWms();
         return opcoes;
+    }
+    // The time a test gives one whole operation at the WMS (0: the program's);
+    // back to 0 after each test.
+    static int& LimiteEtapaWms() {
+        static int ms = 0;
+        return ms;
     }
     // Called during each wait after wrong passwords, once the program shows
     // it, with its milliseconds; none by default.

@@ -152,6 +152,14 @@ private:
     // The closing steps: false keeps the window open.
     bool PodeFechar();
     void AoFechar();
+    // Runs a step of the closing; a lost connection to the database ends the
+    // closing's need of it instead of raising: the clerk is told, once, what
+    // was not saved, and the window closes without the database (its lock
+    // goes with the lost attachment). True when the connection was lost.
+    bool SemConexao(const std::function<void()>& passo);
+
+    // The connection to the database was lost while the window closed.
+    bool conexaoPerdida_ = false;
 
     // The window's own controls (fmPedidoControles.h); the panels keep theirs.
     std::unique_ptr<TControlesPedido> c_;

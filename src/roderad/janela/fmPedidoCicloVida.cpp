@@ -2,6 +2,7 @@
 // cancel, close), finalising and closing.
 #include "brevanto/dmConnection.h"
 #include "db/ClientDataSet.h"
+#include "db/ConexaoPerdida.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 
@@ -108,6 +109,37 @@ using namespace tela_pedido;
 
 // ---- toolbar -----------------------------------------------------------------------------------------
 
+bool TfrmPedido::SemConexao(const std::function<void()>& passo) {
+    if (conexaoPerdida_) return true;
+    try {
+        passo();
+        return false;
+    } catch (const std::exception& e) {
+        if (!db::ConexaoPerdida(e)) throw;
+        if (const auto logger = core::GetLogger())
+            logger->Error(
+                rtl::Format("Conexão com o banco de dados perdida ao fechar a janela do pedido: %s", e.what()));
+    }
+    conexaoPerdida_ = true;
+    const auto& c = editor_->Documento().Cabecalho();
+    const bool pendente = editor_->AlteracoesPendentes() ||
+                          (!editor_->Documento().SomenteLeitura() && !rtl::Trim(Texto(c_->edtCodigoProduto)).empty());
+    std::string perdido;
+    if (pendente && c.ID && c.NUMERO)
+        perdido = rtl::Format(" As alterações do pedido Nº %.6d que não tinham sido salvas foram perdidas.", c.NUMERO);
+    else if (pendente)
+        perdido = " O pedido em digitação não foi salvo.";
+    else if (c.ID && c.NUMERO && editor_->Documento().TemItens() && !editor_->Estado().FFinalizado &&
+             !editor_->Documento().SomenteLeitura())
+        perdido = rtl::Format(" O pedido Nº %.6d está gravado, mas não foi finalizado.", c.NUMERO);
+    ui::ShowMessageBox("A conexão com o banco de dados foi perdida." + perdido +
+                           " A janela será fechada; verifique a rede e entre no programa novamente.",
+                       "Fechar", ui::MsgIcon::Warning, ui::mbOk);
+    editor_->Estado().FDetemBloqueio = false;  // the lock went with the attachment
+    fechamento_->Aprovar();
+    return true;
+}
+
 void TfrmPedido::ExecutarCancelar() {
     if (!ui::ConfirmarSimNao("Quer realmente cancelar?", "Confirme")) return;
     editor_->DescartarPedido();
@@ -117,7 +149,12 @@ void TfrmPedido::ExecutarCancelar() {
 }
 
 void TfrmPedido::ExecutarFecha() {
-    if (!fechamento_->Confirmar()) return;
+    bool confirmado = false;
+    if (SemConexao([&] { confirmado = fechamento_->Confirmar(); })) {
+        FecharJanela();
+        return;
+    }
+    if (!confirmado) return;
     // The window's own closing steps follow without asking again.
     QPointer<TfrmPedido> janela(this);
     fechamento_->DefinirPerguntou(true);
@@ -226,7 +263,7 @@ bool TfrmPedido::PodeFechar() {
     bool ok = true;
     if (editor_->Documento().TemItens() && !editor_->Estado().FFinalizado && !editor_->Documento().SomenteLeitura() &&
         PodeAlterar())
-        ok = ui::CallHandler([this] { finalizacao_->Finalizar(*finalizacao_->Criar()); });
+        ok = ui::CallHandler([this] { SemConexao([this] { finalizacao_->Finalizar(*finalizacao_->Criar()); }); });
     editor_->Estado().FFechando = false;
     return ok;
 }
@@ -274,7 +311,9 @@ void TfrmPedido::closeEvent(QCloseEvent* event) {
     // what "Fechar" asks before the closing steps.
     if (!fechamento_->Aprovado() && !fechamento_->Perguntou()) {
         bool confirmado = false;
-        ui::CallHandler([&] { confirmado = fechamento_->Confirmar(); });
+        ui::CallHandler([&] {
+            if (SemConexao([&] { confirmado = fechamento_->Confirmar(); })) confirmado = true;
+        });
         if (!confirmado) {
             editor_->Estado().FFechando = false;
             event->ignore();
@@ -285,7 +324,7 @@ void TfrmPedido::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!ui::CallHandler([this] { AoFechar(); })) {
+    if (!ui::CallHandler([this] { SemConexao([this] { AoFechar(); }); })) {
         event->ignore();
         return;
     }

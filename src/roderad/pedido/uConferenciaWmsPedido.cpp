@@ -9,6 +9,7 @@
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
+#include "rtl/EtapaExterna.h"
 #include "rtl/Format.h"
 #include "uEditorPedido.h"
 #include "ui/DialogService.h"
@@ -38,6 +39,8 @@ auto TConferenciaWmsPedido::Executar(const char* progresso, Chamada&& chamada) {
             if (aberto && a.fecharProgresso) a.fecharProgresso();
         }
     } janela{ambiente_};
+    // One limit for every request of the operation; "Cancelar" ends them all.
+    rtl::TEtapaExterna etapa(std::chrono::milliseconds(ambiente_.limiteEtapaMs));
     if (progresso && ambiente_.abrirProgresso) {
         ambiente_.abrirProgresso(progresso);
         janela.aberto = true;

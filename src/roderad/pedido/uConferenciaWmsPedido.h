@@ -10,7 +10,9 @@
 // "server.api_key"), its own database session (read_committed, rec_version,
 // nowait) and its own service (brevanto::CriarWmsConferenciaMercadoriasServicos),
 // commits the session when the call returns and rolls it back when it raises;
-// the window's default transaction is not touched. The service's progress
+// the window's default transaction is not touched. Each operation is one step
+// (rtl::TEtapaExterna): all its requests share one time limit, and staff can
+// end it with "Cancelar" while it waits. The service's progress
 // texts go to the surroundings' progress procedure; the send, lock and unlock
 // show the progress window (opened with their message, closed whatever
 // happens).
@@ -41,6 +43,11 @@ struct TAmbienteConferenciaWms {
     std::function<void(const std::string& mensagem)> abrirProgresso;
     std::function<void()> fecharProgresso;
     std::function<void(const std::string& mensagem)> mostrarProgresso;
+    // The time of one whole operation (a send with all its requests, a lock),
+    // whatever each request allows itself; past it the operation ends, said
+    // not done, and is done again later.
+    static constexpr int kLimiteEtapaPadraoMs = 120000;
+    int limiteEtapaMs = kLimiteEtapaPadraoMs;
 };
 
 // The counts of "Verificar Conferências de Entrada".

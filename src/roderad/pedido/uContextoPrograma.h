@@ -32,6 +32,8 @@ struct TContextoPrograma {
     // The guard every password box goes through (null: the program's,
     // brevanto::TentativasSenha).
     brevanto::TTentativasSenha* tentativas = nullptr;
+    // The time of one whole operation at the WMS (0: the program's).
+    int limiteEtapaWmsMs = 0;
 };
 
 // The connection's database and default transaction, where the program's own

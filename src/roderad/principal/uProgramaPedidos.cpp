@@ -48,6 +48,7 @@ TAmbienteConferenciaWms AmbienteWms(const TContextoPrograma& contexto) {
     a.conexao = contexto.conexao;
     a.endPointWms = brevanto::ambiente::EndPointWms();
     a.apiKeyWms = brevanto::ambiente::ApiKeyWms();
+    if (contexto.limiteEtapaWmsMs > 0) a.limiteEtapaMs = contexto.limiteEtapaWmsMs;
     auto janela = std::make_shared<ui::IStatusWindow*>(nullptr);
     a.abrirProgresso = [janela](const std::string& mensagem) {
         ui::FecharStatus(*janela);

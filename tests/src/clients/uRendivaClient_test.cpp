@@ -293,6 +293,13 @@ TEST(RendivaClient, RepliesAreCheckedInOrderAndEachRequestLeavesOnce) {
          "O Servidor retornou o seguinte erro: 500-Internal Server Error"},
         {"500 html, cancel", Resposta("<html>erro</html>", 500, "Internal Server Error"), true,
          "O servidor retornou o seguinte erro: 500-Internal Server Error"},
+        // The platform's words, however many, reach the box and the log cut.
+        {"a 2 MB message is cut",
+         Resposta("{\"resultCode\":3,\"transaction_id\":77,\"resultMsg\":\"" + std::string(2 * 1024 * 1024, 'm') +
+                  "\"}"),
+         false, "O Rendiva retornou a(s) seguinte(s) mensagem(ns) de erro: \r\n77: " + std::string(300, 'm') + "…"},
+        {"a long reason phrase is cut", Resposta("", 500, std::string(50000, 'r')), false,
+         "O Servidor retornou o seguinte erro: 500-" + std::string(300, 'r') + "…"},
         {"error status with a json body", Resposta(kAceita, 404, "Not Found"), false,
          "O Servidor retornou o seguinte erro: 404-Not Found"},
         {"redirect is not followed",

@@ -412,6 +412,33 @@ TEST(WmsClient, ServidorForaDoArLentoOuFechando) {
     }
 }
 
+// However much the WMS writes in its message, the error (shown in a box,
+// written in the log) carries its first 300 characters and "…".
+TEST(WmsClient, UmaMensagemEnormeDoServidorECortada) {
+    const std::string enorme(2 * 1024 * 1024, 'x');
+    const std::string cortada = std::string(300, 'x') + "…";
+    struct Caso {
+        const char* nome;
+        std::string corpo;
+        std::string mensagem;
+    } casos[] = {
+        {"message", R"({"message":")" + enorme + R"("})", cortada},
+        {"detail", R"({"message":"X","detail":")" + enorme + R"("})", "X\r\n" + std::string(297, 'x') + "…"},
+        {"a short message stays whole", R"({"message":")" + std::string(300, 'y') + R"("})", std::string(300, 'y')},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Peer peer(Resposta(500, caso.corpo));
+        TWmsClient c(Config(peer.server.BaseUrl()), std::string());
+        try {
+            c.GetProduct("1");
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(Texto(e), caso.mensagem);
+        }
+    }
+}
+
 TEST(WmsClient, LoginJulgadoPeloEnvelope) {
     struct Caso {
         const char* nome;

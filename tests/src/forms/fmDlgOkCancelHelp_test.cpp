@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -20,9 +23,12 @@
 #include "forms/fmDlgStatus.h"
 #include "forms/qvButton.h"
 #include "forms/qvCtrls.h"
+#include "rtl/EtapaExterna.h"
 #include "rtl/Format.h"
+#include "rtl/MainThread.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/QtMainThread.h"
 #include "ui/StatusWindow.h"
 
 namespace {
@@ -197,6 +203,82 @@ TEST(TfrmDlgStatus, InterromperCallsTheCancelHandler) {
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(w->isVisible());  // the handler decides
     forms::TfrmDlgStatus::Fechar(w);
+}
+
+// While the program waits on a peer, the status window shows "Cancelar", and
+// that button is the one thing the user's input reaches: a click on it ends
+// the wait's step, even with a modal dialog open; a click, a key or a window
+// close anywhere else is dropped. Without a status window open the wait
+// shows one of its own. The input goes in while the wait loop runs, as the
+// window system hands it over.
+TEST(TfrmDlgStatus, DuringAWaitOnAPeerOnlyCancelarTakesTheUsersInput) {
+    forms::TfrmDlgStatus::Instalar();
+    ui::QtMainThreadHooks ganchos;
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    auto* ok = new QPushButton("Ok", &modal);
+    auto* caixa = new QLineEdit(&modal);
+    caixa->move(0, 40);
+    int oks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&oks] { ++oks; });
+    modal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+    caixa->setFocus();
+
+    for (bool janelaAberta : {true, false}) {
+        SCOPED_TRACE(janelaAberta ? "in the step's own status window" : "in the wait's own window");
+        ui::IStatusWindow* janela = janelaAberta ? ui::ExibirStatus("Aguarde. Enviando e-mail...") : nullptr;
+        rtl::TEtapaExterna etapa;
+        forms::TfrmDlgStatus* status = nullptr;
+        {
+            rtl::TEsperaExterna espera("127.0.0.1:25");
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* s = qobject_cast<forms::TfrmDlgStatus*>(w); s && s->isVisible()) status = s;
+            ASSERT_NE(status, nullptr) << "no status window while the program waits";
+            if (janelaAberta)
+                EXPECT_EQ(status, dynamic_cast<forms::TfrmDlgStatus*>(janela));
+            else
+                EXPECT_EQ(status->Label1->text().toStdString(), "Aguarde. Comunicando com o servidor 127.0.0.1:25...");
+            ASSERT_TRUE(status->btnCancelar->isVisible());
+            EXPECT_EQ(status->btnCancelar->Caption().toStdString(), "Cancelar");
+            // What the user does meanwhile, delivered by the wait loop.
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                    QTest::keyClicks(caixa, "abc");
+                    modal.close();
+                },
+                Qt::QueuedConnection);
+            rtl::ProcessWaitMessages();
+            EXPECT_FALSE(etapa.Cancelada());
+            EXPECT_EQ(oks, 0) << "a click reached a button other than Cancelar during the wait";
+            EXPECT_EQ(caixa->text().toStdString(), "") << "keys reached a box during the wait";
+            EXPECT_TRUE(modal.isVisible()) << "a window closed during the wait";
+            QPointer<forms::TqvButton> cancelar = status->btnCancelar;
+            QMetaObject::invokeMethod(
+                qApp,
+                [cancelar] {
+                    if (cancelar) QTest::mouseClick(cancelar, Qt::LeftButton);
+                },
+                Qt::QueuedConnection);
+            rtl::ProcessWaitMessages();
+            EXPECT_TRUE(etapa.Cancelada()) << "Cancelar did not end the wait's step";
+        }
+        if (janelaAberta) {
+            EXPECT_FALSE(status->btnCancelar->isVisible()) << "Cancelar stayed after the wait";
+            ui::FecharStatus(janela);
+        } else {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                EXPECT_FALSE(qobject_cast<forms::TfrmDlgStatus*>(w) && w->isVisible())
+                    << "the wait's own window stayed after it";
+        }
+    }
+    // Out of the wait the user's input goes where it always went.
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(oks, 1);
+    modal.close();
+    ui::SetStatusWindowProvider(nullptr);
 }
 
 TEST(TfrmDlgStatus, IsTheScreensLayersStatusWindowOnceInstalled) {

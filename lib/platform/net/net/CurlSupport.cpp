@@ -5,6 +5,7 @@
 #include <new>
 
 #include "net/NetErrors.h"
+#include "rtl/EtapaExterna.h"
 #include "rtl/Format.h"
 #include "rtl/MainThread.h"
 
@@ -82,6 +83,14 @@ int TransferMonitor::OnDebug(CURL*, curl_infotype type, char* data, size_t size,
     return 0;
 }
 
+bool TransferMonitor::StepEnded() {
+    if (rtl::EtapaExternaCancelada())
+        cancelled_ = true;
+    else if (rtl::EtapaExternaEsgotada())
+        stepTimedOut_ = true;
+    return cancelled_ || stepTimedOut_;
+}
+
 int TransferMonitor::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* self = static_cast<TransferMonitor*>(p);
     // Once ended, the transfer stays ended: the library's closing exchange
@@ -96,6 +105,7 @@ int TransferMonitor::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, cur
         self->hookError_ = std::current_exception();
         return 1;
     }
+    if (self->StepEnded()) return 1;  // aborts the transfer
     const auto now = std::chrono::steady_clock::now();
     if (self->totalTimeoutMs_ > 0 &&
         std::chrono::duration_cast<std::chrono::milliseconds>(now - self->start_).count() > self->totalTimeoutMs_) {
@@ -121,10 +131,15 @@ int TransferMonitor::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, cur
 
 namespace {
 
+constexpr const char* kMsgCancelada =
+    "A espera pelo servidor %s foi cancelada: a operação não foi concluída e pode ser feita novamente";
+constexpr const char* kMsgEtapaEsgotada =
+    "Tempo esgotado aguardando o servidor %s: a operação não foi concluída e pode ser feita novamente";
+
 // A multi handle with one transfer, removed and cleaned up with the object.
 class MultiTransfer {
 public:
-    explicit MultiTransfer(CURL* h) : h_(h), m_(curl_multi_init()) {
+    MultiTransfer(CURL* h, TransferMonitor& monitor) : h_(h), monitor_(monitor), m_(curl_multi_init()) {
         if (!m_) throw std::bad_alloc();
         if (curl_multi_add_handle(m_, h_) != CURLM_OK) {
             curl_multi_cleanup(m_);
@@ -148,6 +163,8 @@ public:
             mc = curl_multi_poll(m_, nullptr, 0, kPassoMs, nullptr);
             if (mc != CURLM_OK) return CURLE_OUT_OF_MEMORY;
             rtl::ProcessWaitMessages();
+            // "Cancelar" pressed meanwhile ends the transfer now.
+            if (monitor_.StepEnded()) return CURLE_ABORTED_BY_CALLBACK;
         }
         int restantes = 0;
         while (CURLMsg* msg = curl_multi_info_read(m_, &restantes))
@@ -157,14 +174,18 @@ public:
 
 private:
     CURL* h_;
+    TransferMonitor& monitor_;
     CURLM* m_;
 };
 
 }  // namespace
 
-CURLcode Perform(CURL* h) {
+CURLcode Perform(CURL* h, TransferMonitor& monitor, const std::string& hostLabel) {
+    // A step already ended asks nothing more of anyone.
+    if (monitor.StepEnded()) return CURLE_ABORTED_BY_CALLBACK;
+    rtl::TEsperaExterna espera(hostLabel);
     if (!rtl::IsMainThread() || !rtl::HasWaitMessagesHook()) return curl_easy_perform(h);
-    MultiTransfer transfer(h);
+    MultiTransfer transfer(h, monitor);
     return transfer.Run();
 }
 
@@ -199,6 +220,8 @@ void RaiseTransferError(CURLcode code, const char* errorBuffer, const TransferMo
                 throw EReadTimeout(rtl::Format("Tempo esgotado aguardando resposta do servidor %s", host), detail);
             throw EConnectTimeout(rtl::Format("Tempo esgotado ao conectar ao servidor %s", host), detail);
         case CURLE_ABORTED_BY_CALLBACK:
+            if (monitor.Cancelled()) throw EEsperaCancelada(rtl::Format(kMsgCancelada, host), detail);
+            if (monitor.StepTimedOut()) throw ETempoEtapaEsgotado(rtl::Format(kMsgEtapaEsgotada, host), detail);
             if (monitor.ReadTimedOut())
                 throw EReadTimeout(rtl::Format("Tempo esgotado aguardando resposta do servidor %s", host), detail);
             throw ENetError(rtl::Format("Comunicação com o servidor %s interrompida", host), detail);

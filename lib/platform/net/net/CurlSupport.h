@@ -29,7 +29,8 @@ private:
 
 // Watches one transfer: notes every byte that comes and goes, keeps the last
 // line the server sent, and aborts the transfer when a connected peer stays
-// silent longer than the read time-out (0: never).
+// silent longer than the read time-out (0: never), and when the step it
+// belongs to (rtl/EtapaExterna.h) is cancelled or out of time.
 class TransferMonitor {
 public:
     explicit TransferMonitor(long readTimeoutMs) : readTimeoutMs_(readTimeoutMs) {}
@@ -50,6 +51,13 @@ public:
     bool Connected() const;
     // The peer stayed silent past the read time-out, or the total time passed.
     bool ReadTimedOut() const { return readTimedOut_; }
+    // The transfer was aborted because its step was cancelled (staff pressed
+    // "Cancelar"), or because the step's time ran out.
+    bool Cancelled() const { return cancelled_; }
+    bool StepTimedOut() const { return stepTimedOut_; }
+    // Whether the step of the transfer was cancelled or ran out of time now
+    // (noted in Cancelled and StepTimedOut).
+    bool StepEnded();
     // Last complete line received from the server as protocol text (an SMTP
     // reply line or an HTTP header line), without its line break.
     const std::string& LastServerLine() const { return lastLine_; }
@@ -71,6 +79,8 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     bool connected_ = false;
     bool readTimedOut_ = false;
+    bool cancelled_ = false;
+    bool stepTimedOut_ = false;
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
     std::string partial_;
     std::string lastLine_;
@@ -79,13 +89,19 @@ private:
     std::exception_ptr hookError_;
 };
 
-// curl_easy_perform of the handle. On the main thread, with a screen to keep
-// painted (rtl::HasWaitMessagesHook), the transfer runs in a multi handle
-// instead, and rtl::ProcessWaitMessages is called every 50 ms or so while it
-// waits: the windows stay painted and the time limits hold as before. A wait
-// the library makes inside one step (the answer to an SMTP message's end) is
-// painted through the monitor's progress calls, about once a second.
-CURLcode Perform(CURL* h);
+// curl_easy_perform of the handle, watched by the monitor installed on it,
+// inside a wait on the server named (rtl::TEsperaExterna: the screens offer
+// "Cancelar"). On the main thread, with a screen to keep painted
+// (rtl::HasWaitMessagesHook), the transfer runs in a multi handle instead,
+// and rtl::ProcessWaitMessages is called every 50 ms or so while it waits:
+// the windows stay painted, "Cancelar" takes effect, and the time limits hold
+// as before. A wait the library makes inside one step (the answer to an SMTP
+// message's end) is painted, and "Cancelar" taken, through the monitor's
+// progress calls, about once a second. A step already cancelled or out of time ends the transfer
+// before it reaches the server. A transfer so ended answers
+// CURLE_ABORTED_BY_CALLBACK, which RaiseTransferError turns into
+// EEsperaCancelada or ETempoEtapaEsgotado.
+CURLcode Perform(CURL* h, TransferMonitor& monitor, const std::string& hostLabel);
 
 // "host:port" of an address, without scheme, user information or path.
 std::string HostLabel(const std::string& url);

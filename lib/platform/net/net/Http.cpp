@@ -8,6 +8,7 @@
 
 #include "net/CurlSupport.h"
 #include "net/NetErrors.h"
+#include "net/TextoPar.h"
 #include "rtl/Format.h"
 
 namespace net {
@@ -68,7 +69,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* p) {
             auto sp2 = text.find(' ', sp1 + 1);
             r->StatusCode =
                 std::atoi(text.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1).c_str());
-            r->StatusText = sp2 == std::string::npos ? std::string() : text.substr(sp2 + 1);
+            // The peer's words, cut to a readable length.
+            r->StatusText = sp2 == std::string::npos ? std::string() : TextoDoPar(text.substr(sp2 + 1));
         }
         return n;
     }
@@ -209,7 +211,7 @@ THttpResponse THttpClient::Execute(std::string_view method, const std::string& u
     if (method != "GET" && method != "HEAD" && method != "POST")
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, customMethod.c_str());
 
-    CURLcode rc = detail::Perform(h);
+    CURLcode rc = detail::Perform(h, monitor, detail::HostLabel(url));
     // Nothing of this call's buffers may stay in the handle.
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);

@@ -66,7 +66,8 @@ struct THttpOptions {
 
 struct THttpResponse {
     int StatusCode = 0;
-    // The reason phrase of the status line ("OK", "Not Found").
+    // The reason phrase of the status line ("OK", "Not Found"), cut to a
+    // readable length (net/TextoPar.h).
     std::string StatusText;
     // Headers of the final answer (after redirects), in arrival order.
     THttpHeaders Headers;

@@ -21,6 +21,9 @@ public:
 private:
     std::string detalhe_;
 };
+// Staff ended the wait ("Cancelar"): the operation was not done, and can be
+// done again.
+RTL_DECLARE_EXCEPTION(EEsperaCancelada, ENetError);
 // The peer could not be found or reached, refused the connection, or closed
 // or reset it before answering.
 RTL_DECLARE_EXCEPTION(ESocketError, ENetError);
@@ -29,6 +32,9 @@ RTL_DECLARE_EXCEPTION(ESocketError, ENetError);
 RTL_DECLARE_EXCEPTION(EConnectTimeout, ENetError);
 // The connected peer stayed silent longer than the read time-out.
 RTL_DECLARE_EXCEPTION(EReadTimeout, ENetError);
+// The time of the whole step the call belongs to (rtl/EtapaExterna.h) ran
+// out, in the call or before it began.
+RTL_DECLARE_EXCEPTION(ETempoEtapaEsgotado, EReadTimeout);
 // TLS could not be set up: handshake failure, a certificate that is not
 // trusted or does not name the host, or a server that does not offer TLS
 // when TLS was asked for.

@@ -139,7 +139,7 @@ void TSmtpClient::Send(const std::string& sender, const std::vector<std::string>
     }
     monitor.Install(h);
 
-    CURLcode rc = detail::Perform(h);
+    CURLcode rc = detail::Perform(h, monitor, label);
     if (rc == CURLE_OK) return;
 
     // The whole message went and no answer to its end came: it may have

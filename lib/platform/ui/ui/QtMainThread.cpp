@@ -1,13 +1,21 @@
 #include "ui/QtMainThread.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "rtl/MainThread.h"
 #include "ui/DialogService.h"
+#include "ui/StatusWindow.h"
 
 namespace ui {
 namespace {
@@ -17,6 +25,64 @@ const QEvent::Type kWakeUp = static_cast<QEvent::Type>(QEvent::registerEventType
 // True while the main thread waits on a peer and lets only the window system
 // through (rtl::ProcessWaitMessages).
 bool esperando = false;
+
+// The widgets that take the user's input during a wait.
+std::vector<QPointer<QWidget>>& Aceitos() {
+    static auto* aceitos = new std::vector<QPointer<QWidget>>;
+    return *aceitos;
+}
+
+bool EventoDoUsuario(QEvent::Type t) {
+    switch (t) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Aceito(const QObject* alvo) {
+    auto* w = qobject_cast<const QWidget*>(alvo);
+    if (!w) return false;
+    for (const QPointer<QWidget>& a : Aceitos())
+        if (a && (a == w || a->isAncestorOf(w))) return true;
+    return false;
+}
+
+// Installed on the application while a wait lets events through: the user's
+// input reaches only the accepted widgets. An event for a window of the
+// window system (before it is handed to a widget) goes on, and is judged at
+// the widget it reaches.
+class TFiltroEspera final : public QObject {
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override {
+        if (!EventoDoUsuario(e->type())) return false;
+        if (e->type() != QEvent::Close && qobject_cast<QWindow*>(alvo)) return false;
+        if (Aceito(alvo)) return false;
+        if (e->type() == QEvent::Close) e->ignore();  // the window stays open
+        return true;
+    }
+};
 
 // Lives on the main thread; each wake-up event drains the queue.
 class Dispatcher : public QObject {
@@ -50,6 +116,14 @@ struct QtMainThreadHooks::Impl {
     }
 };
 
+void AceitarEntradaNaEspera(QWidget* widget, bool aceitar) {
+    auto& aceitos = Aceitos();
+    aceitos.erase(std::remove_if(aceitos.begin(), aceitos.end(),
+                                 [widget](const QPointer<QWidget>& a) { return !a || a == widget; }),
+                  aceitos.end());
+    if (aceitar && widget) aceitos.emplace_back(widget);
+}
+
 QtMainThreadHooks::QtMainThreadHooks() : impl_(std::make_shared<Impl>()) {
     rtl::SetMainThread();
     impl_->dispatcher = std::make_unique<Dispatcher>();
@@ -62,13 +136,22 @@ QtMainThreadHooks::QtMainThreadHooks() : impl_(std::make_shared<Impl>()) {
     });
     rtl::SetProcessWaitMessagesHook([] {
         if (!QCoreApplication::instance()) return;
-        // Paints and the window system's events; not the user's input, timers
-        // or sockets, nor the queued calls (see the dispatcher).
+        // Paints and the window system's events, the user's input only to the
+        // accepted widgets; not timers or sockets, nor the queued calls (see
+        // the dispatcher).
+        TFiltroEspera filtro;
+        QCoreApplication::instance()->installEventFilter(&filtro);
         esperando = true;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers |
-                                        QEventLoop::ExcludeSocketNotifiers);
-        esperando = false;
+        struct TFim {
+            TFiltroEspera& f;
+            ~TFim() {
+                esperando = false;
+                if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&f);
+            }
+        } fim{filtro};
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
     });
+    InstalarEsperasExternas(true);
     rtl::SetShowExceptionHandler([](const std::exception& e) { ShowExceptionBox(e); });
     // Calls queued before the hooks were in place.
     impl_->WakeUp();
@@ -78,6 +161,7 @@ QtMainThreadHooks::~QtMainThreadHooks() {
     rtl::SetMainThreadWakeUp(nullptr);
     rtl::SetProcessMessagesHook(nullptr);
     rtl::SetProcessWaitMessagesHook(nullptr);
+    InstalarEsperasExternas(false);
     rtl::SetShowExceptionHandler(nullptr);
     std::unique_ptr<Dispatcher> dispatcher;
     {

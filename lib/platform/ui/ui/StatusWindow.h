@@ -2,6 +2,16 @@
 // The status window of long operations, reachable from layers below the forms:
 // the forms install the real window (TfrmDlgStatus) as the provider; until then
 // ExibirStatus gives a window that shows nothing.
+//
+// Every wait on an outside service can be ended by staff. A status window
+// shown on the user-interface thread is one step of the program
+// (rtl::TEtapaExterna, without a time limit of its own) for as long as it is
+// open; each wait of the network layer inside it (rtl::TEsperaExterna) shows
+// its button "Cancelar" while the wait lasts, and the button cancels the step:
+// the wait ends at once and every later call of the step fails, so the step
+// is said not done as a whole. A wait with no status window open shows one of
+// its own, "Aguarde. Comunicando com o servidor <host:port>...", with the
+// button. InstalarEsperasExternas puts these hooks in (QtMainThreadHooks does).
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +22,9 @@ class IStatusWindow {
 public:
     virtual ~IStatusWindow() = default;
     virtual void SetMensagem(const std::string& text) = 0;
+    // Shows the button "Cancelar", which calls aoCancelar; an empty function
+    // takes it away. A window without buttons ignores it.
+    virtual void OferecerCancelar(std::function<void()> aoCancelar) { (void)aoCancelar; }
 };
 
 // Called with the window when the user presses "Interromper".
@@ -42,6 +55,18 @@ void EncerrarEsperas();
 
 // nullptr restores the window that shows nothing.
 void SetStatusWindowProvider(std::shared_ptr<IStatusWindowProvider> provider);
+
+// The step of a status window: begun when it shows, ended when it closes.
+// ExibirStatus and FecharStatus call them; a window shown by other means
+// (TfrmDlgStatus::Exibir) calls them itself. Calling again does nothing.
+void IniciarEtapaJanela(IStatusWindow* janela);
+void EncerrarEtapaJanela(IStatusWindow* janela);
+
+// Puts in (or, false, takes out) the hooks of rtl::TEsperaExterna that offer
+// "Cancelar" in the status window of each wait on an outside service.
+void InstalarEsperasExternas(bool instalar);
+// The message of the window a wait shows when no status window is open.
+std::string MensagemEsperaExterna(const std::string& servico);
 
 // The status window and the wait cursor for the time of one step that blocks
 // the user-interface thread while it waits on something outside (a mail
