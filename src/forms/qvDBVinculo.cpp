@@ -5,6 +5,7 @@
 
 #include "qvDBVinculo.h"
 
+#include <optional>
 #include <utility>
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 
 #include "ov_api/uExceptions.h"
 #include "qvDBCtrls.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/LimiteCaixa.h"
 
@@ -26,6 +29,20 @@ enum Tipo { kEdit, kMemo, kValor, kCheck, kLista };
 bool DataInvalida(const db::TField& f, const std::string& texto) {
     return (f.DataType() == db::ftDate || f.DataType() == db::ftDateTime) && ui::TextoNaoEData(texto);
 }
+bool CampoNumero(const db::TField& f) {
+    switch (f.DataType()) {
+        case db::ftSmallint:
+        case db::ftInteger:
+        case db::ftLargeint:
+        case db::ftFloat:
+        case db::ftCurrency:
+        case db::ftBCD:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 class TVinculoDados::TLink final : public db::TDataLink {
@@ -209,6 +226,19 @@ void TVinculoDados::Gravar(Ligacao& l, bool recusarDataInvalida) {
         if (recusarDataInvalida) throw core::EValidationError("Data inválida");
         Editar();  // the record is being changed: saving it is offered, and refused
         return;
+    }
+    // A number box's text is read by the number rule ("1.500" is 1500, as
+    // every number box reads it) and stored as the number it shows; a text
+    // the rule refuses stays in its box and is refused in words, as a date.
+    if (f && l.tipo == kEdit && CampoNumero(*f) && !QString::fromStdString(valor).trimmed().isEmpty()) {
+        const auto* e = static_cast<QLineEdit*>(l.controle.data());
+        const std::string recusa = ui::RecusaDoNumero(e);
+        if (!recusa.empty()) {
+            if (recusarDataInvalida) throw rtl::EConvertError(recusa);
+            Editar();
+            return;
+        }
+        if (const std::optional<double> n = ui::NumeroDaCaixa(e)) valor = rtl::FloatToStr(*n);
     }
     if (!f || !Editar()) {
         l.pendente = false;

@@ -116,7 +116,15 @@ void TfrmPedido::ExecutarCancelar() {
     FecharJanela();
 }
 
+void TfrmPedido::LerCaixasPendentes() {
+    QWidget* foco = QApplication::focusWidget();
+    if (foco && isAncestorOf(foco)) ui::LerCaixa(foco);
+    entrega_->GravarPendentes();
+}
+
 void TfrmPedido::ExecutarFecha() {
+    // What the boxes show is what a "Sim" saves.
+    if (editor_->PodeAlterar() && !editor_->Documento().SomenteLeitura()) LerCaixasPendentes();
     if (!fechamento_->Confirmar()) return;
     // The window's own closing steps follow without asking again.
     QPointer<TfrmPedido> janela(this);
@@ -209,6 +217,8 @@ void TfrmPedido::ExecutarFinaliza() {
         cabecalho_->SairVendedor();
     else if (foco == c_->cboFormasPgto)
         formaPgto_->Selecionar();
+    else
+        LerCaixasPendentes();
     const std::shared_ptr<TFinalizacaoPedido> finalizacao = finalizacao_->Criar();
     if (!finalizacao->ConfirmarFinalizacao()) return;
     // A product typed and not posted goes into the order first, as on
