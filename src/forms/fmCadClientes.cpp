@@ -310,7 +310,10 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     auto codigoNome = [&](QWidget* pai, QGridLayout* gl, int row, const char* rotuloTexto, const char* nomeCodigo,
                           const char* campo, const char* nomeNome, const char* hint, QLineEdit*& cod,
                           QLineEdit*& nome) {
-        cod = edit(pai, nomeCodigo, campo, &numeros);
+        // A record's code: digits only, refused in words on leaving (never
+        // a key dropped), bounded by its column once it is bound.
+        cod = edit(pai, nomeCodigo, campo);
+        ui::CaixaCodigoNumerico(cod, 9, rtl::AnsiLowerCase(rotuloTexto));
         auto* b = new QToolButton(pai);
         b->setText("...");
         b->setIcon(IconeBusca());

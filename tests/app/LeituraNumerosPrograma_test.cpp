@@ -152,7 +152,8 @@ TEST_F(LeituraNumerosProgramaTest, F2SavesWhatTheBoxBeingTypedInShows) {
         Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
         Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::ControlModifier);
         auto* subtotal = Controle<QLineEdit>(j, "edtDescontoSubtotal");
-        if (QApplication::focusWidget() != subtotal) falhas.push_back("Ctrl+D goes to the discount (on " + Foco() + ")");
+        if (QApplication::focusWidget() != subtotal)
+            falhas.push_back("Ctrl+D goes to the discount (on " + Foco() + ")");
         QTest::keyClicks(subtotal, "10");
         Tecla(subtotal, Qt::Key_F2);
         desconto = Gravado("select percentualdesconto from roderad where id = :id", id);
@@ -232,9 +233,9 @@ TEST_F(LeituraNumerosProgramaTest, TheItemGridsNumberCellsStoreWhatTheyShowOrRef
                     falhas.push_back(caso + "refused in words");
                     dialogos.Service().script.clear();
                 }
-                const std::string gravado = Texto(
-                    "select coalesce(num_it_ped_cpr, 0) from itemspedido where pedido_id = :id and item_id = 1",
-                    {{"id", id}});
+                const std::string gravado =
+                    Texto("select coalesce(num_it_ped_cpr, 0) from itemspedido where pedido_id = :id and item_id = 1",
+                          {{"id", id}});
                 if (c.recusa) {
                     if (QApplication::focusWidget() != caixa) falhas.push_back(caso + "the cell stays open");
                     if (gravado != (colar ? "12" : "0")) falhas.push_back(caso + "stored " + gravado);
@@ -289,8 +290,10 @@ public:
 std::optional<long double> NumeroLido(const QString& texto) {
     QString t;
     for (const QChar c : texto.trimmed())
-        if (c.isDigit() || c == ',' || c == '.' || c == '-') t += c;
-        else if (c != 'R' && c != '$' && c != '%' && !c.isSpace()) return std::nullopt;
+        if (c.isDigit() || c == ',' || c == '.' || c == '-')
+            t += c;
+        else if (c != 'R' && c != '$' && c != '%' && !c.isSpace())
+            return std::nullopt;
     if (t.isEmpty()) return std::nullopt;
     const auto lido = ui::SeparadoresLidos(t.toStdU32String());
     if (!lido) return std::nullopt;
@@ -413,7 +416,8 @@ private:
             for (const char* texto : textos) {
                 QPointer<QLineEdit> e = fixa;
                 if (!e) e = abrir();
-                if (!e || !e->isVisible()) return;
+                // A box that takes no input now (read-only, greyed) is no input.
+                if (!e || !e->isVisible() || !e->isEnabled() || e->isReadOnly()) return;
                 const std::string caso = nome + " <- '" + texto + (colar ? "' pasted: " : "' typed: ");
                 const QString original = e->text();
                 e->setFocus(Qt::MouseFocusReason);
@@ -453,9 +457,10 @@ private:
                     QTest::keyClick(e, Qt::Key_Tab);
                     QApplication::processEvents();
                 } else if (QApplication::focusWidget() && qobject_cast<QLineEdit*>(QApplication::focusWidget()) &&
-                           qobject_cast<QAbstractItemView*>(QApplication::focusWidget()->parentWidget()
-                                                                ? QApplication::focusWidget()->parentWidget()->parentWidget()
-                                                                : nullptr)) {
+                           qobject_cast<QAbstractItemView*>(
+                               QApplication::focusWidget()->parentWidget()
+                                   ? QApplication::focusWidget()->parentWidget()->parentWidget()
+                                   : nullptr)) {
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                     QApplication::processEvents();
                 }
@@ -518,7 +523,8 @@ private:
             const QString texto = a->text().remove('&');
             if (texto.isEmpty() || a->isSeparator() || a->menu() || a->isCheckable()) continue;
             bool pular = false;
-            for (const char* p : naoTrabalhar) pular = pular || texto.contains(QString::fromUtf8(p), Qt::CaseInsensitive);
+            for (const char* p : naoTrabalhar)
+                pular = pular || texto.contains(QString::fromUtf8(p), Qt::CaseInsensitive);
             if (!pular) acoes.emplace_back(a);
         }
         for (const QPointer<QAction>& a : acoes) {

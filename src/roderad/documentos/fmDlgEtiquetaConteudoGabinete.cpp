@@ -77,8 +77,6 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(TAmbienteEtique
     ui::LimitarCaixa(edtNumPedido, db::TTamanhoColuna{db::ftInteger, 0, 9, 0});
     edtNumPedido->setToolTip(QString::fromUtf8("Número do pedido de venda"));
     edtNumPedido->installEventFilter(this);
-    // Leaving the box runs its check first: a text it refuses is never looked up.
-    ui::SetOnExit(edtNumPedido, [this] { edtNumPedidoExit(); });
     grade->addWidget(edtNumPedido, 1, 1);
     spdFindPedido = new QToolButton(pnlConteudo);
     spdFindPedido->setObjectName("spdFindPedido");
@@ -143,7 +141,11 @@ char TfrmDlgEtiquetaConteudoGabinete::TipoEscolhido() const { return cboTipoPedi
 
 bool TfrmDlgEtiquetaConteudoGabinete::eventFilter(QObject* obj, QEvent* event) {
     if (obj == edtNumPedido) {
-        if (event->type() == QEvent::KeyPress) {
+        // A number the box refuses is not looked up: leaving the box refuses
+        // it in words (its exit check).
+        if (event->type() == QEvent::FocusOut) {
+            if (ui::RecusaDoNumero(edtNumPedido).empty()) ui::CallHandler([this] { edtNumPedidoExit(); });
+        } else if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             if (k->key() == Qt::Key_F3 && !(k->modifiers() & Qt::ShiftModifier)) {
                 PesquisarPedido();

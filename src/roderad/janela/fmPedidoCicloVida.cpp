@@ -90,6 +90,7 @@
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
 #include "ui/KeyPreview.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/SelectOnEntry.h"
 #include "ui/dmImageLists.h"
 
@@ -117,14 +118,26 @@ void TfrmPedido::ExecutarCancelar() {
 }
 
 void TfrmPedido::LerCaixasPendentes() {
-    QWidget* foco = QApplication::focusWidget();
-    if (foco && isAncestorOf(foco)) ui::LerCaixa(foco);
+    // A number box is read as leaving it reads it; a code box is checked
+    // (its look-up is the step's own: a customer, a product typed).
+    auto* foco = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (foco && isAncestorOf(foco)) {
+        if (ui::EhCaixaCodigo(foco))
+            ui::ConferirCodigo(foco);
+        else if (ui::CaixaDeNumero(foco))
+            ui::LerCaixa(foco);
+    }
     entrega_->GravarPendentes();
 }
 
 void TfrmPedido::ExecutarFecha() {
-    // What the boxes show is what a "Sim" saves.
-    if (editor_->PodeAlterar() && !editor_->Documento().SomenteLeitura()) LerCaixasPendentes();
+    // What the boxes show is what a "Sim" saves (a new order without a
+    // customer or items holds nothing to keep and closes without asking).
+    const auto& doc = editor_->Documento();
+    const bool algoParaGuardar = doc.Cabecalho().ID || doc.Cabecalho().CLIENTE_ID || doc.TemItens();
+    if (!fechamento_->Aprovado() && editor_->PodeAlterar() && !doc.SomenteLeitura() && editor_->AlteracoesPendentes() &&
+        algoParaGuardar)
+        LerCaixasPendentes();
     if (!fechamento_->Confirmar()) return;
     // The window's own closing steps follow without asking again.
     QPointer<TfrmPedido> janela(this);
