@@ -182,6 +182,9 @@ void TqvCustomEdit::ShowDisplayText() {
 
 std::string TqvCustomEdit::Recusa() const {
     if (IsEmpty()) return {};
+    // A code box refuses by the code's rule, in words that never repeat the
+    // text (ui::CaixaCodigo): a password typed by slip is not shown.
+    if (ui::EhCaixaCodigo(this)) return ui::RecusaDoCodigo(this);
     std::string erro = TqvEditRules::NumberTextError(Text(), settings_.editStyle);
     if (erro.empty() && Text() != textOnEnter_) erro = TqvEditRules::TextError(Text(), settings_);
     if (erro.empty()) erro = ui::RecusaDosLimites(this);

@@ -48,6 +48,8 @@ public:
     Qt::Alignment Alignment() const { return alignment(); }
     void SetAlignment(Qt::Alignment alignment);
     void SetMaxLength(int length) override { setMaxLength(length); }
+    // Whether a number box takes a negative number (TqvEditSettings::negativo).
+    void SetNegativo(bool negativo) { settings_.negativo = negativo; }
     const TqvEditSettings& Settings() const { return settings_; }
 
     // ---- the value

@@ -99,7 +99,7 @@ std::string TqvEditRules::TextError(std::string_view text, const TqvEditSettings
     }
     if (brackets && (number.empty() || number[0] != U'-')) number.insert(number.begin(), U'-');
     const std::string read = rtl::U32ToUtf8(number);
-    const std::string error = ui::RecusaNumeroDaCaixa(read, style == esInteger ? 0 : Places(s), true);
+    const std::string error = ui::RecusaNumeroDaCaixa(read, style == esInteger ? 0 : Places(s), s.negativo);
     if (error.empty()) return {};
     // The refusal names the text as the clerk sees it.
     const std::string quoted = "'" + read + "'";

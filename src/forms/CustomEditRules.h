@@ -33,6 +33,9 @@ struct TqvEditSettings {
     std::string dateFormat = "dd/mm/yyyy";
     std::string acceptChars;  // esGeneral: always let through
     TFilterEditOptions options = ui::kDefaultFilterOptions;
+    // A number box takes a minus sign in front (else a negative is refused
+    // in words, "'-2' não é um número válido", as in ui::SomenteNumeros).
+    bool negativo = true;
 };
 
 // A typed character after the filter: 0 when refused. When moveSelection is set

@@ -72,6 +72,7 @@
 #include "ui/DialogService.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -234,7 +235,14 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     };
     TFiltroTecla numeros = TFiltroTecla::SomenteNumeros, maiusculas = TFiltroTecla::NomesMaiusculos,
                  palavra = TFiltroTecla::Palavra, fone = TFiltroTecla::Fone, dataFiltro = TFiltroTecla::Data,
-                 percentual = TFiltroTecla::Percentual, observacao = TFiltroTecla::Observacao;
+                 observacao = TFiltroTecla::Observacao;
+    // A percentage is a number box of the program's rule: "1.500" reads as in
+    // the order window ("," before the decimals, "." between thousands).
+    auto percentual = [&](QWidget* pai, const char* nome, const char* campo) {
+        QLineEdit* e = edit(pai, nome, campo);
+        ui::SomenteNumeros(e, 2);
+        return e;
+    };
 
     edtCodigo = new TqvEdit(pnlConteudo);
     edtCodigo->setObjectName("edtCodigo");
@@ -302,7 +310,10 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     auto codigoNome = [&](QWidget* pai, QGridLayout* gl, int row, const char* rotuloTexto, const char* nomeCodigo,
                           const char* campo, const char* nomeNome, const char* hint, QLineEdit*& cod,
                           QLineEdit*& nome) {
-        cod = edit(pai, nomeCodigo, campo, &numeros);
+        // A record's code: digits only, refused in words on leaving (never
+        // a key dropped), bounded by its column once it is bound.
+        cod = edit(pai, nomeCodigo, campo);
+        ui::CaixaCodigoNumerico(cod, 9, rtl::AnsiLowerCase(rotuloTexto));
         auto* b = new QToolButton(pai);
         b->setText("...");
         b->setIcon(IconeBusca());
@@ -328,7 +339,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     edtDataNascimento = edit(geral, "edtDataNascimento", "DNASCIMENTO", &dataFiltro);
     rotulo(g, 4, 0, "Data de Nascimento", edtDataNascimento);
     rotulo(g, 4, 1, "Doc. Estrangeiro", edit(geral, "edtDocEstrangeiro", "DOC_ESTRANGEIRO"));
-    rotulo(g, 4, 2, "% Acréscimo", edit(geral, "edtPercAcrescimo", "PERC_ACRESCIMO", &percentual));
+    rotulo(g, 4, 2, "% Acréscimo", percentual(geral, "edtPercAcrescimo", "PERC_ACRESCIMO"));
     rotulo(g, 4, 3, "Inscr. SUFRAMA", edit(geral, "edtSuframa", "INSCR_SUFRAMA"));
     rotulo(g, 6, 0, "CRT (Código de regime tributário)",
            valores(geral, "dvcbCRT", "CRT", {"1 - Simples Nacional", "3 - Regime Normal"}, {"1", "3"}));
@@ -533,7 +544,7 @@ TfrmCadClientes::TfrmCadClientes(TAmbienteCadClientes ambiente, QWidget* parent)
     QToolButton* spdTransp =
         codigoNome(outros, go, 6, "Transportadora", "edtTransportadora", "TRANSPORTADORA_ID", "edtNomeTransportadora",
                    "Clique aqui para pesquisar os transportadores", edtTransportadora, edtNomeTransportadora);
-    rotulo(go, 8, 0, "% Desconto", edit(outros, "edtDescConv", "NDESCCONV", &percentual));
+    rotulo(go, 8, 0, "% Desconto", percentual(outros, "edtDescConv", "NDESCCONV"));
     auto* cadastro = edit(outros, "edtDataCadastro", "DCADASTRO");
     cadastro->setReadOnly(true);
     rotulo(go, 8, 1, "Data do Cadastro", cadastro);

@@ -76,8 +76,9 @@ TfrmDlgCustomAutorizacao::TfrmDlgCustomAutorizacao(const std::string& chave,
     edtCodigo->SetEditStyle(ui::esGeneral);
     edtCodigo->setToolTip("Código do usuário");
     edtCodigo->SetText("");
-    // The code takes no more digits than the users' codes have.
-    ui::LimitarCaixa(edtCodigo, usuarios_->ColunaCodigo());
+    // A code box: digits only, no more than the users' codes have, refused
+    // in words that never repeat what was typed (a password typed by slip).
+    ui::CaixaCodigo(edtCodigo, ColunaCodigoOperador(*usuarios_), "usuário");
     g->addWidget(edtCodigo, 0, 1);
     spdFindUsuario = new QToolButton(grupo);
     spdFindUsuario->setObjectName("spdFindUsuario");
@@ -139,12 +140,9 @@ bool TfrmDlgCustomAutorizacao::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmDlgCustomAutorizacao::ConferirCodigo() {
-    TqvEditSettings inteiro;
-    inteiro.editStyle = ui::esInteger;
-    const std::string recusa = TqvEditRules::TextError(edtCodigo->Text(), inteiro);
-    if (recusa.empty()) return;
+    if (ui::RecusaDoCodigo(edtCodigo).empty()) return;
     edtCodigo->setFocus();
-    throw rtl::EConvertError(recusa);
+    ui::ConferirCodigo(edtCodigo);
 }
 
 void TfrmDlgCustomAutorizacao::SairCodigo() {

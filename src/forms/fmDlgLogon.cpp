@@ -141,8 +141,9 @@ TfrmDlgLogon::TfrmDlgLogon(TAmbienteLogon ambiente, QWidget* parent)
     edtCodigo->SetEditStyle(ui::esInteger);
     edtCodigo->setToolTip("Código do usuário");
     edtCodigo->SetText("1");
-    // The code takes no more digits than the users' codes have.
-    ui::LimitarCaixa(edtCodigo, usuarios_->ColunaCodigo());
+    // A code box: digits only, no more than the users' codes have, refused
+    // in words that never repeat what was typed (a password typed by slip).
+    ui::CaixaCodigo(edtCodigo, ColunaCodigoOperador(*usuarios_), "usuário");
     g->addWidget(edtCodigo, 0, 1);
     spdFindUsuario = new QToolButton(pnlConteudo);
     spdFindUsuario->setObjectName("spdFindUsuario");
@@ -260,7 +261,7 @@ void TfrmDlgLogon::MostrarNaoCadastrado() {
 }
 
 void TfrmDlgLogon::SairCodigo() {
-    edtCodigo->Conferir();
+    ui::ConferirCodigo(edtCodigo);
     auto u = regras_->SairCodigo(static_cast<std::int32_t>(edtCodigo->GetAsInteger()));
     HabilitarLinks(u.has_value());
     if (!u) {
@@ -280,7 +281,7 @@ void TfrmDlgLogon::OkClick() {
     const std::string senha = edtSenha->echoMode() == QLineEdit::Password ? edtSenha->text().toStdString() : "";
     // A code the box refuses (letters, more digits than a code has) is
     // refused in words, never read as another user's code.
-    edtCodigo->Conferir();
+    ui::ConferirCodigo(edtCodigo);
     auto r = regras_->ConfirmarOk(static_cast<std::int32_t>(edtCodigo->GetAsInteger()), senha);
     switch (r) {
         case TLogonRegras::Resultado::NaoCadastrado:

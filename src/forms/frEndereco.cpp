@@ -19,6 +19,7 @@
 #include "rtl/Exceptions.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 
 namespace forms {
 
@@ -128,8 +129,11 @@ TfmeEndereco::TfmeEndereco(db::Database& banco, db::Transaction& transacao, QWid
     edtEndereco->setToolTip(QString::fromUtf8("Endereço: Rua/Av. e Complemento"));
     linha(1, 1, "Endereço", edtEndereco, 2);
     edtNumero = edit("edtNumero");
-    edtNumero->setMaxLength(5);
-    FiltrarSomenteDigitos(edtNumero);
+    // A whole number of the number rule, of at most five digits: what is
+    // typed or pasted stays, and leaving the box refuses in words what it
+    // cannot store ("2,5", "-1", "1a2"), never a key dropped.
+    ui::SomenteNumeros(edtNumero, 0);
+    ui::LimitarInteiros(edtNumero, 5);
     linha(1, 3, "Número", edtNumero);
     edtBairro = edit("edtBairro");
     linha(3, 0, "Bairro", edtBairro);

@@ -10,6 +10,7 @@
 
 #include "qvGraphUtil.h"
 #include "ui/DialogService.h"
+#include "ui/FocusExit.h"
 
 namespace forms {
 namespace {
@@ -236,6 +237,11 @@ void TqvButton::paintEvent(QPaintEvent*) {
         option.rect = Edges(4, 4, W - 4, H - 4);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
     }
+}
+
+void TqvButton::SetCancel(bool c) {
+    cancel_ = c;
+    ui::BotaoCancela(this, c);
 }
 
 }  // namespace forms

@@ -26,7 +26,9 @@ public:
     bool Default() const { return default_; }
     void SetDefault(bool d);
     bool Cancel() const { return cancel_; }
-    void SetCancel(bool c) { cancel_ = c; }
+    // A cancel button: Escape clicks it, and a click on it runs no exit check
+    // of the box the focus leaves (ui::BotaoCancela).
+    void SetCancel(bool c);
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int r) { modalResult_ = r; }
     bool Transparent() const { return transparent_; }

@@ -5,6 +5,7 @@
 
 #include "qvDBVinculo.h"
 
+#include <optional>
 #include <utility>
 
 #include <QCheckBox>
@@ -14,6 +15,9 @@
 
 #include "ov_api/uExceptions.h"
 #include "qvDBCtrls.h"
+#include "rtl/EditStyle.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "ui/DialogService.h"
 #include "ui/LimiteCaixa.h"
 
@@ -26,6 +30,20 @@ enum Tipo { kEdit, kMemo, kValor, kCheck, kLista };
 bool DataInvalida(const db::TField& f, const std::string& texto) {
     return (f.DataType() == db::ftDate || f.DataType() == db::ftDateTime) && ui::TextoNaoEData(texto);
 }
+bool CampoNumero(const db::TField& f) {
+    switch (f.DataType()) {
+        case db::ftSmallint:
+        case db::ftInteger:
+        case db::ftLargeint:
+        case db::ftFloat:
+        case db::ftCurrency:
+        case db::ftBCD:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 class TVinculoDados::TLink final : public db::TDataLink {
@@ -70,7 +88,9 @@ bool TVinculoDados::Editar() {
 void TVinculoDados::Digitado() {
     // The dataset goes into editing at the first key, so the window offers its
     // save at once; the control being typed keeps its text (it is pending).
+    digitando_ = true;
     ui::CallHandler([this] { Editar(); });
+    digitando_ = false;
 }
 
 void TVinculoDados::Ligar(QLineEdit* edit, const std::string& campo) {
@@ -143,7 +163,16 @@ void TVinculoDados::Mostrar(Ligacao& l) {
         case kEdit: {
             auto* e = static_cast<QLineEdit*>(l.controle.data());
             // The box takes at most what its field can store.
-            if (f && !std::exchange(l.limitado, true)) ui::LimitarCaixa(e, db::TamanhoDoCampo(*f));
+            if (f && !std::exchange(l.limitado, true)) {
+                // A box of a number field reads its text by the number rule
+                // (unless it has a rule of its own: a code box, the
+                // program's number edit, a number box already).
+                const db::TTamanhoColuna coluna = db::TamanhoDoCampo(*f);
+                if (coluna.Numero() && !ui::CaixaDeNumero(e) && !ui::EhCaixaCodigo(e) &&
+                    !dynamic_cast<ui::IEditStyle*>(e))
+                    ui::SomenteNumeros(e, coluna.decimais);
+                ui::LimitarCaixa(e, coluna);
+            }
             const QString texto = QString::fromStdString(f ? f->DisplayText() : std::string());
             if (e->text() != texto) e->setText(texto);
             // A long value is read from its start, unless the clerk is in the box.
@@ -210,9 +239,30 @@ void TVinculoDados::Gravar(Ligacao& l, bool recusarDataInvalida) {
         Editar();  // the record is being changed: saving it is offered, and refused
         return;
     }
+    // A number box's text is read by the number rule ("1.500" is 1500, as
+    // every number box reads it) and stored as the number it shows; a text
+    // the rule refuses stays in its box and is refused in words, as a date.
+    if (f && l.tipo == kEdit && CampoNumero(*f) && !QString::fromStdString(valor).trimmed().isEmpty()) {
+        const auto* e = static_cast<QLineEdit*>(l.controle.data());
+        const std::string recusa = ui::RecusaDoNumero(e);
+        if (!recusa.empty()) {
+            if (recusarDataInvalida) throw rtl::EConvertError(recusa);
+            Editar();
+            return;
+        }
+        if (const std::optional<double> n = ui::NumeroDaCaixa(e)) valor = rtl::FloatToStr(*n);
+    }
     if (!f || !Editar()) {
         l.pendente = false;
+        // A number typed where no record takes it is refused in words, not
+        // dropped without one.
+        const auto* e = l.tipo == kEdit ? static_cast<QLineEdit*>(l.controle.data()) : nullptr;
+        const bool numero = e && (ui::CaixaDeNumero(e) || ui::EhCaixaCodigo(e));
+        const bool digitado =
+            numero && !QString::fromStdString(valor).trimmed().isEmpty() &&
+            (!f || QString::fromStdString(valor).trimmed() != QString::fromStdString(f->DisplayText()).trimmed());
         Mostrar(l);
+        if (digitado) ui::MostrarAviso("Não há registro para esta operação");
         return;
     }
     l.pendente = false;
@@ -248,6 +298,9 @@ void TVinculoDados::Evento(int event, db::TField* field) {
         case db::deFieldChange:
             for (auto& l : ligacoes_) {
                 db::TField* f = Campo(l.campo);
+                // A change of the whole record (a new one appended at the
+                // first key) leaves the box being typed in as typed.
+                if (l.pendente && (!field || digitando_)) continue;
                 if (!field || f == field) Mostrar(l);
             }
             // A list may have just been refilled (the cities of a new state): show the lists again.

@@ -92,6 +92,9 @@ private:
     std::vector<Ligacao> ligacoes_;
     bool mostrando_ = false;
     bool incluirSeVazio_ = false;
+    // The first key typed is putting the dataset into editing (a new record
+    // may get its defaults): the box being typed in keeps what is typed.
+    bool digitando_ = false;
     std::unique_ptr<TLink> link_;
 };
 

@@ -73,6 +73,19 @@ public:
     virtual db::TTamanhoColuna ColunaCodigo() { return {}; }
 };
 
+// The column of the users' codes as the operator box of the logon and of
+// the authorisation takes it: a code of digits only, bounded by the column
+// when there is one (ui::CaixaCodigo).
+inline db::TTamanhoColuna ColunaCodigoOperador(IUsuariosCredenciais& usuarios) {
+    db::TTamanhoColuna c = usuarios.ColunaCodigo();
+    if (!c.Numero()) {
+        c = {};
+        c.tipo = db::ftInteger;
+        c.digitos = 9;
+    }
+    return c;
+}
+
 struct TVendedorEncontrado {
     std::int32_t codigo = 0;
     std::string nome;

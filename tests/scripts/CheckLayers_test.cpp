@@ -107,6 +107,30 @@ const Caso kCasos[] = {
            "// once read from brevanto::Config\nvoid F(brevanto::TConfig* config, brevanto::TConnection& c);\n"}},
          {},
          {"reads the process-wide"}},
+    Caso{"ANumberValidatorOutsideTheOneRule",
+         {{"src/b/Caixas.cpp",
+           "void F(QLineEdit* e) {\n"
+           "    e->setValidator(new QRegularExpressionValidator(QRegularExpression(\"[0-9]{0,9}\"), e));\n"
+           "    e->setValidator(new QIntValidator(0, 99, e));\n"
+           "    AplicarFiltro(e, TFiltroTecla::Percentual);\n"
+           "}\n"}},
+         {"src/b/Caixas.cpp:2: a number validator or key filter outside the one rule "
+          "(QRegularExpressionValidator(QRegularExpression(\"[0-9]{0,9}\"): use ui::SomenteNumeros, or ui::CaixaCodigo "
+          "for a code",
+          "src/b/Caixas.cpp:3: a number validator or key filter outside the one rule (QIntValidator): use "
+          "ui::SomenteNumeros, or ui::CaixaCodigo for a code",
+          "src/b/Caixas.cpp:4: a number validator or key filter outside the one rule (TFiltroTecla::Percentual): use "
+          "ui::SomenteNumeros, or ui::CaixaCodigo for a code"},
+         {}},
+    Caso{"TextValidatorsAndTheRulesOwnAreNoNumberValidators",
+         {{"src/b/Caixas.cpp",
+           "// a QIntValidator was here\n"
+           "void F(QLineEdit* e) {\n"
+           "    e->setValidator(new QRegularExpressionValidator(QRegularExpression(\"[-./0-9A-Za-z]*\"), e));\n"
+           "}\n"},
+          {"lib/platform/ui/ui/LimiteCaixa.cpp", "class TValidadorNumero final : public QIntValidator {};\n"}},
+         {},
+         {"outside the one rule"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, CheckLayersTest, ::testing::ValuesIn(kCasos),

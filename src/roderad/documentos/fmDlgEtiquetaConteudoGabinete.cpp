@@ -2,6 +2,7 @@
 #include "fmDlgEtiquetaConteudoGabinete.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "brevanto/dmRoderad.h"
@@ -19,6 +20,7 @@
 #include "rtl/StrUtils.h"
 #include "ui/CaixaDataCalendario.h"
 #include "ui/DialogService.h"
+#include "ui/FocusExit.h"
 #include "ui/LimiteCaixa.h"
 
 #include <QCheckBox>
@@ -31,7 +33,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,7 +72,9 @@ TfrmDlgEtiquetaConteudoGabinete::TfrmDlgEtiquetaConteudoGabinete(TAmbienteEtique
     edtNumPedido = new QLineEdit(pnlConteudo);
     edtNumPedido->setObjectName("edtNumPedido");
     // Digits only, whatever the locale takes as a thousands separator.
-    edtNumPedido->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtNumPedido));
+    // A whole number of the number rule, of at most nine digits.
+    ui::SomenteNumeros(edtNumPedido, 0);
+    ui::LimitarCaixa(edtNumPedido, db::TTamanhoColuna{db::ftInteger, 0, 9, 0});
     edtNumPedido->setToolTip(QString::fromUtf8("Número do pedido de venda"));
     edtNumPedido->installEventFilter(this);
     grade->addWidget(edtNumPedido, 1, 1);
@@ -138,8 +141,10 @@ char TfrmDlgEtiquetaConteudoGabinete::TipoEscolhido() const { return cboTipoPedi
 
 bool TfrmDlgEtiquetaConteudoGabinete::eventFilter(QObject* obj, QEvent* event) {
     if (obj == edtNumPedido) {
+        // A number the box refuses is not looked up: leaving the box refuses
+        // it in words (its exit check).
         if (event->type() == QEvent::FocusOut) {
-            ui::CallHandler([this] { edtNumPedidoExit(); });
+            if (ui::RecusaDoNumero(edtNumPedido).empty()) ui::CallHandler([this] { edtNumPedidoExit(); });
         } else if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             if (k->key() == Qt::Key_F3 && !(k->modifiers() & Qt::ShiftModifier)) {
@@ -157,11 +162,16 @@ void TfrmDlgEtiquetaConteudoGabinete::PesquisarPedido() {
         edtNumPedido->setText(QString::number(numero));
 }
 
+int TfrmDlgEtiquetaConteudoGabinete::NumeroPedido() const {
+    const std::optional<double> n = ui::NumeroDaCaixa(edtNumPedido);
+    return n && ui::RecusaDoNumero(edtNumPedido).empty() ? static_cast<int>(*n) : 0;
+}
+
 void TfrmDlgEtiquetaConteudoGabinete::edtNumPedidoExit() {
     memConfiguracao->clear();
     auto pedido = std::make_unique<brevanto::TRoderad>(a_.database, a_.transacao);
     const int bits = TipoEscolhido() == 'V' ? brevanto::TBaseRoderad::BitDAV : brevanto::TBaseRoderad::BitPreVenda;
-    if (!pedido->AbrirPorNumero(edtNumPedido->text().toInt(), bits)) {
+    if (!pedido->AbrirPorNumero(NumeroPedido(), bits)) {
         ui::MostrarAviso("Registro não encontrado!");
         return;
     }
@@ -184,7 +194,7 @@ void TfrmDlgEtiquetaConteudoGabinete::PrepararRelatorio(TqrEtiquetaConteudoGabin
     r.Etiquetas[0].qrmConfiguracao->Lines = linhas;
     r.QRStringsBand1.Items = {"1"};
     r.Etiquetas[0].qrlData_Numero->Caption = TqrEtiquetaConteudoGabinete::TextoDataNumero(
-        edtNumPedido->text().toInt(), edtData->date().toString("dd/MM/yyyy").toStdString());
+        NumeroPedido(), edtData->date().toString("dd/MM/yyyy").toStdString());
     for (int i = 0; i < 6; ++i) r.HabilitarEtiqueta(i + 1, chkEtiqueta[static_cast<std::size_t>(i)]->isChecked());
 }
 

@@ -67,6 +67,8 @@ public:
     // "P" for item 0, "V" for item 1.
     char TipoEscolhido() const;
     // Looks the typed number up among the chosen type's orders.
+    // The order's number the box shows (0: none, or a text it refuses).
+    int NumeroPedido() const;
     void edtNumPedidoExit();
     void PesquisarPedido();
     // Prints one sheet. A date box holding no date ("31/02/2026", or blank)

@@ -22,6 +22,7 @@
 #include "roderad/pedido/uProdutosPedido.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
+#include "ui/FocusExit.h"
 #include "ui/LimiteCaixa.h"
 #include "ui/StatusWindow.h"
 
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace roderad {
 
@@ -45,7 +47,25 @@ const char* const kCorPrata = "#C0C0C0";
 
 void Colorir(QWidget* w, const char* cor) { w->setStyleSheet(QString("background-color: %1;").arg(cor)); }
 
-std::int32_t Inteiro(const QLineEdit* e) { return e->text().trimmed().toInt(); }
+// The whole number a box shows, by the number rule ("1.500" is 1500); 0 for
+// a blank box or a text the box refuses (its exit check says so in words).
+std::int32_t Inteiro(const QLineEdit* e) {
+    if (ui::EhCaixaCodigo(e)) {
+        if (!ui::RecusaDoCodigo(e).empty()) return 0;
+    } else if (!ui::RecusaDoNumero(e).empty()) {
+        return 0;
+    }
+    const std::optional<double> n = ui::NumeroDaCaixa(e);
+    return n && *n > 0 && *n < 2147483648.0 ? static_cast<std::int32_t>(*n) : 0;
+}
+
+// A salesperson's code: digits only, as many as an integer column holds.
+db::TTamanhoColuna ColunaCodigoVendedor() {
+    db::TTamanhoColuna c;
+    c.tipo = db::ftInteger;
+    c.digitos = 9;
+    return c;
+}
 
 }  // namespace
 
@@ -189,8 +209,11 @@ TfrmDlgAprovarOrcamento::TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento am
     edtNomeCorretor = campo("edtNomeCorretor");
     auto* btnPesqCorretor = botaoBusca("btnPesqCorretor");
     grade->addWidget(edtCorretor, linha, 1);
-    // Numbers and codes: digits only.
-    for (QLineEdit* e : {edtNumOrcamento, edtVendedor, edtCorretor}) ui::SomenteNumeros(e, 0);
+    // The quote's number by the number rule; the salesperson's and the
+    // broker's codes digits only, refused in words when left with anything else.
+    ui::SomenteNumeros(edtNumOrcamento, 0);
+    ui::CaixaCodigo(edtVendedor, ColunaCodigoVendedor(), "vendedor");
+    ui::CaixaCodigo(edtCorretor, ColunaCodigoVendedor(), "corretor");
     grade->addWidget(btnPesqCorretor, linha, 2);
     grade->addWidget(edtNomeCorretor, linha++, 3);
     rotulo("Preços: *");
@@ -220,6 +243,8 @@ TfrmDlgAprovarOrcamento::TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento am
     btnAprovar->setEnabled(false);
     for (QLineEdit* e : {edtVendedor, edtCorretor}) e->setText("00000");
 
+    // A text a box refuses is looked up as nothing and left as typed: leaving
+    // the box refuses it in words (its exit check), as "Aprovar" does.
     connect(edtNumOrcamento, &QLineEdit::editingFinished, this,
             [this] { ui::CallHandler([this] { edtNumOrcamentoExit(); }); });
     connect(edtVendedor, &QLineEdit::editingFinished, this, [this] { ui::CallHandler([this] { edtVendedorExit(); }); });
@@ -243,6 +268,8 @@ TfrmDlgAprovarOrcamento::TfrmDlgAprovarOrcamento(TAmbienteDlgAprovarOrcamento am
     connect(edtNumOrcamento, &QLineEdit::textEdited, this,
             [this] { btnAprovar->setEnabled(Inteiro(edtNumOrcamento) != 0); });
     connect(btnCancela, &QPushButton::clicked, this, &QDialog::reject);
+    // "Cancela" cancels whatever a box holds.
+    ui::BotaoCancela(btnCancela);
 }
 
 TfrmDlgAprovarOrcamento::~TfrmDlgAprovarOrcamento() = default;
@@ -286,6 +313,7 @@ void TfrmDlgAprovarOrcamento::LimparCampos() {
 }
 
 void TfrmDlgAprovarOrcamento::edtNumOrcamentoExit() {
+    if (!ui::RecusaDoNumero(edtNumOrcamento).empty()) return;
     const std::int32_t numero = Inteiro(edtNumOrcamento);
     // Leaving the box again with the quote shown changes nothing.
     if (numero != 0 && regras_->Carregado() && regras_->Orcamento().numero == numero &&
@@ -358,6 +386,10 @@ void TfrmDlgAprovarOrcamento::MostrarProximoNumero() {
 }
 
 void TfrmDlgAprovarOrcamento::MostrarVendedor(QLineEdit* campo, QLineEdit* nome) {
+    if (!ui::RecusaDoCodigo(campo).empty()) {
+        nome->clear();
+        return;
+    }
     const std::int32_t codigo = Inteiro(campo);
     if (codigo <= 0) {
         campo->setText("00000");
@@ -381,6 +413,11 @@ void TfrmDlgAprovarOrcamento::cboTipoPrecoOrcamentoChange() {
 }
 
 void TfrmDlgAprovarOrcamento::btnAprovarClick() {
+    // Every box is read as it shows, or refused in words (a key that
+    // approves without leaving the box being typed in).
+    ui::ConferirNumero(edtNumOrcamento);
+    ui::ConferirCodigo(edtVendedor);
+    ui::ConferirCodigo(edtCorretor);
     // A number typed and not yet looked up is looked up first, so one click
     // approves the quote the box names.
     if (!regras_->Carregado() || regras_->Orcamento().numero != Inteiro(edtNumOrcamento)) {

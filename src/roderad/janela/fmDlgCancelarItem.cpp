@@ -26,6 +26,8 @@ TfrmDlgCancelarItem::TfrmDlgCancelarItem(QWidget* parent) : forms::TfrmDlgOkCanc
     edtNumItem = new forms::TqvEdit(pnlConteudo);
     edtNumItem->setObjectName("edtNumItem");
     edtNumItem->SetEditStyle(forms::esInteger);
+    // No item has a negative number: "-2" is refused when the box is left.
+    edtNumItem->SetNegativo(false);
     edtNumItem->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // An item number has at most three digits: a fourth typed stays in the
     // box and Ok refuses it in words (Item), never cut to another item's.

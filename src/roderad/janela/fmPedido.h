@@ -149,6 +149,10 @@ private:
     void NovoRegistro();
     bool TeclaPressionada(QKeyEvent& key);
     void TeclaF3();
+    // For a step that saves (F2, F8, "Fechar"): the box being typed in is
+    // read as leaving it reads it (ui::LerCaixa), and so is every box of the
+    // delivery side; raises the words of a refusal, the focus staying.
+    void LerCaixasPendentes();
     // The closing steps: false keeps the window open.
     bool PodeFechar();
     void AoFechar();

@@ -91,6 +91,7 @@
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
 #include "ui/KeyPreview.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/SelectOnEntry.h"
 #include "ui/dmImageLists.h"
 
@@ -148,7 +149,27 @@ void TfrmPedido::ExecutarCancelar() {
     FecharJanela();
 }
 
+void TfrmPedido::LerCaixasPendentes() {
+    // A number box is read as leaving it reads it; a code box is checked
+    // (its look-up is the step's own: a customer, a product typed).
+    auto* foco = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (foco && isAncestorOf(foco)) {
+        if (ui::EhCaixaCodigo(foco))
+            ui::ConferirCodigo(foco);
+        else if (ui::CaixaDeNumero(foco))
+            ui::LerCaixa(foco);
+    }
+    entrega_->GravarPendentes();
+}
+
 void TfrmPedido::ExecutarFecha() {
+    // What the boxes show is what a "Sim" saves (a new order without a
+    // customer or items holds nothing to keep and closes without asking).
+    const auto& doc = editor_->Documento();
+    const bool algoParaGuardar = doc.Cabecalho().ID || doc.Cabecalho().CLIENTE_ID || doc.TemItens();
+    if (!fechamento_->Aprovado() && editor_->PodeAlterar() && !doc.SomenteLeitura() && editor_->AlteracoesPendentes() &&
+        algoParaGuardar)
+        LerCaixasPendentes();
     bool confirmado = false;
     if (SemConexao([&] { confirmado = fechamento_->Confirmar(); })) {
         FecharJanela();
@@ -246,6 +267,8 @@ void TfrmPedido::ExecutarFinaliza() {
         cabecalho_->SairVendedor();
     else if (foco == c_->cboFormasPgto)
         formaPgto_->Selecionar();
+    else
+        LerCaixasPendentes();
     const std::shared_ptr<TFinalizacaoPedido> finalizacao = finalizacao_->Criar();
     if (!finalizacao->ConfirmarFinalizacao()) return;
     // A product typed and not posted goes into the order first, as on

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 
 #include "forms/qvIconeBusca.h"
@@ -63,8 +62,7 @@ QGridLayout* CriarCabecalho(TControlesPedido& c, QWidget* dono) {
     c.chkDomicilio = new QCheckBox(QString::fromUtf8("Entrega em Domicílio (F12)"), dono);
     c.chkDomicilio->setObjectName("chkDomicilio");
     c.dbeValidade = Caixa(dono, "dbeValidade", 50);
-    // Days only: digits, up to four.
-    c.dbeValidade->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), c.dbeValidade));
+    // Days: a whole number of the number rule (TConstrutorJanelaPedido).
     c.rgTipoImpressao = new QComboBox(dono);
     c.rgTipoImpressao->setObjectName("rgTipoImpressao");
     c.rgTipoImpressao->addItems({"Normal", QString::fromUtf8("Sem Referência"), QString::fromUtf8("Sem Código"),

@@ -335,6 +335,10 @@ bool TfrmPedido::TeclaPressionada(QKeyEvent& key) {
     const bool pers3 = ambiente_.config.codCliente == 3;
     switch (k) {
         case Qt::Key_F2:
+            // The box being typed in is read as the screen shows it, as
+            // leaving it reads it, and so is every box of the delivery side;
+            // a refusal stops the save, its words shown.
+            if (!ui::CallHandler([this] { LerCaixasPendentes(); })) break;
             acoesItens_->Salvar();
             break;
         case Qt::Key_F3:

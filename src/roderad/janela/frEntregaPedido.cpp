@@ -160,7 +160,10 @@ void TfmeEntregaPedido::CriarEndereco() {
     connect(f.edtNumero, &QLineEdit::textEdited, this, [this] {
         if (mostrando_ || !PodeEditar()) return;
         Editar();
-        Cabecalho().NNUMERO = Codigo(fmeEndereco1_->edtNumero).value_or(0);
+        // The number the box shows, by the number rule; a text it refuses
+        // changes nothing (leaving the box, or a save, refuses it in words).
+        if (!ui::RecusaDoNumero(fmeEndereco1_->edtNumero).empty()) return;
+        Cabecalho().NNUMERO = static_cast<std::int32_t>(Numero(fmeEndereco1_->edtNumero).value_or(0));
     });
     connect(f.lkEditUF, &QComboBox::activated, this,
             [this](int) { AlterarEndereco([this](TPedidoCabecalho& c) { c.AUF = fmeEndereco1_->UF(); }); });
@@ -248,7 +251,11 @@ void TfmeEntregaPedido::MostrarEndereco() {
     auto caixa = [](QLineEdit* e, const std::string& v) { DefinirTexto(e, v); };
     caixa(f.edtCEP, c.ACEP);
     caixa(f.edtEndereco, c.AENDERECO);
-    if (Codigo(f.edtNumero).value_or(0) != c.NNUMERO)
+    // The number as the box reads it; a text it refuses stays while the
+    // clerk is in the box, for leaving it to refuse in words.
+    const bool recusado = !ui::RecusaDoNumero(f.edtNumero).empty();
+    if ((recusado && !f.edtNumero->hasFocus()) ||
+        (!recusado && static_cast<std::int32_t>(Numero(f.edtNumero).value_or(0)) != c.NNUMERO))
         caixa(f.edtNumero, c.NNUMERO > 0 ? std::to_string(c.NNUMERO) : std::string());
     caixa(f.edtBairro, c.ABAIRRO);
     caixa(f.edtCod_Municipio, c.COD_MUNICIPIO);

@@ -23,16 +23,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/Colunas.h"
+#include "forms/qvDBGradeEditavel.h"
 #include "roderad/pedido/uEditorPedido.h"
 #include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/TextoInteiro.h"
 
 namespace roderad {
@@ -270,14 +276,43 @@ public:
         const TColuna& c = TModeloGradeItens::Coluna(indice);
         auto* caixa = new QLineEdit(pai);
         caixa->setObjectName(QStringLiteral("edt") + QString::fromUtf8(c.campo));
+        if (CelulaNumero(c)) {
+            // The purchase order's item and the term are whole numbers of
+            // the program's number rule: what is typed or pasted stays
+            // ("2,5", "-1", "1a2", a digit past the column) and leaving the
+            // cell refuses it in words (eventFilter), never read as another number.
+            ui::SomenteNumeros(caixa, 0);
+            db::TTamanhoColuna coluna;
+            coluna.tipo = db::ftInteger;
+            coluna.digitos = c.tamanho;
+            ui::LimitarCaixa(caixa, coluna);
+            // The cell checks what it holds as it is written (setModelData).
+            ui::SetExitCheck(caixa, [] {});
+            return caixa;
+        }
         if (c.tamanho > 0) caixa->setMaxLength(c.tamanho);
         // The purchase order takes "-", ".", "/", digits and letters; a product code digits and
-        // letters (the whole code, as the entry bar's box takes it); its item and the term digits only.
-        const QString padrao = c.entrada == TEntrada::PedidoCompra ? QStringLiteral("[-./0-9A-Za-z]*")
-                               : c.entrada == TEntrada::Produto    ? QStringLiteral("[0-9A-Za-z]*")
-                                                                   : QStringLiteral("[0-9]*");
+        // letters (the whole code, as the entry bar's box takes it).
+        const QString padrao =
+            c.entrada == TEntrada::PedidoCompra ? QStringLiteral("[-./0-9A-Za-z]*") : QStringLiteral("[0-9A-Za-z]*");
         caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), caixa));
         return caixa;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override {
+        auto* caixa = qobject_cast<QLineEdit*>(editor);
+        if (caixa && indice.isValid() && CelulaNumero(TModeloGradeItens::Coluna(indice))) {
+            // What the cell cannot take is refused before it is written
+            // (eventFilter); written by another way, the row keeps what it held.
+            const std::string recusa = Recusa(*caixa, TModeloGradeItens::Coluna(indice));
+            if (!recusa.empty()) {
+                ui::CallHandler([&] { throw rtl::EConvertError(recusa); });
+                return;
+            }
+            const std::optional<double> n = ui::NumeroDaCaixa(caixa);
+            modelo->setData(indice, n ? QString::number(static_cast<qlonglong>(*n)) : QString(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, modelo, indice);
     }
 
     // A number or an amount wider than its column is drawn in a smaller type
@@ -293,7 +328,31 @@ public:
         return ui::OpcaoComTextoInteiro(opcao, indice, grade);
     }
 
+protected:
+    // Leaving a number cell (Enter, Tab, the focus going elsewhere) with a
+    // text it cannot take is refused in words, naming its column: the cell
+    // stays open on the text, the focus in it.
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        auto* caixa = qobject_cast<QLineEdit*>(objeto);
+        if (caixa && forms::RecusarCelula(caixa, evento, [caixa] {
+                const QModelIndex celula = forms::CelulaDoEditor(caixa);
+                if (!celula.isValid() || !CelulaNumero(TModeloGradeItens::Coluna(celula))) return std::string();
+                return Recusa(*caixa, TModeloGradeItens::Coluna(celula));
+            }))
+            return true;
+        return QStyledItemDelegate::eventFilter(objeto, evento);
+    }
+
 private:
+    // The words refusing the cell's text, after its column's title
+    // ("Item Ped. Compra: '2,5' não é um número inteiro"); empty when it takes it.
+    static std::string Recusa(const QLineEdit& caixa, const TColuna& c) {
+        const std::string recusa = ui::RecusaDoNumero(&caixa);
+        return recusa.empty() ? recusa : std::string(c.titulo) + ": " + recusa;
+    }
+    static bool CelulaNumero(const TColuna& c) {
+        return c.entrada == TEntrada::ItemPedidoCompra || c.entrada == TEntrada::PrazoEntrega;
+    }
     QTableView& grade_;
     std::function<bool()> podeAlterar_;
 };

@@ -107,11 +107,10 @@ TfmeTransportadoraPedido::TfmeTransportadoraPedido(TEditorPedido& editor, const 
         Cabecalho().TIPO_FRETE = cboTipoFrete_->itemData(i).toString().toStdString();
         Q_EMIT Alterado();
     });
-    connect(edtVolume_, &QLineEdit::textEdited, this, [this] {
-        if (mostrando_ || !PodeEditar()) return;
-        Editar();
-        Cabecalho().VOLUME = Codigo(edtVolume_).value_or(0);
-    });
+    // The volumes reach the order when the box is left (or a save reads it),
+    // read by the number rule: "1.500" is 1500, "-1" refused in words.
+    DigitacaoAoSair(edtVolume_);
+    ui::SetOnExit(edtVolume_, [this] { SairVolume(); });
     connect(edtEspecie_, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (mostrando_ || !PodeEditar()) return;
         Editar();
@@ -136,8 +135,7 @@ void TfmeTransportadoraPedido::Mostrar() {
         cboTipoFrete_->setCurrentIndex(cboTipoFrete_->findData(QString::fromStdString(c.TIPO_FRETE)));
     }
     DefinirTexto(edtVrFrete_, rtl::FormatFloat("#,##0.00", c.VR_FRETE));
-    if (edtVolume_->text().isEmpty() || Codigo(edtVolume_).value_or(0) != c.VOLUME)
-        DefinirTexto(edtVolume_, rtl::FormatFloat("0", c.VOLUME));
+    DefinirTexto(edtVolume_, rtl::FormatFloat("0", c.VOLUME));
     DefinirTexto(edtEspecie_, c.ESPECIE_NOTA);
     DefinirTexto(edtPesoBruto_, rtl::FormatFloat("#,##0.000", c.PESO_BRUTO));
     DefinirTexto(edtPesoLiq_, rtl::FormatFloat("#,##0.000", c.PESO_LIQ));
@@ -191,9 +189,24 @@ void TfmeTransportadoraPedido::SairFrete() {
     });
 }
 
+void TfmeTransportadoraPedido::SairVolume() {
+    if (mostrando_ || !PodeEditar()) return;
+    // Also when a save reads the box still being typed in: a number it cannot read is refused in words.
+    ui::ConferirNumero(edtVolume_);
+    FimDigitacao(edtVolume_);
+    // A whole number (the box refuses a fraction); a blank box is none.
+    const double volume = Numero(edtVolume_).value_or(0);
+    if (volume == Cabecalho().VOLUME) {
+        Mostrar();
+        return;
+    }
+    Alterar([volume](TPedidoCabecalho& c) { c.VOLUME = volume; });
+}
+
 void TfmeTransportadoraPedido::GravarPendentes() {
     if (Digitando(edtCodTransportador_)) SairTransportador();
     if (Digitando(edtVrFrete_)) SairFrete();
+    if (Digitando(edtVolume_)) SairVolume();
 }
 
 void TfmeTransportadoraPedido::PesquisarTransportador() {

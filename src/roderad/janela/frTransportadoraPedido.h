@@ -42,6 +42,7 @@ private:
     void SairTransportador();
     void DefinirTransportador(std::optional<std::int32_t> codigo);
     void SairFrete();
+    void SairVolume();
     // TRANSP_ID took a value: the carrier's name, or the warning.
     void AplicarTransportadorAtual();
 

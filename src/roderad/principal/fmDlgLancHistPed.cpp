@@ -45,7 +45,10 @@ TfrmDlgLancHistPed::TfrmDlgLancHistPed(db::Database& database, db::Transaction& 
     edtNumPedido->setObjectName("edtNumPedido");
     edtNumPedido->SetEditStyle(ui::esInteger);
     edtNumPedido->SetOptions(ui::foNumeric);
-    edtNumPedido->SetMaxLength(9);
+    // An order's number of at most nine digits: a digit past them stays and
+    // is refused in words when the box is left, never cut to another number.
+    ui::LimitarCaixa(edtNumPedido, db::TTamanhoColuna{db::ftInteger, 0, 9, 0});
+    edtNumPedido->SetNegativo(false);
     linha->addWidget(edtNumPedido);
     spdFindPedido = new QToolButton(pnlConteudo);
     spdFindPedido->setObjectName("spdFindPedido");

@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -27,6 +26,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "db/Colunas.h"
 #include "db/Firebird.h"
@@ -302,9 +302,10 @@ void TfrmListaRoderad::Montar() {
 
     edtPedido_Id = new QLineEdit(this);
     edtPedido_Id->setObjectName("edtPedido_Id");
-    // Digits only, whatever the locale takes as a thousands separator.
-    edtPedido_Id->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,9}"), edtPedido_Id));
-    edtPedido_Id->setMaxLength(9);
+    // A whole number of the number rule ("1.500" is 1500, whatever the
+    // locale), of at most nine digits: a text it cannot take is refused in words.
+    ui::SomenteNumeros(edtPedido_Id, 0);
+    ui::LimitarCaixa(edtPedido_Id, db::TTamanhoColuna{db::ftInteger, 0, 9, 0});
     fmePeriodo1 = new QWidget(this);
     fmePeriodo1->setObjectName("fmePeriodo1");
     auto* periodo = new QHBoxLayout(fmePeriodo1);
@@ -542,7 +543,10 @@ void TfrmListaRoderad::cboCampoChange() {
 TFiltroLista TfrmListaRoderad::Filtro() const {
     TFiltroLista f;
     f.campo = static_cast<TCampoFiltro>(cboCampo->currentIndex());
-    f.numero = edtPedido_Id->text().toInt();  // an empty box searches number 0
+    // An empty box searches number 0; a text the box refuses searches nothing.
+    if (f.campo == TCampoFiltro::Numero) ui::ConferirNumero(edtPedido_Id);
+    const std::optional<double> numero = ui::NumeroDaCaixa(edtPedido_Id);
+    f.numero = numero && ui::RecusaDoNumero(edtPedido_Id).empty() ? static_cast<int>(*numero) : 0;
     if (f.campo == TCampoFiltro::Data) {
         // A date box left with a text that is no date says so itself: the
         // search stops without a word more, the focus on that box.

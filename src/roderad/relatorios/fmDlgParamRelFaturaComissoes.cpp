@@ -17,6 +17,8 @@
 #include "rtl/StrUtils.h"
 #include "uFaturaComissoesRegras.h"
 #include "ui/DialogService.h"
+#include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -87,8 +89,8 @@ TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(TAmbienteRelatori
     grade->addWidget(new QLabel("Vendedor:", pnlConteudo), 3, 0);
     edtVendedor = new QLineEdit(pnlConteudo);
     edtVendedor->setObjectName("edtVendedor");
-    edtVendedor->setMaxLength(3);
-    edtVendedor->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), edtVendedor));
+    // The salesperson's code: digits only, refused in words on leaving.
+    ui::CaixaCodigoNumerico(edtVendedor, 3, "vendedor");
     grade->addWidget(edtVendedor, 3, 1);
     btnPesquisarVendedor = new QToolButton(pnlConteudo);
     btnPesquisarVendedor->setObjectName("btnPesquisarVendedor");
@@ -114,6 +116,8 @@ TfrmDlgParamRelFaturaComissoes::TfrmDlgParamRelFaturaComissoes(TAmbienteRelatori
             [this] { ui::CallHandler([this] { PesquisarVendedor(); }); });
     edtNumero->installEventFilter(this);
     edtVendedor->installEventFilter(this);
+    // Leaving the code runs its check first: a code it refuses is never looked up.
+    ui::SetOnExit(edtVendedor, [this] { edtVendedorExit(); });
     AtualizarHabilitacao();
 
     btnOk->SetModalResult(ui::mrNone);
@@ -155,7 +159,6 @@ void TfrmDlgParamRelFaturaComissoes::PesquisarVendedor() {
 }
 
 bool TfrmDlgParamRelFaturaComissoes::eventFilter(QObject* obj, QEvent* event) {
-    if (obj == edtVendedor && event->type() == QEvent::FocusOut) ui::CallHandler([this] { edtVendedorExit(); });
     if ((obj == edtNumero || obj == edtVendedor) && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_F3) {

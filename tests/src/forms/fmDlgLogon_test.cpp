@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <map>
 #include <set>
 
@@ -489,7 +490,7 @@ TEST_F(LogonTest, AuthorisationRefusesInWordsACodeItsBoxCannotTake) {
             aberto = d.isVisible();
             d.btnCancela->Click();
         });
-        dialogs.ExpectMessage(ui::MsgIcon::Error, ui::ApplicationTitle(), "'1a' não é um número válido.");
+        dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", "Código de usuário inválido: o código tem somente dígitos.");
         int c = 0;
         std::string n;
         EXPECT_FALSE(
@@ -499,6 +500,55 @@ TEST_F(LogonTest, AuthorisationRefusesInWordsACodeItsBoxCannotTake) {
         EXPECT_TRUE(aberto) << "Ok refuses and the dialog stays";
         EXPECT_EQ(c, 0);
     }
+}
+
+// A password typed or pasted by slip into the operator box of the logon or
+// of "Autorizar operação" is refused in words that do not repeat it (before:
+// "'SupSenha77' não é um número válido.", shown and logged), the focus kept
+// in the box; and "Cancela" cancels whatever the box holds (before, its
+// click was refused with the same words).
+TEST_F(LogonTest, APasswordInTheOperatorBoxIsNeverRepeatedAndCancelaCancels) {
+    const std::string recusa = "Código de usuário inválido: o código tem somente dígitos.";
+    for (const bool autorizacao : {false, true})
+        for (const bool colado : {false, true}) {
+            SCOPED_TRACE(std::string(autorizacao ? "authorisation" : "logon") + (colado ? ", pasted" : ", typed"));
+            ui::test::ScriptedDialogs dialogs;
+            std::vector<std::string> falhas;
+            dialogs.ExpectDialog(autorizacao ? "frmDlgAutorizacao" : "frmDlgLogon", [&](QDialog& dlg) {
+                auto* codigo = dlg.findChild<forms::TqvEdit*>("edtCodigo");
+                auto* senha = dlg.findChild<QLineEdit*>("edtSenha");
+                auto* cancela = dlg.findChild<forms::TqvButton*>("btnCancela");
+                if (!codigo || !senha || !cancela) return falhas.push_back("the dialog's boxes"), dlg.reject();
+                codigo->setFocus();
+                codigo->selectAll();
+                if (colado)
+                    codigo->insert("SupSenha77");
+                else
+                    QTest::keyClicks(codigo, "SupSenha77");
+                senha->setFocus();
+                if (!codigo->hasFocus()) falhas.push_back("the focus stays in the operator box");
+                if (codigo->text() != "SupSenha77") falhas.push_back("the box keeps what was typed");
+                QTest::mouseClick(cancela, Qt::LeftButton);
+                if (dlg.isVisible()) {
+                    falhas.push_back("Cancela closes the dialog");
+                    dlg.reject();
+                }
+            });
+            dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", recusa);
+            if (autorizacao) {
+                int c = 0;
+                std::string n;
+                EXPECT_FALSE(forms::TfrmDlgAutorizacao::Autorizar(Usuarios(), "P_CANC_PEDI", c, n,
+                                                                  "Cancelar o pedido 10", &guarda));
+            } else {
+                EXPECT_FALSE(forms::TfrmDlgLogon::Executar(ambiente));
+            }
+            for (const std::string& f : falhas) ADD_FAILURE() << f;
+            EXPECT_TRUE(dialogs.Done());
+            for (const std::string& visto : dialogs.Shown())
+                EXPECT_EQ(visto.find("SupSenha77"), std::string::npos) << visto;
+            EXPECT_TRUE(logados.empty());
+        }
 }
 
 TEST_F(LogonTest, AuthorisationWithoutMessageHidesItsPanel) {

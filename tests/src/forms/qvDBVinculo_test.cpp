@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rtl/Exceptions.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -60,12 +62,21 @@ protected:
     forms::TVinculoDados* vinculo = nullptr;
 };
 
-// Each box takes at most what its field stores.
+// Each box takes at most what its field stores: a text box is cut at its
+// column; a number box keeps a digit past its column, as typed, and the
+// record's write refuses it in words, never cut to another number.
 TEST_F(VinculoDadosTest, BoxesTakeWhatTheirFieldsStore) {
     Digitar(nome, "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(nome->text(), "ABCDEFGHIJ");
     Digitar(codigo, "12345678901");
-    EXPECT_EQ(codigo->text(), "123456789");
+    EXPECT_EQ(codigo->text(), "12345678901");
+    try {
+        vinculo->GravarPendentes();
+        ADD_FAILURE() << "a number past its column is refused";
+    } catch (const rtl::EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'12345678901' tem mais de 9 dígitos");
+    }
+    Digitar(codigo, "123456789");
     obs->setFocus();
     obs->insertPlainText(QString("x").repeated(30));
     EXPECT_EQ(obs->toPlainText().size(), 20);

@@ -15,6 +15,8 @@
 namespace ui {
 namespace {
 
+constexpr const char* kPropriedadeCancela = "ui_botao_cancela";
+
 class FocusTracker : public QObject {
 public:
     struct Handlers {
@@ -33,6 +35,8 @@ public:
         }
         return *tracker;
     }
+
+    Handlers HandlersOf(QWidget* widget) const { return handlers_.value(widget); }
 
     Handlers& For(QWidget* widget) {
         auto it = handlers_.find(widget);
@@ -138,6 +142,14 @@ private:
         // A box that is no longer shown (its window closing, minimised or
         // hidden) is not left by the user: its exit checks do not run.
         if (from && !from->isVisible()) from = nullptr;
+        // A click on the form's cancel button (or its shortcut) is no move to
+        // work on elsewhere: the box left stays the form's own, unchecked, so
+        // the click cancels whatever the box holds; going on from the button
+        // to another box runs the box's exit checks then. Tab onto the button
+        // leaves the box as any Tab does.
+        if (from && newWidget->property(kPropriedadeCancela).toBool() &&
+            (ultimaRazao_ == Qt::MouseFocusReason || ultimaRazao_ == Qt::ShortcutFocusReason))
+            return;
         last = newWidget;
         QPointer<QWidget> to(newWidget);
         std::vector<QWidget*> fromChain = Chain(from);
@@ -238,6 +250,23 @@ void SetOnEnter(QWidget* widget, std::function<void()> handler) {
 void SetOnExit(QWidget* widget, std::function<void()> handler) {
     if (!widget) return;
     FocusTracker::Instance().For(widget).onExit = std::move(handler);
+}
+
+void LerCaixa(QWidget* widget) {
+    if (!widget) return;
+    // The exit check, then the exit handler, as leaving the box runs them;
+    // the focus stays (a handler may move it).
+    const QPointer<QWidget> vivo(widget);
+    for (bool check : {true, false}) {
+        if (!vivo) return;
+        const FocusTracker::Handlers h = FocusTracker::Instance().HandlersOf(widget);
+        const std::function<void()>& handler = check ? h.exitCheck : h.onExit;
+        if (handler) handler();
+    }
+}
+
+void BotaoCancela(QWidget* botao, bool cancela) {
+    if (botao) botao->setProperty(kPropriedadeCancela, cancela);
 }
 
 void SetExitCheck(QWidget* widget, std::function<void()> check) {

@@ -40,5 +40,15 @@ void SetOnExit(QWidget* widget, std::function<void()> handler);
 // keeps the focus there as an exit handler does, and the exit handler does
 // not run. One per widget; setting one replaces the previous.
 void SetExitCheck(QWidget* widget, std::function<void()> check);
+// For a key that acts on what the screen shows (a save) while the focus is
+// in a box: runs the box's exit check and exit handler, as leaving it does,
+// so the step reads the box as the screen shows it. The focus stays. Raises
+// what a check or handler raises (the words of a refusal); the step stops.
+void LerCaixa(QWidget* widget);
+// The form's cancel button: a click on it (or its shortcut) taking the focus
+// from a box runs none of the box's checks or handlers ("Cancela" always
+// cancels, whatever the box holds); the focus going on from it to another
+// box runs them then. Tab onto it leaves the box as any Tab does.
+void BotaoCancela(QWidget* botao, bool cancela = true);
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QValidator>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -148,6 +149,13 @@ public:
     }
 
     State validate(QString& texto, int&) const override {
+        // A code box keeps every key typed, as it keeps a paste or a
+        // scanner's text: leaving it refuses in words what no code is
+        // (CaixaCodigo), never a key dropped.
+        if (CaixaDeCodigo(caixa_)) {
+            anterior_ = texto;
+            return Acceptable;
+        }
         // Separators in the English order ("1,234.56") are kept as typed or
         // pasted, within the box's characters: leaving the box refuses them
         // in words (ConferirNumero), never another number made of them.
@@ -285,7 +293,7 @@ protected:
         if (t != "." && t != ",") return false;
         // A whole-number box takes the separators as typed (InteiroLido); a
         // code box does not take ".".
-        if (casas_ == 0) return !InteiroLido() && t == ".";
+        if (casas_ == 0) return false;
         // A separator after three digits that follow a comma typed as a full
         // stop: that comma stood between thousands ("1.234,56" key by key).
         if (virgulaDePonto_ && virgula >= 0 && noFim && depois == 3) {
@@ -413,8 +421,13 @@ public:
         registro_ = registro;
     }
     // The refusal of a text the code cannot be; empty when it fits.
+    // The words never repeat the text: a code box may hold a password typed
+    // into it by slip.
     std::string Recusa(const QString& texto) const {
-        if (maximo_ <= 0 || texto.trimmed().size() <= maximo_) return {};
+        const QString codigo = texto.trimmed();
+        if (digitos_ && std::any_of(codigo.begin(), codigo.end(), [](QChar c) { return c < '0' || c > '9'; }))
+            return "Código de " + registro_ + " inválido: o código tem somente dígitos.";
+        if (maximo_ <= 0 || codigo.size() <= maximo_) return {};
         return "Código de " + registro_ + " inválido: o código tem no máximo " + std::to_string(maximo_) +
                (digitos_ ? " dígitos." : " caracteres.");
     }
@@ -580,10 +593,28 @@ void CaixaCodigo(QLineEdit* caixa, const db::TTamanhoColuna& coluna, const std::
     SetExitCheck(caixa, [caixa] { ConferirCodigo(caixa); });
 }
 
-void ConferirCodigo(QLineEdit* caixa) {
+std::string RecusaDoCodigo(const QLineEdit* caixa) {
     const TLimiteCodigo* l = caixa ? LimiteCodigoDe(caixa) : nullptr;
-    if (!l) return;
-    const std::string recusa = l->Recusa(caixa->text());
+    return l ? l->Recusa(caixa->text()) : std::string();
+}
+
+bool EhCaixaCodigo(const QLineEdit* caixa) { return CaixaDeCodigo(caixa); }
+
+bool CaixaDeNumero(const QLineEdit* caixa) {
+    return caixa && dynamic_cast<const TValidadorNumero*>(caixa->validator());
+}
+
+void CaixaCodigoNumerico(QLineEdit* caixa, int digitos, const std::string& registro) {
+    if (!caixa) return;
+    SomenteNumeros(caixa, 0);
+    db::TTamanhoColuna coluna;
+    coluna.tipo = db::ftInteger;
+    coluna.digitos = digitos;
+    CaixaCodigo(caixa, coluna, registro);
+}
+
+void ConferirCodigo(QLineEdit* caixa) {
+    const std::string recusa = RecusaDoCodigo(caixa);
     if (recusa.empty()) return;
     ShowMessageBox(recusa, "Erro", MsgIcon::None, mbOk);
     rtl::Abort();

@@ -107,19 +107,34 @@ void LimitarInteiros(QLineEdit* caixa, int inteiros);
 
 // A box that takes a record's code (a customer's, a salesperson's, a
 // product's...): unlike a text box it takes the whole text typed, pasted or
-// scanned, since a code cut to its column can be another record's code;
-// leaving it with more than the column holds (its digits, or its characters;
+// scanned, since a code cut to its column can be another record's code, and
+// every key typed (a letter, a sign, a separator), as a paste keeps them;
+// leaving it with other than digits (a code of a number column: "Código de
+// <registro> inválido: o código tem somente dígitos.", never "-6" read as 6
+// or "6a" as nobody) or more than the column holds (its digits, or its characters;
 // `limite` above 0 bounds it further, as a product code's configured digits)
 // shows "Código de <registro> inválido: ..." (caption "Erro") and keeps the
 // focus there and the text as read (ui::SetExitCheck), so the box's exit
 // handler, which looks the code up, does not run. The box's own character
 // rule (SomenteNumeros) stays; its column bounds go.
 void CaixaCodigo(QLineEdit* caixa, const db::TTamanhoColuna& coluna, const std::string& registro, int limite = 0);
+// A code of at most `digitos` digits that takes digits only: SomenteNumeros
+// and CaixaCodigo on a whole-number column of that many digits.
+void CaixaCodigoNumerico(QLineEdit* caixa, int digitos, const std::string& registro);
 // The check leaving a code box runs, for a step that reads the box without
 // leaving it (a key that saves the order from there): shows the refusal and
 // raises the silent abort when the code does not fit. A box that is no code
 // box passes.
 void ConferirCodigo(QLineEdit* caixa);
+// The words ConferirCodigo refuses the box's code with: a code of a number
+// column holds digits only, and no more than the column holds. They never
+// repeat the text (a password may have been typed into the box by slip).
+// Empty when the code fits, and for a box that is no code box.
+std::string RecusaDoCodigo(const QLineEdit* caixa);
+bool EhCaixaCodigo(const QLineEdit* caixa);
+// Whether the box reads its text as a number by the rule above (a box of
+// SomenteNumeros, bounded by a number column, or the program's number edit).
+bool CaixaDeNumero(const QLineEdit* caixa);
 
 // "dd/mm/yyyy": the characters a date box takes.
 constexpr int kCaracteresData = 10;

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <string>
@@ -87,6 +89,50 @@ TEST_F(FocusExitTest, AHandlerThatMovesTheFocusSkipsTheEnter) {
     c->setFocus();
     EXPECT_TRUE(a->hasFocus());
     EXPECT_EQ(log, (std::vector<std::string>{"exit a", "exit inner"}));
+}
+
+// A click on the form's cancel button cancels whatever the box holds: the
+// focus going to it runs none of the box's checks (before, a box holding a
+// text its check refused kept the focus and "Cancela" did nothing); the
+// focus going on from it to another box runs them then.
+TEST_F(FocusExitTest, TheCancelButtonTakesTheFocusWithoutTheBoxsChecks) {
+    auto* cancela = new QPushButton("Cancela", &window);
+    window.layout()->addWidget(cancela);
+    ui::BotaoCancela(cancela);
+    bool cancelado = false;
+    QObject::connect(cancela, &QPushButton::clicked, [&] { cancelado = true; });
+    ui::SetExitCheck(a, [this] {
+        log.push_back("check a");
+        throw rtl::EConvertError("'SupSenha77' recusado");
+    });
+    ui::test::ScriptedDialogs dialogs;
+    QTest::mouseClick(cancela, Qt::LeftButton);
+    EXPECT_TRUE(cancelado);
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_TRUE(dialogs.Done());
+    // Going on to another box leaves the box: its check runs and keeps it.
+    dialogs.ExpectExceptionBox("'SupSenha77' recusado");
+    b->setFocus();
+    EXPECT_TRUE(a->hasFocus());
+    EXPECT_EQ(log, std::vector<std::string>{"check a"});
+}
+
+// A key that acts on what the screen shows (a save) reads the box being
+// typed in as leaving it does: its check, then its exit handler, the focus
+// staying; a refusal raises for the key to stop.
+TEST_F(FocusExitTest, ReadingABoxRunsItsCheckAndItsExitWithoutMovingTheFocus) {
+    bool recusar = true;
+    ui::SetExitCheck(a, [&] {
+        log.push_back("check a");
+        if (recusar) throw rtl::EConvertError("recusado");
+    });
+    EXPECT_THROW(ui::LerCaixa(a), rtl::EConvertError);
+    EXPECT_EQ(log, std::vector<std::string>{"check a"});
+    log.clear();
+    recusar = false;
+    ui::LerCaixa(a);
+    EXPECT_EQ(log, (std::vector<std::string>{"check a", "exit a"}));
+    EXPECT_TRUE(a->hasFocus());
 }
 
 TEST_F(FocusExitTest, AnotherWindowTakingTheFocusRunsNoHandler) {

@@ -398,6 +398,40 @@ TEST_F(LimiteCaixaTest, ACodeBoxRefusesALongCodeOnLeaving) {
     EXPECT_TRUE(dialogos.Done());
 }
 
+// A code box takes digits only: a sign, a separator, a letter typed or
+// pasted stays in it, as typed, and leaving it refuses the code in words
+// that never repeat the text (a password typed into it by slip is neither
+// shown nor logged), the focus kept. Before, a typed letter or sign was
+// dropped ("-6" became code 6) and a pasted one was taken ("6a").
+TEST_F(LimiteCaixaTest, ACodeBoxTakesDigitsOnlyAndNeverRepeatsTheText) {
+    ui::SomenteNumeros(caixa, 0);
+    ui::CaixaCodigo(caixa, Numero(db::ftInteger, 9, 0), "corretor");
+    const char* const recusa = "Código de corretor inválido: o código tem somente dígitos.";
+    for (const bool colado : {false, true})
+        for (const QString texto : {"-6", "6a", "0,6", "1.500", "SupSenha77"}) {
+            SCOPED_TRACE(texto.toStdString() + (colado ? " pasted" : " typed"));
+            if (colado) {
+                caixa->setFocus();
+                caixa->clear();
+                caixa->insert(texto);
+            } else {
+                Digitado(texto);
+            }
+            EXPECT_EQ(caixa->text(), texto);
+            ui::test::ScriptedDialogs dialogos;
+            dialogos.ExpectMessage(ui::MsgIcon::None, "Erro", recusa);
+            outra->setFocus();
+            EXPECT_TRUE(caixa->hasFocus());
+            EXPECT_EQ(caixa->text(), texto);
+            EXPECT_TRUE(dialogos.Done());
+            EXPECT_EQ(ui::RecusaDoCodigo(caixa), recusa);
+        }
+    Digitado("6");
+    EXPECT_EQ(ui::RecusaDoCodigo(caixa), "");
+    outra->setFocus();
+    EXPECT_TRUE(outra->hasFocus());
+}
+
 // A box of the program's own rule keeps it; a box that feeds two columns
 // takes what both store; a percentage takes three digits before its decimals.
 TEST_F(LimiteCaixaTest, RulesAddUp) {

@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "support/ui/Controle.h"
+#include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
 
 using ui::test::Controle;
@@ -103,6 +105,42 @@ TEST_F(DlgAprovarOrcamentoTest, ExpiredQuoteTakesUpdatedPricesAndARefusalKeepsIt
     EXPECT_TRUE(Controle<QPushButton>(dlg, "btnAprovar")->isEnabled()) << "the quote stays loaded";
     EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", id)), "A");
     EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d", id)), 0);
+}
+
+// The broker's code takes digits only: "-6", "6a" and "0,6", typed or
+// pasted, stay in the box, leaving it refuses them in words with the focus
+// kept, and "Aprovar" refuses them the same way and makes no order (before,
+// each became "no broker" without a word and the quote was approved).
+TEST_F(DlgAprovarOrcamentoTest, TheBrokersCodeTakesDigitsOnly) {
+    const int id = Orcamento(5103, true);
+    TfrmDlgAprovarOrcamento dlg(Ambiente(rtl::EncodeDateTime(2024, 3, 10, 9, 0, 0, 0)));
+    ASSERT_TRUE(ui::test::ShowActive(dlg));
+    auto* numero = Controle<QLineEdit>(dlg, "edtNumOrcamento");
+    numero->setText("5103");
+    Sair(numero, dlg);
+    ASSERT_TRUE(Controle<QPushButton>(dlg, "btnAprovar")->isEnabled());
+    auto* corretor = Controle<QLineEdit>(dlg, "edtCorretor");
+    const std::string recusa = "Código de corretor inválido: o código tem somente dígitos.";
+    for (const bool colado : {false, true})
+        for (const QString texto : {"-6", "6a", "0,6"}) {
+            SCOPED_TRACE(texto.toStdString() + (colado ? " pasted" : " typed"));
+            corretor->setFocus();
+            corretor->selectAll();
+            if (colado)
+                corretor->insert(texto);
+            else
+                QTest::keyClicks(corretor, texto);
+            EXPECT_EQ(corretor->text(), texto);
+            ui::test::ScriptedDialogs dialogs;
+            dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", recusa);
+            Controle<QComboBox>(dlg, "cboTipoPrecoOrcamento")->setFocus();
+            EXPECT_TRUE(corretor->hasFocus());
+            EXPECT_EQ(corretor->text(), texto);
+            dialogs.ExpectMessage(ui::MsgIcon::None, "Erro", recusa);
+            Controle<QPushButton>(dlg, "btnAprovar")->click();
+            EXPECT_TRUE(dialogs.Done());
+            EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where pedido_id_orig = %d", id)), 0);
+        }
 }
 
 }  // namespace

@@ -86,6 +86,45 @@ TEST_F(CancelarItemDlgTest, ANumberTheBoxRefusesIsRefusedInWordsByOk) {
     EXPECT_TRUE(dialogos.Done());
 }
 
+// Leaving "Nº Item" with a text it cannot take, typed or pasted, is refused
+// in words there, the focus and the text kept: no item has a negative
+// number (before, "-2" was kept on leaving and refused only by Ok).
+TEST_F(CancelarItemDlgTest, LeavingTheItemBoxRefusesWhatItCannotTake) {
+    ui::test::ScriptedDialogs dialogos;
+    dialogos.ExpectDialog("frmDlgCancelarItem", [&](QDialog& dlg) {
+        auto& d = Dlg(dlg);
+        auto* caixa = Controle<forms::TqvEdit>(d, "edtNumItem");
+        const struct {
+            const char* texto;
+            const char* recusa;
+        } casos[] = {{"-2", "'-2' não é um número válido"},
+                     {"1a2", "'1a2' não é um número válido"},
+                     {"2,5", "'2,5' não é um número inteiro"},
+                     {"1234", "'1234' tem mais de 3 dígitos"}};
+        for (const bool colado : {false, true})
+            for (const auto& c : casos) {
+                SCOPED_TRACE(std::string(c.texto) + (colado ? " pasted" : " typed"));
+                if (colado) {
+                    caixa->setFocus();
+                    caixa->selectAll();
+                    caixa->insert(c.texto);
+                } else {
+                    DigitarItem(d, c.texto);
+                }
+                dialogos.ExpectExceptionBox(c.recusa);
+                d.btnOk->setFocus(Qt::TabFocusReason);
+                EXPECT_TRUE(dialogos.Done());
+                EXPECT_TRUE(caixa->hasFocus());
+                EXPECT_EQ(caixa->Text(), c.texto);
+            }
+        d.reject();
+    });
+    std::int32_t item = 0;
+    std::string motivo;
+    EXPECT_FALSE(TfrmDlgCancelarItem::Executar(item, motivo, 2000, false));
+    EXPECT_TRUE(dialogos.Done());
+}
+
 // Refusals keep the dialog open: a number out of 1..highest, a reason of 9
 // characters, and "No" to the question; then 10 characters typed in lower
 // case come back in upper case.
