@@ -129,12 +129,15 @@ TEST_F(MensagensPortuguesProgramaTest, BadInputOnEveryPathIsRefusedWithoutAnEngl
          }},
         {"bound box: a percentage typed with a minus sign",
          [&](roderad::TfrmMain&, ui::test::ScriptedDialogs& dialogos, forms::TfrmCadClientes& c) {
-             // The minus key is kept, as pasted, and the field refuses the
-             // negative in words; dropped, "-5" stored a 5 % discount.
+             // The minus key is kept, as pasted, and the box (a number box of
+             // the program's rule) refuses the negative in words when it is
+             // left and when the record is saved; dropped, "-5" stored a 5 %
+             // discount.
              Abrir(c, cliente);
              auto* desconto = Controle<QLineEdit>(c, "edtDescConv");
              Pagina(c, desconto);
-             dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "Faixa de valores válidos: 0..100");
+             dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "'-5' não é um número válido")
+                 .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "'-5' não é um número válido");
              DigitarETab(desconto, "-5");
              Tecla(nullptr, Qt::Key_G, Qt::ControlModifier);
              c.tbCancelar->trigger();

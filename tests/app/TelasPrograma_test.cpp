@@ -207,7 +207,8 @@ TEST_F(TelasProgramaTest, BoxesTakeOnlyWhatTheirColumnStores) {
          {{"edtNome", Repetido("F", 80), Repetido("F", Caracteres("CLIENTE", "ANOME"))},
           {"edtRG", Repetido("1", 30), Repetido("1", Caracteres("CLIENTE", "ARG"))},
           {"edtContato", Repetido("G", 50), Repetido("G", Caracteres("CLIENTE", "ACONTATO"))},
-          {"edtVendedor", nove, Repetido("9", 9)}}},
+          // A code box: the whole code stays, refused when the box is left.
+          {"edtVendedor", nove, nove}}},
     };
     // Memos: what a paste of more than the column leaves.
     struct TMemo {
