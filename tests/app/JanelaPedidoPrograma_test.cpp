@@ -652,14 +652,13 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
         conferirCabecalho("finalised");
 
         // Found in the list (F11) and viewed: Enter on a finalised row views it;
-        // the salesperson without the viewing right gets the supervisor's authorisation.
+        // the demo's salesperson holds the viewing right, so nothing is asked.
         dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
             auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
             if (!ProcurarNaLista(dialogos, lista, id, true)) {
                 falha("the finalised DAV is found in the list");
                 return d.reject();
             }
-            dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
             QTest::keyClick(Controle<QTableView>(lista, "dbgResultados"), Qt::Key_Return);
             if (d.isVisible()) {
                 falha("Enter on the row opens it");
@@ -741,7 +740,6 @@ TEST_F(JanelaPedidoProgramaTest, AClerkKeysInAWholeDAV) {
                 falha("the open DAV is found in the list");
                 return d.reject();
             }
-            dialogos.ExpectDialog("frmDlgAutorizacao", AutorizacaoAdmin());
             QTest::keyClick(Controle<QTableView>(lista, "dbgResultados"), Qt::Key_Return);
             if (d.isVisible()) {
                 falha("Enter on the open row opens it");

@@ -100,6 +100,9 @@ protected:
 // password; a wrong password says "Senha inválida..." and the box stays open
 // for the right one, the wrong one selected so that the right one replaces it.
 TEST_F(TelasPedidoProgramaTest, TheSupervisorsPasswordSaysAWrongPasswordAndStartsAtTheUser) {
+    // The salesperson without the right to view a DAV (the demo gives him
+    // that one), so that opening one asks "Autorizar operação".
+    Gravar("delete from tabperm where acodusuario in (1, 100) and acodprograma = 'P_VISUAL_DAV'");
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     auto falha = [&](const std::string& f) { falhas.push_back(f); };
