@@ -7,6 +7,7 @@
 #include "db/DataSet.h"
 #include "db/Field.h"
 #include "ov_api/uCryptService.h"
+#include "rtl/CodePage.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/Variant.h"
@@ -38,8 +39,15 @@ bool Nulo(const rtl::Variant& v) { return v.IsNull() || v.IsEmpty(); }
 
 std::string Texto(const rtl::Variant& v) {
     if (Nulo(v)) return {};
-    if (v.Type() == rtl::VarType::String) return v.RawString();
-    return rtl::VarToStr(v);
+    std::string s = v.Type() == rtl::VarType::String ? v.RawString() : rtl::VarToStr(v);
+    // The database keeps a character outside Latin-1 in its plain form (’ as
+    // ', — as -): the digest is over the text as it is stored.
+    for (unsigned char c : s)
+        if (c >= 0x80) {
+            std::u32string semForma;
+            return rtl::FormasLatin1(s, semForma);
+        }
+    return s;
 }
 
 std::string Inteiro(const rtl::Variant& v) {

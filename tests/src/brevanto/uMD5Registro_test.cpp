@@ -39,6 +39,8 @@ TEST(MD5Registro, FieldTextByKind) {
     const std::vector<Caso> casos = {
         {"TEXTO", rtl::Variant("  Ação "), "  Ação "},
         {"TEXTO", rtl::Variant::Null(), ""},
+        // As stored: a character outside Latin-1 in its plain form.
+        {"TEXTO", rtl::Variant("D’ÁGUA — “A”"), "D'ÁGUA - \"A\""},
         {"FIXO", rtl::Variant("AB "), "AB "},
         {"INTEIRO", rtl::Variant(15), "000000000000000015"},
         {"INTEIRO", rtl::Variant(-42), "-000000000000000042"},
