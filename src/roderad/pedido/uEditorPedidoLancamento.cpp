@@ -143,7 +143,8 @@ void TEditorLancamento::LancarItem() {
     // 12.
     r.DescontoMax = m < 0 ? 0 : m;
     r.DescontoAnt = d;
-    // 13.
+    // 13. (The instalments zeroed are said by the amount gate.)
+    e_.MotivoValores("o item lançado");
     e_.parcelas_.ZerarParcelas();
     // 14.
     if (d > kTol) e_.totais_.RetirarDescontoSubtotal("o item lançado com desconto");
