@@ -264,9 +264,7 @@ TValoresDados TEditorPedido::ValoresDados() const {
     return v;
 }
 
-void TEditorPedido::MotivoValores(const std::string& motivo) {
-    if (motivoValores_.empty()) motivoValores_ = motivo;
-}
+void TEditorPedido::MotivoValores(const std::string& motivo) { motivoValores_ = motivo; }
 
 void TEditorPedido::AceitarValores(TValorDado valor) {
     const TValoresDados agora = ValoresDados();
@@ -357,9 +355,12 @@ void TEditorPedido::Salvar() {
     if (!ambiente_.salvamento) return;
     // The save computes the totals again from the document: a change that
     // brings to an amount the clerk gave is said before anything is written.
+    const double acrescimo = totais_.Painel().acrescimo;
     totais_.AtualizarTotais();
-    MotivoValores("o salvamento");
-    AnunciarValoresAlterados();
+    if (std::fabs(totais_.Painel().acrescimo - acrescimo) > 0.005) {
+        if (motivoValores_.empty()) MotivoValores("o salvamento");
+        AnunciarValoresAlterados();
+    }
     ambiente_.salvamento->Salvar(*this);
 }
 

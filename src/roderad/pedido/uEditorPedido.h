@@ -752,15 +752,16 @@ public:
     // gave (TValoresDados) is said here, in one warning box ("Valores do
     // pedido") naming what made it ("Com a geração das parcelas, ..."): the
     // payment method, the instalments, a posting, a deletion, a reopening, a
-    // save. The window runs it whenever it shows the totals, and a save and a
-    // finalisation before they write (no box waits while a row is held), so
+    // save. The window runs it whenever it shows the totals, and a save whose
+    // totals computed again change the surcharge before it writes (no box
+    // waits while a row is held), so
     // a path added later is held without being named here. A step that sets
     // an amount as the clerk asked accepts it (AceitarValores); anything else
     // that changes it since the last look is said. Nothing while an order is
     // being loaded.
     void AnunciarValoresAlterados();
-    // What made the next change (the first named since the gate last looked
-    // wins): "a troca da forma de pagamento", "o item excluído"...
+    // What made the next change (the last step named since the gate last
+    // looked): "a troca da forma de pagamento", "o item excluído"...
     void MotivoValores(const std::string& motivo);
     // The amount as it stands now is the clerk's: the gate compares with it from here on.
     void AceitarValores(TValorDado valor);

@@ -132,7 +132,6 @@ void TEditorParcelas::PostarParcela(TParcelaPedido parcela, bool nova) {
 }
 
 void TEditorParcelas::AdicionarParcela() {
-    e_.MotivoValores("a parcela lançada");
     if (e_.PagamentoAVista()) throw rtl::Exception("Forma de Pagamento é Dinheiro");
     if (!painel_.dataCheque || std::floor(*painel_.dataCheque) < std::floor(rtl::Date())) {
         e_.foco_ = TCampoPedido::DataCheque;
@@ -147,6 +146,7 @@ void TEditorParcelas::AdicionarParcela() {
     if (painel_.modo == 0 && std::find(e_.estado_.FChequesLancados.begin(), e_.estado_.FChequesLancados.end(), dia) !=
                                  e_.estado_.FChequesLancados.end())
         throw rtl::Exception("Prazo já lançado!");
+    e_.MotivoValores("a parcela lançada");
     if (painel_.modo == 2) {
         for (int k = 0; k < painel_.qtdeParcelas; ++k) {
             TParcelaPedido p;

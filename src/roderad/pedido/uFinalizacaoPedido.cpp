@@ -155,10 +155,6 @@ bool TFinalizacaoPedido::Finalizar() {
         if (ambiente_.verificarIntermediador) ambiente_.verificarIntermediador();
         // 9.
         TSalvamentoPedido::PrepararCabecalho(editor_, true);
-        // What the totals computed again did to an amount the clerk gave is
-        // said before anything is written.
-        editor_.MotivoValores("a finalização");
-        editor_.AnunciarValoresAlterados();
         c.STATUS = DefinirStatusFinalizacao();
         c.MODIFY += 1;
         if (ambiente_.antesGravarCabecalho) ambiente_.antesGravarCabecalho();
