@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "dmBaseRoderad.h"
 #include "ov_api/uLogger.h"
 #include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 #include "uContextoProdutos.h"
 #include "uEstoqueIntf.h"
 
@@ -36,6 +39,22 @@ std::string NomeDocumento(db::Database& database, db::Transaction& tx, std::int3
     }
     const std::string n = rtl::Format("%.6d", numero);
     return sigla.empty() ? n : sigla + " " + n;
+}
+
+// The holder of a reservation by its id: "DAT 000005" (kind and number), a
+// stock requisition's "Requisição 12" (its id is the negative one).
+std::string NomeReserva(db::Database& database, db::Transaction& tx, std::int32_t id) {
+    if (id < 0) return rtl::Format("Requisição %d", -id);
+    std::int32_t numero = id;
+    try {
+        db::Statement st(database, tx, "select numero from pedidos where id = :id");
+        st.SetParam("id", rtl::Variant(id));
+        st.Open();
+        if (st.Fetch() && !st.IsNull(0)) numero = st.AsInteger(0);
+    } catch (const std::exception&) {
+        // The id still names it.
+    }
+    return NomeDocumento(database, tx, id, numero);
 }
 
 }  // namespace
@@ -63,6 +82,24 @@ std::string TCorrigeReservasRoderadAberto::SqlOrdensServico() {
 std::string TCorrigeReservasRoderadAberto::SqlDocumentosR(bool reservarOSNoSalvar) {
     return std::string("select numero, id from pedidos where status in (") + (reservarOSNoSalvar ? "'A', " : "") +
            kStatusAbertos + ") and lfaturado = 'F' and tipo = 'R' ";
+}
+
+std::string TCorrigeReservasRoderadAberto::SqlTransferencias(bool reservarPedidoNoSalvar) {
+    return std::string("select numero, id from pedidos where status in (") + (reservarPedidoNoSalvar ? "'A', " : "") +
+           kStatusAbertos + ") and lfaturado = 'F' and tipo = 'T' ";
+}
+
+std::string TCorrigeReservasRoderadAberto::TextoAlteracoes(const TResultado& r) {
+    if (r.alteracoes.empty()) return "Nenhuma reserva foi alterada.";
+    constexpr std::size_t kMaximo = 20;
+    std::string texto = rtl::Format("Reservas alteradas (%d):", static_cast<int>(r.alteracoes.size()));
+    for (std::size_t i = 0; i < r.alteracoes.size() && i < kMaximo; ++i) {
+        const TResultado::TAlteracao& a = r.alteracoes[i];
+        texto += rtl::Format("%s %s, produto %s: %s → %s", i ? ";" : "", a.documento, a.produto,
+                             rtl::FormatFloat("#,##0.000", a.antes), rtl::FormatFloat("#,##0.000", a.depois));
+    }
+    if (r.alteracoes.size() > kMaximo) texto += "; ...";
+    return texto + ".";
 }
 
 std::string TCorrigeReservasRoderadAberto::TextoConclusao(const TResultado& r) {
@@ -248,11 +285,31 @@ void TCorrigeReservasRoderadAberto::DescartarReservas() {
     }
 }
 
+std::vector<std::pair<std::pair<std::int32_t, std::string>, double>> TCorrigeReservasRoderadAberto::LerReservas() {
+    db::Database& database = *produtos_.Database();
+    db::Transaction& tx = *produtos_.Transaction();
+    if (!tx.InTransaction()) tx.Start();
+    std::vector<std::pair<std::pair<std::int32_t, std::string>, double>> reservas;
+    db::Statement st(database, tx,
+                     "select pedido_id, acodproduto, sum(quant) from estoq_reserv group by pedido_id, acodproduto "
+                     "order by pedido_id, acodproduto");
+    st.Open();
+    while (st.Fetch())
+        reservas.push_back({{st.AsInteger(0), rtl::Trim(st.AsString(1))}, st.IsNull(2) ? 0.0 : st.AsDouble(2)});
+    st.Close();
+    return reservas;
+}
+
 TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executar() {
     db::Transaction& tx = *produtos_.Transaction();
     Status("Processando os pedidos...");
+    std::vector<std::pair<std::pair<std::int32_t, std::string>, double>> antes;
     try {
         if (!tx.InTransaction()) tx.Start();
+        // What every document holds before the throw-away, for the outcome to
+        // say what the repair changed.
+        antes = LerReservas();
+        tx.CommitRetaining();
         DescartarReservas();
         tx.CommitRetaining();
     } catch (...) {
@@ -264,10 +321,12 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executa
     // stock by its status (finalised, awaiting payment...) before any open
     // one, so that with less stock than the orders ask an open order never
     // takes the goods of a finalised one; the oldest first within each group.
+    // The transfers (DATs) hold their goods as the DAVs do, and are counted with the orders.
     const std::string passos[] = {SqlPedidosEPreVendas(x.ReservarPedidoNoSalvar), SqlOrdensServico(),
-                                  SqlDocumentosR(x.ReservarOSNoSalvar)};
+                                  SqlDocumentosR(x.ReservarOSNoSalvar), SqlTransferencias(x.ReservarPedidoNoSalvar)};
+    constexpr int kPassoR = 2;
     std::vector<TDocumento> documentos;
-    for (int p = 0; p < 3; ++p) {
+    for (int p = 0; p < 4; ++p) {
         std::vector<TDocumento> lista = ListarDocumentos(passos[p], p);
         documentos.insert(documentos.end(), lista.begin(), lista.end());
     }
@@ -277,7 +336,7 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executa
     std::size_t ultimoPedido = 0;
     bool haPedidos = false;
     for (std::size_t i = 0; i < documentos.size(); ++i)
-        if (documentos[i].passo < 2) {
+        if (documentos[i].passo != kPassoR) {
             ultimoPedido = i;
             haPedidos = true;
         }
@@ -290,7 +349,7 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executa
     const auto maximo = static_cast<std::int32_t>(documentos.size());
     for (std::size_t i = 0; i < documentos.size(); ++i) {
         const TDocumento& d = documentos[i];
-        Reconstruir(d, passos[d.passo], d.passo < 2 ? pedidos : os);
+        Reconstruir(d, passos[d.passo], d.passo != kPassoR ? pedidos : os);
         Progresso(static_cast<std::int32_t>(i + 1), maximo);
         if (haPedidos && i == ultimoPedido) contarPedidos();
     }
@@ -300,6 +359,23 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executa
     total.falhas += os.falhas;
     total.numerosFalhas.insert(total.numerosFalhas.end(), os.numerosFalhas.begin(), os.numerosFalhas.end());
     total.documentosFalhas.insert(total.documentosFalhas.end(), os.documentosFalhas.begin(), os.documentosFalhas.end());
+    // What changed: every document and product whose reserved quantity is
+    // not what it held before the throw-away.
+    try {
+        const auto depois = LerReservas();
+        db::Database& database = *produtos_.Database();
+        std::map<std::pair<std::int32_t, std::string>, std::pair<double, double>> quantidades;
+        for (const auto& [chave, q] : antes) quantidades[chave].first = q;
+        for (const auto& [chave, q] : depois) quantidades[chave].second = q;
+        for (const auto& [chave, q] : quantidades) {
+            if (std::fabs(q.first - q.second) <= 0.0001) continue;
+            total.alteracoes.push_back({NomeReserva(database, tx, chave.first), chave.second, q.first, q.second});
+        }
+        tx.CommitRetaining();
+    } catch (...) {
+        tx.RollbackRetaining();
+        throw;
+    }
     // The gauge stays full: the repair went through every document. The
     // status tells the outcome of the whole repair, not of its last pass.
     Progresso(1, 1);

@@ -28,6 +28,12 @@
 // row held by a station is tried again after a short wait; a document still
 // held after a few tries is counted among the failures.
 //
+// Every document that holds goods is rebuilt: DAVs and pre-sales, service
+// orders, the service module's documents and the transfers (DATs), whose
+// goods a pending transfer keeps off sale. The outcome says what the repair
+// changed: each document and product whose reserved quantity differs from
+// what it held before the throw-away (TextoAlteracoes).
+//
 // With less stock than the documents ask, the order of the rebuilds decides
 // who gets the goods: every document that holds stock by its status
 // (finalised, awaiting payment, in separation...) is rebuilt before any open
@@ -39,6 +45,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brevanto {
@@ -56,6 +63,14 @@ public:
         // The same documents named by kind and number ("DAV 000012"); the
         // conclusion names them so when the list is filled.
         std::vector<std::string> documentosFalhas;
+        // What the whole repair changed (Executar): each document and product
+        // whose reserved quantity is not what it held before.
+        struct TAlteracao {
+            std::string documento;  // "DAT 000005"
+            std::string produto;
+            double antes = 0, depois = 0;
+        };
+        std::vector<TAlteracao> alteracoes;
     };
 
     // The whole repair (the dialog's Ok); the status ends with the outcome of
@@ -70,9 +85,15 @@ public:
     static std::string SqlPedidosEPreVendas(bool reservarPedidoNoSalvar);
     static std::string SqlOrdensServico();
     static std::string SqlDocumentosR(bool reservarOSNoSalvar);
+    // The transfers (DATs), held as the DAVs are.
+    static std::string SqlTransferencias(bool reservarPedidoNoSalvar);
     // The status text of a finished pass or repair: success, or how many
     // documents failed and which (kind and number, else the numbers).
     static std::string TextoConclusao(const TResultado& resultado);
+    // What the repair changed: "Reservas alteradas: DAT 000005, produto
+    // 000123: 2,000 → 0,000; ..." (the first ones, a long list ending in
+    // "..."), or "Nenhuma reserva foi alterada.".
+    static std::string TextoAlteracoes(const TResultado& resultado);
 
     // The status panel's text and the gauge (position, maximum).
     std::function<void(const std::string& texto)> OnStatus;
@@ -101,6 +122,8 @@ private:
     // given back, its items reserved again while the pass `sql` still lists it.
     void ReconstruirPedido(const std::string& sql, std::int32_t id);
     void Progresso(std::int32_t posicao, std::int32_t maximo);
+    // The reserved quantity of each document and product ("id|product").
+    std::vector<std::pair<std::pair<std::int32_t, std::string>, double>> LerReservas();
 
     TBaseProdutos& produtos_;
 };

@@ -1,6 +1,7 @@
 #include "fmCorrigeReservasRoderadAberto.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -37,6 +38,11 @@ TfrmCorrigeReservasRoderadAberto::TfrmCorrigeReservasRoderadAberto(brevanto::TBa
     Gauge1->setRange(0, 100);
     Gauge1->setValue(0);
     layout->addWidget(Gauge1);
+    memAlteracoes = new QPlainTextEdit(pnlConteudo);
+    memAlteracoes->setObjectName("memAlteracoes");
+    memAlteracoes->setReadOnly(true);
+    memAlteracoes->setMinimumHeight(5 * memAlteracoes->fontMetrics().lineSpacing());
+    layout->addWidget(memAlteracoes);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
@@ -67,7 +73,9 @@ TfrmCorrigeReservasRoderadAberto::~TfrmCorrigeReservasRoderadAberto() = default;
 // A repair that left documents without reservations says so in a box too: the
 // status bar is easy to overlook.
 void TfrmCorrigeReservasRoderadAberto::btnOkClick() {
+    memAlteracoes->clear();
     const brevanto::TCorrigeReservasRoderadAberto::TResultado r = reparo_->Executar();
+    memAlteracoes->setPlainText(QString::fromStdString(brevanto::TCorrigeReservasRoderadAberto::TextoAlteracoes(r)));
     if (r.falhas > 0) ui::MostrarAviso(brevanto::TCorrigeReservasRoderadAberto::TextoConclusao(r));
 }
 

@@ -3,7 +3,9 @@
 // Roderad em Aberto". Ok throws away every stock reservation and rebuilds those
 // of the open documents through the products object it is given (the
 // process-wide one in the program), each document committed on its own; the
-// status bar and the gauge follow the work. Ok does not close the dialog and
+// status bar and the gauge follow the work; once it ends, a box below the
+// gauge says what it changed (each document and product whose reservation is
+// not what it was). Ok does not close the dialog and
 // may be pressed again; "Fechar" closes it. An error outside the per-document
 // handling reaches the application's error handler and leaves the status text
 // as it was.
@@ -13,6 +15,7 @@
 #include "fmDlgOkCancelHelp.h"
 
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QStatusBar;
 
@@ -43,6 +46,8 @@ public:
     QLabel* lblTitulo = nullptr;
     QProgressBar* Gauge1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    // What the last repair changed, document by document.
+    QPlainTextEdit* memAlteracoes = nullptr;
 
 private:
     void MostrarStatus(const std::string& texto);

@@ -211,6 +211,10 @@ TEST_F(CabecalhoPedidoProgramaTest, TheCustomerBringsItsBrokerNoteKindCreditAndE
 // label and the services; the IPI value shows for a company treated as an
 // industry only.
 TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
+    // The down payment is typed on credit (a cash order takes none), the credit limit aside.
+    const TParametro semCredito("update tabparam set controlar_credito = 'F'",
+                                "update tabparam set controlar_credito = '" +
+                                    Texto("select coalesce(controlar_credito, 'F') from tabparam") + "'");
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     auto falha = [&](const std::string& f) { falhas.push_back(f); };
@@ -239,7 +243,11 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
             falha("the services' value shows: " + TextoDe(*j, "edtVrServicos").toStdString());
         const double liquido = j->Editor().Totais().Painel().valorLiquido;
 
-        // Alt+D, a value above the net value: refused, the box keeps the focus.
+        // On credit (a cash order takes no down payment): Alt+D, a value above
+        // the net value: refused, the box keeps the focus.
+        Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03");
+        Tecla(nullptr, Qt::Key_Tab);
+        Controle<QLineEdit>(j, "edtCodigoProduto")->setFocus();
         Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
         QLineEdit* entrada = Caixa<QLineEdit>(*j, "edtValorEntrada");
         if (!entrada->hasFocus()) return falha("Alt+D goes to the down payment (focus on " + Foco() + ")");
@@ -254,7 +262,10 @@ TEST_F(CabecalhoPedidoProgramaTest, TheDownPaymentAndTheTotals) {
         Tecla(entrada, Qt::Key_Tab);
         if (std::abs(j->Editor().Documento().Cabecalho().NVALOR_ENT - 1.5) > 0.0001)
             falha("the down payment is the order's");
-        // The next service saves it (a DAV holds either products or services).
+        // The next service saves it (a DAV holds either products or services);
+        // the posting then takes the down payment off the window, saying so.
+        dialogos.ExpectMessage(ui::MsgIcon::Warning, "Valores do pedido",
+                               "Com o item lançado, a entrada de R$ 1,50 foi retirada (agora R$ 0,00).");
         Tecla(nullptr, Qt::Key_F7);
         DigitarETab(Controle<QLineEdit>(j, "edtCodigoProduto"), Barras("000022"));
         Tecla(Controle<QLineEdit>(j, "edtDescrServ"), Qt::Key_Return);

@@ -53,6 +53,9 @@ public:
     static void SetUpTestSuite() {
         ProgramaTest::SetUpTestSuite();
         VendedoresSemSenhaEEntregaPropria();
+        // The down payment is typed on credit (a cash order takes none): the
+        // customer's credit limit is not what these boxes are about.
+        Gravar("update tabparam set controlar_credito = 'F'");
         produtos_ = ProdutosEmEstoque(6);
         ASSERT_EQ(produtos_.size(), 6u);
         // Unit prices may be typed.
@@ -234,6 +237,31 @@ protected:
             return Gravado(std::string("select coalesce(") + coluna + ", -1) from roderad where id = :id", Id(j));
         };
     }
+    // Leaves the box with Tab and saves with F2: what the order stores.
+    static std::function<std::optional<double>(TfrmPedido&, QLineEdit&)> SalvarComF2(const char* coluna) {
+        return [coluna](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
+            Tecla(&caixa, Qt::Key_Tab);
+            Linha(j, "edtCodigoProduto")->setFocus();
+            Tecla(nullptr, Qt::Key_F2);
+            if (Id(j) == 0) return std::nullopt;
+            return Gravado(std::string("select coalesce(") + coluna + ", -1) from roderad where id = :id", Id(j));
+        };
+    }
+    // The card chosen with one instalment in 30 days made for the whole
+    // order, then Alt+D: the down payment box, with the focus.
+    static QLineEdit* ComParcelaNoCartao(TfrmPedido& j) {
+        Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "04");
+        Tecla(nullptr, Qt::Key_Tab);
+        Clicar(Controle<QRadioButton>(j, "radCalcular"));
+        if (j.Editor().Documento().QtdeParcelas() == 0) {
+            DigitarETab(Linha(j, "edtQtdeDiasCheque"), "30");
+            Clicar(Controle<QPushButton>(j, "btnAdicionarChq"));
+        }
+        Clicar(Controle<QPushButton>(j, "btnGerarParcelas"));
+        Linha(j, "edtCodigoProduto")->setFocus();
+        Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
+        return Linha(j, "edtValorEntrada");
+    }
     // Posts the item with Enter in the box; the stored item's column.
     static std::function<std::optional<double>(TfrmPedido&, QLineEdit&)> LancarItem(const char* coluna) {
         return [coluna](TfrmPedido& j, QLineEdit& caixa) -> std::optional<double> {
@@ -344,12 +372,12 @@ TEST_F(CaixasPedidoProgramaTest, APointTypedInTheTotalBoxes) {
          }},
         {"the down payment", false,
          [](TfrmPedido& j) {
-             // An order above the thousands typed.
+             // An order above the thousands typed, on the card with its
+             // instalment (a cash order takes no down payment).
              Lancar(j, Produto(0), "2000");
-             Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
-             return Linha(j, "edtValorEntrada");
+             return ComParcelaNoCartao(j);
          },
-         SalvarComItem(Produto(1), "nvalor_ent")},
+         SalvarComF2("nvalor_ent")},
         {"the instalment value", false,
          [](TfrmPedido& j) {
              ComItem(j);
@@ -383,16 +411,16 @@ TEST_F(CaixasPedidoProgramaTest, TheEnglishFormIsRefusedInWordsInTheMoneyBoxes) 
         return Linha(j, "edtVrFrete");
     };
     auto entrada = [](TfrmPedido& j) {
-        // An order above the thousands typed.
+        // An order above the thousands typed, on the card with its
+        // instalment (a cash order takes no down payment).
         Lancar(j, Produto(0), "2000");
-        Tecla(Linha(j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
-        return Linha(j, "edtValorEntrada");
+        return ComParcelaNoCartao(j);
     };
     const std::vector<TCaso> casos = {
         {"Valor Frete, typed", false, frete, SalvarComItem(Produto(1), "vr_frete")},
         {"Valor Frete, pasted", true, frete, SalvarComItem(Produto(1), "vr_frete")},
-        {"Valor Entrada, typed", false, entrada, SalvarComItem(Produto(1), "nvalor_ent")},
-        {"Valor Entrada, pasted", true, entrada, SalvarComItem(Produto(1), "nvalor_ent")},
+        {"Valor Entrada, typed", false, entrada, SalvarComF2("nvalor_ent")},
+        {"Valor Entrada, pasted", true, entrada, SalvarComF2("nvalor_ent")},
     };
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,8 @@
 #include "roderad/principal/fmListaRoderad.h"
 #include "roderad/principal/fmMain.h"
 #include "roderad/principal/uMenuPrincipal.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -112,6 +115,11 @@ protected:
                                                        : 0;
         return m.horizontalAdvance(rotulo.text()) <= rotulo.contentsRect().width() - 2 * rotulo.margin() - recuo;
     }
+
+    // What the order holds of the boxes under test.
+    struct TPedidoCabecalhoVista {
+        double frete, acrescimo, entrada;
+    };
 
     static inline std::vector<std::string> produtos_;
 };
@@ -290,6 +298,106 @@ TEST_F(LimitesPedidoProgramaTest, TheTotalsPanelShowsTheLargestValuesWhole) {
                              3799999999962.0)
                 << "opening the order changes none of its values";
         }
+    }
+}
+
+// An order near the bound (one unit at R$ 99.999.000,00): a freight or a
+// surcharge that would take it past R$ 99.999.999,99, and a down payment on
+// a method paid at once (PIX, cash), are refused when their box is left, in
+// words naming the box; the focus stays in it and the order keeps what it
+// had. The value typed over it is taken, and F2 stores it. Before, the
+// freight and the surcharge were taken and refused only at F2, naming no
+// box, and the down payment was stored and printed.
+TEST_F(LimitesPedidoProgramaTest, ABoxRefusesWhenLeftAValueTheOrderOrItsMethodCannotTake) {
+    enum class TCaixa { Frete, Acrescimo, Entrada };
+    struct TCaso {
+        const char* nome;
+        TCaixa caixa;
+        const char* forma;  // the payment method chosen first (none: the DAV's own)
+        const char* digitado;
+        std::string mensagem;
+        const char* valido;      // typed over it afterwards
+        const char* armazenado;  // freight|surcharge|down payment, once F2 saved
+    };
+    const std::string total = "O total máximo de um pedido é R$ 99.999.999,99, e o pedido somaria R$ 100.000.000,00.";
+    const std::string dinheiro = rtl::Trim(Texto("select descricao from formas_pgto where codigo = '00'"));
+    const TCaso casos[] = {
+        {"a freight past the bound", TCaixa::Frete, nullptr, "1000,00",
+         "Valor Frete: " + total + " Corrija o frete; nada foi alterado.", "999,99", "999,99|0,00|0,00"},
+        {"a surcharge past the bound", TCaixa::Acrescimo, nullptr, "1000,00",
+         "Acréscimo: " + total + " Corrija o acréscimo; nada foi alterado.", "999,99", "0,00|999,99|0,00"},
+        {"a down payment on PIX", TCaixa::Entrada, "06", "10,00",
+         "Valor Entrada: a forma de pagamento 06 - PIX é paga à vista e não aceita entrada; nada foi alterado.", "0,00",
+         "0,00|0,00|0,00"},
+        {"a down payment on cash", TCaixa::Entrada, "00", "10,00",
+         "Valor Entrada: a forma de pagamento 00 - " + dinheiro +
+             " é paga à vista e não aceita entrada; nada foi alterado.",
+         "0,00", "0,00|0,00|0,00"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        std::string recusado;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = DAV(principal);
+            if (!j) return falhas.push_back("no DAV window");
+            LancarComPreco(*j, Produto(0), "1", "99999000,00");
+            id = Id(*j);
+            if (id == 0) return falhas.push_back("the item is posted (focus on " + Foco() + ")");
+            if (c.forma) {
+                auto* formas = Controle<QComboBox>(*j, "cboFormasPgto");
+                if (!Escolher(formas, c.forma))
+                    return falhas.push_back(std::string("the method is listed: ") + c.forma);
+                Tecla(formas, Qt::Key_Tab);
+                if (j->Editor().Documento().Cabecalho().FORMAPGTO != c.forma)
+                    return falhas.push_back(std::string("the method is chosen: ") + c.forma);
+            }
+            QLineEdit* caixa = nullptr;
+            switch (c.caixa) {
+                case TCaixa::Frete:
+                    Pagina(*j, "Transportadora");
+                    caixa = Linha(*j, "edtVrFrete");
+                    caixa->setFocus(Qt::MouseFocusReason);
+                    break;
+                case TCaixa::Acrescimo:
+                    Grade(*j)->setFocus();
+                    Tecla(Grade(*j), Qt::Key_A, Qt::ControlModifier);
+                    caixa = Linha(*j, "edtAcrescimo");
+                    break;
+                case TCaixa::Entrada:
+                    Linha(*j, "edtCodigoProduto")->setFocus();
+                    Tecla(Linha(*j, "edtCodigoProduto"), Qt::Key_D, Qt::AltModifier);
+                    caixa = Linha(*j, "edtValorEntrada");
+                    break;
+            }
+            QApplication::processEvents();
+            if (!caixa->hasFocus()) return falhas.push_back("the box takes the focus");
+            const std::string nome = caixa->objectName().toStdString();
+            dialogos.ExpectExceptionBox(c.mensagem);
+            caixa->selectAll();
+            DigitarETab(caixa, c.digitado);
+            if (!dialogos.Done()) falhas.push_back("leaving the box refuses the value in words");
+            if (Foco() != nome) falhas.push_back("the focus stays in " + nome + ", not " + Foco());
+            const TPedidoCabecalhoVista v{j->Editor().Documento().Cabecalho().VR_FRETE,
+                                          j->Editor().Totais().Painel().acrescimo,
+                                          j->Editor().Documento().Cabecalho().NVALOR_ENT};
+            recusado = rtl::Format("%.2f|%.2f|%.2f", v.frete, v.acrescimo, v.entrada);
+            caixa->selectAll();
+            DigitarETab(caixa, c.valido);
+            Linha(*j, "edtCodigoProduto")->setFocus();
+            Tecla(nullptr, Qt::Key_F2);
+        });
+        Conferir(falhas, dialogos);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(recusado, "0,00|0,00|0,00") << "the order keeps what it had";
+        EXPECT_EQ(
+            rtl::Format("%.2f|%.2f|%.2f", Valor("select vr_frete from roderad where id = :id", {{"id", id}}).AsDouble(),
+                        Valor("select nvaloracres from roderad where id = :id", {{"id", id}}).AsDouble(),
+                        Valor("select nvalor_ent from roderad where id = :id", {{"id", id}}).AsDouble()),
+            c.armazenado);
+        EXPECT_LE(Valor("select valorpedido from roderad where id = :id", {{"id", id}}).AsDouble(), 99999999.99);
     }
 }
 

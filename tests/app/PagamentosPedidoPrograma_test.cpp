@@ -225,11 +225,13 @@ TEST_F(PagamentosPedidoProgramaTest, AFinalisedOrderWhosePaymentsStopAddingUpSta
             Acionar(*j, "actSepMerc");
             if (!dialogos.Done()) return falhas.push_back("Sep. Merc. asks to finalise");
             finalizado = Pagamentos(id);
-            // Another item: the post zeroes the instalment and saves.
+            // Another item: the post zeroes the instalment, says so and saves.
+            dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Valores do pedido",
+                                             "Com o item lançado, as parcelas foram zeradas (somavam R$ ");
             Lancar(*j, produtos[1], "1");
             aposItem = Pagamentos(id);
             reaberturasAposItem = Reaberturas(id);
-            if (!dialogos.Done()) return falhas.push_back("the post asks nothing");
+            if (!dialogos.Done()) return falhas.push_back("the post says only that the instalment was zeroed");
             const std::string naoFinalizado = rtl::Format("O pedido Nº %.6d não foi finalizado e ficou em aberto: ",
                                                           j->Editor().Documento().Cabecalho().NUMERO);
             QMdiArea* area = Controle<QMdiArea>(principal, "mdiArea");
@@ -335,7 +337,7 @@ TEST_F(PagamentosPedidoProgramaTest, F8WithAProductTypedAndNotPostedFinalisesWha
 }
 
 // A card with a 30-day instalment, then back to cash: the instalment panel
-// hides, the instalment and the average term go, and F8 finalises the cash
+// hides, the instalment and the average term go (saying so), and F8 finalises the cash
 // order without asking for a supervisor; no instalment is stored.
 TEST_F(PagamentosPedidoProgramaTest, CashAfterACardInstalmentLeavesNoInstalmentNorTerm) {
     const std::vector<std::string> produtos = Produtos(1);
@@ -354,6 +356,8 @@ TEST_F(PagamentosPedidoProgramaTest, CashAfterACardInstalmentLeavesNoInstalmentN
         ParcelaEm30Dias(*j);
         if (j->Editor().Documento().QtdeParcelas() != 1 || j->Editor().Totais().Painel().prazoMedio != 30)
             falhas.push_back("the card's instalment in 30 days makes a 30-day term");
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Valores do pedido",
+                                         "Com a troca da forma de pagamento, as parcelas (1, somando R$ ");
         if (!Forma(*j, "00")) return falhas.push_back("cash is chosen again");
         if (j->Editor().Documento().QtdeParcelas() != 0) falhas.push_back("cash keeps no instalment");
         if (j->Editor().Totais().Painel().prazoMedio != 0 || j->Editor().Parcelas().PrazoMedio() != 0)

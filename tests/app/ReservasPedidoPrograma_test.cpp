@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "forms/fmCorrigeReservasRoderadAberto.h"
+#include "purchasing_telas/fmCadSolicitacoesComprasSimplificado.h"
 #include "roderad/principal/uMenuPrincipal.h"
 #include "rtl/Format.h"
 #include "support/ui/Controle.h"
@@ -556,6 +557,157 @@ TEST_F(ReservasPedidoProgramaTest, FalhaAoIniciarATransacaoAposOCommitNaoDuplica
                     {{"id", idPrimeiro}}),
               produtos[0] + "," + produtos[1]);
     EXPECT_EQ(Valor("select numero from roderad where id = :id", {{"id", idPrimeiro}}).AsInteger(), numeroPrimeiro);
+}
+
+// "Corrige Reservados" run from the menu with the transfers (DATs) of the
+// demo that hold goods by their status: after the repair each holds its live
+// goods items reserved, as the DAVs do, and the dialog says what it changed.
+// Run again it changes nothing and says so; with one DAT's reservation lost
+// it gives it back and names the DAT, the product and the quantities.
+// Before, the repair threw the DATs' reservations away and rebuilt only the
+// DAVs, pre-sales and service orders, saying "Operação concluída com êxito".
+TEST_F(ReservasPedidoProgramaTest, CorrigeReservadosRebuildsTheTransfersAndSaysWhatItChanged) {
+    const std::string transferencias =
+        "select p.id from roderad p where p.tipo = 'T' and p.lfaturado = 'F' and p.status in "
+        "('P','S','O','F','R','U','B') and exists (select 1 from itemspedido i join produtos d on (d.acodproduto = "
+        "i.produto_id) where i.pedido_id = p.id and i.status = 'E' and d.tipoproduto not in ('2','3'))";
+    // A transfer holding goods: a finalised demo DAV of goods made a DAT.
+    const rtl::Variant dav = Valor(
+        "select min(p.id) from roderad p where p.tipo = 'V' and p.status = 'P' and p.lfaturado = 'F' and exists "
+        "(select 1 from itemspedido i join produtos d on (d.acodproduto = i.produto_id) where i.pedido_id = p.id and "
+        "i.status = 'E' and d.tipoproduto not in ('2','3'))");
+    ASSERT_FALSE(dav.IsNull()) << "the demo has a finalised DAV of goods";
+    const std::int32_t dat = dav.AsInteger();
+    Gravar(
+        "update roderad set tipo = 'T', numero = (select coalesce(max(numero), 0) + 1 from roderad where tipo = "
+        "'T') where id = :id",
+        {{"id", dat}});
+    // The DATs' goods have stock for them.
+    Gravar(
+        "update produtos_estoque set nestoqatual = nestoqatual + 1000 where setor_id = 1 and acodproduto in "
+        "(select i.produto_id from itemspedido i where i.pedido_id in (" +
+        transferencias + "))");
+    // The DATs' goods items against what each holds reserved, product by product, where they differ.
+    const std::string diferencas =
+        "select coalesce(list(i.pedido_id || ':' || i.produto_id, ','), '') from (select i.pedido_id, i.produto_id, "
+        "sum(i.qtde) q from itemspedido i join produtos d on (d.acodproduto = i.produto_id) where i.status = 'E' and "
+        "d.tipoproduto not in ('2','3') and i.pedido_id in (" +
+        transferencias +
+        ") group by i.pedido_id, i.produto_id) i where i.q <> (select coalesce(sum(e.quant), 0) from estoq_reserv e "
+        "where e.pedido_id = i.pedido_id and e.acodproduto = i.produto_id)";
+    // One repair from the menu: what the dialog said it changed.
+    auto corrigir = [&] {
+        ui::test::ScriptedDialogs dialogos;
+        std::string alteracoes;
+        EXPECT_EQ(Rodar(
+                      dialogos,
+                      [&](TfrmMain& principal) {
+                          dialogos.ExpectDialog("frmCorrigeReservasRoderadAberto", [&](QDialog& d) {
+                              auto& dlg = static_cast<forms::TfrmCorrigeReservasRoderadAberto&>(d);
+                              // A demo document the sector cannot cover is reported; not checked here.
+                              dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso",
+                                                               "não puderam ser reservados");
+                              QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+                              dialogos.Service().script.clear();
+                              alteracoes = dlg.memAlteracoes->toPlainText().toStdString();
+                              QTest::mouseClick(dlg.btnCancela, Qt::LeftButton);
+                          });
+                          Menu(principal, roderad::TEntradaMenu::CorrigeReservados);
+                      },
+                      "0", "admin123"),
+                  0);
+        EXPECT_TRUE(dialogos.Done());
+        return alteracoes;
+    };
+    const std::string primeira = corrigir();
+    EXPECT_EQ(Texto(diferencas), "") << "every DAT holds its goods reserved";
+    EXPECT_FALSE(primeira.empty()) << "the dialog says what the repair changed";
+    EXPECT_EQ(corrigir(), "Nenhuma reserva foi alterada.") << "run again, nothing changes";
+
+    // One DAT's reservation lost: the repair gives it back and says so.
+    const std::string produto =
+        Texto("select first 1 acodproduto from estoq_reserv where pedido_id = :id order by acodproduto", {{"id", dat}});
+    ASSERT_NE(produto, "<null>");
+    const double quant = Valor("select sum(quant) from estoq_reserv where pedido_id = :id and acodproduto = :p",
+                               {{"id", dat}, {"p", produto}})
+                             .AsDouble();
+    Gravar("delete from estoq_reserv where pedido_id = :id and acodproduto = :p", {{"id", dat}, {"p", produto}});
+    const std::string nome =
+        rtl::Format("DAT %.6d", Valor("select numero from roderad where id = :id", {{"id", dat}}).AsInteger());
+    EXPECT_EQ(corrigir(), rtl::Format("Reservas alteradas (1): %s, produto %s: 0,000 → %s.", nome, produto,
+                                      rtl::FormatFloat("#,##0.000", quant)));
+    EXPECT_EQ(Texto(diferencas), "");
+}
+
+// A product of one unit in stock, below its minimum, keyed into a DAV with
+// a quantity of 3: the sale is refused for want of stock and the purchase
+// request it offers carries the 3 units typed; sent, the request is stored
+// with them. Before, the request and its quotation line were of 1 unit
+// whatever quantity was typed.
+TEST_F(ReservasPedidoProgramaTest, ThePurchaseRequestOfAnItemWithoutStockCarriesTheQuantityTyped) {
+    const std::string produto = Produtos(1).at(0);
+    Gravar("update produtos_estoque set nestoqatual = 1, nestoqreserv = 0 where acodproduto = :p", {{"p", produto}});
+    Gravar(
+        "update produtos p set nestoqatual = 1, nestoqreserv = 0, nestoquemin = 5, npontoressup = 0, venda_frac = "
+        "'F', aembalagem = 1 where p.acodproduto = :p",
+        {{"p", produto}});
+    Gravar("delete from solicitacoes_compras where codigo_produto = :p", {{"p", produto}});
+    struct TParametros {
+        std::string antes;
+        TParametros()
+            : antes(Texto("select tipo_alerta_falta_estoque || '|' || modelo_tela_solicitacao_compra || '|' || "
+                          "coalesce(enviar_solic_cmp_auto_cotacao, 'F') from tabparam")) {
+            Gravar(
+                "update tabparam set tipo_alerta_falta_estoque = 1, modelo_tela_solicitacao_compra = 0, "
+                "enviar_solic_cmp_auto_cotacao = 'F', usarsenhaparavendedor = 'F'");
+        }
+        ~TParametros() {
+            const std::vector<std::string> v = Partes(antes, '|');
+            if (v.size() == 3)
+                Gravar(
+                    "update tabparam set tipo_alerta_falta_estoque = :t, modelo_tela_solicitacao_compra = :m, "
+                    "enviar_solic_cmp_auto_cotacao = :e",
+                    {{"t", std::stoi(v[0])}, {"m", std::stoi(v[1])}, {"e", v[2]}});
+        }
+    } parametros;
+    const std::int64_t ultima = std::stoll("0" + Texto("select coalesce(max(id), 0) from solicitacoes_compras"));
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    QString qtdeNaSolicitacao;
+    EXPECT_EQ(RodarComPedidos(dialogos, "0", "admin123", "[Miscelaneas]\nImp_Ped_Finalizar=-1\n",
+                              [&](TfrmMain& principal) {
+                                  TfrmPedido* j = NovoDAV(principal);
+                                  if (!j) return falhas.push_back("no DAV window");
+                                  DigitarETab(Controle<QLineEdit>(*j, "dbeCliente"), QString::number(ClienteDemo()));
+                                  dialogos.ExpectDialog("frmCadSolicitacoesComprasSimplificado", [&](QDialog& d) {
+                                      auto& s =
+                                          static_cast<purchasing_telas::TfrmCadSolicitacoesComprasSimplificado&>(d);
+                                      qtdeNaSolicitacao = s.edtQtde->text();
+                                      if (s.edtNomeSolicitador->text().trimmed().isEmpty())
+                                          Digitar(s.edtNomeSolicitador, "CAIXA TESTE");
+                                      dialogos.ExpectQuestion("Solicitação de Compra",
+                                                              "Confirma o envio da solicitação de compra?", ui::mrYes);
+                                      // The question comes before the refusal of the item, scripted already.
+                                      if (dialogos.Service().script.size() == 2)
+                                          std::swap(dialogos.Service().script[0], dialogos.Service().script[1]);
+                                      Clicar(s.btnOk);
+                                      if (d.isVisible()) d.reject();
+                                  });
+                                  dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
+                                                                   "Não há estoque disponível no setor p/ vendas");
+                                  DigitarProduto(*j, produto, "3");
+                                  Tecla(Controle<QLineEdit>(*j, "edtQtde"), Qt::Key_Return);
+                                  if (!dialogos.Done()) falhas.push_back("the refusal offers the purchase request");
+                                  if (Id(*j) != 0) falhas.push_back("nothing of the refused item is stored");
+                              }),
+              0);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(qtdeNaSolicitacao.toStdString().substr(0, 1), "3") << qtdeNaSolicitacao.toStdString();
+    EXPECT_EQ(Texto("select list(codigo_produto || ' x' || cast(qtde as integer), '; ') from solicitacoes_compras "
+                    "where id > :u",
+                    {{"u", ultima}}),
+              produto + " x3");
 }
 
 }  // namespace

@@ -230,6 +230,39 @@ protected:
         TPersonalizacao(const TPersonalizacao&) = delete;
         TPersonalizacao& operator=(const TPersonalizacao&) = delete;
     };
+    // Ctrl+Delete on the grid's row of the item, its question answered Ok.
+    // `depois` scripts what the deletion says after the question.
+    static void ExcluirItem(ui::test::ScriptedDialogs& dialogos, TfrmPedido& j, int item,
+                            const std::function<void()>& depois = {}) {
+        QTableView& g = *Grade(j);
+        const QString numero = QString::asprintf("%04d", item);
+        int linha = -1;
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (g.model()->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8("Nº Item"))
+                for (int l = 0; l < g.model()->rowCount(); ++l)
+                    if (g.model()->index(l, c).data().toString() == numero) linha = l;
+        ASSERT_GE(linha, 0) << "item " << item << " in the grid";
+        const QModelIndex i = g.model()->index(linha, 1);
+        g.scrollTo(i);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(i).center());
+        QApplication::processEvents();
+        dialogos.ExpectMessage(ui::MsgIcon::Question, "Confirmação", "Excluir registro?", ui::mrOk);
+        if (depois) depois();
+        QTest::keyClick(&g, Qt::Key_Delete, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    // The stored surcharge, the count of instalments and whether the down
+    // payment plus the instalments make the total: "8,30|1|sim".
+    static std::string Pagamentos(std::int32_t id) {
+        const double diferenca = Numero(
+            "select p.nvalor_ent + coalesce((select sum(c.valor) from roderad_cheques c where c.pedido_id = "
+            "p.id), 0) - p.valorpedido from roderad p where p.id = :id",
+            id);
+        return rtl::Format(
+            "%.2f|%d|%s", Numero("select nvaloracres from roderad where id = :id", id),
+            Valor("select count(*) from roderad_cheques where pedido_id = :id", {{"id", id}}).AsInteger(),
+            std::fabs(diferenca) < 0.005 ? "sim" : "não");
+    }
     static QAction* AcaoDoMenu(QWidget& w, const QString& texto) {
         for (QAction* a : w.findChildren<QAction*>())
             if (a->text() == texto) return a;
@@ -344,8 +377,8 @@ TEST_F(ValoresPedidoProgramaTest, AQuotesSurchargeGoesIntoItsDAVsTotal) {
 }
 
 // A DAV on credit with a down payment and its instalment, then cash: the
-// down payment goes with the instalments, and F8 stores a cash order holding
-// neither. The same for a DAV finalised on credit with its down payment,
+// down payment goes with the instalments, saying so, and F8 stores a cash
+// order holding neither. The same for a DAV finalised on credit with its down payment,
 // reopened from its list and finalised in cash.
 TEST_F(ValoresPedidoProgramaTest, CashLeavesNoDownPaymentBehind) {
     struct Caso {
@@ -381,6 +414,11 @@ TEST_F(ValoresPedidoProgramaTest, CashLeavesNoDownPaymentBehind) {
                 j = Editar(dialogos, principal, kDAV, id, true, falhas);
                 if (!j) return;
             }
+            // What cash takes away is said.
+            dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Valores do pedido",
+                                             "Com a troca da forma de pagamento, os valores do pedido mudaram:\r\n- "
+                                             "a entrada de R$ 5,00 foi retirada (agora R$ 0,00);\r\n- as parcelas "
+                                             "(1, somando R$ ");
             if (!Forma(*j, "00")) return falhas.push_back("cash is chosen");
             if (std::fabs(j->Editor().Documento().Cabecalho().NVALOR_ENT) > 0.00005)
                 falhas.push_back("cash keeps no down payment");
@@ -479,6 +517,162 @@ TEST_F(ValoresPedidoProgramaTest, WhatIsTypedInTheTotalsIsSavedByF2AndDroppedByN
                   esperado);
         EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), "P");
         EXPECT_TRUE(TotalConfere(id));
+    }
+}
+
+// A DAV on the credit card with two items and its 30-day instalment, some
+// with a surcharge the supervisor gave (Ctrl+A, 8,30) and finalised, then
+// reopened from the list: each step that changes an amount the clerk or the
+// supervisor gave says so in words where it happens ("Valores do pedido",
+// naming the step), and what is stored afterwards is what the window showed.
+// Reopened, the card's interest (none) takes the surcharge's place at the
+// first step that computes the totals again; besides, cash drops the
+// instalment, a posting zeroes it, and a deleted item leaves an instalment
+// larger than the total.
+TEST_F(ValoresPedidoProgramaTest, WhatTheProgramChangesOfAGivenAmountIsSaidWhereItHappens) {
+    const std::vector<std::string> produtos = Produtos(3);
+    ASSERT_EQ(produtos.size(), 3u);
+    enum class Passo { GerarParcelas, Dinheiro, LancarItem, ExcluirItem };
+    struct Caso {
+        const char* nome;
+        bool acrescimoEReabertura;  // 8,30 given, finalised and reopened from the list
+        Passo passo;
+        const char* aviso;       // what the step says
+        const char* armazenado;  // surcharge|instalments|payments make the total, once saved
+    };
+    const Caso casos[] = {
+        {"reopened, Gera Parcelas", true, Passo::GerarParcelas,
+         "Com a geração das parcelas, o acréscimo de R$ 8,30 foi retirado (agora R$ 0,00): dê o acréscimo de novo, "
+         "se for o caso.",
+         "0,00|1|sim"},
+        {"reopened, cash", true, Passo::Dinheiro,
+         "Com a troca da forma de pagamento, os valores do pedido mudaram:\r\n- o acréscimo de R$ 8,30 foi retirado "
+         "(agora R$ 0,00): dê o acréscimo de novo, se for o caso;\r\n- as parcelas (1, somando R$ ",
+         "0,00|0|não"},
+        {"reopened, an item posted", true, Passo::LancarItem,
+         "Com o item lançado, os valores do pedido mudaram:\r\n- o acréscimo de R$ 8,30 foi retirado (agora R$ "
+         "0,00): dê o acréscimo de novo, se for o caso;\r\n- as parcelas foram zeradas (somavam R$ ",
+         "0,00|1|não"},
+        {"reopened, an item deleted", true, Passo::ExcluirItem,
+         "Com o item excluído, os valores do pedido mudaram:\r\n- o acréscimo de R$ 8,30 foi retirado (agora R$ "
+         "0,00): dê o acréscimo de novo, se for o caso;\r\n- as parcelas mais a entrada (R$ ",
+         "0,00|1|não"},
+        {"new, an item deleted", false, Passo::ExcluirItem, "Com o item excluído, as parcelas mais a entrada (R$ ",
+         "0,00|1|não"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        std::string finalizado, dita;
+        double total = 0, parcelas = 0;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoDAV(principal);
+            if (!j) return falhas.push_back("no DAV window");
+            DigitarETab(Linha(*j, "dbeCliente"), QString::number(ClienteDemo()));
+            Lancar(*j, produtos[0], "1");
+            Lancar(*j, produtos[1], "1");
+            id = Id(*j);
+            if (id == 0) return falhas.push_back("the first item saves the DAV");
+            if (!Forma(*j, "04")) return falhas.push_back("the credit card is chosen");
+            if (caso.acrescimoEReabertura) {
+                Grade(*j)->setFocus();
+                Tecla(Grade(*j), Qt::Key_A, Qt::ControlModifier);
+                if (!Linha(*j, "edtAcrescimo")->hasFocus()) return falhas.push_back("Ctrl+A opens the surcharge");
+                DigitarETab(Linha(*j, "edtAcrescimo"), "8,30");
+            }
+            ParcelaEm30Dias(*j);
+            if (!dialogos.Done()) return falhas.push_back("what the clerk gives is not announced");
+            if (caso.acrescimoEReabertura) {
+                F8(dialogos, *j, kDAV);
+                finalizado = Pagamentos(id);
+                j = Editar(dialogos, principal, kDAV, id, true, falhas);
+                if (!j) return;
+            }
+            auto dito = [&] {
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Valores do pedido", caso.aviso);
+            };
+            switch (caso.passo) {
+                case Passo::GerarParcelas:
+                    dito();
+                    ParcelaEm30Dias(*j);
+                    break;
+                case Passo::Dinheiro:
+                    dito();
+                    if (!Forma(*j, "00")) falhas.push_back("cash is chosen");
+                    break;
+                case Passo::LancarItem:
+                    dito();
+                    Lancar(*j, produtos[2], "1");
+                    break;
+                case Passo::ExcluirItem:
+                    ExcluirItem(dialogos, *j, 2, dito);
+                    break;
+            }
+            if (!dialogos.Done()) return falhas.push_back("the step says what it changed");
+            dita = "yes";
+            total = j->Editor().Totais().Painel().valorLiquido;
+            parcelas = j->Editor().Parcelas().TotalParcelas();
+            Linha(*j, "edtCodigoProduto")->setFocus();
+            Tecla(nullptr, Qt::Key_F2);
+            if (j->Editor().AlteracoesPendentes()) falhas.push_back("F2 saves");
+        });
+        Conferir(falhas, dialogos);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(dita, "yes");
+        if (caso.acrescimoEReabertura) {
+            EXPECT_EQ(finalizado, "8,30|1|sim") << "finalised with the surcharge given";
+        }
+        EXPECT_EQ(Pagamentos(id), caso.armazenado);
+        EXPECT_NEAR(Numero("select valorpedido from roderad where id = :id", id), total, 0.005)
+            << "the stored total is the one shown";
+        EXPECT_NEAR(Numero("select coalesce(sum(valor), 0) from roderad_cheques where pedido_id = :id", id), parcelas,
+                    0.005)
+            << "the stored instalments are the ones shown";
+        EXPECT_TRUE(TotalConfere(id));
+    }
+}
+
+// A surcharge the supervisor unlocks (Ctrl+A) and the clerk types (once, or
+// typed over before the box is left), the DAV then finalised with F8: the
+// system log's row of the unlocking names the surcharge stored, not the one
+// the box held when it was unlocked.
+TEST_F(ValoresPedidoProgramaTest, TheLogRowOfAnUnlockedSurchargeNamesTheSurchargeStored) {
+    struct Caso {
+        const char* nome;
+        std::vector<QString> digitados;  // each typed over the one before
+        const char* armazenado;
+    };
+    const Caso casos[] = {{"typed once", {"5,00"}, "5,00"}, {"typed twice", {"5,00", "7,00"}, "7,00"}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = DAVComItem(principal, id, falhas);
+            if (!j) return;
+            Grade(*j)->setFocus();
+            Tecla(Grade(*j), Qt::Key_A, Qt::ControlModifier);
+            if (!Linha(*j, "edtAcrescimo")->hasFocus()) return falhas.push_back("Ctrl+A opens the surcharge");
+            for (const QString& valor : caso.digitados) {
+                Linha(*j, "edtAcrescimo")->selectAll();
+                Digitar(Linha(*j, "edtAcrescimo"), valor);
+            }
+            Tecla(Linha(*j, "edtAcrescimo"), Qt::Key_Tab);
+            F8(dialogos, *j, kDAV);
+        });
+        Conferir(falhas, dialogos);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(rtl::Format("%.2n", Numero("select nvaloracres from roderad where id = :id", id)), caso.armazenado);
+        const std::string numero =
+            rtl::Format("Nº %.10d", Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger());
+        EXPECT_EQ(Texto("select coalesce(list(substring(observacoes from position('Acrescimo' in observacoes)), ' "
+                        "# '), '') from log_sys where tipo = '02' and observacoes containing :n and observacoes "
+                        "containing 'Acrescimo no Sub Total'",
+                        {{"n", numero}}),
+                  std::string("Acrescimo no Sub Total de: (") + caso.armazenado + "), autorizado por: (ADMINISTRADOR)");
     }
 }
 

@@ -249,9 +249,12 @@ public:
             v = valor.toDouble();
         else if (!rtl::TryStrToFloat(valor.toString().trimmed().toStdString(), v))
             return false;
+        editor_.MotivoValores("a parcela alterada");
         linha->atual.VALOR = v;
         linha->MarcarAlterada();
         editor_.Parcelas().AtualizarResumoParcelas();
+        // The value is the clerk's; what it does to the surcharge is said.
+        editor_.AceitarValores(TValorDado::Parcelas);
         Q_EMIT dataChanged(index(indice.row(), 0), index(indice.row(), 2));
         if (aoAlterar) aoAlterar();
         return true;

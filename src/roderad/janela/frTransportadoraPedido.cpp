@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "brevanto/uExceptionsApp.h"
 #include "forms/qvIconeBusca.h"
 #include "rtl/Format.h"
 #include "ui/DialogService.h"
@@ -182,6 +183,12 @@ void TfmeTransportadoraPedido::SairFrete() {
         Mostrar();
         return;
     }
+    // A freight that takes the order past its bounds is refused here, naming
+    // the box; the focus and the typing stay for the clerk to correct.
+    if (const std::optional<std::string> limite =
+            editor_.Totais().LimiteDoTotal(editor_.Totais().Painel().acrescimo, valor))
+        throw app::EValidationError("Valor Frete: " + *limite + " Corrija o frete; nada foi alterado.");
+    editor_.MotivoValores("o frete digitado");
     Alterar([this, valor](TPedidoCabecalho& c) {
         c.VR_FRETE = valor;
         AplicarFrete(c);

@@ -137,6 +137,9 @@ void TExibicaoJanelaPedido::MostrarTotais() {
     c_.lblQtdeItens->setText(QString("Itens: %1").arg(t.qtdeItens));
     c_.fmeItens->MostrarRodape();
     c_.lblRodapeTotal->setText(Valor(t.valorLiquido));
+    // Every step the window shows passes here: what it changed of an amount
+    // the clerk gave is said, the boxes already showing the new values.
+    editor_.AnunciarValoresAlterados();
 }
 
 void TExibicaoJanelaPedido::MostrarCondicoes(bool visivel) {

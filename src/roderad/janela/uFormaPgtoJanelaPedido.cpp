@@ -9,7 +9,6 @@
 #include "fmPedidoControles.h"
 #include "roderad/pedido/uEditorPedido.h"
 #include "roderad/pedido/uFormaPgtoPedido.h"
-#include "rtl/Format.h"
 #include "uAmbienteJanelaPedido.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
@@ -102,8 +101,6 @@ void TFormaPgtoJanelaPedido::Selecionar() {
     regras_->indice = c_.cboFormasPgto->currentIndex();
     if (regras_->indice >= 0 && regras_->indice < static_cast<int>(regras_->lista.size()))
         editor_.Documento().Cabecalho().FORMAPGTO = regras_->lista[regras_->indice].codigo;
-    // The surcharge before the change: one the change takes away is said.
-    const double acrescimo = editor_.Totais().Painel().acrescimo;
     try {
         regras_->ConfirmarFormaPgto();
     } catch (...) {
@@ -120,13 +117,8 @@ void TFormaPgtoJanelaPedido::Selecionar() {
     // supervisor, until the list is unlocked (Ctrl+F).
     if (!regras_->listaHabilitada) c_.cboFormasPgto->setEnabled(false);
     servicos_.selecionarEndereco();
+    // Showing the order says what the change did to the amounts the clerk gave.
     servicos_.mostrar();
-    const double agora = editor_.Totais().Painel().acrescimo;
-    if (acrescimo > 0.005 && agora < acrescimo - 0.005)
-        ui::ShowMessageBox(rtl::Format("O acréscimo de R$ %s foi retirado com a troca da forma de pagamento (agora "
-                                       "R$ %s). Dê o acréscimo de novo, se for o caso.",
-                                       rtl::FormatFloat("#,##0.00", acrescimo), rtl::FormatFloat("#,##0.00", agora)),
-                           "Forma de pagamento", ui::MsgIcon::Warning, ui::mbOk);
 }
 
 }  // namespace roderad

@@ -84,29 +84,16 @@ void TTotaisJanelaPedido::EntrarDescontoSubtotal() {
 
 void TTotaisJanelaPedido::SairValorEntrada() {
     if (mostrando_ || !PodeAlterar()) return;
-    auto& c = editor_.Documento().Cabecalho();
-    const double valor = fmeTotais_->ValorEntrada();
-    if (std::fabs(valor - c.NVALOR_ENT) > 0.0001) {
-        // PedidoNVALOR_ENTValidate: a down payment above the net value is
-        // refused; the order keeps the one it had and the box its typing.
-        ValidarValorEntrada(valor, editor_.Totais().Painel().valorLiquido);
-        editor_.Documento().EditarCabecalho();
-        c.NVALOR_ENT = valor;
-        // The average term and the instalments' base count the down payment.
-        editor_.Parcelas().AtualizarResumoParcelas();
-    }
+    // A down payment the order or its payment method does not take is
+    // refused here, naming the box; the order keeps the one it had and the
+    // box its typing.
+    editor_.Parcelas().DefinirEntrada(fmeTotais_->ValorEntrada());
     servicos_.mostrar();
     // Leaving the down payment: the delivery type comes next (when the keyboard left the box).
     if (QApplication::mouseButtons() == Qt::NoButton)
         if (auto* tipoEntrega = janela_.findChild<QWidget*>("cboTipoEntrega");
             tipoEntrega && tipoEntrega->isVisible() && tipoEntrega->isEnabled())
             tipoEntrega->setFocus();
-}
-
-void TTotaisJanelaPedido::LerTotais() {
-    TPainelTotais& t = editor_.Totais().Painel();
-    if (t.descontoSubtotalHabilitado) t.descontoSubtotal = fmeTotais_->DescontoSubtotal();
-    if (t.acrescimoHabilitado) t.acrescimo = fmeTotais_->Acrescimo();
 }
 
 void TTotaisJanelaPedido::SairDescontoSubtotal() {
@@ -123,8 +110,11 @@ void TTotaisJanelaPedido::SairDescontoSubtotal() {
 
 void TTotaisJanelaPedido::SairAcrescimo() {
     if (mostrando_ || !editor_.Totais().Painel().acrescimoHabilitado) return;
-    LerTotais();
-    editor_.Descontos().SairAcrescimo();
+    TPainelTotais& t = editor_.Totais().Painel();
+    if (t.descontoSubtotalHabilitado) t.descontoSubtotal = fmeTotais_->DescontoSubtotal();
+    // A surcharge the order cannot take is refused here, naming the box, and
+    // the focus stays in it.
+    editor_.Descontos().SairAcrescimo(fmeTotais_->Acrescimo());
     servicos_.mostrar();
 }
 

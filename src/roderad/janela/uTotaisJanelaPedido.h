@@ -50,8 +50,6 @@ private:
     void SairDescontoSubtotal();
     void SairAcrescimo();
     void SairValorEntrada();
-    // The subtotal discount and the surcharge as typed, where they are open.
-    void LerTotais();
     bool PodeAlterar() const;
 
     QWidget& janela_;

@@ -26,21 +26,25 @@ using namespace editor_pedido;
 
 // ---- TLogSysTemp -------------------------------------------------------------------
 
-void TLogSysTemp::Adicionar(const std::string& chave, const std::string& texto, std::function<bool()> vigente) {
+void TLogSysTemp::Adicionar(const std::string& chave, const std::string& texto, std::function<bool()> vigente,
+                            std::function<std::string()> textoGravado) {
     for (std::size_t i = 0; i < itens_.size(); ++i)
         if (itens_[i].first == chave) {
             itens_[i].second = texto;
             vigentes_[i] = std::move(vigente);
+            textosGravados_[i] = std::move(textoGravado);
             return;
         }
     itens_.emplace_back(chave, texto);
     vigentes_.push_back(std::move(vigente));
+    textosGravados_.push_back(std::move(textoGravado));
 }
 
 std::vector<std::pair<std::string, std::string>> TLogSysTemp::Vigentes() const {
     std::vector<std::pair<std::string, std::string>> r;
     for (std::size_t i = 0; i < itens_.size(); ++i)
-        if (!vigentes_[i] || vigentes_[i]()) r.push_back(itens_[i]);
+        if (!vigentes_[i] || vigentes_[i]())
+            r.emplace_back(itens_[i].first, textosGravados_[i] ? textosGravados_[i]() : itens_[i].second);
     return r;
 }
 
@@ -80,6 +84,7 @@ void TEditorPedido::NovoDocumento(std::int32_t estacao) {
     acrescimoArmazenado_ = false;
     entrada_.LimparEntradaItem();
     totais_.AtualizarTotais();
+    AceitarValores();
 }
 
 void TEditorPedido::CarregarDocumento(const TPedidoCabecalho& cabecalho, const std::vector<TItemPedidoLinha>& itens,
@@ -104,6 +109,11 @@ void TEditorPedido::CarregarDocumento(const TPedidoCabecalho& cabecalho, const s
         throw;
     }
     estado_.FCarregando = false;
+    AceitarValores();
+    // The surcharge stored with the order is the order's, however it came
+    // (a supervisor's, or a method's interest computed then): a step that
+    // changes it says so.
+    valoresDados_.acrescimoDado = valoresDados_.acrescimoDado || std::fabs(cabecalho.NVALORACRES) > 0.00005;
 }
 
 bool TEditorPedido::PodeAlterar() const {
@@ -169,6 +179,7 @@ void TEditorPedido::DescartarPedido() {
     entrada_.LimparEntradaItem();
     totais_.DefinirValorBruto(0);
     estado_.FCancelandoPedido = false;
+    AceitarValores();
 }
 
 void TEditorPedido::DesfazerAlteracoes() {
@@ -186,6 +197,7 @@ void TEditorPedido::DesfazerAlteracoes() {
         acrescimoManual_ = false;
         acrescimoArmazenado_ = false;
         totais_.AtualizarTotais();
+        AceitarValores();
         return;
     }
     documento_.DescartarPendentes();
@@ -197,6 +209,9 @@ void TEditorPedido::DesfazerAlteracoes() {
     acrescimoArmazenado_ = std::fabs(documento_.Cabecalho().NVALORACRES) > 0.00005;
     totais_.Painel().acrescimo = documento_.Cabecalho().NVALORACRES;
     totais_.AtualizarTotais();
+    AceitarValores();
+    valoresDados_.acrescimoDado =
+        valoresDados_.acrescimoDado || std::fabs(documento_.Cabecalho().NVALORACRES) > 0.00005;
 }
 
 void TEditorPedido::RestaurarClienteEFormaGravados() {
@@ -230,8 +245,123 @@ bool TEditorPedido::AlteracoesPendentes() {
     return !documento_.SomenteLeitura() && PodeAlterar() && totais_.DiferemDoCabecalho();
 }
 
+// ---- the amount gate ---------------------------------------------------------------------
+
+TValoresDados TEditorPedido::ValoresDados() const {
+    TValoresDados v;
+    v.acrescimoDado = acrescimoManual_ || acrescimoArmazenado_;
+    v.acrescimo = totais_.Painel().acrescimo;
+    v.entrada = documento_.Cabecalho().NVALOR_ENT;
+    long double soma = v.entrada;
+    bool positivas = true;
+    for (const auto& l : documento_.LinhasParcelas()) {
+        if (l.Excluida()) continue;
+        v.parcelas.push_back(l.atual.VALOR);
+        soma += l.atual.VALOR;
+        if (l.atual.VALOR <= 0.005) positivas = false;
+    }
+    v.conferem = !v.parcelas.empty() && positivas && std::fabs(soma - totais_.Painel().valorLiquido) <= 0.005L;
+    return v;
+}
+
+void TEditorPedido::MotivoValores(const std::string& motivo) { motivoValores_ = motivo; }
+
+void TEditorPedido::AceitarValores(TValorDado valor) {
+    const TValoresDados agora = ValoresDados();
+    switch (valor) {
+        case TValorDado::Acrescimo:
+            valoresDados_.acrescimoDado = agora.acrescimoDado;
+            valoresDados_.acrescimo = agora.acrescimo;
+            return;
+        case TValorDado::Entrada:
+            valoresDados_.entrada = agora.entrada;
+            break;
+        case TValorDado::Parcelas:
+            valoresDados_.parcelas = agora.parcelas;
+            break;
+    }
+    // The clerk's own payments: whether they add up is the clerk's to see.
+    valoresDados_.conferem = agora.conferem;
+}
+
+void TEditorPedido::AceitarValores() {
+    valoresDados_ = ValoresDados();
+    motivoValores_.clear();
+}
+
+void TEditorPedido::AnunciarValoresAlterados() {
+    if (estado_.FCarregando) return;
+    const TValoresDados antes = valoresDados_;
+    const TValoresDados agora = ValoresDados();
+    valoresDados_ = agora;
+    // A surcharge given stays given while nothing changes it.
+    if (antes.acrescimoDado && std::fabs(antes.acrescimo - agora.acrescimo) <= 0.005)
+        valoresDados_.acrescimoDado = true;
+    const std::string motivo = motivoValores_.empty() ? std::string("a alteração do pedido") : motivoValores_;
+    motivoValores_.clear();
+    auto reais = [](long double v) { return "R$ " + rtl::FormatFloat("#,##0.00", static_cast<double>(v)); };
+    auto difere = [](long double a, long double b) { return std::fabs(a - b) > 0.005L; };
+    auto soma = [](const std::vector<double>& valores) {
+        long double s = 0;
+        for (double v : valores) s += v;
+        return s;
+    };
+    std::vector<std::string> frases;
+    if (antes.acrescimoDado && difere(antes.acrescimo, agora.acrescimo))
+        frases.push_back(
+            agora.acrescimo < antes.acrescimo
+                ? rtl::Format("o acréscimo de %s foi retirado (agora %s): dê o acréscimo de novo, se for "
+                              "o caso",
+                              reais(antes.acrescimo), reais(agora.acrescimo))
+                : rtl::Format("o acréscimo de %s passou a %s", reais(antes.acrescimo), reais(agora.acrescimo)));
+    if (difere(antes.entrada, agora.entrada))
+        frases.push_back(
+            agora.entrada < antes.entrada
+                ? rtl::Format("a entrada de %s foi retirada (agora %s)", reais(antes.entrada), reais(agora.entrada))
+                : rtl::Format("a entrada de %s passou a %s", reais(antes.entrada), reais(agora.entrada)));
+    bool parcelasMudaram = antes.parcelas.size() != agora.parcelas.size();
+    for (std::size_t k = 0; !parcelasMudaram && k < agora.parcelas.size(); ++k)
+        parcelasMudaram = difere(antes.parcelas[k], agora.parcelas[k]);
+    if (parcelasMudaram) {
+        const bool zeradas =
+            std::all_of(agora.parcelas.begin(), agora.parcelas.end(), [](double v) { return std::fabs(v) <= 0.005; });
+        if (agora.parcelas.empty())
+            frases.push_back(rtl::Format("as parcelas (%d, somando %s) foram retiradas",
+                                         static_cast<int>(antes.parcelas.size()), reais(soma(antes.parcelas))));
+        else if (zeradas)
+            frases.push_back(rtl::Format("as parcelas foram zeradas (somavam %s): gere as parcelas de novo",
+                                         reais(soma(antes.parcelas))));
+        else
+            frases.push_back(rtl::Format("as parcelas passaram a somar %s (somavam %s)", reais(soma(agora.parcelas)),
+                                         reais(soma(antes.parcelas))));
+    } else if (antes.conferem && !agora.conferem && !agora.parcelas.empty()) {
+        frases.push_back(rtl::Format(
+            "as parcelas mais a entrada (%s) não conferem mais com o total do pedido (%s): gere as parcelas de novo",
+            reais(soma(agora.parcelas) + agora.entrada), reais(totais_.Painel().valorLiquido)));
+    }
+    if (frases.empty()) return;
+    std::string texto = "Com " + motivo + ", ";
+    if (frases.size() == 1) {
+        texto += frases.front() + ".";
+    } else {
+        texto += "os valores do pedido mudaram:";
+        for (std::size_t k = 0; k < frases.size(); ++k)
+            texto += "\r\n- " + frases[k] + (k + 1 < frases.size() ? ";" : ".");
+    }
+    ui::ShowMessageBox(texto, "Valores do pedido", ui::MsgIcon::Warning, ui::mbOk);
+}
+
 void TEditorPedido::Salvar() {
-    if (ambiente_.salvamento) ambiente_.salvamento->Salvar(*this);
+    if (!ambiente_.salvamento) return;
+    // The save computes the totals again from the document: a change that
+    // brings to an amount the clerk gave is said before anything is written.
+    const double acrescimo = totais_.Painel().acrescimo;
+    totais_.AtualizarTotais();
+    if (std::fabs(totais_.Painel().acrescimo - acrescimo) > 0.005) {
+        if (motivoValores_.empty()) MotivoValores("o salvamento");
+        AnunciarValoresAlterados();
+    }
+    ambiente_.salvamento->Salvar(*this);
 }
 
 }  // namespace roderad

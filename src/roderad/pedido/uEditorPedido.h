@@ -198,24 +198,48 @@ struct TEstadoPedido {
     std::vector<rtl::TDateTime> FChequesLancados;
 };
 
+// The amounts a clerk or supervisor gave the order, as the amount gate
+// (TEditorPedido::AnunciarValoresAlterados) compares them: the surcharge when
+// it is a hand one (typed in this window) or the one the order was stored
+// with (the interest a method computes in this window is the program's own),
+// the down payment, the live instalments' values and whether the
+// instalments plus the down payment add up to the order's total.
+struct TValoresDados {
+    bool acrescimoDado = false;
+    double acrescimo = 0;
+    double entrada = 0;
+    std::vector<double> parcelas;
+    bool conferem = false;
+};
+
+// What an amount of the order is, for a step that sets it as the clerk asked
+// (TEditorPedido::AceitarValores): the gate then says nothing of it.
+enum class TValorDado { Acrescimo, Entrada, Parcelas };
+
 // Notes of the options a supervisor authorised, written to the system log
 // (type "02") by the next save; a note under a key already present replaces
 // it. A note about a value the order may lose before it is saved (a subtotal
 // discount) carries the test of whether the order still holds it, and the
-// save writes only the notes that hold (Vigentes).
+// save writes only the notes that hold (Vigentes). A note that names a value
+// the save stores (the surcharge a supervisor unlocked) carries how to write
+// it from what is stored, so the row names the value stored, never one typed
+// and refused or changed afterwards.
 class TLogSysTemp {
 public:
-    void Adicionar(const std::string& chave, const std::string& texto, std::function<bool()> vigente = {});
+    void Adicionar(const std::string& chave, const std::string& texto, std::function<bool()> vigente = {},
+                   std::function<std::string()> textoGravado = {});
     const std::vector<std::pair<std::string, std::string>>& Itens() const { return itens_; }
     std::vector<std::pair<std::string, std::string>> Vigentes() const;
     void Limpar() {
         itens_.clear();
         vigentes_.clear();
+        textosGravados_.clear();
     }
 
 private:
     std::vector<std::pair<std::string, std::string>> itens_;
-    std::vector<std::function<bool()>> vigentes_;  // one per note; empty: it always holds
+    std::vector<std::function<bool()>> vigentes_;               // one per note; empty: it always holds
+    std::vector<std::function<std::string()>> textosGravados_;  // one per note; empty: its text as added
 };
 
 // The window's own dialogs, which the editor opens through these functions
@@ -336,6 +360,11 @@ public:
     void AtualizarTotalParcelas();
     // Leaving the days box: the due date is today plus the days.
     void SairQtdeDiasCheque();
+    // The down payment typed in its box ("Valor Entrada"): refused in words
+    // naming the box, before anything changes, when the payment method is
+    // paid at once (cash, PIX: no down payment) or when it passes the net
+    // value; otherwise it is the order's, and the average term follows it.
+    void DefinirEntrada(double valor);
 
 private:
     void PostarParcela(TParcelaPedido parcela, bool nova);
@@ -387,6 +416,10 @@ public:
     void HabilitarAcrescimo();         // Ctrl+A
     // Leaving the payment-term surcharge box.
     void SairAcrescimo();
+    // The same with `digitado` typed in it: a negative surcharge, or one that
+    // takes the order past its bounds (uValoresPedido), is refused in words
+    // naming the box before anything changes; otherwise it is the order's.
+    void SairAcrescimo(double digitado);
     // Leaving the items' surcharge box: a negative surcharge is refused.
     void SairAcrescimoItens();
 
@@ -522,6 +555,10 @@ public:
     // Whether the surcharge or the subtotal discount shown differs from the
     // header's (to the cent).
     bool DiferemDoCabecalho();
+    // The refusal of a surcharge or a freight that would take the order past
+    // its bounds (the order's total computed with them in place of the
+    // header's); none within them.
+    std::optional<std::string> LimiteDoTotal(double acrescimo, double frete) const;
     // A step that prices the items again drops the subtotal discount: one
     // given is dropped saying so (`porque`: what dropped it, "o item lançado").
     void RetirarDescontoSubtotal(const std::string& porque);
@@ -710,6 +747,28 @@ public:
     // order leaves this one's surcharge as it is).
     bool& AcrescimoManual() { return acrescimoManual_; }
 
+    // ---- the amount gate
+    // Every change the program makes to an amount the clerk or supervisor
+    // gave (TValoresDados) is said here, in one warning box ("Valores do
+    // pedido") naming what made it ("Com a geração das parcelas, ..."): the
+    // payment method, the instalments, a posting, a deletion, a reopening, a
+    // save. The window runs it whenever it shows the totals, and a save whose
+    // totals computed again change the surcharge before it writes (no box
+    // waits while a row is held), so
+    // a path added later is held without being named here. A step that sets
+    // an amount as the clerk asked accepts it (AceitarValores); anything else
+    // that changes it since the last look is said. Nothing while an order is
+    // being loaded.
+    void AnunciarValoresAlterados();
+    // What made the next change (the last step named since the gate last
+    // looked): "a troca da forma de pagamento", "o item excluído"...
+    void MotivoValores(const std::string& motivo);
+    // The amount as it stands now is the clerk's: the gate compares with it from here on.
+    void AceitarValores(TValorDado valor);
+    // Every amount as it stands now (a new, loaded or discarded order).
+    void AceitarValores();
+    TValoresDados ValoresDados() const;
+
     // ---- save
     void Salvar();
 
@@ -756,6 +815,9 @@ private:
     // carries no interest: there it is a hand one, which only the clerk
     // changes. A method that computes interest takes its place.
     bool acrescimoArmazenado_ = false;
+    // The amount gate's last look, and what made the changes since.
+    TValoresDados valoresDados_;
+    std::string motivoValores_;
 };
 
 }  // namespace roderad

@@ -108,6 +108,7 @@ void TEditorDescontos::BloquearDescontoSubtotal() {
 }
 
 void TEditorDescontos::SairDescontoSubtotal(double digitado) {
+    e_.MotivoValores("o desconto no subtotal");
     const TPainelTotais& t = e_.totais_.Painel();
     // Refused before anything changes: the order keeps the discount it had,
     // and the box the clerk's typing to correct.
@@ -419,10 +420,15 @@ void TEditorDescontos::HabilitarAcrescimo() {
     e_.totais_.Painel().prazoMedio = 0;
     e_.foco_ = TCampoPedido::Acrescimo;
     e_.AcrescimoManual() = true;
-    e_.logSysTemp_.Adicionar("actHabilitaAcrescimoExecute",
-                             "Acrescimo no Sub Total de: (" +
-                                 rtl::FormatFloat("#,##0.00", e_.totais_.Painel().acrescimo) + "), autorizado por: (" +
-                                 *nome + ")");
+    // The save's row names the surcharge it stores (the header's, once the
+    // totals went into it), not the one in the box when it was unlocked.
+    auto texto = [quem = *nome](double acrescimo) {
+        return "Acrescimo no Sub Total de: (" + rtl::FormatFloat("#,##0.00", acrescimo) + "), autorizado por: (" +
+               quem + ")";
+    };
+    const TDocumentoPedido* documento = &e_.documento_;
+    e_.logSysTemp_.Adicionar("actHabilitaAcrescimoExecute", texto(e_.totais_.Painel().acrescimo), {},
+                             [texto, documento] { return texto(documento->Cabecalho().NVALORACRES); });
 }
 
 void TEditorDescontos::SairAcrescimoItens() {
@@ -433,8 +439,28 @@ void TEditorDescontos::SairAcrescimoItens() {
 }
 
 void TEditorDescontos::SairAcrescimo() {
+    e_.MotivoValores("o acréscimo digitado");
     e_.totais_.Painel().acrescimoHabilitado = false;
     e_.totais_.RecalcularValorLiquido();
+    e_.AceitarValores(TValorDado::Acrescimo);
+}
+
+void TEditorDescontos::SairAcrescimo(double digitado) {
+    // Refused before anything changes: the order keeps its surcharge, and the
+    // box the clerk's typing to correct.
+    if (digitado < -kTol) {
+        e_.foco_ = TCampoPedido::Acrescimo;
+        throw app::EValidationError("Acréscimo: " + rtl::FormatFloat("#,##0.00", digitado) +
+                                    " não é um acréscimo aceito. O acréscimo não pode ser negativo; nada foi "
+                                    "alterado.");
+    }
+    if (const std::optional<std::string> limite =
+            e_.totais_.LimiteDoTotal(digitado, e_.documento_.Cabecalho().VR_FRETE)) {
+        e_.foco_ = TCampoPedido::Acrescimo;
+        throw app::EValidationError("Acréscimo: " + *limite + " Corrija o acréscimo; nada foi alterado.");
+    }
+    e_.totais_.Painel().acrescimo = digitado;
+    SairAcrescimo();
 }
 
 }  // namespace roderad

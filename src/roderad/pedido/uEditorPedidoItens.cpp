@@ -99,6 +99,8 @@ void TEditorItens::ExcluirItem(std::int32_t itemId) {
             throw core::EOperacaoInvalida(
                 "Não é possível excluir uma mercadoria lançada. Por favor, use a opção Cancelar Item.");
     }
+    // What the smaller total does to the instalments given is said by the amount gate.
+    e_.MotivoValores("o item excluído");
     e_.documento_.ExcluirItem(itemId);
     AposExcluirItem();
 }

@@ -143,7 +143,8 @@ void TEditorLancamento::LancarItem() {
     // 12.
     r.DescontoMax = m < 0 ? 0 : m;
     r.DescontoAnt = d;
-    // 13.
+    // 13. (The instalments zeroed are said by the amount gate.)
+    e_.MotivoValores("o item lançado");
     e_.parcelas_.ZerarParcelas();
     // 14.
     if (d > kTol) e_.totais_.RetirarDescontoSubtotal("o item lançado com desconto");
@@ -221,11 +222,11 @@ void TEditorLancamento::ValidarProduto(const TProdutoPedido& produto, double qua
 void TEditorLancamento::VerificarVendaEEstoque(const TProdutoPedido& produto, double desconto, double valorUnit,
                                                double quantidade) {
     // The form's sale check; a product it refuses for want of stock first
-    // offers its purchase request.
+    // offers its purchase request, for the quantity the clerk typed.
     try {
         e_.formulario_->ValidarVendaProduto(*this, produto, desconto, valorUnit, quantidade);
     } catch (const ENaoPodeVenderProduto&) {
-        e_.formulario_->VerificarEstoque(*this, produto, 1);
+        e_.formulario_->VerificarEstoque(*this, produto, quantidade);
         throw;
     }
     // The shortage alert; a failure of the purchase request lets the clerk go on.

@@ -20,6 +20,7 @@
 #include "ui/DialogService.h"
 
 #include "uEditorPedidoInterno.h"
+#include "uFormaPgtoPedido.h"
 
 namespace roderad {
 
@@ -93,6 +94,26 @@ void TEditorParcelas::AtualizarTotalParcelas() {
     e_.totais_.Painel().parcelado = e_.documento_.QtdeParcelas() > 0 ? TotalParcelas() : 0;
 }
 
+void TEditorParcelas::DefinirEntrada(double valor) {
+    TPedidoCabecalho& c = e_.documento_.Cabecalho();
+    if (std::fabs(valor - c.NVALOR_ENT) <= 0.0001) return;
+    if (e_.PagamentoAVista() && std::fabs(valor) > 0.0001) {
+        e_.foco_ = TCampoPedido::Nenhum;
+        throw app::EValidationError(
+            rtl::Format("Valor Entrada: a forma de pagamento %s - %s é paga à vista e não "
+                        "aceita entrada; nada foi alterado.",
+                        e_.formaPgto_->codigo, Trim(e_.formaPgto_->descricao)));
+    }
+    // PedidoNVALOR_ENTValidate: a down payment above the net value is refused.
+    ValidarValorEntrada(valor, e_.totais_.Painel().valorLiquido);
+    e_.MotivoValores("a entrada digitada");
+    e_.documento_.EditarCabecalho();
+    c.NVALOR_ENT = valor;
+    // The average term and the instalments' base count the down payment.
+    AtualizarResumoParcelas();
+    e_.AceitarValores(TValorDado::Entrada);
+}
+
 void TEditorParcelas::SairQtdeDiasCheque() { painel_.dataCheque = rtl::Now() + painel_.qtdeDiasCheque; }
 
 void TEditorParcelas::PostarParcela(TParcelaPedido parcela, bool nova) {
@@ -125,6 +146,7 @@ void TEditorParcelas::AdicionarParcela() {
     if (painel_.modo == 0 && std::find(e_.estado_.FChequesLancados.begin(), e_.estado_.FChequesLancados.end(), dia) !=
                                  e_.estado_.FChequesLancados.end())
         throw rtl::Exception("Prazo já lançado!");
+    e_.MotivoValores("a parcela lançada");
     if (painel_.modo == 2) {
         for (int k = 0; k < painel_.qtdeParcelas; ++k) {
             TParcelaPedido p;
@@ -140,12 +162,15 @@ void TEditorParcelas::AdicionarParcela() {
         PostarParcela(p, true);
     }
     AtualizarResumoParcelas();
+    e_.AceitarValores(TValorDado::Parcelas);
     e_.foco_ = painel_.modo == 2 ? TCampoPedido::QtdeParcelas : TCampoPedido::QtdeDiasCheque;
     painel_.valorCheque = 0;
     painel_.qtdeDiasCheque = 0;
 }
 
 void TEditorParcelas::LimparParcelas() {
+    // The instalments go as the clerk asked; the down payment going with them is said.
+    e_.MotivoValores("a limpeza das parcelas");
     ++e_.estado_.FBloqueioCheques;
     e_.documento_.ExcluirParcelas();
     --e_.estado_.FBloqueioCheques;
@@ -155,6 +180,7 @@ void TEditorParcelas::LimparParcelas() {
     e_.totais_.Painel().prazoMedio = 0;
     SairQtdeDiasCheque();
     e_.totais_.RecalcularValorLiquido();
+    e_.AceitarValores(TValorDado::Parcelas);
 }
 
 double TEditorParcelas::DistribuirParcelas() {
@@ -230,6 +256,9 @@ double TEditorParcelas::TotalJurosParcelas() const {
 void TEditorParcelas::GerarParcelas() {
     if (e_.documento_.QtdeParcelas() == 0)
         throw rtl::Exception("Não é possível gerar os cheques. Não há cheques lançados");
+    // The instalments' values are the clerk's request; the surcharge the
+    // method's interest puts in place of one given is said.
+    e_.MotivoValores("a geração das parcelas");
     const bool composto = e_.ambiente_.parametros.calcularJurosComposto;
     if (composto) {
         ZerarParcelas();
@@ -248,6 +277,7 @@ void TEditorParcelas::GerarParcelas() {
             DistribuirParcelas();
     }
     e_.totais_.Painel().parcelado = TotalParcelas();
+    e_.AceitarValores(TValorDado::Parcelas);
 }
 
 }  // namespace roderad

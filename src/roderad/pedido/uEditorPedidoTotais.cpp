@@ -169,6 +169,15 @@ void TEditorTotais::RetirarDescontoSubtotal(const std::string& porque) {
                        "Desconto no subtotal", ui::MsgIcon::Warning, ui::mbOk);
 }
 
+std::optional<std::string> TEditorTotais::LimiteDoTotal(double acrescimo, double frete) const {
+    const TSomasItens s = SomarItens(e_.Regras(), e_.documento_);
+    TPedidoCabecalho c = e_.documento_.Cabecalho();
+    c.NVALORACRES = acrescimo;
+    c.VR_FRETE = frete;
+    c.NVALORDESC = e_.visao_.GetValorDesconto();
+    return LimitePedido(std::max(s.valorBruto, static_cast<double>(TotalPedido(s, c))));
+}
+
 void TEditorTotais::TransferirTotaisCabecalho() {
     auto& c = e_.documento_.Cabecalho();
     c.NVALORBRUTO = painel_.valorPedido;

@@ -225,6 +225,7 @@ void TRegrasFormaPgto::ConfirmarFormaPgto() {
     std::optional<TFormaPgtoPedido> forma = ambiente_.forma ? ambiente_.forma(codigo) : std::nullopt;
     editor_.DefinirFormaPgto(forma);
     FFormaPgtoAlterada = !editor_.Estado().FCarregando && indice != FIndiceFormaPgtoAnterior;
+    if (FFormaPgtoAlterada) editor_.MotivoValores("a troca da forma de pagamento");
     IAutorizacoesPedido& aut = *editor_.Ambiente().autorizacoes;
 
     if (FFormaPgtoAlterada) {

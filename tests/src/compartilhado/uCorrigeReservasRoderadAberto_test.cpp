@@ -192,14 +192,14 @@ TEST_F(CorrigeReservasTest, TheConclusionNamesTheFailedDocuments) {
     std::string vinte;
     for (int i = 1; i <= 20; ++i) vinte += rtl::Format(i > 1 ? ", %.6d" : "%.6d", i);
     const Caso casos[] = {
-        {"none failed", R{3, 0, {}, {}}, "Operação concluída com êxito"},
-        {"named by kind and number", R{14, 2, {12, 12}, {"DAV 000012", "PV 000012"}},
+        {"none failed", R{3, 0, {}, {}, {}}, "Operação concluída com êxito"},
+        {"named by kind and number", R{14, 2, {12, 12}, {"DAV 000012", "PV 000012"}, {}},
          "Operação concluída com falhas: 2 de 14 documento(s) não puderam ser reservados (DAV 000012, PV 000012). "
          "Verifique o log do sistema"},
-        {"two failed", R{14, 2, {12, 345}, {}},
+        {"two failed", R{14, 2, {12, 345}, {}, {}},
          "Operação concluída com falhas: 2 de 14 documento(s) não puderam ser reservados (000012, 000345). Verifique o "
          "log do sistema"},
-        {"a long list is cut", R{30, 21, muitos, {}},
+        {"a long list is cut", R{30, 21, muitos, {}, {}},
          "Operação concluída com falhas: 21 de 30 documento(s) não puderam ser reservados (" + vinte +
              ", ...). Verifique o log do sistema"},
     };
