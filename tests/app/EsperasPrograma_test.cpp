@@ -70,11 +70,13 @@ protected:
         core::SetEmailEnvironment(anterior_);
         ProgramaJanelasTest::TearDown();
     }
-    // The company's general account, without login, on the fake server's port.
+    // The company's general account, without login, on the fake server's
+    // port, with STARTTLS (a temporary password is mailed only encrypted; the
+    // silent server never gets as far as the encryption).
     static void ContaGeral(int porta) {
         Executar(
             "update tabparam set smtpserver_geral = '127.0.0.1', smtpserverport_geral = :porta, "
-            "requer_autenticacao_geral = 'F', tipocriptografia_geral = 0 where acodempresa = '01'",
+            "requer_autenticacao_geral = 'F', tipocriptografia_geral = 1 where acodempresa = '01'",
             {{"porta", porta}});
     }
     static FakeSmtpOptions Silencioso() {

@@ -97,16 +97,21 @@ int TransferMonitor::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, cur
     // (SMTP's QUIT) gets no new wait.
     if (self->readTimedOut_ || self->hookError_) return 1;
     // Some waits of the library block inside one step (SMTP's answer to the
-    // message's end): the screen is painted from here meanwhile. Nothing may
-    // leave a callback of the library: what the hook raised ends the transfer.
-    try {
-        rtl::ProcessWaitMessages();
-    } catch (...) {
-        self->hookError_ = std::current_exception();
-        return 1;
+    // message's end): the screen is painted from here meanwhile, as often as
+    // the multi handle's loop paints it (the library calls this far more
+    // often while bytes flow). Nothing may leave a callback of the library:
+    // what the hook raised ends the transfer.
+    auto now = std::chrono::steady_clock::now();
+    if (now - self->lastMessages_ >= kPassoMensagens) {
+        try {
+            rtl::ProcessWaitMessages();
+        } catch (...) {
+            self->hookError_ = std::current_exception();
+            return 1;
+        }
+        self->lastMessages_ = now = std::chrono::steady_clock::now();
     }
     if (self->StepEnded()) return 1;  // aborts the transfer
-    const auto now = std::chrono::steady_clock::now();
     if (self->totalTimeoutMs_ > 0 &&
         std::chrono::duration_cast<std::chrono::milliseconds>(now - self->start_).count() > self->totalTimeoutMs_) {
         self->readTimedOut_ = true;
@@ -163,6 +168,7 @@ public:
             mc = curl_multi_poll(m_, nullptr, 0, kPassoMs, nullptr);
             if (mc != CURLM_OK) return CURLE_OUT_OF_MEMORY;
             rtl::ProcessWaitMessages();
+            monitor_.NoteMessagesProcessed();
             // "Cancelar" pressed meanwhile ends the transfer now.
             if (monitor_.StepEnded()) return CURLE_ABORTED_BY_CALLBACK;
         }

@@ -58,6 +58,11 @@ public:
     // Whether the step of the transfer was cancelled or ran out of time now
     // (noted in Cancelled and StepTimedOut).
     bool StepEnded();
+    // The screen's messages were processed now (by the loop that runs the
+    // transfer): the progress calls leave them until the next pass is due.
+    void NoteMessagesProcessed() { lastMessages_ = std::chrono::steady_clock::now(); }
+    // How often a transfer processes the screen's messages at most.
+    static constexpr std::chrono::milliseconds kPassoMensagens{50};
     // Last complete line received from the server as protocol text (an SMTP
     // reply line or an HTTP header line), without its line break.
     const std::string& LastServerLine() const { return lastLine_; }
@@ -77,6 +82,7 @@ private:
     long readTimeoutMs_;
     long totalTimeoutMs_ = 0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastMessages_ = start_;
     bool connected_ = false;
     bool readTimedOut_ = false;
     bool cancelled_ = false;
