@@ -86,6 +86,9 @@ CREATE TABLE RODERAD (
     RENDIVA_TRANSACAO_ID        BIGINT,
     RENDIVA_TRANSACAO_CANC_ID   BIGINT,
     MODIFY                      INTEGER DEFAULT 0,
+    /* The station whose step last changed STATUS (MON_ATTACHMENTS.ESTACAO_ID
+       of the attachment that wrote it), kept by RODERAD_BU. */
+    ESTACAO_STATUS              INTEGER,
     MD5                         VARCHAR(32),
     CONSTRAINT PK_RODERAD PRIMARY KEY (ID)
 );
