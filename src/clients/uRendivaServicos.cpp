@@ -9,6 +9,7 @@
 #include "brevanto/uConfig.h"
 #include "brevanto/uConsultas.h"
 #include "brevanto/uLocalConfig.h"
+#include "brevanto/uPortaoPedido.h"
 #include "brevanto/uSequencias.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
@@ -206,6 +207,9 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int64_t& transa
     bool sucesso = false;
     try {
         TUnidadeDeTrabalho trabalho(*sessao_);
+        // The gate, on the order's row held by this unit of work until it ends.
+        brevanto::ExigirEtapa(brevanto::TEtapaPedido::EnviarEntrega, pedidoId, sessao_->Database(),
+                              sessao_->Transaction());
         clients::TJsonResposta resposta;
         {
             TRendivaClient plataforma(configuracao);
@@ -270,6 +274,9 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int64_t& tran
 
     {
         TUnidadeDeTrabalho trabalho(*sessao_);
+        // The gate, on the order's row held by this unit of work until it ends.
+        brevanto::ExigirEtapa(brevanto::TEtapaPedido::CancelarEntrega, pedidoId, sessao_->Database(),
+                              sessao_->Transaction());
         const rtl::Variant entregaId = q->FieldByName("entrega_id").AsVariant();
         const rtl::Variant transacaoEnvio = q->FieldByName("rendiva_transacao_id").AsVariant();
         const bool entregaCancelada = !entregaId.IsNull() && rtl::Trim(Texto(*q, "status")) == "C";
