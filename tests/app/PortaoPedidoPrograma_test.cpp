@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "rtl/Format.h"
 #include "support/ui/Controle.h"
 #include "ui/DialogService.h"
+
+#include <unistd.h>
 
 using ui::test::Controle;
 
@@ -126,6 +130,9 @@ protected:
         for (const std::string& f : falhas) ADD_FAILURE() << f;
         EXPECT_TRUE(dialogos.Done());
         return orcamento;
+    }
+    static std::string Bloqueio(std::int32_t id) {
+        return Texto("select coalesce(bloqueado, 'F') from roderad where id = :id", {{"id", id}});
     }
     static std::int32_t PedidoDoOrcamento(std::int32_t orcamento) {
         return Valor("select coalesce(max(id), 0) from roderad where pedido_id_orig = :id and status <> 'C'",
@@ -252,6 +259,120 @@ TEST_F(PortaoPedidoProgramaTest, ADAVCancelledWhileItsReopenQuestionWasOpenStays
     EXPECT_EQ(Valor("select coalesce(sum(quant), 0) from estoq_reserv where pedido_id = :id", {{"id", id}}).AsDouble(),
               0.0)
         << "its goods stay given back";
+}
+
+// Station 1 edits a quote, a product code typed and not posted, and closes
+// it (Fechar): "Deseja salvar…?" open, station 2 approves the quote. Station 1
+// answers Não: the box says the quote was approved and the window closes, as
+// it says, giving its lock back; the quote stays approved.
+TEST_F(PortaoPedidoProgramaTest, AWindowWhoseQuoteWasApprovedWhileItsCloseQuestionWasOpenClosesAsItSays) {
+    if (ProcessoDoPrograma()) {
+        const std::int32_t orcamento = std::stoi(CasoDoPrograma());
+        LadoDaOutraEstacao(
+            [orcamento](ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, std::vector<std::string>& falhas) {
+                AprovarPelaLista(dialogos, principal, orcamento, falhas);
+            });
+    }
+    const std::int32_t orcamento = NovoOrcamento();
+    ASSERT_NE(orcamento, 0);
+
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::string outra;
+    bool fechada = false;
+    std::string bloqueioAberta;
+    EXPECT_EQ(Executar("0", "admin123", dialogos,
+                       [&](TfrmMain& principal) {
+                           NaLista(dialogos, principal, E::AbrirOrcamento, orcamento, "btnEditar", falhas);
+                           TfrmPedido* j = Janela<TfrmPedido>(principal);
+                           if (!j || Id(*j) != orcamento) return falhas.push_back("Editar opens the quote");
+                           bloqueioAberta = Bloqueio(orcamento);
+                           const QPointer<TfrmPedido> janela(j);
+                           QTest::keyClicks(Controle<QLineEdit>(j, "edtCodigoProduto"), CodigoBarras(Produto(1)));
+                           dialogos
+                               .ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar",
+                                                        "Deseja salvar as alterações realizadas?", ui::mrNo)
+                               .WhileShown([&] {
+                                   outra = OutraEstacao(std::to_string(orcamento));
+                                   dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Fechar", "aprovado");
+                               });
+                           Acao(*j, "actFecha");
+                           QApplication::processEvents();
+                           QApplication::processEvents();
+                           fechada = janela.isNull() || !janela->isVisible();
+                       }),
+              0);
+    EXPECT_EQ(outra, "");
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(bloqueioAberta, "T") << "the window held the quote";
+    EXPECT_TRUE(fechada) << "the window closes as its box says";
+    EXPECT_EQ(Status(orcamento), "D");
+    EXPECT_EQ(Bloqueio(orcamento), "F") << "its lock went back with it";
+    EXPECT_NE(PedidoDoOrcamento(orcamento), 0);
+}
+
+// A station saves a new quote (its window takes the lock) and is killed. The
+// quote's opening at another station gives the dead station's lock back by
+// itself, as a DAV's and a pre-sale's do: its window takes it over and gives it
+// back on closing.
+TEST_F(PortaoPedidoProgramaTest, AQuotesLockLeftByAStationThatWasKilledGoesBackAsADAVsDoes) {
+    if (ProcessoDoPrograma()) {
+        ui::test::ScriptedDialogs dialogos;
+        const int codigo = Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = Novo(principal, E::LancamentoOrcamento, ClienteDemo());
+            if (!j) return Avisar("falha no quote window");
+            Item(*j, Produto());
+            Avisar("salvo " + std::to_string(Id(*j)));
+            // The window stays open, holding the quote, until the station is killed.
+            for (;;) QTest::qWait(50);
+        });
+        FinalizarProcessoDoPrograma(dialogos, codigo);
+    }
+    TProcessoPrograma estacao;
+    const std::optional<std::string> salvo = estacao.Linha("salvo ", std::chrono::seconds(150));
+    ASSERT_TRUE(salvo) << estacao.Saida();
+    const std::int32_t orcamento = std::stoi(*salvo);
+    ASSERT_NE(orcamento, 0);
+    EXPECT_EQ(Bloqueio(orcamento), "T") << "the saving window took the lock\n" << estacao.Saida();
+    const pid_t pid = estacao.Pid();
+    estacao.Sinal(SIGKILL);
+    estacao.Terminar(std::chrono::seconds(30));
+    bool encerrada = false;
+    for (int i = 0; i < 600 && !encerrada; ++i) {
+        encerrada = Valor("select count(*) from mon$attachments where mon$remote_pid = :pid",
+                          {{"pid", static_cast<std::int32_t>(pid)}})
+                        .AsInteger() == 0;
+        if (!encerrada) QTest::qWait(100);
+    }
+    ASSERT_TRUE(encerrada) << "the server lets the killed station's attachment go";
+    ASSERT_EQ(Bloqueio(orcamento), "T") << "the dead station's lock is still there";
+
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::string aberta, fechada;
+    EXPECT_EQ(Executar("0", "admin123", dialogos,
+                       [&](TfrmMain& principal) {
+                           NaLista(dialogos, principal, E::AbrirOrcamento, orcamento, "btnEditar", falhas);
+                           TfrmPedido* j = Janela<TfrmPedido>(principal);
+                           if (!j || Id(*j) != orcamento) return falhas.push_back("Editar opens the quote");
+                           aberta = Bloqueio(orcamento) +
+                                    Texto(
+                                        "select iif(r.bloqueio_conexao = (select first 1 m.conexao from "
+                                        "mon_attachments m where m.mon_remote_pid = :pid order by "
+                                        "m.mon_attachment_id desc), 'own', 'other') from roderad r where r.id = :id",
+                                        {{"id", orcamento}, {"pid", static_cast<std::int32_t>(::getpid())}});
+                           dialogos.ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento",
+                                                            "anote o Nº do Orçamento");
+                           Acao(*j, "actFecha");
+                           QApplication::processEvents();
+                           fechada = Bloqueio(orcamento);
+                       }),
+              0);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(aberta, "Town") << "the opening took the dead station's lock over";
+    EXPECT_EQ(fechada, "F") << "its window gave it back on closing";
 }
 
 }  // namespace
