@@ -496,7 +496,15 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
     if (status == "C") throw core::EValidationError(rtl::Format("Este(a) %s já está cancelado(a).", descricao));
     // The gate, on the row read again under its lock: what it refuses (an
     // approved quote, a status reached meanwhile) is said in its words.
-    if (!(permitirBaixado && status == "B")) ExigirEtapa(TEtapaPedido::Cancelar, pedidoId, banco, tx);
+    // A row another station's change holds: that station goes on, this one
+    // changes nothing (the state operations' own refusal).
+    if (!(permitirBaixado && status == "B")) {
+        try {
+            ExigirEtapa(TEtapaPedido::Cancelar, pedidoId, banco, tx);
+        } catch (const EPedidoEmUsoNaPorta&) {
+            throw EEstadoPedidoInesperado(MensagemForaDoEstado(status, tipo));
+        }
+    }
 
     // A receivable already paid stops the cancellation before anything changes.
     TContasReceber::VerificarTitulosBaixados(pedidoId, descricao, banco, tx);
@@ -583,7 +591,13 @@ void TBaseRoderad::Estornar(bool baixado, TEtapaPedido etapa) {
     ValidarEstorno(baixado);
     // The gate, on the row read again under its lock (a reopening acts on a
     // finalised order only).
-    if (!baixado) ExigirEtapa(etapa, GetID(), *Database(), *Transaction());
+    if (!baixado) {
+        try {
+            ExigirEtapa(etapa, GetID(), *Database(), *Transaction());
+        } catch (const EPedidoEmUsoNaPorta&) {
+            throw EEstadoPedidoInesperado(MensagemForaDoEstado(rtl::Trim(GetStatus()), GetTipo()));
+        }
+    }
     const std::int32_t id = GetID();
     const std::string status = rtl::Trim(GetStatus());
     const std::string novo = baixado ? "P" : "A";

@@ -163,7 +163,7 @@ TPedidoNaPorta Verificar(TEtapaPedido etapa, std::int32_t pedidoId, db::Database
         // The row another station's transaction holds: what it does is not known yet.
         TPedidoNaPorta lido = Ler(pedidoId, banco, transacao, false);
         const TArtigo& a = ArtigoDoTipo(lido.tipo);
-        throw core::EValidationError(
+        throw EPedidoEmUsoNaPorta(
             rtl::Format("%s Nº %.10d está sendo %s em outra estação neste momento e não foi %s: tente novamente "
                         "em instantes.",
                         a.nome, lido.numero, Concordar("alterado", a.feminino),

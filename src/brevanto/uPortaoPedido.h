@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "ov_api/uExceptions.h"
+
 namespace db {
 class Database;
 class Transaction;
@@ -46,6 +48,13 @@ enum class TEtapaPedido {
     CancelarEntrega,
     Imprimir,
     EnviarEmail,
+};
+
+// The refusal of a row another transaction holds at the moment of asking.
+class EPedidoEmUsoNaPorta : public core::EValidationError {
+public:
+    using EValidationError::EValidationError;
+    const char* ClassName() const noexcept override { return "EPedidoEmUsoNaPorta"; }
 };
 
 // One row of the gate's table.
