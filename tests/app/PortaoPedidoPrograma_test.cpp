@@ -375,5 +375,40 @@ TEST_F(PortaoPedidoProgramaTest, AQuotesLockLeftByAStationThatWasKilledGoesBackA
     EXPECT_EQ(fechada, "F") << "its window gave it back on closing";
 }
 
+// The quotes' list's "Enviar e-mail" cell on an approved quote refuses as its
+// order window does, naming the DAV made from it: nothing is mailed.
+TEST_F(PortaoPedidoProgramaTest, TheQuoteListsMailCellRefusesAnApprovedQuoteNamingItsDAV) {
+    const std::int32_t orcamento = NovoOrcamento();
+    ASSERT_NE(orcamento, 0);
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    EXPECT_EQ(Executar("0", "admin123", dialogos,
+                       [&](TfrmMain& principal) {
+                           AprovarPelaLista(dialogos, principal, orcamento, falhas);
+                           const std::int32_t dav = PedidoDoOrcamento(orcamento);
+                           if (dav == 0) return falhas.push_back("the approval makes a DAV");
+                           const std::string numeroDav = rtl::Format("DAV Nº %.6d", Numero(dav));
+                           dialogos.ExpectDialog("frmListaRoderad", [&](QDialog& d) {
+                               auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+                               if (!EscolherLinha(lista, orcamento)) {
+                                   falhas.push_back("the quote is in the list");
+                                   return d.reject();
+                               }
+                               dialogos.ExpectExceptionBox(rtl::Format(
+                                   "O orçamento Nº %.6d já foi aprovado e gerou o %s. Um orçamento aprovado não é "
+                                   "impresso nem enviado por e-mail: use o %s.",
+                                   Numero(orcamento), numeroDav, numeroDav));
+                               lista.dbgResultadosCellClick(0);  // the row's "Enviar e-mail"
+                               d.reject();
+                           });
+                           principal.Acao(E::AbrirOrcamento)->trigger();
+                           QApplication::processEvents();
+                       }),
+              0);
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(Status(orcamento), "D");
+}
+
 }  // namespace
 }  // namespace janelas_teste
