@@ -9,9 +9,12 @@
 namespace brevanto {
 
 // Every status but those named refuses the step. A cancelled order takes no
-// step but the outside services' cancellation; an approved quote lives on as
-// the order made from it; a settled order, or one being settled at the till,
-// is not changed.
+// step but its reversal and the outside services' cancellation (a reversed,
+// open one takes those again); an approved quote lives on as the order made
+// from it (its window's closing keeps it approved, which its save checks); a
+// settled order, or one being settled at the till, is not changed; only an
+// order awaiting payment is reopened for editing, and only one awaiting a
+// merge is merged.
 const std::array<TRegraEtapa, 12> kEtapas = {{
     {TEtapaPedido::Cancelar, "cancelado", "AGSOFRIPETNLHYU"},
     {TEtapaPedido::Estornar, "estornado", "CGSOFRIPETNLHYU"},
