@@ -85,7 +85,16 @@ CREATE TABLE RODERAD (
     DH_ULT_IMP_ROM              TIMESTAMP,
     RENDIVA_TRANSACAO_ID        BIGINT,
     RENDIVA_TRANSACAO_CANC_ID   BIGINT,
+    /* The digest of what the delivery platform last took (its request, the
+       order's live items and value): an unchanged order is not sent again. */
+    RENDIVA_ENVIO_MD5           VARCHAR(32),
+    /* When the WMS answered the order's cancellation: asked again, nothing
+       is sent. */
+    DH_CANC_WMS                 TIMESTAMP,
     MODIFY                      INTEGER DEFAULT 0,
+    /* The station whose step last changed STATUS (MON_ATTACHMENTS.ESTACAO_ID
+       of the attachment that wrote it), kept by RODERAD_BU. */
+    ESTACAO_STATUS              INTEGER,
     MD5                         VARCHAR(32),
     CONSTRAINT PK_RODERAD PRIMARY KEY (ID)
 );

@@ -172,6 +172,22 @@ CREATE TABLE MON_ATTACHMENTS (
 
 CREATE INDEX IDX_MON_ATTACHMENTS_CONEXAO ON MON_ATTACHMENTS (CONEXAO);
 
+/* The station whose step changes an order's status is kept with the order
+   (RODERAD.ESTACAO_STATUS): the station of the attachment that wrote it. */
+SET TERM ^ ;
+
+CREATE TRIGGER RODERAD_BU FOR RODERAD
+ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.STATUS IS DISTINCT FROM OLD.STATUS) THEN
+    NEW.ESTACAO_STATUS = (SELECT FIRST 1 M.ESTACAO_ID FROM MON_ATTACHMENTS M
+                          WHERE M.CONEXAO = CURRENT_CONNECTION
+                          ORDER BY M.MON_ATTACHMENT_ID DESC);
+END^
+
+SET TERM ; ^
+
 /* One row per one-time correction applied to the database; the code is the
    key, so a correction is marked once even when two stations run it at once. */
 CREATE TABLE CORRECOES_DB (

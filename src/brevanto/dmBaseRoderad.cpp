@@ -33,6 +33,7 @@
 #include "uGravadorTabela.h"
 #include "uMD5Registro.h"
 #include "uPersonalizacao.h"
+#include "uPortaoPedido.h"
 #include "uWmsServicosIntf.h"
 
 namespace brevanto {
@@ -376,6 +377,12 @@ std::string TBaseRoderad::DescricaoDoStatus(std::string_view status, bool orcame
     return s->descricao;
 }
 
+std::string TBaseRoderad::LetrasDeStatus() {
+    std::string r;
+    for (const TStatus& s : kStatus) r += s.letra;
+    return r;
+}
+
 std::string TBaseRoderad::DescricaoAbreviadaDoStatus(std::string_view status) {
     const TStatus* s = AcharStatus(status);
     return s ? s->abreviada : "";
@@ -487,6 +494,17 @@ void TBaseRoderad::CancelarPedido(std::int32_t pedidoId, bool permitirBaixado, d
         throw core::EValidationError(rtl::Format("Não é possível Cancelar um(a) %s já baixado(a)", descricao));
     if (tipo == "C") throw core::EValidationError("Cancelamento de Pedido de Compra não implementado");
     if (status == "C") throw core::EValidationError(rtl::Format("Este(a) %s já está cancelado(a).", descricao));
+    // The gate, on the row read again under its lock: what it refuses (an
+    // approved quote, a status reached meanwhile) is said in its words.
+    // A row another station's change holds: that station goes on, this one
+    // changes nothing (the state operations' own refusal).
+    if (!(permitirBaixado && status == "B")) {
+        try {
+            ExigirEtapa(TEtapaPedido::Cancelar, pedidoId, banco, tx);
+        } catch (const EPedidoEmUsoNaPorta&) {
+            throw EEstadoPedidoInesperado(MensagemForaDoEstado(status, tipo));
+        }
+    }
 
     // A receivable already paid stops the cancellation before anything changes.
     TContasReceber::VerificarTitulosBaixados(pedidoId, descricao, banco, tx);
@@ -569,8 +587,17 @@ void TBaseRoderad::ValidarEstorno(bool baixado) {
                              " Por favor, exclua a nota ou faça outro pedido e tente novamente");
 }
 
-void TBaseRoderad::Estornar(bool baixado) {
+void TBaseRoderad::Estornar(bool baixado, TEtapaPedido etapa) {
     ValidarEstorno(baixado);
+    // The gate, on the row read again under its lock (a reopening acts on a
+    // finalised order only).
+    if (!baixado) {
+        try {
+            ExigirEtapa(etapa, GetID(), *Database(), *Transaction());
+        } catch (const EPedidoEmUsoNaPorta&) {
+            throw EEstadoPedidoInesperado(MensagemForaDoEstado(rtl::Trim(GetStatus()), GetTipo()));
+        }
+    }
     const std::int32_t id = GetID();
     const std::string status = rtl::Trim(GetStatus());
     const std::string novo = baixado ? "P" : "A";

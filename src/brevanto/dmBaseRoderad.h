@@ -27,6 +27,7 @@
 
 #include "rtl/Exceptions.h"
 #include "uDataSetBizObj.h"
+#include "uPortaoPedido.h"
 
 namespace core {
 class IStringBuilder;
@@ -110,6 +111,8 @@ public:
     // The long status name; P reads "Aguardando aprovação" for quotes.
     static std::string DescricaoDoStatus(std::string_view status, bool orcamento);
     static std::string DescricaoAbreviadaDoStatus(std::string_view status);
+    // Every status letter of the vocabulary, in its order.
+    static std::string LetrasDeStatus();
 
     // ---- digest and history ----
     std::string GetMD5();
@@ -143,7 +146,9 @@ public:
     // Reverses the current order back to "A" (or "P" when baixado). An order
     // merged into another one is refused, naming that order; the stock is
     // reserved again only for the types that hold reservations.
-    void Estornar(bool baixado);
+    // `etapa`: the step the gate is asked for (Estornar, or Reabrir for a
+    // finalised order reopened for editing).
+    void Estornar(bool baixado, TEtapaPedido etapa = TEtapaPedido::Estornar);
     void ValidarEstorno(bool baixado);
     // Whether orders of this type hold stock reservations (DAV, pre-sale,
     // DAT, service orders; never a quote).

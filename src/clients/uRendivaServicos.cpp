@@ -9,11 +9,13 @@
 #include "brevanto/uConfig.h"
 #include "brevanto/uConsultas.h"
 #include "brevanto/uLocalConfig.h"
+#include "brevanto/uPortaoPedido.h"
 #include "brevanto/uSequencias.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
 #include "ov_api/uBundle.h"
+#include "ov_api/uCryptService.h"
 #include "ov_api/uExceptions.h"
 #include "ov_api/uLogger.h"
 #include "rtl/DateTime.h"
@@ -206,6 +208,22 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int64_t& transa
     bool sucesso = false;
     try {
         TUnidadeDeTrabalho trabalho(*sessao_);
+        // The gate, on the order's row held by this unit of work until it ends.
+        brevanto::ExigirEtapa(brevanto::TEtapaPedido::EnviarEntrega, pedidoId, sessao_->Database(),
+                              sessao_->Transaction());
+        // What is handed over is kept with the order (its digest, with the
+        // order's live items and value): a delivery the platform took, of an
+        // order unchanged since (reopened and closed again), is not handed
+        // over a second time.
+        nlohmann::json requisicao = nlohmann::json::object();
+        pedido->ToJSON(requisicao);
+        const std::string enviado =
+            ConteudoEntrega(pedidoId, requisicao.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        if (transacaoAnterior != -1 && !cancelamentoRegistrado && enviado == EntregaRegistrada(pedidoId)) {
+            DoMensagem("Enviando a entrega... A plataforma já tem esta entrega");
+            transacaoId = transacaoAnterior;
+            return true;
+        }
         clients::TJsonResposta resposta;
         {
             TRendivaClient plataforma(configuracao);
@@ -220,6 +238,8 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int64_t& transa
         sucesso = InteiroDaResposta(*resposta, "resultCode", 0) == 0 && id > 0;
 
         if (sucesso) {
+            Executar(*sessao_, "update pedidos set rendiva_envio_md5 = :md5 where id = :id",
+                     {{"md5", rtl::Variant(enviado)}, {"id", rtl::Variant(pedidoId)}});
             if (transacaoAnterior == -1) {
                 DoMensagem("Enviando a entrega... Arquivando o Id da transação no banco de dados local");
                 db::Statement& u = sessao_->Database().CachedStatement(
@@ -257,6 +277,32 @@ bool TRendivaServicos::EnviarEntrega(std::int32_t pedidoId, std::int64_t& transa
     return sucesso;
 }
 
+std::string TRendivaServicos::ConteudoEntrega(std::int32_t pedidoId, const std::string& requisicao) {
+    std::string conteudo = requisicao;
+    db::Statement& st = sessao_->Database().CachedStatement(
+        sessao_->Transaction(),
+        "select i.produto_id, i.qtde, p.valorpedido from roderad p left join itemspedido i on (i.pedido_id = p.id "
+        "and i.status = 'E') where p.id = :id order by i.item_id");
+    st.SetParam("id", rtl::Variant(pedidoId));
+    st.Open();
+    while (st.Fetch())
+        conteudo +=
+            "|" + rtl::VarToStr(st.Value(0)) + ":" + rtl::VarToStr(st.Value(1)) + ":" + rtl::VarToStr(st.Value(2));
+    st.Close();
+    return core::TCryptService::MD5(conteudo);
+}
+
+std::string TRendivaServicos::EntregaRegistrada(std::int32_t pedidoId) {
+    db::Statement& st = sessao_->Database().CachedStatement(sessao_->Transaction(),
+                                                            "select rendiva_envio_md5 from roderad where id = :id");
+    st.SetParam("id", rtl::Variant(pedidoId));
+    st.Open();
+    std::string md5;
+    if (st.Fetch() && !st.IsNull(0)) md5 = rtl::Trim(st.AsString(0));
+    st.Close();
+    return md5;
+}
+
 bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int64_t& transacaoCancId) {
     transacaoCancId = -1;
     bool resultado = false;
@@ -270,6 +316,9 @@ bool TRendivaServicos::CancelarEntrega(std::int32_t pedidoId, std::int64_t& tran
 
     {
         TUnidadeDeTrabalho trabalho(*sessao_);
+        // The gate, on the order's row held by this unit of work until it ends.
+        brevanto::ExigirEtapa(brevanto::TEtapaPedido::CancelarEntrega, pedidoId, sessao_->Database(),
+                              sessao_->Transaction());
         const rtl::Variant entregaId = q->FieldByName("entrega_id").AsVariant();
         const rtl::Variant transacaoEnvio = q->FieldByName("rendiva_transacao_id").AsVariant();
         const bool entregaCancelada = !entregaId.IsNull() && rtl::Trim(Texto(*q, "status")) == "C";

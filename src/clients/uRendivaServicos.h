@@ -80,6 +80,10 @@ public:
 
 private:
     void DoMensagem(const std::string& texto);
+    // The digest of what a delivery hands over: the request, the order's live
+    // items and its value; and the one recorded when the platform last took it.
+    std::string ConteudoEntrega(std::int32_t pedidoId, const std::string& requisicao);
+    std::string EntregaRegistrada(std::int32_t pedidoId);
     TParametrosRendiva Parametros() const;
     std::string CnpjEmpresa() const;
 

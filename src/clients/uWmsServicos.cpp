@@ -4,6 +4,7 @@
 
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/dmConnection.h"
+#include "brevanto/uPortaoPedido.h"
 #include "db/Firebird.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
@@ -422,6 +423,9 @@ bool TWmsConferenciaMercadoriasServicos::EnviarPedidoWms(std::int32_t pedidoId) 
     Mensagem(kConsultando);
     auto cabecalho = Consultar(s, sql::CabecalhoEnvio(), {{"id", Variant(pedidoId)}});
     if (cabecalho.empty()) return false;
+    // The gate, on the order's row held until the send's first step is
+    // committed: a cancelled order is never sent.
+    brevanto::ExigirEtapa(brevanto::TEtapaPedido::EnviarWms, pedidoId, s.Database(), s.Transaction());
     const TLinha& h = cabecalho.front();
     const std::string status = h.Trim("pedido_status");
     Mensagem(kEnviando);
@@ -484,6 +488,11 @@ bool TWmsConferenciaMercadoriasServicos::EnviarPedidoWms(std::int32_t pedidoId) 
 
     Executar(s.Database(), s.Transaction(), sql::AtualizarEnvio(),
              {{"order_id_wms", Variant(orderId)}, {"id", Variant(pedidoId)}});
+    // Sent again (a reversed order finalised again): a cancellation recorded
+    // before no longer stands for this one.
+    Executar(s.Database(), s.Transaction(),
+             {"update roderad set dh_canc_wms = null where id = :id and dh_canc_wms is not null"},
+             {{"id", Variant(pedidoId)}});
     s.CommitRetaining();
 
     Mensagem("Conferência adicionada com sucesso no servidor wms");
@@ -657,8 +666,32 @@ bool TWmsConferenciaMercadoriasServicos::DesbloquearPedidoWms(std::int32_t pedid
 }
 
 bool TWmsConferenciaMercadoriasServicos::CancelarPedidoWms(std::int32_t pedidoId) {
+    brevanto::IConnectionSession& s = Sessao();
+    // Only a cancelled order is cancelled at the WMS (asked as stored now,
+    // under its row's lock until its answer is recorded), and only once: the
+    // WMS's answer is kept with the order (dh_canc_wms and its history), so a
+    // cancellation asked again sends nothing.
+    brevanto::ExigirEtapa(brevanto::TEtapaPedido::CancelarWms, pedidoId, s.Database(), s.Transaction());
+    if (CancelamentoWmsRegistrado(pedidoId)) {
+        s.CommitRetaining();
+        return true;
+    }
+    const std::string numero = ObterNumeroPedidoWms(pedidoId);
     DesbloquearPedidoWms(pedidoId);
-    return Tolerante([&] { cliente_->CancelOrderByNumber(ObterNumeroPedidoWms(pedidoId)); });
+    Tolerante([&] { cliente_->CancelOrderByNumber(numero); });
+    Executar(s.Database(), s.Transaction(), {"update roderad set dh_canc_wms = current_timestamp where id = :id"},
+             {{"id", Variant(pedidoId)}});
+    brevanto::TBaseRoderad::RegistrarHistorico(true, "", pedidoId,
+                                               rtl::Format("PEDIDO CANCELADO NO SERVIDOR WMS (PEDIDO No.: %s)", numero),
+                                               "", -1, s.Database(), s.Transaction());
+    s.CommitRetaining();
+    return true;
+}
+
+bool TWmsConferenciaMercadoriasServicos::CancelamentoWmsRegistrado(std::int32_t pedidoId) {
+    brevanto::IConnectionSession& s = Sessao();
+    auto linhas = Consultar(s, {"select dh_canc_wms from roderad where id = :id"}, {{"id", Variant(pedidoId)}});
+    return !linhas.empty() && !linhas.front()["dh_canc_wms"].IsNull();
 }
 
 bool TWmsConferenciaMercadoriasServicos::VerificarConferenciaEntrada(const std::string& conferenciaId) {

@@ -145,6 +145,8 @@ public:
 private:
     void Mensagem(const std::string& texto);
     std::string ObterNumeroPedidoWms(std::int32_t pedidoId);
+    // Whether the WMS's answer to the order's cancellation is recorded.
+    bool CancelamentoWmsRegistrado(std::int32_t pedidoId);
     void Marcar(const sql::TLinhas& linhas, std::int32_t pedidoId, const rtl::Variant& itemId, const std::string& tipo,
                 const std::string& opType);
     brevanto::IConnectionSession& Sessao();

@@ -1,6 +1,7 @@
 // The layering check (scripts/check-layers) on small trees made for each
 // case: which units it finds including each other across the whole tree, and
-// which order units read the business layer's process-wide objects.
+// which order units read the business layer's process-wide objects, and
+// which units write an order's status without asking the gate.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,6 +132,20 @@ const Caso kCasos[] = {
           {"lib/platform/ui/ui/LimiteCaixa.cpp", "class TValidadorNumero final : public QIntValidator {};\n"}},
          {},
          {"outside the one rule"}},
+    Caso{
+        "AStatusWriteThatDoesNotAskTheGate",
+        {{"src/b/Z.cpp", "void F() {\n    Run(\"update pedidos \"\n        \"set status = 'C' where id = :id\");\n}\n"},
+         {"src/b/W.cpp", "void G(TRoderad& pedido) { pedido.SetStatus(\"A\"); }\n"}},
+        {"src/b/Z.cpp: writes an order's status without asking the gate (uPortaoPedido)",
+         "src/b/W.cpp: writes an order's status without asking the gate (uPortaoPedido)"},
+        {}},
+    Caso{"AStatusWriteThatAsksTheGate",
+         {{"src/b/Z.cpp",
+           "void F() {\n    ExigirEtapa(TEtapaPedido::Cancelar, id, banco, tx);\n    Run(\"update roderad r set "
+           "r.status = 'C' where id = :id\");\n}\n"},
+          {"src/b/V.cpp", "void H() { Run(\"update pedidos set limpresso = 'T' where status = 'P'\"); }\n"}},
+         {},
+         {"without asking the gate"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, CheckLayersTest, ::testing::ValuesIn(kCasos),

@@ -32,10 +32,9 @@ std::string TFechamentoJanelaPedido::StatusArmazenado() {
     return v.IsNull() ? std::string() : rtl::Trim(v.AsString());
 }
 
-bool TFechamentoJanelaPedido::Confirmar() {
+bool TFechamentoJanelaPedido::DescartarSeAlteradoFora(bool itemDigitado) {
     auto& doc = editor_.Documento();
     const auto& c = doc.Cabecalho();
-    const bool itemDigitado = !doc.SomenteLeitura() && !rtl::Trim(Texto(c_.edtCodigoProduto)).empty();
     // An order cancelled, settled or being settled at the till since this
     // window opened it changes no more: what is pending is dropped, saying so,
     // and the window closes without finalising it.
@@ -83,6 +82,14 @@ bool TFechamentoJanelaPedido::Confirmar() {
         servicos_.mostrar();
         return true;
     }
+    return false;
+}
+
+bool TFechamentoJanelaPedido::Confirmar() {
+    auto& doc = editor_.Documento();
+    const auto& c = doc.Cabecalho();
+    const bool itemDigitado = !doc.SomenteLeitura() && !rtl::Trim(Texto(c_.edtCodigoProduto)).empty();
+    if (DescartarSeAlteradoFora(itemDigitado)) return true;
     // A new document never saved, without a customer, without items and
     // without a product typed in the entry bar holds nothing to keep.
     const bool vazio = editor_.Estado().FNovoDocumento && !c.ID && !c.CLIENTE_ID && !doc.TemItens() && !itemDigitado;
@@ -129,6 +136,10 @@ bool TFechamentoJanelaPedido::Confirmar() {
                 // closing finalises the document as it is stored.
                 editor_.DesfazerAlteracoes();
                 Desfeito();
+                // Read again after the answer: an order another station
+                // changed, cancelled or approved while the question was open
+                // is not finalised from here, and the window closes, as said.
+                if (DescartarSeAlteradoFora(itemDigitado)) return true;
             }
             servicos_.mostrar();
         }

@@ -51,6 +51,10 @@ private:
     void Desfeito();
     // The order's status as stored now (empty: not stored).
     std::string StatusArmazenado();
+    // An order cancelled, settled, changed at another station or a quote
+    // approved, as stored now: what is pending is dropped, saying so, and the
+    // closing is approved (true); otherwise nothing is done (false).
+    bool DescartarSeAlteradoFora(bool itemDigitado);
 
     TControlesPedido& c_;
     TEditorPedido& editor_;

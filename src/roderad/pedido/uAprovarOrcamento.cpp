@@ -9,6 +9,7 @@
 #include "brevanto/uExceptionsApp.h"
 #include "brevanto/uObjetosGlobais.h"
 #include "brevanto/uPersonalizacao.h"
+#include "brevanto/uPortaoPedido.h"
 #include "brevanto/uSequencias.h"
 #include "db/DatabaseError.h"
 #include "db/Firebird.h"
@@ -433,6 +434,8 @@ void TAprovacaoOrcamento::TravarOrcamento() {
     std::optional<TOrcamentoAprovacao> atual = Ler("r.tipo = 'O' and r.id = :numero", id);
     if (!atual) throw app::EValidationError("Orçamento não cadastrado");
     RecusarAlterado(*atual);
+    // The gate, on the row this transaction holds now.
+    brevanto::ExigirEtapa(brevanto::TEtapaPedido::Aprovar, atual->id, banco_, tx_);
     orcamento_ = std::move(atual);
 }
 

@@ -62,7 +62,14 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
     brevanto::TConnection& conexao = *abertura.conexao;
     db::Database& database = conexao.Database();
     db::Transaction& tx = conexao.Transaction();
-    const bool comBloqueio = tipo == TTipoAbertura::DAV || tipo == TTipoAbertura::PreVenda;
+    const char* letra = tipo == TTipoAbertura::DAV         ? "V"
+                        : tipo == TTipoAbertura::PreVenda  ? "P"
+                        : tipo == TTipoAbertura::DAT       ? "T"
+                        : tipo == TTipoAbertura::Orcamento ? "O"
+                                                           : "S";
+    // Every kind whose window takes the lock has it handled alike here: a
+    // dead holder's lock given back, a live one's asked about.
+    const bool comBloqueio = TFormularioPedido::Criar(letra)->BloqueiaAoGravar();
     // Whether this opening took the lock: only an opening for editing that
     // found it free or left by a program that is gone; a read-only one and
     // one over a live window's lock take none, so their windows leave it as
@@ -132,11 +139,6 @@ TPedidoAberto Abrir(TAmbienteEditorPedido ambiente, const TAmbienteAbertura& abe
     CarregarParcelasEUnificados(database, tx, id, parcelas, unificados);
     const int codCliente = ambiente.parametros.codCliente;
     const bool usaConferenciaWms = ambiente.parametros.usaConferenciaWms;
-    const char* letra = tipo == TTipoAbertura::DAV         ? "V"
-                        : tipo == TTipoAbertura::PreVenda  ? "P"
-                        : tipo == TTipoAbertura::DAT       ? "T"
-                        : tipo == TTipoAbertura::Orcamento ? "O"
-                                                           : "S";
     auto editor = std::make_unique<TEditorPedido>(std::move(ambiente), TFormularioPedido::Criar(letra));
     TPedidoAberto r;
     // The WMS lock of a sent order (DAV and pre-sale), taken also when a

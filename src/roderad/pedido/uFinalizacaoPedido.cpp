@@ -5,6 +5,7 @@
 
 #include "brevanto/dmBaseRoderad.h"
 #include "brevanto/dmConnection.h"
+#include "brevanto/uPortaoPedido.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
 #include "ov_api/uExceptions.h"
@@ -165,6 +166,9 @@ bool TFinalizacaoPedido::Finalizar() {
             baixarCreditoTroca = ambiente_.baixarCreditoTroca(*c.CLIENTE_ID, c.NVALORCREDITO);
         // 10.
         ambiente_.salvamento->AplicarFinalizacao(editor_, [&](db::Transaction& tx) {
+            // The gate, on the stored row this transaction holds now.
+            if (c.ID)
+                brevanto::ExigirEtapa(brevanto::TEtapaPedido::Finalizar, *c.ID, ambiente_.conexao->Database(), tx);
             if (baixarCreditoTroca) baixarCreditoTroca(tx);
         });
     } catch (...) {
@@ -249,8 +253,17 @@ void RecusarOrcamentoAprovado(brevanto::TConnection& conexao, std::int32_t id) {
                                  ".");
 }
 
-void VerificarDAVFinalizado(brevanto::TConnection& conexao, std::int32_t id) {
+}  // namespace
+
+void RecusarSaidaDocumento(brevanto::TConnection& conexao, std::int32_t id, brevanto::TEtapaPedido etapa) {
     RecusarOrcamentoAprovado(conexao, id);
+    brevanto::ConsultarEtapa(etapa, id, conexao.Database(), conexao.Transaction());
+}
+
+namespace {
+
+void VerificarDAVFinalizado(brevanto::TConnection& conexao, std::int32_t id, brevanto::TEtapaPedido etapa) {
+    RecusarSaidaDocumento(conexao, id, etapa);
     const rtl::Variant n = db::ReadValue(conexao.Database(), conexao.Transaction(),
                                          "select count(*) from pedidos where id = :id \r\n"
                                          "and status in ('B','P','U','E','T','N')",
@@ -264,7 +277,7 @@ void VerificarDAVFinalizado(brevanto::TConnection& conexao, std::int32_t id) {
 void TFinalizacaoPedido::Imprimir() {
     if (!ambiente_.conexao || !ambiente_.saida) throw core::EOperationError("Impressão do pedido não disponível");
     const std::int32_t id = IdPedido();
-    VerificarDAVFinalizado(*ambiente_.conexao, id);
+    VerificarDAVFinalizado(*ambiente_.conexao, id, brevanto::TEtapaPedido::Imprimir);
     editor_.Pedido().SetImprimindo(true);
     bool impresso = false;
     try {
@@ -281,6 +294,8 @@ void TFinalizacaoPedido::Imprimir() {
 void TFinalizacaoPedido::MarcarImpresso(std::int32_t pedidoId) {
     db::Transaction& tx = ambiente_.conexao->Transaction();
     try {
+        // The print is recorded on what the order is now, under its lock.
+        brevanto::ExigirEtapa(brevanto::TEtapaPedido::Imprimir, pedidoId, ambiente_.conexao->Database(), tx);
         db::Run(ambiente_.conexao->Database(), tx, "update pedidos set limpresso = 'T' where id = :id",
                 {{"id", pedidoId}});
         brevanto::TBaseRoderad::RegistrarHistorico(true, editor_.Documento().Cabecalho().TIPO, pedidoId,
@@ -353,7 +368,7 @@ bool TFinalizacaoPedido::TemItensSemRomaneio() {
 void TFinalizacaoPedido::EnviarEmail() {
     if (!ambiente_.conexao || !ambiente_.saida) throw core::EOperationError("Envio por e-mail não disponível");
     const std::int32_t id = IdPedido();
-    VerificarDAVFinalizado(*ambiente_.conexao, id);
+    VerificarDAVFinalizado(*ambiente_.conexao, id, brevanto::TEtapaPedido::EnviarEmail);
     // The order is finished: its instalments are sent as they were stored.
     EnviarPedidoPorEmail(*ambiente_.saida, id, editor_.Documento().Cabecalho().TIPO);
 }

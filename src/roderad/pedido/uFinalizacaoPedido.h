@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "brevanto/uPortaoPedido.h"
 #include "uSaidaDocumentosPedido.h"
 
 namespace brevanto {
@@ -71,6 +72,12 @@ struct TAmbienteFinalizacao {
     // Called after each picking-list print attempt.
     std::function<void()> aposImprimirRomaneio;
 };
+
+// The refusal of printing or mailing the order (`etapa`: Imprimir or
+// EnviarEmail) as it is stored now: an approved quote names the order made
+// from it; then what the gate refuses. Reads in the connection's transaction,
+// no row held.
+void RecusarSaidaDocumento(brevanto::TConnection& conexao, std::int32_t id, brevanto::TEtapaPedido etapa);
 
 class TFinalizacaoPedido {
 public:

@@ -172,6 +172,8 @@ void CancelarPedidoUnificado(db::Database& banco, db::Transaction& tx, std::int3
     if (status != "U")
         throw core::EValidationError(
             rtl::Format("O pedido Nº %.10d não está aguardando unificação e não pode ser unificado", numero));
+    // The gate, on the row read again under its lock.
+    brevanto::ExigirEtapa(brevanto::TEtapaPedido::Mesclar, pedidoIdOrig, banco, tx);
 
     brevanto::TContasReceber::ExcluirTitulosDoPedido(pedidoIdOrig, banco, tx);
     if (cancelarReservas) cancelarReservas(pedidoIdOrig);

@@ -19,6 +19,7 @@
 #include "brevanto/uEstoqueIntf.h"
 #include "brevanto/uLogSistema.h"
 #include "brevanto/uPersonalizacao.h"
+#include "brevanto/uPortaoPedido.h"
 #include "brevanto/uSequencias.h"
 #include "db/Firebird.h"
 #include "db/Run.h"
@@ -548,6 +549,12 @@ void Confirmar(db::Transaction& tx) {
 // is cancelled once, and an order settled meanwhile is left alone. Then its
 // receivables and reservations go and the system log says why.
 void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t origem) {
+    // The gate, on the order as stored now: one it does not let be merged is left alone.
+    try {
+        brevanto::ConsultarEtapa(brevanto::TEtapaPedido::Mesclar, origem, database, tx);
+    } catch (const core::EValidationError&) {
+        return;
+    }
     if (db::Run(database, tx, "update pedidos set status = 'C' where id = :id and status = 'U'", {{"id", origem}}) == 0)
         return;
     brevanto::TContasReceber::ExcluirTitulosDoPedido(origem, database, tx);

@@ -147,8 +147,10 @@ void TfrmCancPedido::btnEstornarClick() {
         throw;
     }
     if (id == 0) return;
-    TCancPedido::InformarCancelamento(ui::ApplicationTitle(), "O Pedido foi estornado com sucesso!",
-                                      regras_.CancelarServicosExternos(id));
+    TCancPedido::InformarEstorno(
+        ui::ApplicationTitle(),
+        regras_.EstornoRepetido() ? "O pedido já estava estornado." : "O Pedido foi estornado com sucesso!",
+        regras_.CancelarServicosExternos(id));
 }
 
 void TfrmCancPedido::btnFecharClick() { close(); }

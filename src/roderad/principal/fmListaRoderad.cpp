@@ -680,7 +680,10 @@ void TfrmListaRoderad::AtualizarAcoes() {
     btnEnviarRendiva->setEnabled(l && (status == "A" || status == "P"));
     btnEnviarRendiva->setText(l && l->rendivaTransacaoId ? "Re-enviar para plataforma Rendiva"
                                                          : "Enviar para plataforma Rendiva");
-    btnProcessarConferenciasEntrada->setEnabled(l && (l->conferenciasPendentes >= 1 || l->filaWmsPendente >= 1));
+    // A cancelled order's queue is not offered to be sent.
+    btnProcessarConferenciasEntrada->setEnabled(
+        l && (l->conferenciasPendentes >= 1 ||
+              (l->filaWmsPendente >= 1 && brevanto::EtapaPermitida(brevanto::TEtapaPedido::EnviarWms, status))));
     // The context menu offers what the buttons offer for the row.
     mnuVisualizar->setEnabled(btnOk->isEnabled());
     mnuEditar->setEnabled(btnEditar->isEnabled());
@@ -807,7 +810,9 @@ void TfrmListaRoderad::actEnviarParaRendivaExecute() {
 
 void TfrmListaRoderad::actProcessarConferenciasEntradaExecute() {
     const TLinhaLista* l = LinhaAtual();
-    if (!l || (l->conferenciasPendentes < 1 && l->filaWmsPendente < 1)) return;
+    if (!l || (l->conferenciasPendentes < 1 &&
+               (l->filaWmsPendente < 1 || !brevanto::EtapaPermitida(brevanto::TEtapaPedido::EnviarWms, l->status))))
+        return;
     const TLinhaLista linha = *l;
     ui::CallHandler([&] {
         regras_.ProcessarConferenciasEntrada(linha);

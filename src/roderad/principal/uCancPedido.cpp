@@ -10,6 +10,7 @@
 #include "brevanto/uRendivaServicosIntf.h"
 #include "brevanto/uWmsServicosIntf.h"
 #include "db/Firebird.h"
+#include "db/Run.h"
 #include "forms/fmDlgAutorizacao.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
@@ -99,10 +100,25 @@ std::int32_t TCancPedido::Cancelar(std::int32_t numero, std::int32_t pedidoId) {
 std::int32_t TCancPedido::Estornar(std::int32_t numero, std::int32_t pedidoId) {
     TTrabalhoRetendo trabalho(TransacaoDe(a_));
     std::int32_t id = 0;
+    repetido_ = false;
     {
         auto pedido = NovoPedido(a_);
         AbrirDav(*pedido, numero, pedidoId);
         id = pedido->GetID();
+        // Reversed already, an outside service not told: asked again, nothing reversed.
+        if (rtl::Trim(pedido->GetStatus()) == "A" && CancelamentoExternoPendente(id)) {
+            if (ui::ShowMessageBox("O pedido já está estornado. Deseja pedir novamente o cancelamento aos serviços "
+                                   "externos (plataforma de entregas e conferência de mercadorias)?",
+                                   "Estornar", ui::MsgIcon::Question, ui::mbYes | ui::mbNo, ui::mrNo) != ui::mrYes)
+                return 0;
+            if (!a_.autorizacoes || !a_.autorizacoes->TemPermissao("P_ESTO_PEDI")) {
+                std::optional<TAutorizacao> aut;
+                if (a_.autorizacoes) aut = a_.autorizacoes->Autorizar("P_ESTO_PEDI", "");
+                if (!aut) throw core::ESecurityError("Acesso negado!");
+            }
+            repetido_ = true;
+            return id;
+        }
         // Never under an order window that holds it: that window would store
         // over the reversal. An open order is not reversed at all, which the
         // reversal says in its own words.
@@ -200,6 +216,25 @@ std::vector<TPassoExterno> TCancPedido::CancelarServicosExternos(std::int32_t pe
             return std::string("Pedido cancelado no WMS.");
         }));
     return passos;
+}
+
+bool TCancPedido::CancelamentoExternoPendente(std::int32_t id) {
+    if (!TemServicosExternos(a_)) return false;
+    std::string condicao;
+    if (a_.integracaoRendiva) condicao = "(rendiva_transacao_id is not null and rendiva_transacao_canc_id is null)";
+    if (a_.conferenciaWms)
+        condicao += std::string(condicao.empty() ? "" : " or ") + "(order_id_wms is not null and dh_canc_wms is null)";
+    const rtl::Variant n =
+        db::ReadValue(*a_.database, TransacaoDe(a_),
+                      "select count(*) from roderad where id = :id and (" + condicao + ")", {{"id", id}});
+    return !n.IsNull() && n.AsInteger() > 0;
+}
+
+void TCancPedido::InformarEstorno(const std::string& titulo, const std::string& inicio,
+                                  const std::vector<TPassoExterno>& passos) {
+    InformarPassosExternos(titulo, inicio, passos,
+                           "O que não foi feito pode ser pedido novamente: em \"Cancelar DAV\", informe o número do "
+                           "pedido e use \"Estornar Pedido\".");
 }
 
 void TCancPedido::InformarCancelamento(const std::string& titulo, const std::string& inicio,

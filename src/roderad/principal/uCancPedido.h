@@ -92,7 +92,13 @@ public:
     // its lock was not freed (nothing changed). Asks "Confirma o estorno do
     // pedido?" and then, without the right, for an authorisation (refused:
     // core::ESecurityError "Acesso negado!").
+    // An open DAV whose reversal left an outside service's cancellation
+    // undone (a delivery the platform took and did not see cancelled, an
+    // order the WMS has and did not cancel) is not reversed again: asked
+    // whether to ask those services again (with the reversal right), it
+    // returns its id for CancelarServicosExternos, and EstornoRepetido says so.
     std::int32_t Estornar(std::int32_t numero, std::int32_t pedidoId = 0);
+    bool EstornoRepetido() const { return repetido_; }
     // Before anything is asked about a step on the order (`acao`:
     // "cancelado", "estornado", "reaberto"): raises core::EValidationError
     // with the refusal naming the station when a live window holds it (on
@@ -120,6 +126,10 @@ public:
     // ask it again from the order list.
     static void InformarCancelamento(const std::string& titulo, const std::string& inicio,
                                      const std::vector<TPassoExterno>& passos);
+    // The same after a reversal: what failed is asked again with "Estornar
+    // Pedido" of "Cancelar DAV" (the list's "Cancelar" would cancel the sale).
+    static void InformarEstorno(const std::string& titulo, const std::string& inicio,
+                                const std::vector<TPassoExterno>& passos);
 
     // The database the orders are read in; core::EOperacaoInvalida without one.
     db::Database& Banco() const;
@@ -127,7 +137,12 @@ public:
     db::TTamanhoColuna ColunaNumero() const;
 
 private:
+    // Whether an outside service the company uses still has to be told of
+    // the order's cancellation or reversal.
+    bool CancelamentoExternoPendente(std::int32_t id);
+
     TAmbienteCancPedido a_;
+    bool repetido_ = false;
 };
 
 }  // namespace roderad

@@ -344,7 +344,10 @@ void TListaRoderad::EstornarSelecionado(const TLinhaLista& linha, const std::str
         if (!pedido->Localizar(linha.id)) throw core::ERecNotFoundError("Pedido não encontrado");
         // A window that opened it after the question meets this change.
         ExigirPedidoSemJanela(Banco(), Transacao(), linha.id, acao);
-        pedido->Estornar(false);
+        // A reopening acts on a finalised order only: one another station
+        // cancelled or reopened after the question is refused in words.
+        pedido->Estornar(false,
+                         acao == "reaberto" ? brevanto::TEtapaPedido::Reabrir : brevanto::TEtapaPedido::Estornar);
     }
     trabalho.Commit();
 }
@@ -359,6 +362,8 @@ bool TListaRoderad::Cancelar(const TLinhaLista& linha) {
     if (status == "B") throw core::EValidationError("Não é possível cancelar um pedido já baixado");
     if (status == "X")
         throw core::EValidationError("Não é possível cancelar um pedido que esta sendo baixado no caixa");
+    // What the gate refuses as stored now (an approved quote) before the question.
+    brevanto::ConsultarEtapa(brevanto::TEtapaPedido::Cancelar, linha.id, Banco(), Transacao());
     TCancPedido cancelamento(a_.base);
     cancelamento.RecusarSeAbertoEmJanela(linha.id, "cancelado");
     if (ui::ShowMessageBox("Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
@@ -422,7 +427,11 @@ bool TListaRoderad::Estornar(const TLinhaLista& linha) {
 void TListaRoderad::ProcessarConferenciasEntrada(const TLinhaLista& linha) {
     // What the WMS did not take yet (a send that failed) goes first: the
     // order's queue, as the order window's "Process. Conf." sends it.
-    if (linha.filaWmsPendente > 0) {
+    // A cancelled order sends nothing but its cancellation: what its queue
+    // still holds is not sent (refused in words when it is all there is).
+    if (linha.filaWmsPendente > 0 && linha.conferenciasPendentes < 1)
+        brevanto::ConsultarEtapa(brevanto::TEtapaPedido::EnviarWms, linha.id, Banco(), Transacao());
+    if (linha.filaWmsPendente > 0 && brevanto::EtapaPermitida(brevanto::TEtapaPedido::EnviarWms, StatusAtual(linha))) {
         auto configuracao = core::TConfiguration::Create();
         configuracao->SetString("server.end_point", a_.base.endPointWms);
         configuracao->SetString("server.api_key", a_.base.apiKeyWms);

@@ -124,7 +124,12 @@ void InstalarPedidosPrograma(TfrmMain& principal, const TContextoPrograma& conte
     servicos.aprovarOrcamento = [contexto](std::int32_t pedidoId) {
         TfrmDlgAprovarOrcamento::ExecutarPorId(contexto, pedidoId);
     };
-    servicos.enviarEmail = [saida](std::int32_t pedidoId) { EnviarPedidoPorEmail(*saida, pedidoId); };
+    // The list's e-mail cell refuses what the order window refuses (an
+    // approved quote, a cancelled order), as the order is stored now.
+    servicos.enviarEmail = [saida, contexto](std::int32_t pedidoId) {
+        if (contexto.conexao) RecusarSaidaDocumento(*contexto.conexao, pedidoId, brevanto::TEtapaPedido::EnviarEmail);
+        EnviarPedidoPorEmail(*saida, pedidoId);
+    };
 
     TAmbienteJanelaPedido a;
     a.config = LerConfigFormularios(contexto);

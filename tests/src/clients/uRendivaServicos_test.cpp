@@ -278,6 +278,8 @@ TEST_F(RendivaServicosTest, LaterSendWritesTheComplementaryLineAndKeepsTheFirstI
     const int id = CriarPedido({.status = "A"});
     std::int64_t t1 = 0, t2 = 0;
     EXPECT_TRUE(Servico()->EnviarEntrega(id, t1));
+    // The order changed since (its delivery note): the platform takes the delivery again.
+    ExecutarFora(rtl::Format("update roderad set observacao = 'Portão verde' where id = %d", id));
     mensagens_.clear();
     EXPECT_TRUE(Servico()->EnviarEntrega(id, t2));
     EXPECT_EQ(t1, 501);
@@ -292,6 +294,32 @@ TEST_F(RendivaServicosTest, LaterSendWritesTheComplementaryLineAndKeepsTheFirstI
                               "Enviando a entrega... Enviando dados para plataforma Rendiva",
                               "Enviando a entrega... Registrando o histórico do pedido da entrega complementar",
                               "Enviando a entrega... Efetivando as alteração no banco de dados"}));
+}
+
+// A delivery the platform took, of an order unchanged since (a DAV reopened
+// and closed again), is not handed over again: nothing reaches the platform,
+// no history line is written and the first transaction stands. Changed after
+// that, its address or its items, it is sent again.
+TEST_F(RendivaServicosTest, AnUnchangedOrderIsNotHandedOverTwice) {
+    int proximo = 600;
+    FakeHttpsServer server([&](const FakeHttpRequest&) { return Aceita(++proximo); });
+    Apontar(server, "");
+    const int id = CriarPedido({.status = "A"});
+    std::int64_t t = 0;
+    EXPECT_TRUE(Servico()->EnviarEntrega(id, t));
+    EXPECT_EQ(t, 601);
+    EXPECT_FALSE(Coluna("rendiva_envio_md5", id).IsNull());
+    for (int i = 0; i < 2; ++i) {
+        std::int64_t outra = 0;
+        EXPECT_TRUE(Servico()->EnviarEntrega(id, outra));
+        EXPECT_EQ(outra, 601);
+    }
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(Historico(id).size(), 1u);
+    ExecutarFora(rtl::Format("update roderad set observacao = 'Portão verde' where id = %d", id));
+    EXPECT_TRUE(Servico()->EnviarEntrega(id, t));
+    EXPECT_EQ(t, 602);
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(RendivaServicosTest, OrderNumberTakesThePrefixOfTheType) {
@@ -449,10 +477,10 @@ TEST_F(RendivaServicosTest, AlreadyCancelledDeliveryIsRefusedAndNothingChanges) 
         TPedido pedido;
         std::string statusEntrega;  // empty: no delivery row
     } casos[] = {
-        {"row C, never sent", true, {}, "C"},
-        {"row C, integration off", false, {.transacao = "40"}, "C"},
-        {"cancel id stored", true, {.transacao = "40", .transacaoCanc = "41"}, "A"},
-        {"cancel id stored, no row", true, {.transacao = "40", .transacaoCanc = "41"}, ""},
+        {"row C, never sent", true, {.status = "C"}, "C"},
+        {"row C, integration off", false, {.status = "C", .transacao = "40"}, "C"},
+        {"cancel id stored", true, {.status = "C", .transacao = "40", .transacaoCanc = "41"}, "A"},
+        {"cancel id stored, no row", true, {.status = "C", .transacao = "40", .transacaoCanc = "41"}, ""},
     };
     int entrega = 7000;
     for (const Caso& k : casos) {
@@ -480,7 +508,7 @@ TEST_F(RendivaServicosTest, CancelWithTheIntegrationOffOnlyClosesTheLocalRow) {
     FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(1); });
     Apontar(server);
     Integracao(false);
-    const int id = CriarPedido({.transacao = "40"});
+    const int id = CriarPedido({.status = "C", .transacao = "40"});
     CriarEntrega(7101, id, "A");
     std::int64_t t = 0;
     EXPECT_FALSE(Servico()->CancelarEntrega(id, t));
@@ -496,7 +524,7 @@ TEST_F(RendivaServicosTest, CancelWithTheIntegrationOffOnlyClosesTheLocalRow) {
 TEST_F(RendivaServicosTest, ConfirmedCancelWithoutADeliveryRowInsertsTheCancelledRow) {
     FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(900); });
     Apontar(server);
-    const int id = CriarPedido({.tipo = "P", .numero = 57, .transacao = "40"});
+    const int id = CriarPedido({.tipo = "P", .numero = 57, .status = "C", .transacao = "40"});
     const std::int64_t entregasAntes = Contar("select count(*) from entregas");
     const int numeroAntes = ValorFora(
                                 "select coalesce(max(valor), 0) from tbl_sequencias where nome = 'ENTREGA' and "
@@ -562,7 +590,7 @@ TEST_F(RendivaServicosTest, ConfirmedCancelWithoutADeliveryRowInsertsTheCancelle
 TEST_F(RendivaServicosTest, ConfirmedCancelOfAnExistingRowStoresTheIdOnOrderAndRow) {
     FakeHttpsServer server([](const FakeHttpRequest&) { return Aceita(901); });
     Apontar(server);
-    const int id = CriarPedido({.transacao = "41"});
+    const int id = CriarPedido({.status = "C", .transacao = "41"});
     CriarEntrega(7201, id, "A");
     const std::int64_t entregasAntes = Contar("select count(*) from entregas");
     std::int64_t t = 0;
@@ -595,7 +623,7 @@ TEST_F(RendivaServicosTest, UnconfirmedCancelKeepsTheLocalStatusAndFailedCancelR
         SCOPED_TRACE(k.nome);
         FakeHttpsServer server([&](const FakeHttpRequest&) { return k.resposta; });
         Apontar(server);
-        const int id = CriarPedido({.transacao = "42"});
+        const int id = CriarPedido({.status = "C", .transacao = "42"});
         CriarEntrega(++entrega, id, "A");
         std::int64_t t = 0;
         if (k.erro) {
@@ -617,7 +645,7 @@ TEST_F(RendivaServicosTest, LocalCancelWithoutConfirmationDoesNotBlockAskingTheP
         return ++resposta == 1 ? Resposta("{\"resultCode\":0,\"transaction_id\":0}") : Aceita(950);
     });
     Apontar(server);
-    const int id = CriarPedido({.transacao = "43"});
+    const int id = CriarPedido({.status = "C", .transacao = "43"});
     CriarEntrega(7401, id, "A");
     std::int64_t t = 0;
     EXPECT_FALSE(Servico()->CancelarEntrega(id, t));
@@ -632,7 +660,7 @@ TEST_F(RendivaServicosTest, SendingAgainAfterACancellationAllowsCancellingTheNew
     int proximo = 600;
     FakeHttpsServer server([&](const FakeHttpRequest&) { return Aceita(++proximo); });
     Apontar(server);
-    const int id = CriarPedido({});
+    const int id = CriarPedido({.status = "A"});
     std::int64_t t = 0;
     ASSERT_TRUE(Servico()->EnviarEntrega(id, t));    // 601
     ASSERT_TRUE(Servico()->CancelarEntrega(id, t));  // 602
@@ -662,7 +690,7 @@ TEST_F(RendivaServicosTest, TheServiceFollowsTheSurroundingsItIsGiven) {
     ambiente.CnpjEmpresa = [] { return std::string("99888777000166"); };
     ambiente.EmpresaAtual = [] { return std::string("01"); };
     ambiente.EstacaoLocal = [] { return 42; };
-    const int id = CriarPedido({.tipo = "P", .numero = 58, .transacao = "41"});
+    const int id = CriarPedido({.tipo = "P", .numero = 58, .status = "C", .transacao = "41"});
     TRendivaServicos s(Connection->SessaoPadrao(), ambiente);
     std::int64_t t = 0;
     EXPECT_TRUE(s.CancelarEntrega(id, t));

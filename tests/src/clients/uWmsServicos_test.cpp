@@ -567,11 +567,29 @@ TEST_F(WmsServicos, BloqueioDesbloqueioECancelamento) {
     wms.Antes = nullptr;
     auto s = Servico();
     const std::size_t antes = wms.Requests().size();
+    // Only a cancelled order is cancelled at the WMS.
+    try {
+        s->CancelarPedidoWms(id);
+        ADD_FAILURE() << "an order awaiting payment was cancelled at the WMS";
+    } catch (const core::EValidationError& e) {
+        EXPECT_STREQ(e.what(),
+                     "O DAV Nº 0000007001 está aguardando pagamento e não pode ser cancelado na conferência de "
+                     "mercadorias.");
+    }
+    sessao->Rollback();
+    sessao->StartTransaction();
+    EXPECT_EQ(wms.Requests().size(), antes);
+    ExecutarFora(rtl::Format("update roderad set status = 'C' where id = %d", id));
     EXPECT_TRUE(s->CancelarPedidoWms(id));
     const auto reqs = wms.Requests();
     ASSERT_EQ(reqs.size(), antes + 2);
     EXPECT_EQ(reqs[antes].Target, "/api/v1/orders/by-number/DAV0000007001/unlock?");
     EXPECT_EQ(reqs[antes + 1].Target, "/api/v1/orders/by-number/DAV0000007001/cancel?");
+    // The answer is recorded with the order: asked again, nothing is sent.
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad where id = %d and dh_canc_wms is not null", id)), 1);
+    EXPECT_EQ(Historico(id), "PEDIDO CANCELADO NO SERVIDOR WMS (PEDIDO No.: DAV0000007001)");
+    EXPECT_TRUE(s->CancelarPedidoWms(id));
+    EXPECT_EQ(wms.Requests().size(), antes + 2);
     // An order that is not in the database: logged and swallowed.
     EXPECT_TRUE(s->DesbloquearPedidoWms(999999));
 }

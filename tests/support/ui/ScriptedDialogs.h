@@ -68,6 +68,9 @@ public:
         // Dialog
         std::string dialogName;
         std::function<void(QDialog&)> action;  // none: answer `answer` without showing it
+        // Message: runs while the box is open, before it is answered (another
+        // station acting meanwhile).
+        std::function<void()> whileShown;
         std::string Describe() const {
             std::ostringstream out;
             switch (kind) {
@@ -101,7 +104,9 @@ public:
         if (e.icon != request.icon || e.caption != request.caption || !textOk)
             return Unexpected(seen, ClosedBoxResult(request.buttons));
         int answer = e.answer;
+        const std::function<void()> whileShown = e.whileShown;
         script.pop_front();
+        if (whileShown) whileShown();
         unsigned buttons = request.buttons ? request.buttons : unsigned(mbOk);
         if (!HasButton(buttons, answer)) {
             ADD_FAILURE() << "the script answers " << answer << " to a box without that button: " << seen;
@@ -242,6 +247,14 @@ public:
                                              int answer = mrOk) {
         ExpectMessage(icon, std::move(caption), std::move(fragment), answer);
         service_->script.back().textIsFragment = true;
+        return *this;
+    }
+    // What runs while the box expected last is open, before its answer.
+    ScriptedDialogs& WhileShown(std::function<void()> action) {
+        if (service_->script.empty() || service_->script.back().kind != ScriptedDialogService::Kind::Message)
+            ADD_FAILURE() << "WhileShown follows an expected message box";
+        else
+            service_->script.back().whileShown = std::move(action);
         return *this;
     }
     // MostrarErro / MostrarAviso.

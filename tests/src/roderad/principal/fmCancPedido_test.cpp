@@ -149,6 +149,53 @@ TEST_F(CancPedidoTest, EveryOutsideServiceIsAskedAndOneBoxSaysWhatEachDid) {
                                                     "wms " + std::to_string(id) + " http://127.0.0.1:1/wms"}));
 }
 
+// A reversal whose platform step failed says to ask again with "Estornar
+// Pedido" (the list's "Cancelar" would cancel the sale). Asked again, the open
+// DAV is not reversed a second time: the question says it is reversed
+// already, and only the outside services are asked.
+TEST_F(CancPedidoTest, AReversalsFailedOutsideStepIsAskedAgainWithEstornarPedidoAlone) {
+    const int id = CriarPedido({.numero = 4105, .status = "C"});
+    ExecutarFora(rtl::Format("update roderad set rendiva_transacao_id = 55 where id = %d", id));
+    autorizacoes->resposta = TAutorizacao{12, "MARIA"};
+    TRendivaTeste::Falha() = true;
+    TfrmCancPedido janela(ambiente);
+    Controle<forms::TqvEdit>(janela, "edtPedido")->SetAsInteger(4105);
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs.ExpectQuestion("Estornar", "Confirma o estorno do pedido?", ui::mrYes)
+            .ExpectMessage(
+                ui::MsgIcon::Warning, ui::ApplicationTitle(),
+                "O Pedido foi estornado com sucesso!\r\n\r\nServiços externos:\r\n"
+                "- Plataforma Rendiva: NÃO FEITO. O servidor retornou o seguinte erro: 500-Internal Server Error\r\n"
+                "- Conferência de mercadorias (WMS): feito. Pedido cancelado no WMS.\r\n\r\n"
+                "O que não foi feito pode ser pedido novamente: em \"Cancelar DAV\", informe o número do pedido e use "
+                "\"Estornar Pedido\".");
+        Controle<QPushButton>(janela, "btnEstornar")->click();
+    }
+    EXPECT_EQ(Status(id), "A");
+    const int historico = Contar(rtl::Format("select count(*) from roderad_hist where pedido_id = %d", id));
+    TRendivaTeste::Falha() = false;
+    Chamadas().clear();
+    {
+        ui::test::ScriptedDialogs dialogs;
+        dialogs
+            .ExpectQuestion("Estornar",
+                            "O pedido já está estornado. Deseja pedir novamente o cancelamento aos serviços externos "
+                            "(plataforma de entregas e conferência de mercadorias)?",
+                            ui::mrYes)
+            .ExpectMessage(ui::MsgIcon::Information, ui::ApplicationTitle(),
+                           "O pedido já estava estornado.\r\n\r\nServiços externos:\r\n"
+                           "- Plataforma Rendiva: feito. Entrega cancelada. Transação de Cancelamento No.: 77\r\n"
+                           "- Conferência de mercadorias (WMS): feito. Pedido cancelado no WMS.");
+        Controle<QPushButton>(janela, "btnEstornar")->click();
+    }
+    EXPECT_EQ(Status(id), "A");
+    EXPECT_EQ(Contar(rtl::Format("select count(*) from roderad_hist where pedido_id = %d", id)), historico)
+        << "nothing reversed a second time";
+    EXPECT_EQ(Chamadas(), (std::vector<std::string>{"rendiva " + std::to_string(id),
+                                                    "wms " + std::to_string(id) + " http://127.0.0.1:1/wms"}));
+}
+
 TEST_F(CancPedidoTest, OnlyDavsAreFoundAndRefusalsChangeNothing) {
     CriarPedido({.numero = 4201, .tipo = "P", .status = "P"});
     const int cancelado = CriarPedido({.numero = 4202, .status = "C"});
