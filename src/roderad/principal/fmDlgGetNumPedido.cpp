@@ -8,12 +8,14 @@
 #include <QToolButton>
 #include "fmDlgPesquisaOrcamento.h"
 
+#include "db/Colunas.h"
 #include "forms/CustomEdit.h"
 #include "forms/fmDlgPesquisaPedido.h"
 #include "forms/qvButton.h"
 #include "forms/qvIconeBusca.h"
 #include "ov_api/uExceptions.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 
 namespace roderad {
 
@@ -52,7 +54,12 @@ TfrmDlgGetNumPedido::TfrmDlgGetNumPedido(QWidget* parent, int tipos, db::Databas
     edtPedido->setObjectName("edtPedido");
     edtPedido->SetEditStyle(ui::esInteger);
     edtPedido->SetOptions(ui::foNumeric);
-    edtPedido->SetMaxLength(9);
+    // The order number's column (nine digits): a digit past them is kept and
+    // refused in words when the box is left, never dropped.
+    db::TTamanhoColuna numero;
+    numero.tipo = db::ftInteger;
+    numero.digitos = 9;
+    ui::LimitarCaixa(edtPedido, numero);
     linha->addWidget(edtPedido);
     btnPesquisar = new QToolButton(pnlConteudo);
     btnPesquisar->setObjectName("btnPesquisar");
