@@ -18,6 +18,7 @@
 #include "forms/qvCtrls.h"
 #include "roderad/principal/fmListaRoderad.h"
 #include "roderad/principal/uMenuPrincipal.h"
+#include "rtl/Format.h"
 #include "support/net/AutoridadeTeste.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/ui/Controle.h"
@@ -108,7 +109,8 @@ protected:
 // "Process. Conf." sends a DAV of three items the WMS does not know yet
 // (its first send: each item's product looked up, the order created) to a
 // WMS that accepts and never answers. Each request allows itself half a
-// minute; the operation as a whole has a short limit, or the clerk presses
+// minute; the operation as a whole has a shorter limit (long enough for the
+// first request to reach the WMS on a loaded machine), or the clerk presses
 // "Cancelar" while it waits: either way the first request is the only one
 // the WMS sees, the clerk is told the sending was not done, and the queue
 // rows stay to be sent again.
@@ -120,7 +122,7 @@ TEST_F(ServicosForaProgramaTest, AWmsOperationEndsAsAWholeAtItsLimitOrAtCancelar
         const char* erro;  // part of the error box
     };
     const Caso casos[] = {
-        {"a short limit for the whole operation", 500, false, "está fora do ar"},
+        {"a short limit for the whole operation", 8000, false, "está fora do ar"},
         {"Cancelar", 0, true, "foi cancelada"},
     };
     testsupport::ConfiarNaAutoridadeDeTeste autoridade;

@@ -33,6 +33,7 @@
 
 #include "JanelasProgramaBase.h"
 #include "PedidoProgramaBase.h"
+#include "brevanto/dmClientesMD.h"
 #include "forms/fmCadClientes.h"
 #include "forms/fmDlgCadClienteSimplificado.h"
 #include "forms/frEndereco.h"
