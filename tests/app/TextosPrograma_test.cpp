@@ -3,11 +3,11 @@
 // order window with an item, the reports' parameters) are opened as a clerk
 // opens them, every text input in them is found (QLineEdit, QPlainTextEdit,
 // QTextEdit, the text editor of every editable grid cell) and a table of
-// pasted texts is driven through each: none keeps a character the database
-// (ISO8859_1) cannot hold, a one-line box keeps no line break or tab, a box
-// that writes capitals as it is typed writes a paste in capitals, a character
-// without a plain form is refused in words. No box is named here: one added
-// later is held the same way.
+// texts is brought into each, pasted, dropped and middle-clicked: none keeps
+// a character the database (ISO8859_1) cannot hold, a one-line box keeps no
+// line break or tab, a box that writes capitals as it is typed writes a paste
+// in capitals, a character without a plain form is refused in words. No box
+// is named here: one added later is held the same way.
 #include "db/Firebird.h"
 #include "db/Run.h"
 
@@ -42,6 +42,7 @@
 #include "roderad/principal/fmMain.h"
 #include "roderad/principal/uMenuPrincipal.h"
 #include "support/ui/Controle.h"
+#include "support/ui/GestosTexto.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace {
@@ -57,6 +58,15 @@ const QString kUmaLinha = QString::fromUtf8("o'brien - \"casa\" me");
 const QString kMemo = QString::fromUtf8("o'brien -\r\n\"casa\"\tme");
 // A character with no plain form in Latin-1.
 const QString kSemForma = QString::fromUtf8("LOJA € 10");
+
+// How a text is brought into a box: pasted over its whole text (Ctrl+V),
+// dropped into it, or middle-clicked into it (the selection's paste; the
+// platform of the tests has no selection, see support/ui/GestosTexto.h).
+enum class TGesto { Colado, Solto, Clicado };
+constexpr struct {
+    TGesto gesto;
+    const char* nome;
+} kGestos[] = {{TGesto::Colado, "pasted"}, {TGesto::Solto, "dropped"}, {TGesto::Clicado, "middle-clicked"}};
 
 bool MinusculaLatin1(QChar c) {
     const char16_t u = c.unicode();
@@ -75,6 +85,7 @@ protected:
     struct TInventario {
         int caixas = 0;
         int grades = 0;
+        int soltas = 0;  // boxes that took a drop
         std::set<std::string> janelas;
         std::vector<std::string> falhas;
     };
@@ -103,6 +114,43 @@ protected:
         QTest::keyClick(caixa, Qt::Key_V, Qt::ControlModifier);
         QApplication::processEvents();
     }
+    // The box as a gesture finds it: its whole text selected for a paste,
+    // empty for a drop or a middle click (they put the text where they are).
+    static void Preparar(TGesto gesto, QWidget* caixa) {
+        if (gesto != TGesto::Colado) Restaurar(caixa, {});
+        SelecionarTudo(caixa);
+        QApplication::processEvents();
+    }
+    // Brings the text into the box, at its start, by the gesture.
+    struct TTrazido {
+        bool tomou = true;         // false: the box takes no such gesture (it takes no drops)
+        bool soltaAceita = false;  // a drop: its source was told the text was taken
+    };
+    static TTrazido Trazer(TGesto gesto, QWidget* caixa, const QString& texto) {
+        const QPoint inicio(1, 1);
+        TTrazido r;
+        switch (gesto) {
+            case TGesto::Colado:
+                Colar(caixa, texto);
+                break;
+            case TGesto::Solto: {
+                const ui::test::TSoltura s = ui::test::Soltar(caixa, texto, inicio);
+                r.tomou = s.entrou;
+                r.soltaAceita = s.aceita;
+                break;
+            }
+            case TGesto::Clicado: {
+                ui::test::TRegraComSelecao regra;
+                regra.selecao = texto;
+                qApp->installEventFilter(&regra);
+                QTest::mouseClick(ui::test::AlvoDoMouse(caixa), Qt::MiddleButton, Qt::NoModifier, inicio);
+                qApp->removeEventFilter(&regra);
+                break;
+            }
+        }
+        QApplication::processEvents();
+        return r;
+    }
     // A box a clerk can type into: enabled, editable, no password, no spin
     // box's own number line.
     static bool TomaTexto(QWidget* caixa) {
@@ -115,7 +163,7 @@ protected:
         return false;
     }
 
-    // The table of pasted texts through one box.
+    // The table of texts through one box, brought in by each gesture.
     static void Conferir(QWidget* caixa, const std::string& onde, ui::test::ScriptedDialogs& dialogos,
                          TInventario& inv) {
         if (!TomaTexto(caixa)) return;
@@ -136,42 +184,54 @@ protected:
         const bool minusculas = TextoDa(caixa) == "a";
         Restaurar(caixa, antes);
 
-        Colar(caixa, kColado);
-        const QString fica = TextoDa(caixa);
-        for (const QChar c : fica)
-            if (c.unicode() > 0xFF) {
-                inv.falhas.push_back(nome + ": keeps '" + QString(c).toStdString() + "' (" + fica.toStdString() + ")");
-                break;
+        for (const auto& g : kGestos) {
+            const std::string comoNome = nome + " (" + g.nome + ")";
+            Preparar(g.gesto, caixa);
+            if (!Trazer(g.gesto, caixa, kColado).tomou) {
+                Restaurar(caixa, antes);
+                continue;
             }
-        if (umaLinha && (fica.contains('\n') || fica.contains('\r') || fica.contains('\t')))
-            inv.falhas.push_back(nome + ": keeps a line break or a tab in one line");
-        if (maiusculas && std::any_of(fica.begin(), fica.end(), MinusculaLatin1))
-            inv.falhas.push_back(nome + ": writes capitals as typed, not as pasted: " + fica.toStdString());
-        // A box with no rule of its own (no validator, no mask) holds the rule's text whole.
-        auto* le = qobject_cast<QLineEdit*>(caixa);
-        QString esperado = umaLinha ? kUmaLinha : kMemo;
-        if (maiusculas) esperado = esperado.toUpper();
-        const Qt::CaseSensitivity caso = maiusculas || minusculas ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        if (le && !le->validator() && le->inputMask().isEmpty() &&
-            fica.compare(esperado.left(le->maxLength()), caso) != 0)
-            inv.falhas.push_back(nome + ": '" + fica.toStdString() + "' instead of '" +
-                                 esperado.left(le->maxLength()).toStdString() + "'");
-        if (!le && !SemQuebras(esperado).startsWith(SemQuebras(fica), caso))
-            inv.falhas.push_back(nome + ": '" + fica.toStdString() + "' instead of '" + esperado.toStdString() + "'");
-        Restaurar(caixa, antes);
+            if (g.gesto == TGesto::Solto) ++inv.soltas;
+            const QString fica = TextoDa(caixa);
+            for (const QChar c : fica)
+                if (c.unicode() > 0xFF) {
+                    inv.falhas.push_back(comoNome + ": keeps '" + QString(c).toStdString() + "' (" +
+                                         fica.toStdString() + ")");
+                    break;
+                }
+            if (umaLinha && (fica.contains('\n') || fica.contains('\r') || fica.contains('\t')))
+                inv.falhas.push_back(comoNome + ": keeps a line break or a tab in one line");
+            if (maiusculas && std::any_of(fica.begin(), fica.end(), MinusculaLatin1))
+                inv.falhas.push_back(comoNome + ": writes capitals as typed, not as brought in: " + fica.toStdString());
+            // A box with no rule of its own (no validator, no mask) holds the rule's text whole.
+            auto* le = qobject_cast<QLineEdit*>(caixa);
+            QString esperado = umaLinha ? kUmaLinha : kMemo;
+            if (maiusculas) esperado = esperado.toUpper();
+            const Qt::CaseSensitivity caso = maiusculas || minusculas ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            if (le && !le->validator() && le->inputMask().isEmpty() &&
+                fica.compare(esperado.left(le->maxLength()), caso) != 0)
+                inv.falhas.push_back(comoNome + ": '" + fica.toStdString() + "' instead of '" +
+                                     esperado.left(le->maxLength()).toStdString() + "'");
+            if (!le && !SemQuebras(esperado).startsWith(SemQuebras(fica), caso))
+                inv.falhas.push_back(comoNome + ": '" + fica.toStdString() + "' instead of '" + esperado.toStdString() +
+                                     "'");
+            Restaurar(caixa, antes);
 
-        // A character without a plain form: refused in words, the box as it was.
-        SelecionarTudo(caixa);
-        QApplication::processEvents();
-        dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Erro", "não aceita \"€\"");
-        Colar(caixa, kSemForma);
-        if (!dialogos.Service().script.empty()) {
-            dialogos.Service().script.clear();
-            inv.falhas.push_back(nome + ": '€' pasted without a word");
+            // A character without a plain form: refused in words, the box as it was.
+            Preparar(g.gesto, caixa);
+            const QString inicial = TextoDa(caixa);
+            dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Erro", "não aceita \"€\"");
+            const TTrazido recusado = Trazer(g.gesto, caixa, kSemForma);
+            if (!dialogos.Service().script.empty()) {
+                dialogos.Service().script.clear();
+                inv.falhas.push_back(comoNome + ": '€' brought in without a word");
+            }
+            // A move would delete the text where it came from.
+            if (recusado.soltaAceita) inv.falhas.push_back(comoNome + ": a refused drop is taken from its source");
+            if (TextoDa(caixa) != inicial)
+                inv.falhas.push_back(comoNome + ": changed by a refused text: " + TextoDa(caixa).toStdString());
+            Restaurar(caixa, antes);
         }
-        if (TextoDa(caixa) != antes)
-            inv.falhas.push_back(nome + ": changed by a refused paste: " + TextoDa(caixa).toStdString());
-        Restaurar(caixa, antes);
     }
 
     // Every text input of a window, on each page of its tabs, and the text
@@ -276,6 +336,7 @@ TEST_F(TextosProgramaTest, EveryTextInputTakesPastedTextsByOneRule) {
         })) << j;
     EXPECT_GE(inv.caixas, 100);
     EXPECT_GE(inv.grades, 1);
+    EXPECT_GE(inv.soltas, 100);
 }
 
 // A customer's name pasted with a line break and a typographic apostrophe
@@ -327,6 +388,42 @@ TEST_F(TextosProgramaTest, ACustomersNamePastedIsStoredOnOneLineInCapitals) {
     EXPECT_EQ(Texto("select anome from cliente where acodcliente = :c", {{"c", existente}}), "MARIA D'ÁVILA COSTA");
     EXPECT_EQ(Texto("select observacoes from cliente where acodcliente = :c", {{"c", existente}}),
               "ENTREGAR À \"TARDE\"\nLIGAR ANTES");
+}
+
+// A customer's name dragged in from another program, or middle-clicked in
+// from the selection, is stored as a paste is: on one line, in capitals,
+// every character in its plain form.
+TEST_F(TextosProgramaTest, ACustomersNameDroppedOrMiddleClickedIsStoredAsAPasteIs) {
+    ui::test::ScriptedDialogs dialogos;
+    const QString trazido = QString::fromUtf8("Ana—O’Neil\tSilva\n“x”");
+    const std::string guardado = "ANA-O'NEIL SILVA \"X\"";
+    const struct {
+        const char* nome;
+        TGesto gesto;
+        std::int32_t cliente;
+    } casos[] = {{"dropped", TGesto::Solto, 4}, {"middle-clicked", TGesto::Clicado, 5}};
+    Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+        principal.Acao(E::CadastroClientes)->trigger();
+        QApplication::processEvents();
+        forms::TfrmCadClientes* c = nullptr;
+        for (QMdiSubWindow* s : ui::test::Controle<QMdiArea>(principal, "mdiArea")->subWindowList())
+            if (auto* j = qobject_cast<forms::TfrmCadClientes*>(s->widget())) c = j;
+        ASSERT_NE(c, nullptr);
+        for (const auto& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            Digitar(c->edtCodigo, QString::number(caso.cliente));
+            Tecla(c->edtCodigo, Qt::Key_Tab);
+            Preparar(caso.gesto, c->edtNome);
+            ASSERT_TRUE(Trazer(caso.gesto, c->edtNome, trazido).tomou);
+            EXPECT_EQ(c->edtNome->text().toStdString(), guardado);
+            Tecla(c->edtNome, Qt::Key_G, Qt::ControlModifier);
+            EXPECT_EQ(c->Clientes().DataSet().State(), db::dsBrowse) << "saved";
+        }
+    });
+    EXPECT_TRUE(dialogos.Done());
+    for (const auto& caso : casos)
+        EXPECT_EQ(Texto("select anome from cliente where acodcliente = :c", {{"c", caso.cliente}}), guardado)
+            << caso.nome;
 }
 
 }  // namespace

@@ -67,9 +67,20 @@ void Inserir(QWidget* caixa, const QString& texto) {
         te->insertPlainText(texto);
 }
 
-// A text offered to the box (pasted, dropped): true when the rule took it
-// over (refused it in words, or put in its plain form); false when the box's
-// own handling takes it as it is.
+// Puts the box's cursor where `ponto` (in the coordinates of the box, or of
+// a memo's viewport) is.
+void Posicionar(QWidget* caixa, QPoint ponto) {
+    if (auto* le = qobject_cast<QLineEdit*>(caixa))
+        le->setCursorPosition(le->cursorPositionAt(ponto));
+    else if (auto* pt = qobject_cast<QPlainTextEdit*>(caixa))
+        pt->setTextCursor(pt->cursorForPosition(ponto));
+    else if (auto* te = qobject_cast<QTextEdit*>(caixa))
+        te->setTextCursor(te->cursorForPosition(ponto));
+}
+
+// A text offered to the box (pasted): true when the rule took it over
+// (refused it in words, or put in its plain form); false when the box's own
+// handling takes it as it is.
 bool Oferecer(QWidget* caixa, const QString& texto, const std::function<void()>& antes = {}) {
     if (texto.isEmpty()) return false;
     const TTextoDaCaixa r = TextoDaCaixa(texto, UmaLinha(caixa), EscreveMaiusculas(caixa));
@@ -230,6 +241,12 @@ QWidget* CaixaDeTexto(QObject* destino) {
     return caixa;
 }
 
+std::optional<QString> TRegraTexto::Selecao() const {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c->supportsSelection()) return std::nullopt;
+    return c->text(QClipboard::Selection);
+}
+
 bool TRegraTexto::eventFilter(QObject* destino, QEvent* evento) {
     switch (evento->type()) {
         case QEvent::KeyPress:
@@ -283,28 +300,40 @@ bool TRegraTexto::eventFilter(QObject* destino, QEvent* evento) {
         case QEvent::Drop: {
             auto* d = static_cast<QDropEvent*>(evento);
             if (!d->mimeData() || !d->mimeData()->hasText()) return false;
-            const QPoint ponto = d->position().toPoint();
-            const bool tomado = Oferecer(caixa, d->mimeData()->text(), [caixa, ponto] {
-                if (auto* le = qobject_cast<QLineEdit*>(caixa))
-                    le->setCursorPosition(le->cursorPositionAt(ponto));
-                else if (auto* pt = qobject_cast<QPlainTextEdit*>(caixa))
-                    pt->setTextCursor(pt->cursorForPosition(ponto));
-                else if (auto* te = qobject_cast<QTextEdit*>(caixa))
-                    te->setTextCursor(te->cursorForPosition(ponto));
-            });
-            if (tomado) d->acceptProposedAction();
-            return tomado;
+            const QString t = d->mimeData()->text();
+            const TTextoDaCaixa r = TextoDaCaixa(t, UmaLinha(caixa), EscreveMaiusculas(caixa));
+            if (!r.recusados.isEmpty()) {
+                // Not taken: the box drops the marks of the drag, and the
+                // source is told so (a move keeps its text).
+                QDragLeaveEvent sai;
+                QCoreApplication::sendEvent(destino, &sai);
+                d->setDropAction(Qt::IgnoreAction);
+                d->ignore();
+                Recusar(caixa, r.recusados);
+                return true;
+            }
+            if (r.texto == t) return false;
+            // The box's own drop, of the text in its plain form: it puts it
+            // where the drop was, ends the drag's marks and answers the source.
+            QMimeData plano;
+            plano.setText(r.texto);
+            QDropEvent mudado(d->position(), d->possibleActions(), &plano, d->buttons(), d->modifiers());
+            mudado.setDropAction(d->dropAction());
+            QCoreApplication::sendEvent(destino, &mudado);
+            d->setDropAction(mudado.dropAction());
+            d->setAccepted(mudado.isAccepted());
+            return true;
         }
         case QEvent::ContextMenu:
             return MenuDaCaixa(caixa, static_cast<QContextMenuEvent*>(evento));
         case QEvent::MouseButtonRelease: {
             // The selection's paste of a middle click, where the system has one.
             auto* m = static_cast<QMouseEvent*>(evento);
-            if (m->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection()) return false;
+            if (m->button() != Qt::MiddleButton) return false;
+            const std::optional<QString> selecao = Selecao();
+            if (!selecao) return false;
             const QPoint ponto = m->position().toPoint();
-            return Oferecer(caixa, QGuiApplication::clipboard()->text(QClipboard::Selection), [caixa, ponto] {
-                if (auto* le = qobject_cast<QLineEdit*>(caixa)) le->setCursorPosition(le->cursorPositionAt(ponto));
-            });
+            return Oferecer(caixa, *selecao, [caixa, ponto] { Posicionar(caixa, ponto); });
         }
         default:
             return false;

@@ -19,12 +19,17 @@
 // Typed keys, Ctrl+V / Shift+Insert, the box's own menu "Colar", a middle
 // click, a drop and the input method all reach the box through the filter; a
 // text the rule leaves as it is goes on untouched, so a box's own handling
-// (number boxes, code boxes, masks) sees exactly what it saw before. A box
+// (number boxes, code boxes, masks) sees exactly what it saw before. A text
+// the rule changes is taken where the box's own gesture would put it: a
+// drop reaches the box's own drop with the text in its plain form, a middle
+// click puts it where the click was. A refused drop is not taken: its source
+// keeps the text (a move does not delete it). A box
 // that takes no typing (read-only, disabled) and a password box (its text
 // is never stored as typed) are left alone. The database boundary keeps the
 // same rule for every text that reaches it by another way (db/FirebirdText.h).
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -59,6 +64,11 @@ class TRegraTexto : public QObject {
 public:
     explicit TRegraTexto(QObject* parent = nullptr) : QObject(parent) {}
     bool eventFilter(QObject* destino, QEvent* evento) override;
+
+protected:
+    // What a middle click pastes: the text of the system's selection (X11's
+    // primary selection); none where the system has no selection.
+    virtual std::optional<QString> Selecao() const;
 };
 
 }  // namespace ui

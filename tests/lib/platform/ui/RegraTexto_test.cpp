@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "support/ui/GestosTexto.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogs.h"
 
@@ -165,6 +166,99 @@ TEST_F(RegraTextoFiltro, ACharacterWithoutAPlainFormIsRefusedInWordsNamingTheBox
     nome->setFocus();
     Teclar(nome, QString::fromUtf8("€"));
     EXPECT_EQ(nome->text(), "ANA");
+}
+
+// What a clerk drags or middle-clicks in from another program: a dash, a
+// typographic apostrophe and quotes, a tab and a line break.
+const QString kTrazido = QString::fromUtf8("Ana—O’Neil\tSilva\n“x”");
+
+// A drop is held by the rule like a paste, and lands where it was dropped:
+// the source is told the text was taken.
+TEST_F(RegraTextoFiltro, DroppedTextsGoThroughTheRule) {
+    ui::test::ScriptedDialogs dialogos;
+    const struct {
+        const char* nome;
+        QWidget* caixa;
+        QString tinha, solto, fica;
+    } casos[] = {
+        {"a line", nome, "", kTrazido, "Ana-O'Neil Silva \"x\""},
+        {"a line, dropped before its text", nome, "FIM", kTrazido, "Ana-O'Neil Silva \"x\"FIM"},
+        {"a line in capitals", maiusculas, "", kTrazido, "ANA-O'NEIL SILVA \"X\""},
+        {"a memo, dropped before its text", memo, "fim", kTrazido, "Ana-O'Neil\tSilva\n\"x\"fim"},
+        {"a text the rule leaves as it is", nome, "FIM", "ANA ", "ANA FIM"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (auto* le = qobject_cast<QLineEdit*>(c.caixa)) {
+            le->setText(c.tinha);
+            le->setCursorPosition(static_cast<int>(c.tinha.size()));
+        } else {
+            memo->setPlainText(c.tinha);
+            memo->moveCursor(QTextCursor::End);
+        }
+        const ui::test::TSoltura r = ui::test::Soltar(c.caixa, c.solto, QPoint(1, 1));
+        const QString fica = c.caixa == memo ? memo->toPlainText() : static_cast<QLineEdit*>(c.caixa)->text();
+        EXPECT_EQ(fica.toStdString(), c.fica.toStdString());
+        EXPECT_TRUE(r.aceita);
+        EXPECT_EQ(r.acao, Qt::CopyAction);
+    }
+}
+
+// A dropped text holding a character without a plain form is refused in
+// words; the box keeps what it had and the source is told it was not taken,
+// so a move keeps the text where it came from.
+TEST_F(RegraTextoFiltro, ARefusedDropIsNotTakenFromItsSource) {
+    ui::test::ScriptedDialogs dialogos;
+    for (QWidget* caixa : {static_cast<QWidget*>(nome), static_cast<QWidget*>(memo)}) {
+        SCOPED_TRACE(caixa == memo ? "memo" : "line");
+        nome->setText("ANA");
+        memo->setPlainText("ana");
+        dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Erro", "não aceita \"€\"");
+        const ui::test::TSoltura r =
+            ui::test::Soltar(caixa, QString::fromUtf8("LOJA € 10"), QPoint(1, 1), Qt::MoveAction);
+        EXPECT_TRUE(dialogos.Done());
+        EXPECT_EQ(nome->text(), "ANA");
+        EXPECT_EQ(memo->toPlainText(), "ana");
+        EXPECT_FALSE(r.aceita);
+    }
+}
+
+// A middle click pastes the system's selection (X11's primary selection)
+// through the rule, where the click was. The platform the tests run on has no
+// selection: the filter here reads one the test sets (support/ui/GestosTexto.h).
+TEST_F(RegraTextoFiltro, AMiddleClickPastesTheSelectionThroughTheRule) {
+    ui::test::ScriptedDialogs dialogos;
+    ui::test::TRegraComSelecao regra;
+    qApp->installEventFilter(&regra);
+    const struct {
+        const char* nome;
+        QWidget* caixa;
+        QString tinha, selecao, fica;
+        const char* recusa;
+    } casos[] = {
+        {"a line, clicked before its text", nome, "FIM", kTrazido, "Ana-O'Neil Silva \"x\"FIM", nullptr},
+        {"a line in capitals", maiusculas, "", kTrazido, "ANA-O'NEIL SILVA \"X\"", nullptr},
+        {"a memo, clicked before its text", memo, "fim", kTrazido, "Ana-O'Neil\tSilva\n\"x\"fim", nullptr},
+        {"refused in a line", nome, "ANA", QString::fromUtf8("LOJA € 10"), "ANA", "não aceita \"€\""},
+        {"refused in a memo", memo, "ana", QString::fromUtf8("LOJA € 10"), "ana", "não aceita \"€\""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        regra.selecao = c.selecao;
+        if (auto* le = qobject_cast<QLineEdit*>(c.caixa)) {
+            le->setText(c.tinha);
+            le->setCursorPosition(static_cast<int>(c.tinha.size()));
+        } else {
+            memo->setPlainText(c.tinha);
+            memo->moveCursor(QTextCursor::End);
+        }
+        if (c.recusa) dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Erro", c.recusa);
+        QTest::mouseClick(ui::test::AlvoDoMouse(c.caixa), Qt::MiddleButton, Qt::NoModifier, QPoint(1, 1));
+        EXPECT_TRUE(dialogos.Done());
+        const QString fica = c.caixa == memo ? memo->toPlainText() : static_cast<QLineEdit*>(c.caixa)->text();
+        EXPECT_EQ(fica.toStdString(), c.fica.toStdString());
+    }
+    qApp->removeEventFilter(&regra);
 }
 
 TEST_F(RegraTextoFiltro, ABoxThatTakesNoTypingAndAPasswordAreLeftAlone) {
