@@ -581,16 +581,20 @@ TEST_F(TBaseRoderadTest, SeparationAndConferenceMoveOnlyFromTheExpectedStatus) {
     };
     const Caso casos[] = {
         {[] { TBaseRoderad::IniciarSeparacao("V", 9001, 11, Connection->Database(), Connection->Transaction()); },
-         "O Pedido/OS informado não está Aguardando Separação"},
+         "O Pedido/OS informado não está Aguardando Separação: o DAV Nº 0000009001 está em separação e não pode ser "
+         "posto em separação."},
         {[] { TBaseRoderad::IniciarConferencia("V", 9001, 11, Connection->Database(), Connection->Transaction()); },
-         "O Pedido/OS informado não está Faturado"},
+         "O Pedido/OS informado não está Faturado: o DAV Nº 0000009001 está em separação e não pode ser posto em "
+         "conferência."},
         {[] {
              TBaseRoderad::ConcluirConferencia("V", 9001, 11, false, "", Connection->Database(),
                                                Connection->Transaction());
          },
-         "O Pedido/OS informado não está Em Conferência"},
+         "O Pedido/OS informado não está Em Conferência: o DAV Nº 0000009001 está em separação e não pode ser "
+         "conferido."},
         {[] { TBaseRoderad::ConcluirProcesso("V", 9001, 11, 0, Connection->Database(), Connection->Transaction()); },
-         "O Pedido/OS informado não está Aguardando Entrega"},
+         "O Pedido/OS informado não está Aguardando Entrega: o DAV Nº 0000009001 está em separação e não pode ser "
+         "concluído."},
     };
     for (const Caso& c : casos) {
         try {
