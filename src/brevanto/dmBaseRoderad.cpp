@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "db/Firebird.h"
 #include "db/TransactionScope.h"
@@ -713,18 +715,56 @@ void SeparacaoOuConferencia(db::Database& banco, db::Transaction& transacao, con
     if (ExecutarPorStatus(st, erro) < 1) throw rtl::Exception(erro);
 }
 
+// The orders of this type and number, read in transacao.
+std::vector<std::int32_t> IdsPorNumero(const std::string& tipo, std::int32_t numero, db::Database& banco,
+                                       db::Transaction& transacao) {
+    std::vector<std::int32_t> ids;
+    db::Statement st(banco, transacao, "select id from pedidos where numero = :numero and tipo = :tipo order by id");
+    st.SetParam("numero", numero);
+    st.SetParam("tipo", tipo);
+    st.Open();
+    while (st.Fetch()) ids.push_back(st.AsInteger(0));
+    st.Close();
+    return ids;
+}
+
+// The gate's question of a warehouse step (`perguntar`, asking ExigirEtapa):
+// its refusal is the step's own sentence followed by what the order is now and
+// where, raised as the step's error (`Erro`); a row another station holds at
+// that moment keeps the gate's words.
+template <class Erro>
+void PerguntarAoPortao(const std::string& erro, const std::function<void()>& perguntar) {
+    try {
+        perguntar();
+    } catch (const EPedidoEmUsoNaPorta&) {
+        throw;
+    } catch (const core::EValidationError& e) {
+        std::string recusa = e.what();
+        // "O DAV Nº ..." / "A pré-venda Nº ...": the article starts the clause.
+        if (!recusa.empty() && (recusa[0] == 'O' || recusa[0] == 'A'))
+            recusa[0] = static_cast<char>(recusa[0] - 'A' + 'a');
+        throw Erro(erro + ": " + recusa);
+    }
+}
+
 }  // namespace
 
+// Each warehouse step asks the gate for the order found by type and number
+// under its lock in the caller's transaction, then runs its statement (the
+// status stays in the statement's WHERE clause).
 void TBaseRoderad::IniciarSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
                                     db::Database& banco, db::Transaction& transacao) {
+    const std::string erro = "O Pedido/OS informado não está Aguardando Separação";
+    for (const std::int32_t id : IdsPorNumero(tipo, numero, banco, transacao))
+        PerguntarAoPortao<rtl::Exception>(erro,
+                                          [&] { ExigirEtapa(TEtapaPedido::IniciarSeparacao, id, banco, transacao); });
     SeparacaoOuConferencia(banco, transacao,
                            "update pedidos set \r\n"
                            " status = 'O', \r\n"
                            " cd_usu_sep = :cd_usu_sep, \r\n"
                            " dt_ini_sep = CURRENT_TIMESTAMP \r\n"
                            "where numero = :numero and tipo = :tipo and status = 'S'",
-                           tipo, numero, "cd_usu_sep", usuario, nullptr,
-                           "O Pedido/OS informado não está Aguardando Separação");
+                           tipo, numero, "cd_usu_sep", usuario, nullptr, erro);
     RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO DE PEÇAS INICIADA", "O", usuario, banco, transacao);
 }
 
@@ -732,7 +772,13 @@ void TBaseRoderad::ConcluirSeparacao(const std::string& tipo, std::int32_t numer
                                      const std::string& textoProblema, db::Database& banco,
                                      db::Transaction& transacao) {
     const std::string erro = "O Pedido/OS informado não está Em Separação";
+    auto perguntar = [&] {
+        for (const std::int32_t id : IdsPorNumero(tipo, numero, banco, transacao))
+            PerguntarAoPortao<rtl::Exception>(
+                erro, [&] { ExigirEtapa(TEtapaPedido::ConcluirSeparacao, id, banco, transacao); });
+    };
     if (!problema) {
+        perguntar();
         SeparacaoOuConferencia(banco, transacao,
                                "update pedidos set status = 'F'\r\n"
                                ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
@@ -741,8 +787,11 @@ void TBaseRoderad::ConcluirSeparacao(const std::string& tipo, std::int32_t numer
         RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO CONCLUÍDA", "F", usuario, banco, transacao);
         return;
     }
+    // With a problem the history line goes first: it stays in the caller's
+    // transaction even when the step is then refused.
     RegistrarHistorico(false, tipo, numero, "SEPARAÇÃO CONCLUÍDA COM PROBLEMA: " + textoProblema, "H", usuario, banco,
                        transacao);
+    perguntar();
     SeparacaoOuConferencia(banco, transacao,
                            "update pedidos set status = 'H', obs_ret = :obs_ret\r\n"
                            ", dt_fim_sep = CURRENT_TIMESTAMP \r\n"
@@ -752,13 +801,17 @@ void TBaseRoderad::ConcluirSeparacao(const std::string& tipo, std::int32_t numer
 
 void TBaseRoderad::IniciarConferencia(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
                                       db::Database& banco, db::Transaction& transacao) {
+    const std::string erro = "O Pedido/OS informado não está Faturado";
+    for (const std::int32_t id : IdsPorNumero(tipo, numero, banco, transacao))
+        PerguntarAoPortao<rtl::Exception>(erro,
+                                          [&] { ExigirEtapa(TEtapaPedido::IniciarConferencia, id, banco, transacao); });
     SeparacaoOuConferencia(banco, transacao,
                            "update pedidos set \r\n"
                            " status = 'R',\r\n"
                            " cd_usu_cnf = :cd_usu_cnf,\r\n"
                            " dt_ini_cnf = CURRENT_TIMESTAMP \r\n"
                            "where numero = :numero and tipo = :tipo and status = 'F'",
-                           tipo, numero, "cd_usu_cnf", usuario, nullptr, "O Pedido/OS informado não está Faturado");
+                           tipo, numero, "cd_usu_cnf", usuario, nullptr, erro);
     RegistrarHistorico(false, tipo, numero, "CONFERÊNCIA INICIADA", "R", usuario, banco, transacao);
 }
 
@@ -794,6 +847,10 @@ void TBaseRoderad::ConcluirConferencia(const std::string& tipo, std::int32_t num
         TBaseRoderad pedido(&banco, &transacao);
         if (!pedido.AbrirPorNumero(numero, BitsPorTipo(tipo)))
             throw core::ERecNotFoundError("Pedido/OS", rtl::Format("%.10d", numero));
+        PerguntarAoPortao<core::EOperacaoInvalida>(
+            erro, [&] { ExigirEtapa(TEtapaPedido::ConcluirConferencia, pedido.GetID(), banco, transacao); });
+        // The row as the gate read it under the lock.
+        pedido.qryDados.Refresh();
         if (rtl::Trim(pedido.GetStatus()) != "R") throw core::EOperacaoInvalida(erro);
         pedido.Edit();
         if (problema) {
@@ -819,6 +876,10 @@ void TBaseRoderad::ConcluirProcesso(const std::string& tipo, std::int32_t numero
         TBaseRoderad pedido(&banco, &transacao);
         if (!pedido.AbrirPorNumero(numero, BitsPorTipo(tipo)))
             throw core::ERecNotFoundError("Pedido/OS", rtl::Format("%.10d", numero));
+        PerguntarAoPortao<core::EOperacaoInvalida>(
+            erro, [&] { ExigirEtapa(TEtapaPedido::ConcluirProcesso, pedido.GetID(), banco, transacao); });
+        // The row as the gate read it under the lock.
+        pedido.qryDados.Refresh();
         if (rtl::Trim(pedido.GetStatus()) != "T") throw core::EOperacaoInvalida(erro);
         pedido.Edit();
         pedido.SetStatus("N");

@@ -156,7 +156,11 @@ public:
     static void RetornarEstoque(std::int32_t pedidoId, db::Database& banco, db::Transaction& transacao);
     // The picking and conference steps of the order found by type and number,
     // each with its history row, in the database and transaction given
-    // (nothing is committed).
+    // (nothing is committed). Each asks the gate (uPortaoPedido) under the
+    // order's lock in that transaction: refused, it raises its own sentence
+    // followed by what the order is now and where ("O Pedido/OS informado não
+    // está Aguardando Separação: o DAV Nº ... foi cancelado na estação 2 e não
+    // pode ser posto em separação.") and changes nothing.
     static void IniciarSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario,
                                  db::Database& banco, db::Transaction& transacao);
     static void ConcluirSeparacao(const std::string& tipo, std::int32_t numero, std::int32_t usuario, bool problema,

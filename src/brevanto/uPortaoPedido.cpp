@@ -14,8 +14,9 @@ namespace brevanto {
 // from it (its window's closing keeps it approved, which its save checks); a
 // settled order, or one being settled at the till, is not changed; only an
 // order awaiting payment is reopened for editing, and only one awaiting a
-// merge is merged.
-const std::array<TRegraEtapa, 12> kEtapas = {{
+// merge is merged. The warehouse's steps each move the order one status on,
+// from the one before it only.
+const std::array<TRegraEtapa, 17> kEtapas = {{
     {TEtapaPedido::Cancelar, "cancelado", "AGSOFRIPETNLHYU"},
     {TEtapaPedido::Estornar, "estornado", "CGSOFRIPETNLHYU"},
     {TEtapaPedido::Reabrir, "reaberto", "P"},
@@ -28,6 +29,11 @@ const std::array<TRegraEtapa, 12> kEtapas = {{
     {TEtapaPedido::CancelarEntrega, "cancelado na plataforma de entregas", "CA"},
     {TEtapaPedido::Imprimir, "impresso", "AGSOFRIPETNLHYUBX"},
     {TEtapaPedido::EnviarEmail, "enviado por e-mail", "AGSOFRIPETNLHYUBX"},
+    {TEtapaPedido::IniciarSeparacao, "posto em separação", "S"},
+    {TEtapaPedido::ConcluirSeparacao, "separado", "O"},
+    {TEtapaPedido::IniciarConferencia, "posto em conferência", "F"},
+    {TEtapaPedido::ConcluirConferencia, "conferido", "R"},
+    {TEtapaPedido::ConcluirProcesso, "concluído", "T"},
 }};
 
 namespace {

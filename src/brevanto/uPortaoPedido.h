@@ -1,7 +1,9 @@
 #pragma once
 // The one place that decides whether a step may act on an order: cancel,
 // reverse, reopen for editing, approve, finalise, merge, the WMS send and
-// cancel, the delivery platform's send and cancel, printing and mailing.
+// cancel, the delivery platform's send and cancel, printing and mailing, and
+// the warehouse's steps: the start and end of the picking and of the
+// conference, and the delivery's conclusion.
 //
 // Its rule is one table, the stored statuses each step may act on (kEtapas);
 // every other status refuses the step in words that say what the order is now
@@ -48,6 +50,11 @@ enum class TEtapaPedido {
     CancelarEntrega,
     Imprimir,
     EnviarEmail,
+    IniciarSeparacao,
+    ConcluirSeparacao,
+    IniciarConferencia,
+    ConcluirConferencia,
+    ConcluirProcesso,
 };
 
 // The refusal of a row another transaction holds at the moment of asking.
@@ -68,7 +75,7 @@ struct TRegraEtapa {
 };
 
 // The gate's table: every step, once.
-extern const std::array<TRegraEtapa, 12> kEtapas;
+extern const std::array<TRegraEtapa, 17> kEtapas;
 
 // The order as the gate read it.
 struct TPedidoNaPorta {

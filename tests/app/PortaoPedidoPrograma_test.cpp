@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "brevanto/dmBaseRoderad.h"
+#include "brevanto/dmConnection.h"
 #include "roderad/janela/fmPedido.h"
 #include "roderad/principal/fmListaRoderad.h"
 #include "roderad/principal/uMenuPrincipal.h"
@@ -259,6 +261,76 @@ TEST_F(PortaoPedidoProgramaTest, ADAVCancelledWhileItsReopenQuestionWasOpenStays
     EXPECT_EQ(Valor("select coalesce(sum(quant), 0) from estoq_reserv where pedido_id = :id", {{"id", id}}).AsDouble(),
               0.0)
         << "its goods stay given back";
+}
+
+// A finalised DAV; station 2 cancels it through the DAV list while station
+// 1's program runs. Station 1 then starts its picking on its own
+// connection (the warehouse's follow-up window that offers the step is not
+// part of this program, so the step is called as that window would): refused,
+// saying it was cancelled and at which station; nothing of the step is
+// written, even once station 1 commits.
+TEST_F(PortaoPedidoProgramaTest, APickingStartedOnAnOrderAnotherStationCancelledIsRefusedInWordsAndWritesNothing) {
+    if (ProcessoDoPrograma()) {
+        const std::int32_t id = std::stoi(CasoDoPrograma());
+        LadoDaOutraEstacao([id](ui::test::ScriptedDialogs& dialogos, TfrmMain& principal,
+                                std::vector<std::string>& falhas) {
+            NaLista(dialogos, principal, E::AbrirDAV, id, "btnCancelar", falhas, [&dialogos] {
+                dialogos
+                    .ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
+                                   "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
+                                   ui::mrYes)
+                    .ExpectMessage(ui::MsgIcon::Information, "Cancelar Pedido", "O Pedido foi cancelado com sucesso!");
+            });
+        });
+    }
+
+    const std::int32_t id =
+        Valor(
+            "select first 1 p.id from roderad p where p.tipo = 'V' and p.status = 'A' and p.acodempresa = '01' "
+            "and p.formapgto = '00' and coalesce(p.bloqueado, 'F') <> 'T' and exists (select 1 from itemspedido i "
+            "where i.pedido_id = p.id and i.status = 'E') order by p.id")
+            .AsInteger();
+    ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
+    Gravar("update roderad set status = 'P', cd_usu_sep = null where id = :id", {{"id", id}});
+    const std::int32_t numero = Numero(id);
+    auto separacao = [id] {
+        return Valor("select count(*) from roderad_hist where pedido_id = :id and observacoes containing 'SEPARAÇÃO'",
+                     {{"id", id}})
+            .AsInteger();
+    };
+
+    ui::test::ScriptedDialogs dialogos;
+    std::vector<std::string> falhas;
+    std::string outra, recusa, esperada;
+    EXPECT_EQ(
+        Executar(
+            "0", "admin123", dialogos,
+            [&](TfrmMain&) {
+                outra = OutraEstacao(std::to_string(id));
+                const rtl::Variant estacao = Valor("select estacao_status from roderad where id = :id", {{"id", id}});
+                if (estacao.IsNull()) falhas.push_back("the cancelling station is recorded");
+                esperada = rtl::Format(
+                    "O Pedido/OS informado não está Aguardando Separação: o DAV Nº %.10d foi cancelado na "
+                    "estação %d e não pode ser posto em separação.",
+                    numero, estacao.IsNull() ? 0 : estacao.AsInteger());
+                db::Transaction& tx = brevanto::Connection->Transaction();
+                try {
+                    brevanto::TBaseRoderad::IniciarSeparacao("V", numero, 11, brevanto::Connection->Database(), tx);
+                    falhas.push_back("the picking started on the cancelled order");
+                } catch (const std::exception& e) {
+                    recusa = e.what();
+                }
+                // Whatever the step left in the station's transaction is committed.
+                tx.CommitRetaining();
+            }),
+        0);
+    EXPECT_EQ(outra, "");
+    for (const std::string& f : falhas) ADD_FAILURE() << f;
+    EXPECT_TRUE(dialogos.Done());
+    EXPECT_EQ(recusa, esperada);
+    EXPECT_EQ(Status(id), "C");
+    EXPECT_EQ(Texto("select cd_usu_sep from roderad where id = :id", {{"id", id}}), "<null>");
+    EXPECT_EQ(separacao(), 0) << "no history line of the picking";
 }
 
 // Station 1 edits a quote, a product code typed and not posted, and closes

@@ -1,7 +1,7 @@
 // The layering check (scripts/check-layers) on small trees made for each
 // case: which units it finds including each other across the whole tree, and
 // which order units read the business layer's process-wide objects, and
-// which units write an order's status without asking the gate.
+// which functions write an order's status without asking the gate.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -136,16 +136,56 @@ const Caso kCasos[] = {
         "AStatusWriteThatDoesNotAskTheGate",
         {{"src/b/Z.cpp", "void F() {\n    Run(\"update pedidos \"\n        \"set status = 'C' where id = :id\");\n}\n"},
          {"src/b/W.cpp", "void G(TRoderad& pedido) { pedido.SetStatus(\"A\"); }\n"}},
-        {"src/b/Z.cpp: writes an order's status without asking the gate (uPortaoPedido)",
-         "src/b/W.cpp: writes an order's status without asking the gate (uPortaoPedido)"},
+        {"src/b/Z.cpp:2: F writes an order's status without asking the gate (uPortaoPedido's ExigirEtapa in the "
+         "same function)",
+         "src/b/W.cpp:1: G writes an order's status without asking the gate (uPortaoPedido's ExigirEtapa in the "
+         "same function)"},
         {}},
     Caso{"AStatusWriteThatAsksTheGate",
          {{"src/b/Z.cpp",
            "void F() {\n    ExigirEtapa(TEtapaPedido::Cancelar, id, banco, tx);\n    Run(\"update roderad r set "
            "r.status = 'C' where id = :id\");\n}\n"},
+          {"src/b/U.cpp",
+           "void TX::G(int id, const Params& p = {}) {\n    auto gravar = [&] { Run(\"update pedidos set modify = 1, "
+           "status = 'C' where id = :id\"); };\n    ExigirEtapa(TEtapaPedido::Cancelar, id, banco, tx);\n"
+           "    gravar();\n}\n"},
           {"src/b/V.cpp", "void H() { Run(\"update pedidos set limpresso = 'T' where status = 'P'\"); }\n"}},
          {},
-         {"without asking the gate"}},
+         {"without asking the gate", "outside any function"}},
+    // A unit that asks the gate in one function and writes the status in
+    // others: each of those is named, with its line.
+    Caso{"AStatusWriteInAFunctionOfAUnitThatAsksTheGateElsewhere",
+         {{"src/b/Z.cpp",
+           "void F(int id) {\n"
+           "    ExigirEtapa(TEtapaPedido::Cancelar, id, banco, tx);\n"
+           "    Run(\"update roderad set modify = 1 where id = :id\");\n"
+           "}\n"
+           "\n"
+           "void G(int id) {\n"
+           "    Run(\"update pedidos p set p.modify = p.modify + 1, \"\n"
+           "        \"p.status = 'C' where id = :id\");\n"
+           "}\n"
+           "void H(TRoderad& pedido) { if (id) { pedido.SetStatus(\"A\"); } }\n"
+           "void TBaseRoderad::Trocar() { ConsultarEtapa(TEtapaPedido::Cancelar, 1, b, t); TrocarStatus(\"A\", "
+           "\"C\"); }\n"
+           "const char* kSql = \"update roderad set status = 'B' where id = :id\";\n"}},
+         {"src/b/Z.cpp:7: G writes an order's status without asking the gate (uPortaoPedido's ExigirEtapa in the "
+          "same function)",
+          "src/b/Z.cpp:10: H writes an order's status without asking the gate (uPortaoPedido's ExigirEtapa in the "
+          "same function)",
+          "src/b/Z.cpp:11: TBaseRoderad::Trocar writes an order's status without asking the gate (uPortaoPedido's "
+          "ExigirEtapa in the same function)",
+          "src/b/Z.cpp:12: an order's status written outside any function: write it in the step, which asks the "
+          "gate (uPortaoPedido's ExigirEtapa)"},
+         {"F writes"}},
+    // The row's own status setter writes without the gate by name; one named
+    // there that no longer writes is reported.
+    Caso{"TheNamedSettersOfTheRowsStatus",
+         {{"src/brevanto/dmBaseRoderad.cpp",
+           "void TBaseRoderad::AlterarStatus(const std::string& s) {\n    qryDados.Edit();\n    SetStatus(s);\n}\n"}},
+         {"src/brevanto/dmBaseRoderad.cpp: TBaseRoderad::TrocarStatus writes no order's status: take it out of "
+          "ESCRITAS_SEM_PORTA"},
+         {"AlterarStatus"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, CheckLayersTest, ::testing::ValuesIn(kCasos),

@@ -448,6 +448,9 @@ void TAprovacaoOrcamento::RecusarAlterado(const TOrcamentoAprovacao& gravado, db
 }
 
 void TAprovacaoOrcamento::MarcarAprovado() {
+    // The gate again, on the row this transaction holds: what is approved is
+    // what it answered for.
+    brevanto::ExigirEtapa(brevanto::TEtapaPedido::Aprovar, orcamento_->id, banco_, tx_);
     std::int64_t linhas = 0;
     try {
         // Claimed only while it waits and no order came from it yet.

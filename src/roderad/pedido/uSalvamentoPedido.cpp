@@ -549,9 +549,12 @@ void Confirmar(db::Transaction& tx) {
 // is cancelled once, and an order settled meanwhile is left alone. Then its
 // receivables and reservations go and the system log says why.
 void CancelarPedidoUnificado(TEditorPedido& editor, db::Database& database, db::Transaction& tx, std::int32_t origem) {
-    // The gate, on the order as stored now: one it does not let be merged is left alone.
+    // The gate, on the order read again under its lock: one it does not let
+    // be merged is left alone; one another station holds now stops the save.
     try {
-        brevanto::ConsultarEtapa(brevanto::TEtapaPedido::Mesclar, origem, database, tx);
+        brevanto::ExigirEtapa(brevanto::TEtapaPedido::Mesclar, origem, database, tx);
+    } catch (const brevanto::EPedidoEmUsoNaPorta&) {
+        throw;
     } catch (const core::EValidationError&) {
         return;
     }

@@ -581,16 +581,20 @@ TEST_F(TBaseRoderadTest, SeparationAndConferenceMoveOnlyFromTheExpectedStatus) {
     };
     const Caso casos[] = {
         {[] { TBaseRoderad::IniciarSeparacao("V", 9001, 11, Connection->Database(), Connection->Transaction()); },
-         "O Pedido/OS informado não está Aguardando Separação"},
+         "O Pedido/OS informado não está Aguardando Separação: o DAV Nº 0000009001 está em separação e não pode ser "
+         "posto em separação."},
         {[] { TBaseRoderad::IniciarConferencia("V", 9001, 11, Connection->Database(), Connection->Transaction()); },
-         "O Pedido/OS informado não está Faturado"},
+         "O Pedido/OS informado não está Faturado: o DAV Nº 0000009001 está em separação e não pode ser posto em "
+         "conferência."},
         {[] {
              TBaseRoderad::ConcluirConferencia("V", 9001, 11, false, "", Connection->Database(),
                                                Connection->Transaction());
          },
-         "O Pedido/OS informado não está Em Conferência"},
+         "O Pedido/OS informado não está Em Conferência: o DAV Nº 0000009001 está em separação e não pode ser "
+         "conferido."},
         {[] { TBaseRoderad::ConcluirProcesso("V", 9001, 11, 0, Connection->Database(), Connection->Transaction()); },
-         "O Pedido/OS informado não está Aguardando Entrega"},
+         "O Pedido/OS informado não está Aguardando Entrega: o DAV Nº 0000009001 está em separação e não pode ser "
+         "concluído."},
     };
     for (const Caso& c : casos) {
         try {
@@ -926,6 +930,79 @@ TEST_F(TBaseRoderadTest, StepsRunInTheStationTransactionTheyAreGiven) {
     estacao.tx.Commit();
     EXPECT_EQ(Texto("select status from roderad where numero = 9201"), "P");
     EXPECT_EQ(ValorFora(rtl::Format("select count(*) from roderad_hist where pedido_id = %d", id)).AsInteger(), 4);
+}
+
+// Each warehouse step asks the gate for the order under its lock in the
+// station's transaction: an order another station's change holds at that
+// moment is refused in words, and one another station cancelled is refused
+// saying so; neither refusal writes anything, even once the station commits.
+TEST_F(TBaseRoderadTest, WarehouseStepsAskTheGateUnderTheOrdersLock) {
+    struct Caso {
+        const char* status;
+        void (*etapa)(std::int32_t numero, TEstacao& e);
+        const char* frase;
+        const char* participio;
+    };
+    const Caso casos[] = {
+        {"S", [](std::int32_t n, TEstacao& e) { TBaseRoderad::IniciarSeparacao("V", n, 11, *e.banco, e.tx); },
+         "O Pedido/OS informado não está Aguardando Separação", "posto em separação"},
+        {"O",
+         [](std::int32_t n, TEstacao& e) { TBaseRoderad::ConcluirSeparacao("V", n, 11, false, "", *e.banco, e.tx); },
+         "O Pedido/OS informado não está Em Separação", "separado"},
+        {"F", [](std::int32_t n, TEstacao& e) { TBaseRoderad::IniciarConferencia("V", n, 11, *e.banco, e.tx); },
+         "O Pedido/OS informado não está Faturado", "posto em conferência"},
+        {"R",
+         [](std::int32_t n, TEstacao& e) { TBaseRoderad::ConcluirConferencia("V", n, 11, false, "", *e.banco, e.tx); },
+         "O Pedido/OS informado não está Em Conferência", "conferido"},
+        {"T", [](std::int32_t n, TEstacao& e) { TBaseRoderad::ConcluirProcesso("V", n, 11, 0, *e.banco, e.tx); },
+         "O Pedido/OS informado não está Aguardando Entrega", "concluído"},
+    };
+    int numero = 9400;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.participio);
+        const int id = CriarPedido({.numero = ++numero, .status = c.status, .reservar = false});
+        auto historico = [id] {
+            return ValorFora(rtl::Format("select count(*) from roderad_hist where pedido_id = %d", id)).AsInteger();
+        };
+        const int antes = historico();
+        {
+            TEstacao outra;
+            db::Statement st(*outra.banco, outra.tx,
+                             rtl::Format("update roderad set modify = coalesce(modify, 0) + 1 where id = %d", id));
+            st.Execute();
+            TEstacao estacao;
+            try {
+                c.etapa(numero, estacao);
+                ADD_FAILURE() << "the held order was changed";
+            } catch (const rtl::Exception& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          rtl::Format("O DAV Nº %.10d está sendo alterado em outra estação neste momento e não foi %s: "
+                                      "tente novamente em instantes.",
+                                      numero, c.participio));
+            }
+            estacao.tx.Commit();
+            outra.tx.Rollback();
+        }
+        EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", id)), c.status);
+        ExecutarFora(rtl::Format("update roderad set status = 'C' where id = %d", id));
+        {
+            TEstacao estacao;
+            try {
+                c.etapa(numero, estacao);
+                ADD_FAILURE() << "the cancelled order was changed";
+            } catch (const rtl::Exception& e) {
+                const std::string texto = e.what();
+                EXPECT_EQ(texto.rfind(rtl::Format("%s: o DAV Nº %.10d foi cancelado", c.frase, numero), 0), 0u)
+                    << texto;
+                const std::string fim = std::string(" e não pode ser ") + c.participio + ".";
+                EXPECT_TRUE(texto.size() > fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0)
+                    << texto;
+            }
+            estacao.tx.Commit();
+        }
+        EXPECT_EQ(Texto(rtl::Format("select status from roderad where id = %d", id)), "C");
+        EXPECT_EQ(historico(), antes) << "no history line";
+    }
 }
 
 }  // namespace

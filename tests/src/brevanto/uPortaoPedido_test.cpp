@@ -21,7 +21,8 @@ using teste::TPedidoTeste;
 // takes nothing but its outside cancellations; an approved quote lives on as
 // its order; a settled order, or one the till is settling, is not changed nor
 // cancelled; only an order awaiting payment is reopened; only an open or
-// waiting quote is approved; only an order awaiting a merge is merged.
+// waiting quote is approved; only an order awaiting a merge is merged; each
+// warehouse step acts only on the status the step before it left.
 const std::map<TEtapaPedido, std::string> kRecusados = {
     {TEtapaPedido::Cancelar, "CDBX"},
     {TEtapaPedido::Estornar, "ADBX"},
@@ -35,6 +36,11 @@ const std::map<TEtapaPedido, std::string> kRecusados = {
     {TEtapaPedido::CancelarEntrega, "GDSOFRIPETNLHXBYU"},
     {TEtapaPedido::Imprimir, "CD"},
     {TEtapaPedido::EnviarEmail, "CD"},
+    {TEtapaPedido::IniciarSeparacao, "CAGDOFRIPETNLHXBYU"},
+    {TEtapaPedido::ConcluirSeparacao, "CAGDSFRIPETNLHXBYU"},
+    {TEtapaPedido::IniciarConferencia, "CAGDSORIPETNLHXBYU"},
+    {TEtapaPedido::ConcluirConferencia, "CAGDSOFIPETNLHXBYU"},
+    {TEtapaPedido::ConcluirProcesso, "CAGDSOFRIPENLHXBYU"},
 };
 
 // Every step of the table once, each stated above, every letter a status.
