@@ -145,39 +145,38 @@ TEST_F(CadastrosSemConexaoProgramaTest, ARegistrationWindowClosesOnSimSavingOrSa
             ui::test::ScriptedDialogs dialogos;
             bool editando = false, fechou = false, saiu = false;
             std::string caixa, mostrado;
-            EXPECT_EQ(Rodar(dialogos, "0", "admin123",
-                            [&](roderad::TfrmMain& principal) {
-                                Menu(principal, cadastro.entrada);
-                                QPointer<forms::TfrmToolBarForm> j = Ativa<forms::TfrmToolBarForm>(principal);
-                                ASSERT_TRUE(j);
-                                if (guardado.empty() && PrimeiraCaixa(*j, true)) {
-                                    DigitarETab(PrimeiraCaixa(*j, true), "1");
-                                    if (QLineEdit* c = PrimeiraCaixa(*j, false)) guardado = c->text().toStdString();
-                                }
-                                caixa = EditarRegistro(*j, caso.texto);
-                                editando = j->DataSet() && (j->DataSet()->State() == db::dsInsert ||
-                                                            j->DataSet()->State() == db::dsEdit);
-                                if (caso.perderConexao) EncerrarConexaoDoPrograma();
-                                dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar",
-                                                       "Há dados ainda não gravados. Quer gravá-los agora?",
-                                                       ui::mrYes);
-                                if (caso.perderConexao)
-                                    dialogos.ExpectMessage(
-                                        ui::MsgIcon::Warning, "Fechar",
-                                        "A conexão com o banco de dados foi perdida. As alterações de \"" +
-                                            cadastro.titulo +
-                                            "\" que não tinham sido gravadas foram perdidas. A janela será "
-                                            "fechada; verifique a rede e entre no programa novamente.");
-                                j->tbFechar->trigger();
-                                QApplication::processEvents();
-                                EXPECT_TRUE(dialogos.Done());
-                                fechou = !j || !j->isVisible();
-                                QPointer<roderad::TfrmMain> p = &principal;
-                                Menu(principal, E::Sair);
-                                QApplication::processEvents();
-                                saiu = !p || !p->isVisible();
-                            }),
-                      0);
+            EXPECT_EQ(
+                Rodar(dialogos, "0", "admin123",
+                      [&](roderad::TfrmMain& principal) {
+                          Menu(principal, cadastro.entrada);
+                          QPointer<forms::TfrmToolBarForm> j = Ativa<forms::TfrmToolBarForm>(principal);
+                          ASSERT_TRUE(j);
+                          if (guardado.empty() && PrimeiraCaixa(*j, true)) {
+                              DigitarETab(PrimeiraCaixa(*j, true), "1");
+                              if (QLineEdit* c = PrimeiraCaixa(*j, false)) guardado = c->text().toStdString();
+                          }
+                          caixa = EditarRegistro(*j, caso.texto);
+                          editando = j->DataSet() &&
+                                     (j->DataSet()->State() == db::dsInsert || j->DataSet()->State() == db::dsEdit);
+                          if (caso.perderConexao) EncerrarConexaoDoPrograma();
+                          dialogos.ExpectMessage(ui::MsgIcon::Warning, "Fechar",
+                                                 "Há dados ainda não gravados. Quer gravá-los agora?", ui::mrYes);
+                          if (caso.perderConexao)
+                              dialogos.ExpectMessage(
+                                  ui::MsgIcon::Warning, "Fechar",
+                                  "A conexão com o banco de dados foi perdida. As alterações de \"" + cadastro.titulo +
+                                      "\" que não tinham sido gravadas foram perdidas. A janela será "
+                                      "fechada; verifique a rede e entre no programa novamente.");
+                          j->tbFechar->trigger();
+                          QApplication::processEvents();
+                          EXPECT_TRUE(dialogos.Done());
+                          fechou = !j || !j->isVisible();
+                          QPointer<roderad::TfrmMain> p = &principal;
+                          Menu(principal, E::Sair);
+                          QApplication::processEvents();
+                          saiu = !p || !p->isVisible();
+                      }),
+                0);
             EXPECT_TRUE(editando) << "typing into " << caixa << " did not edit the record";
             EXPECT_TRUE(fechou) << "the registration window stayed open";
             EXPECT_TRUE(saiu) << "the program stayed open";

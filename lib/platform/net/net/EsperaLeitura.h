@@ -35,7 +35,6 @@ public:
     static void ConferirEtapa(const std::string& servico);
 
 private:
-
     std::string servico_;
     std::chrono::steady_clock::time_point limite_;
     std::unique_ptr<rtl::TEsperaExterna> espera_;
