@@ -3,12 +3,14 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/ip_icmp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+
+#include "net/EsperaLeitura.h"
+#include "net/NetErrors.h"
 
 namespace nfe {
 
@@ -20,36 +22,35 @@ public:
         sockaddr_in destino{};
         destino.sin_family = AF_INET;
         if (inet_pton(AF_INET, endereco.c_str(), &destino.sin_addr) != 1) return false;
+        // A step already ended (cancelled, out of time) sends no echo.
+        net::TEsperaLeitura::ConferirEtapa(endereco);
         const int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
         if (fd < 0) return false;
         struct Fechar {
             int fd;
             ~Fechar() { close(fd); }
         } fechar{fd};
+        // The wait opens before the echo is sent; it offers "Cancelar" and
+        // keeps the time-out as its cap.
+        net::TEsperaLeitura espera(endereco, std::chrono::milliseconds(timeoutMs));
         icmphdr eco{};
         eco.type = ICMP_ECHO;
         eco.un.echo.sequence = htons(1);
         // The kernel sets the identifier and the checksum of datagram echoes.
         if (sendto(fd, &eco, sizeof eco, 0, reinterpret_cast<sockaddr*>(&destino), sizeof destino) < 0) return false;
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            const auto resta =
-                std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now())
-                    .count();
-            if (resta <= 0) return false;
-            pollfd p{fd, POLLIN, 0};
-            const int r = poll(&p, 1, static_cast<int>(resta));
-            if (r <= 0) return false;
+        while (espera.Aguardar(fd)) {
             unsigned char buf[128];
             sockaddr_in origem{};
             socklen_t tam = sizeof origem;
             const ssize_t n = recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&origem), &tam);
+            if (n < 0) return false;
             if (n >= static_cast<ssize_t>(sizeof(icmphdr))) {
                 icmphdr resposta;
                 std::memcpy(&resposta, buf, sizeof resposta);
                 if (resposta.type == ICMP_ECHOREPLY && origem.sin_addr.s_addr == destino.sin_addr.s_addr) return true;
             }
         }
+        return false;
     }
 };
 
@@ -82,6 +83,10 @@ bool PingHost(const std::string& host, IPinger& pinger) {
     if (!ResolverEnderecoIP(host, endereco)) return false;
     try {
         return pinger.Ping(endereco, 5000);
+    } catch (const net::EEsperaCancelada&) {
+        throw;  // the step was not done: not an unreachable host
+    } catch (const net::ETempoEtapaEsgotado&) {
+        throw;
     } catch (...) {
         return false;
     }

@@ -16,7 +16,11 @@ bool ResolverEnderecoIP(const std::string& host, std::string& endereco);
 class IPinger {
 public:
     virtual ~IPinger() = default;
-    // True when a reply came back within the time-out. Never raises.
+    // True when a reply came back within the time-out. The wait for it is a
+    // wait of the program's step (net/EsperaLeitura.h): "Cancelar" ends it
+    // with net::EEsperaCancelada, the end of the step's time with
+    // net::ETempoEtapaEsgotado (the step was not done and can be done again;
+    // a step already ended sends no echo). Raises nothing else.
     virtual bool Ping(const std::string& enderecoIPv4, int timeoutMs) = 0;
 };
 
@@ -25,7 +29,9 @@ std::shared_ptr<IPinger> PingerPadrao();
 
 // True when an echo reply, sent through the pinger given, came back from the
 // host within 5000 ms; a name that does not resolve gives false without any
-// echo. Never raises.
+// echo. Raises only the pinger's net::EEsperaCancelada and
+// net::ETempoEtapaEsgotado: a wait ended by staff or by its step says the
+// step was not done, not that the host is unreachable.
 bool PingHost(const std::string& host, IPinger& pinger);
 
 }  // namespace nfe

@@ -146,6 +146,8 @@ public:
     // ---- operations
     void IncluirCliente();
     void GravarCliente();
+    // The close question's "Sim" saves as "Gravar" does.
+    void Gravar() override { GravarCliente(); }
     void CancelarCliente();
     void ExcluirCliente();
     void AbrirPorCodigo();

@@ -1,5 +1,6 @@
 // TfrmToolBarForm: the base of the row-by-row registration windows.
 #include "brevanto/dmConnection.h"
+#include "db/ConexaoPerdida.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
 #include "db/Firebird.h"
@@ -24,8 +25,10 @@
 
 #include "brevanto/uGravacaoImediata.h"
 #include "fmDlgGeneric.h"
+#include "ov_api/uLogger.h"
 #include "qvIconeBusca.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
 #include "ui/RegraTexto.h"
@@ -288,12 +291,35 @@ bool TfrmToolBarForm::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+bool TfrmToolBarForm::SemConexao(const std::function<void()>& passo) {
+    if (conexaoPerdida_) return true;
+    try {
+        passo();
+        return false;
+    } catch (const std::exception& e) {
+        if (!db::ConexaoPerdida(e)) throw;
+        if (const auto logger = core::GetLogger())
+            logger->Error(rtl::Format("Conexão com o banco de dados perdida ao fechar a janela \"%s\": %s",
+                                      windowTitle().toStdString(), e.what()));
+    }
+    conexaoPerdida_ = true;
+    ui::ShowMessageBox(rtl::Format("A conexão com o banco de dados foi perdida. As alterações de \"%s\" que não "
+                                   "tinham sido gravadas foram perdidas. A janela será fechada; verifique a rede e "
+                                   "entre no programa novamente.",
+                                   windowTitle().toStdString()),
+                       "Fechar", ui::MsgIcon::Warning, ui::mbOk);
+    return true;
+}
+
 void TfrmToolBarForm::closeEvent(QCloseEvent* event) {
-    if (dados_ && (dados_->State() == db::dsEdit || dados_->State() == db::dsInsert)) {
+    // Once the connection is lost, nothing is asked again: the window goes.
+    if (!conexaoPerdida_ && dados_ && (dados_->State() == db::dsEdit || dados_->State() == db::dsInsert)) {
         switch (ui::ShowMessageBox("Há dados ainda não gravados. Quer gravá-los agora?", "Fechar", ui::MsgIcon::Warning,
                                    ui::mbYesNoCancel)) {
             case ui::mrYes:
-                if (!ui::CallHandler([this] { dados_->Post(); })) {
+                if (!ui::CallHandler([this] { SemConexao([this] { Gravar(); }); }) ||
+                    (!conexaoPerdida_ && dados_ &&
+                     (dados_->State() == db::dsEdit || dados_->State() == db::dsInsert))) {
                     event->ignore();
                     return;
                 }
@@ -327,6 +353,12 @@ TfrmCadDataSet::TfrmCadDataSet(brevanto::TConnection& conexao, QWidget* parent) 
         action = db::daAbort;
     };
     t.OnPostError = [](db::TDataSet&, db::EDatabaseError& e, db::TDataAction& action) {
+        // A lost connection goes on to the window, which closes saying what
+        // was not saved.
+        if (db::ConexaoPerdida(e)) {
+            action = db::daFail;
+            return;
+        }
         ui::MostrarAviso(MensagemErroGravacao(e));
         action = db::daAbort;
     };

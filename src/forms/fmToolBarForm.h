@@ -92,7 +92,9 @@ public:
 
     // The actions.
     void Incluir();
-    void Gravar();
+    // The window's save: "Gravar", Ctrl+G and the close question's "Sim"
+    // (a window with a save of its own overrides it).
+    virtual void Gravar();
     void Excluir();
     void Cancelar();
     void Colar();
@@ -105,10 +107,20 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The close check for unsaved data; on a lost connection (SemConexao)
+    // the window closes without the database.
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
+    // Runs a step of the window's closing that needs the database. When the
+    // connection to it is lost (db::ConexaoPerdida), the clerk is told once,
+    // in words, that the window's changes not yet saved were lost, and the
+    // window closes without asking again. True when the connection was lost
+    // (now or before); other errors go on to the caller.
+    bool SemConexao(const std::function<void()>& passo);
+
 private:
+    bool conexaoPerdida_ = false;
     db::TDataSet* dados_ = nullptr;
     std::vector<rtl::Variant> clipboard_;
     std::vector<std::string> camposChave_;

@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "clients/raw_ping.h"
 #include "clients/uNFe_Controlador.h"
 #include "clients/uXmlDocumento.h"
+#include "net/NetErrors.h"
 #include "nfecore/NfeCore.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
+#include "rtl/EtapaExterna.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace nfe {
@@ -200,6 +206,60 @@ TEST_F(GerenciadorTest, VerificarServidorPingsTheResolvedAddress) {
     EXPECT_TRUE(pinger->enderecos.empty());
 }
 
+// A pinger whose wait for the echo was ended by staff ("Cancelar") or by
+// the time of its step.
+template <class E>
+class PingerInterrompido final : public IPinger {
+public:
+    bool Ping(const std::string& endereco, int) override {
+        throw E("A espera pelo servidor " + endereco + " terminou");
+    }
+};
+
+// The service's check ended by staff or by its step is a step not done, to
+// be done again, not an unreachable server: the ICMP pinger in a step that
+// already ended sends no echo and says so, and an echo's wait that "Cancelar"
+// or the step's time ended says so too.
+TEST_F(GerenciadorTest, VerificarServidorSaysAStepEndedByStaffOrByItsTimeWasNotDone) {
+    struct Caso {
+        const char* nome;
+        std::shared_ptr<IPinger> pinger;
+        bool cancelada;        // the step was cancelled before the check
+        bool semTempo;         // the step's time ran out before the check
+        const char* excecao;   // the class raised
+        const char* mensagem;  // its message (empty: not checked)
+    };
+    const Caso casos[] = {
+        {"the ICMP pinger in a cancelled step", PingerPadrao(), true, false, "EEsperaCancelada",
+         "A espera pelo servidor 127.0.0.1 foi cancelada: a operação não foi concluída e pode ser feita novamente"},
+        {"the ICMP pinger in a step out of time", PingerPadrao(), false, true, "ETempoEtapaEsgotado",
+         "Tempo esgotado aguardando o servidor 127.0.0.1: a operação não foi concluída e pode ser feita novamente"},
+        {"the echo's wait cancelled", std::make_shared<PingerInterrompido<net::EEsperaCancelada>>(), false, false,
+         "EEsperaCancelada", ""},
+        {"the echo's wait out of the step's time", std::make_shared<PingerInterrompido<net::ETempoEtapaEsgotado>>(),
+         false, false, "ETempoEtapaEsgotado", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto a = Ambiente();
+        a.pinger = caso.pinger;
+        TGerenciadorNFe g(a);
+        rtl::TEtapaExterna etapa(std::chrono::milliseconds(caso.semTempo ? 1 : 0));
+        if (caso.cancelada) etapa.Cancelar();
+        while (caso.semTempo && !etapa.Esgotada()) {
+        }
+        try {
+            g.VerificarServidor("127.0.0.1");
+            ADD_FAILURE() << "nothing was raised";
+        } catch (const rtl::Exception& e) {
+            EXPECT_STREQ(e.ClassName(), caso.excecao) << e.what();
+            if (*caso.mensagem) {
+                EXPECT_STREQ(e.what(), caso.mensagem);
+            }
+        }
+    }
+}
+
 TEST(RawPingTest, ResolvesNamesToIPv4) {
     std::string endereco;
     EXPECT_TRUE(ResolverEnderecoIP("127.0.0.1", endereco));
@@ -219,6 +279,26 @@ TEST(RawPingTest, EchoToTheLocalHostFollowsTheKernelSetting) {
     const bool permitido = gid >= baixo && gid <= alto;
     EXPECT_EQ(PingerPadrao()->Ping("127.0.0.1", 2000), permitido);
     EXPECT_FALSE(PingerPadrao()->Ping("nao e endereco", 100));
+}
+
+// Where the kernel lets this group send echoes, the wait for the echo's
+// answer is a wait of the step: it tells the screens the address it waits
+// for, and "Cancelar" pressed as it begins ends it before the answer is taken.
+TEST(RawPingTest, TheEchosWaitOffersCancelar) {
+    long baixo = 1, alto = 0;
+    std::ifstream f("/proc/sys/net/ipv4/ping_group_range");
+    f >> baixo >> alto;
+    const long gid = static_cast<long>(getgid());
+    if (gid < baixo || gid > alto) GTEST_SKIP() << "this group may not send echoes (net.ipv4.ping_group_range)";
+    std::vector<std::string> servicos;
+    rtl::SetGanchosEsperaExterna({[&](rtl::TEtapaExterna& e, const std::string& servico) {
+                                      servicos.push_back(servico);
+                                      e.Cancelar();
+                                  },
+                                  {}});
+    EXPECT_THROW(PingerPadrao()->Ping("127.0.0.1", 5000), net::EEsperaCancelada);
+    rtl::SetGanchosEsperaExterna({});
+    EXPECT_EQ(servicos, std::vector<std::string>{"127.0.0.1"});
 }
 
 }  // namespace

@@ -136,11 +136,6 @@ int TransferMonitor::OnProgress(void* p, curl_off_t, curl_off_t, curl_off_t, cur
 
 namespace {
 
-constexpr const char* kMsgCancelada =
-    "A espera pelo servidor %s foi cancelada: a operação não foi concluída e pode ser feita novamente";
-constexpr const char* kMsgEtapaEsgotada =
-    "Tempo esgotado aguardando o servidor %s: a operação não foi concluída e pode ser feita novamente";
-
 // A multi handle with one transfer, removed and cleaned up with the object.
 class MultiTransfer {
 public:
@@ -226,8 +221,8 @@ void RaiseTransferError(CURLcode code, const char* errorBuffer, const TransferMo
                 throw EReadTimeout(rtl::Format("Tempo esgotado aguardando resposta do servidor %s", host), detail);
             throw EConnectTimeout(rtl::Format("Tempo esgotado ao conectar ao servidor %s", host), detail);
         case CURLE_ABORTED_BY_CALLBACK:
-            if (monitor.Cancelled()) throw EEsperaCancelada(rtl::Format(kMsgCancelada, host), detail);
-            if (monitor.StepTimedOut()) throw ETempoEtapaEsgotado(rtl::Format(kMsgEtapaEsgotada, host), detail);
+            if (monitor.Cancelled()) throw EEsperaCancelada(rtl::Format(MsgEsperaCancelada, host), detail);
+            if (monitor.StepTimedOut()) throw ETempoEtapaEsgotado(rtl::Format(MsgTempoEtapaEsgotado, host), detail);
             if (monitor.ReadTimedOut())
                 throw EReadTimeout(rtl::Format("Tempo esgotado aguardando resposta do servidor %s", host), detail);
             throw ENetError(rtl::Format("Comunicação com o servidor %s interrompida", host), detail);

@@ -35,6 +35,11 @@ RTL_DECLARE_EXCEPTION(EReadTimeout, ENetError);
 // The time of the whole step the call belongs to (rtl/EtapaExterna.h) ran
 // out, in the call or before it began.
 RTL_DECLARE_EXCEPTION(ETempoEtapaEsgotado, EReadTimeout);
+// Their messages, with the service waited for.
+inline constexpr const char* MsgEsperaCancelada =
+    "A espera pelo servidor %s foi cancelada: a operação não foi concluída e pode ser feita novamente";
+inline constexpr const char* MsgTempoEtapaEsgotado =
+    "Tempo esgotado aguardando o servidor %s: a operação não foi concluída e pode ser feita novamente";
 // TLS could not be set up: handshake failure, a certificate that is not
 // trusted or does not name the host, or a server that does not offer TLS
 // when TLS was asked for.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -212,9 +213,18 @@ TEST(CurlSupport, EveryTransferToAPeerGoesThroughTheOneWait) {
             }
         }
     }
-    // The fiscal service's reachability echo (clients/raw_ping) is an ICMP
-    // datagram bounded to five seconds, not a conversation with a service.
-    achados.erase("src/clients/raw_ping.cpp");
+    // A datagram of the program's own (the fiscal service's reachability
+    // echo, clients/raw_ping) is no transfer: it waits for its answer through
+    // net::TEsperaLeitura, the same kind of wait with its "Cancelar".
+    for (auto it = achados.begin(); it != achados.end();) {
+        std::ifstream in(fs::path(RODERAD_FONTES) / *it);
+        std::stringstream texto;
+        texto << in.rdbuf();
+        const bool datagrama = texto.str().find("SOCK_DGRAM") != std::string::npos &&
+                               texto.str().find("SOCK_STREAM") == std::string::npos &&
+                               texto.str().find("net::TEsperaLeitura espera") != std::string::npos;
+        it = datagrama ? achados.erase(it) : std::next(it);
+    }
     EXPECT_EQ(achados, std::set<std::string>{"lib/platform/net/net/CurlSupport.cpp"})
         << "a transfer to a peer outside detail::Perform waits without Cancelar and without its step's limit";
 }
