@@ -951,11 +951,11 @@ TEST_F(JanelaPedidoTest, PainelDeParcelasNaTela) {
     QTest::mouseClick(Controle<QRadioButton>(j, "radAuto"), Qt::LeftButton);
     EXPECT_EQ(Controle<QLabel>(j, "lblDiasCheque")->text().toStdString(), "Parcelas:");
     EXPECT_EQ(Controle<QLabel>(j, "lblDataCheque")->text().toStdString(), "Dias:");
-    EXPECT_TRUE(Controle<QSpinBox>(j, "edtQtdeParcelas")->isVisible());
+    EXPECT_TRUE(Controle<QLineEdit>(j, "edtQtdeParcelas")->isVisible());
     EXPECT_FALSE(Controle<QLineEdit>(j, "edtDataCheque")->isVisible());
     EXPECT_FALSE(Controle<QLineEdit>(j, "edtValorCheque")->isEnabled());
-    Controle<QSpinBox>(j, "edtQtdeParcelas")->setValue(3);
-    Digitar(Controle<QLineEdit>(j, "edtDiasAuto"), "30", Controle<QSpinBox>(j, "edtQtdeParcelas"));
+    Digitar(Controle<QLineEdit>(j, "edtQtdeParcelas"), "3", Controle<QLineEdit>(j, "edtDiasAuto"));
+    Digitar(Controle<QLineEdit>(j, "edtDiasAuto"), "30", Controle<QLineEdit>(j, "edtQtdeParcelas"));
     QTest::mouseClick(Controle<QPushButton>(j, "btnAdicionarChq"), Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
     ASSERT_EQ(parcelas->rowCount(), 3);
