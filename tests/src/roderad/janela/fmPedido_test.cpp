@@ -954,7 +954,24 @@ TEST_F(JanelaPedidoTest, PainelDeParcelasNaTela) {
     EXPECT_TRUE(Controle<QLineEdit>(j, "edtQtdeParcelas")->isVisible());
     EXPECT_FALSE(Controle<QLineEdit>(j, "edtDataCheque")->isVisible());
     EXPECT_FALSE(Controle<QLineEdit>(j, "edtValorCheque")->isEnabled());
-    Digitar(Controle<QLineEdit>(j, "edtQtdeParcelas"), "3", Controle<QLineEdit>(j, "edtDiasAuto"));
+    // The count's up-down, or the Up and Down keys in it, step it by one, from 0 to 999.
+    auto* qtdeParcelas = Controle<QLineEdit>(j, "edtQtdeParcelas");
+    const struct {
+        const char* texto;
+        Qt::Key tecla;
+        const char* depois;
+    } passos[] = {
+        {"1", Qt::Key_Up, "2"}, {"1", Qt::Key_Down, "0"}, {"0", Qt::Key_Down, "0"}, {"999", Qt::Key_Up, "999"}};
+    for (const auto& p : passos) {
+        Digitar(qtdeParcelas, p.texto, qtdeParcelas);
+        QTest::keyClick(qtdeParcelas, p.tecla);
+        EXPECT_EQ(qtdeParcelas->text().toStdString(), p.depois) << p.texto << " " << p.tecla;
+    }
+    QTest::mouseClick(
+        qtdeParcelas->parentWidget()->findChild<QWidget*>("udQtdeParcelas")->findChildren<QToolButton*>().value(0),
+        Qt::LeftButton);
+    EXPECT_EQ(qtdeParcelas->text().toStdString(), "999") << "the up arrow stops at 999";
+    Digitar(qtdeParcelas, "3", Controle<QLineEdit>(j, "edtDiasAuto"));
     Digitar(Controle<QLineEdit>(j, "edtDiasAuto"), "30", Controle<QLineEdit>(j, "edtQtdeParcelas"));
     QTest::mouseClick(Controle<QPushButton>(j, "btnAdicionarChq"), Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
