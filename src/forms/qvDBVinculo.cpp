@@ -73,6 +73,13 @@ db::TField* TVinculoDados::Campo(const std::string& nome) const {
     return ds_->FindField(nome);
 }
 
+db::TField* TVinculoDados::CampoDe(const QObject* controle) const {
+    if (!controle) return nullptr;
+    for (const Ligacao& l : ligacoes_)
+        if (l.controle.data() == controle) return Campo(l.campo);
+    return nullptr;
+}
+
 bool TVinculoDados::Editar() {
     if (!ds_ || !ds_->Active()) return false;
     if (ds_->State() == db::dsEdit || ds_->State() == db::dsInsert) return true;

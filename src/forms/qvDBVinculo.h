@@ -63,6 +63,10 @@ public:
     void SetIncluirSeVazio(bool incluir) { incluirSeVazio_ = incluir; }
     bool IncluirSeVazio() const { return incluirSeVazio_; }
 
+    // The field a control shows and writes: nullptr when the control is not
+    // bound here, or the dataset is closed or has no such field.
+    db::TField* CampoDe(const QObject* controle) const;
+
     // Shows every field again.
     void Atualizar();
     // Writes the pending typing of every control to its field; a date box

@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -24,27 +25,35 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QValidator>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PedidoProgramaBase.h"
+#include "db/Field.h"
 #include "forms/CustomEdit.h"
+#include "forms/qvDBGradeEditavel.h"
+#include "forms/qvDBVinculo.h"
 #include "roderad/janela/fmPedido.h"
 #include "roderad/principal/fmMain.h"
 #include "roderad/principal/uMenuPrincipal.h"
 #include "rtl/EditStyle.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 #include "support/ui/Controle.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/DBGridModel.h"
 #include "ui/LeituraNumero.h"
 #include "ui/LimiteCaixa.h"
 
@@ -90,6 +99,56 @@ protected:
         return Id(*j) ? j : nullptr;
     }
     static double Gravado(const std::string& sql, std::int32_t id) { return Valor(sql, {{"id", id}}).AsDouble(); }
+
+    // A DAV with an item on credit ("03"): its instalment panel shows.
+    static TfrmPedido* DAVAPrazoComItem(TfrmMain& principal) {
+        TfrmPedido* j = DAVComItem(principal);
+        if (!j || !Escolher(Controle<QComboBox>(j, "cboFormasPgto"), "03")) return j;
+        Tecla(Controle<QComboBox>(j, "cboFormasPgto"), Qt::Key_Tab);
+        return j;
+    }
+    // A quote keyed in as the clerk does: the menu's entry, the customer, an item posted.
+    static TfrmPedido* OrcamentoComItem(TfrmMain& principal) {
+        principal.Acao(E::LancamentoOrcamento)->trigger();
+        QApplication::processEvents();
+        TfrmPedido* j = JanelaAtiva(principal);
+        if (!j) return nullptr;
+        DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(ClienteDemo()));
+        Lancar(*j, produtos_[0]);
+        return Id(*j) ? j : nullptr;
+    }
+    // Every number an order holds stored (its row, its items', its
+    // instalments', its delivery address's), by table, row and column.
+    static std::map<std::string, double> NumerosGravados(std::int32_t id) {
+        std::map<std::string, double> r;
+        auto d = Conectar();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        const std::pair<const char*, const char*> tabelas[] = {
+            {"RODERAD", "ID = :id"},
+            {"ITEMSPEDIDO", "PEDIDO_ID = :id"},
+            {"RODERAD_CHEQUES", "PEDIDO_ID = :id"},
+            {"ENDERECOS", "ID = (select END_ENTREGA_ID from RODERAD where ID = :id)"}};
+        for (const auto& [tabela, onde] : tabelas) {
+            db::Statement& st = db::Open(
+                *d, tx, std::string("select * from ") + tabela + " where " + onde + " order by 1", {{"id", id}});
+            for (int linha = 0; st.Fetch(); ++linha)
+                for (int c = 0; c < st.ColumnCount(); ++c) {
+                    const rtl::Variant v = st.Value(c);
+                    if (v.IsNumeric())
+                        r[std::string(tabela) + "#" + std::to_string(linha) + "." + st.Column(c).alias] = v.AsDouble();
+                }
+            st.Close();
+        }
+        tx.Commit();
+        return r;
+    }
+    // What an order window's document holds stored, read again at each call.
+    static std::function<std::map<std::string, double>()> OrdemGravada(QWidget& janela) {
+        QPointer<TfrmPedido> j = qobject_cast<TfrmPedido*>(&janela);
+        if (!j) return {};
+        return [j]() { return j && Id(*j) ? NumerosGravados(Id(*j)) : std::map<std::string, double>(); };
+    }
 };
 
 // ---------------------------------------------------------------- the named inputs
@@ -340,6 +399,10 @@ public:
 
     std::vector<std::string> falhas;
     std::vector<std::string> achadas;  // every number input found: where it is
+    // The form whose save stores what its boxes show (the order window), and
+    // the numbers it holds stored now: set while it is explored.
+    QPointer<QWidget> formaGravada;
+    std::function<std::map<std::string, double>()> lerGravado;
 
     // Every page of the form, and on each its boxes and its grids' cells.
     void Formulario(QWidget& raiz, const std::string& onde) {
@@ -355,6 +418,7 @@ public:
             }
             if (paginas) paginas->setCurrentIndex(atual);
         }
+        Modos(raiz, onde);
     }
 
 private:
@@ -372,8 +436,7 @@ private:
         for (QAbstractSpinBox* s : raiz.findChildren<QAbstractSpinBox*>()) {
             if (vistas_.count(s) || !s->isVisible() || !s->isEnabled() || s->isReadOnly()) continue;
             vistas_.insert(s);
-            achadas.push_back(onde + " > " + Nome(s));
-            falhas.push_back(onde + " > " + Nome(s) + ": a spin box drops what its rule does not take as it is typed");
+            CaixaGiratoria(*s, onde + " > " + Nome(s));
         }
         for (QAbstractItemView* g : raiz.findChildren<QAbstractItemView*>()) {
             if (vistas_.count(g) || !g->isVisible() || !g->model() || g->model()->rowCount() == 0) continue;
@@ -407,6 +470,123 @@ private:
         return e;
     }
 
+    // A spin box takes a number: the table goes through the box it is typed
+    // into, and it is under the rule only if that box keeps it (a spin box of
+    // Qt's drops a letter as it is typed, and clamps or reverts what it is
+    // left with, without a word).
+    void CaixaGiratoria(QAbstractSpinBox& giratoria, const std::string& nome) {
+        auto* e = giratoria.findChild<QLineEdit*>();
+        if (!e) {
+            achadas.push_back(nome);
+            falhas.push_back(nome + ": a spin box without a box to type into");
+            return;
+        }
+        Caixa(e, nome, []() -> QLineEdit* { return nullptr; });
+    }
+
+    // Every choice of the form's radio buttons, clicked as the clerk would,
+    // with the boxes it shows (the instalment panel's "Auto" shows the
+    // count); the choice checked before is clicked again after.
+    void Modos(QWidget& raiz, const std::string& onde) {
+        std::vector<QPointer<QRadioButton>> botoes;
+        for (QRadioButton* r : raiz.findChildren<QRadioButton*>()) botoes.emplace_back(r);
+        auto mesmoGrupo = [](const QRadioButton& a, const QRadioButton& b) {
+            return a.group() || b.group() ? a.group() == b.group() : a.parentWidget() == b.parentWidget();
+        };
+        for (const QPointer<QRadioButton>& r : botoes) {
+            if (!r || r->isChecked() || !r->isVisible() || !r->isEnabled()) continue;
+            QPointer<QRadioButton> marcado;
+            for (const QPointer<QRadioButton>& o : botoes)
+                if (o && o != r && o->isChecked() && mesmoGrupo(*o, *r)) marcado = o;
+            const std::string modo = r->text().remove('&').toStdString();
+            QTest::mouseClick(r, Qt::LeftButton);
+            QApplication::processEvents();
+            Caixas(raiz, onde + " (" + modo + ")");
+            if (marcado && marcado->isVisible() && marcado->isEnabled()) {
+                QTest::mouseClick(marcado, Qt::LeftButton);
+                QApplication::processEvents();
+            }
+        }
+    }
+
+    // Where what an input shows is stored: the field its box is bound to, the
+    // field of its grid's column over a dataset, or the save of its form.
+    struct TOndeGrava {
+        QPointer<QLineEdit> caixa;  // a box that stays (a cell's closes)
+        QPointer<QAbstractItemView> grade;
+        int linha = -1, coluna = -1;  // of the cell (a store may build the grid's rows again)
+        bool salvar = false;
+        QModelIndex Celula() const {
+            return grade && grade->model() ? grade->model()->index(linha, coluna) : QModelIndex();
+        }
+    };
+    TOndeGrava OndeGrava(QLineEdit* e) const {
+        TOndeGrava r;
+        const QModelIndex celula = forms::CelulaDoEditor(e);
+        for (QWidget* w = e->parentWidget(); w && celula.isValid() && !r.grade; w = w->parentWidget())
+            r.grade = qobject_cast<QAbstractItemView*>(w);
+        r.linha = celula.row();
+        r.coluna = celula.column();
+        if (!r.grade) r.caixa = e;
+        r.salvar = formaGravada && lerGravado && formaGravada->isAncestorOf(e);
+        return r;
+    }
+    // The field a box is bound to (forms::TVinculoDados), in its window.
+    static db::TField* CampoLigado(const QLineEdit* e) {
+        for (const forms::TVinculoDados* v : e->window()->findChildren<forms::TVinculoDados*>())
+            if (db::TField* f = v->CampoDe(e)) return f;
+        return nullptr;
+    }
+    // The texts after which the form is saved (a whole number written with
+    // thousands, one with decimals): the save takes its time.
+    static bool Salvado(const char* texto) { return std::string(texto) == "1.500" || std::string(texto) == "2,5"; }
+    void AntesDoTexto(QLineEdit* e, const char* texto) {
+        if (Salvado(texto) && OndeGrava(e).salvar) gravadoAntes_ = lerGravado();
+    }
+    // After a text taken without a word: what is stored is the number the
+    // input shows. A bound box's field, the field of a grid's cell over a
+    // dataset, and for the form a save stores, after the save (F2): a number
+    // the save changed is that number (a save that changes nothing stored
+    // stores nothing of the box).
+    void ConferirGravado(const TOndeGrava& onde, const char* texto, const std::string& caso) {
+        std::optional<long double> mostrado;
+        std::string mostra;
+        if (onde.caixa) {
+            mostra = onde.caixa->text().toStdString();
+            mostrado = NumeroLido(onde.caixa->text());
+        } else if (const QModelIndex celula = onde.Celula(); celula.isValid()) {
+            mostra = celula.data(Qt::DisplayRole).toString().toStdString();
+            mostrado = NumeroLido(celula.data(Qt::DisplayRole).toString());
+        }
+        if (!mostrado) return;
+        const auto mesmo = [&](double v) { return std::fabs(static_cast<double>(*mostrado) - v) < 1e-6; };
+        db::TField* campo = onde.caixa ? CampoLigado(onde.caixa) : nullptr;
+        if (!campo && onde.Celula().isValid())
+            if (auto* modelo = dynamic_cast<ui::TDBGridModel*>(onde.grade->model());
+                modelo && modelo->CurrentRow() == onde.linha)
+                campo = modelo->ColumnField(onde.coluna);
+        if (campo && (campo->IsNull() || !mesmo(campo->AsFloat())))
+            falhas.push_back(caso + "shows '" + mostra + "', its field " + campo->FieldName() + " holds '" +
+                             campo->AsString() + "'");
+        if (!onde.salvar || !Salvado(texto) || !lerGravado) return;
+        QWidget* foco = QApplication::focusWidget();
+        if (!foco) foco = formaGravada;
+        // A save that says something (a warning about the instalments) is
+        // checked all the same: what it stored is what the box shows.
+        explorador_.mensagens.clear();
+        QTest::keyClick(foco, Qt::Key_F2);
+        QApplication::processEvents();
+        std::string mudados;
+        bool guardado = false;
+        for (const auto& [coluna, valor] : lerGravado()) {
+            const auto antes = gravadoAntes_.find(coluna);
+            if (antes != gravadoAntes_.end() && std::fabs(antes->second - valor) < 1e-9) continue;
+            guardado = guardado || mesmo(valor);
+            mudados += " " + coluna + "=" + rtl::FloatToStr(valor);
+        }
+        if (!mudados.empty() && !guardado) falhas.push_back(caso + "shows '" + mostra + "', the save stored" + mudados);
+    }
+
     // The table through one input: `abrir` gives it again (a grid cell's box
     // is made anew each time).
     template <typename Abrir>
@@ -420,6 +600,7 @@ private:
                 // A box that takes no input now (read-only, greyed) is no input.
                 if (!e || !e->isVisible() || !e->isEnabled() || e->isReadOnly()) return;
                 const std::string caso = nome + " <- '" + texto + (colar ? "' pasted: " : "' typed: ");
+                AntesDoTexto(e, texto);
                 const QString original = e->text();
                 e->setFocus(Qt::MouseFocusReason);
                 e->selectAll();
@@ -434,6 +615,7 @@ private:
                 const QString mostrado = e->text();
                 if (mostrado != QString::fromUtf8(texto))
                     falhas.push_back(caso + "the box shows '" + mostrado.toStdString() + "' as it came in");
+                const TOndeGrava onde = OndeGrava(e);
                 explorador_.mensagens.clear();
                 QTest::keyClick(e, Qt::Key_Tab);
                 QApplication::processEvents();
@@ -448,6 +630,7 @@ private:
                     else if (QApplication::focusWidget() == e.data())
                         falhas.push_back(caso + "the focus stays without a word");
                 }
+                if (!emPalavras) ConferirGravado(onde, texto, caso);
                 // The box given back what it held, as the clerk would.
                 if (fixa && e) {
                     e->setFocus(Qt::MouseFocusReason);
@@ -470,6 +653,7 @@ private:
 
     TExplorador& explorador_;
     std::set<QObject*> vistas_;
+    std::map<std::string, double> gravadoAntes_;
 };
 
 // Opens a window or dialog with the step, explores every number input of
@@ -488,6 +672,10 @@ public:
         };
     }
 
+    // What a document window holds stored, for the inventory to check its
+    // save (null: the window stores nothing by a save).
+    std::function<std::function<std::map<std::string, double>()>(QWidget&)> gravadosDe;
+
     void Explorar(const std::function<void()>& passo, const std::string& onde) {
         QMdiArea* area = Controle<QMdiArea>(principal_, "mdiArea");
         const QList<QMdiSubWindow*> antes = area->subWindowList();
@@ -498,7 +686,15 @@ public:
             QPointer<QMdiSubWindow> sub(s);
             area->setActiveSubWindow(sub);
             QApplication::processEvents();
+            const auto forma = inventario_.formaGravada;
+            const auto ler = inventario_.lerGravado;
+            if (sub && sub->widget() && gravadosDe) {
+                inventario_.formaGravada = sub->widget();
+                inventario_.lerGravado = gravadosDe(*sub->widget());
+            }
             if (sub && sub->widget()) inventario_.Formulario(*sub->widget(), onde + " > " + Nome(sub->widget()));
+            inventario_.formaGravada = forma;
+            inventario_.lerGravado = ler;
             if (sub && sub->widget()) Acoes(*sub->widget(), onde + " > " + Nome(sub->widget()));
             Fechar(sub);
         }
@@ -542,28 +738,39 @@ private:
 
 // The inventory: every entry of the main window's menus opens its windows
 // and dialogs, each explored as above; before them, the order window of a
-// DAV with an item (its grid's cells) and its actions. Each number input
-// found takes the table of texts by the one rule. The inputs named in the
-// clerk's reports are among those found.
+// DAV with an item (its grid's cells) and its actions, of a quote with an
+// item, and of a DAV on credit (its instalment panel, in each of its modes).
+// Each number input found takes the table of texts by the one rule, and what
+// it shows is what is stored: its bound field, or the order after a save.
+// The inputs named in the clerk's reports are among those found.
 TEST_F(LeituraNumerosProgramaTest, EveryNumberInputReachableFromTheProgramsStartKeepsTheOneRule) {
     std::vector<std::string> falhas, achadas;
     const int total = static_cast<int>(E::Quantidade_);
-    // A run of the program for the order window, and one for each few menu entries.
-    for (int inicio = -1; inicio < total; inicio += (inicio < 0 ? 1 : 6)) {
+    // A run of the program for each order window (a DAV, a quote, a DAV on
+    // credit, whose instalment panel shows), and one for each few menu entries.
+    for (int inicio = -3; inicio < total; inicio += (inicio < 0 ? 1 : 6)) {
         ui::test::ScriptedDialogs dialogos;
         Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
             auto explorador = std::make_shared<TExplorador>();
             const std::shared_ptr<ui::IDialogService> anterior = ui::SetDialogService(explorador);
             TInventario inventario(*explorador);
             TPercurso percurso(principal, *explorador, inventario);
+            percurso.gravadosDe = OrdemGravada;
             if (inicio < 0) {
                 percurso.Explorar(
                     [&] {
                         ui::SetDialogService(anterior);
-                        DAVComItem(principal);
+                        if (inicio == -1)
+                            DAVComItem(principal);
+                        else if (inicio == -2)
+                            OrcamentoComItem(principal);
+                        else
+                            DAVAPrazoComItem(principal);
                         ui::SetDialogService(explorador);
                     },
-                    "DAV with an item");
+                    inicio == -1   ? "DAV with an item"
+                    : inicio == -2 ? "quote with an item"
+                                   : "DAV on credit with an item");
             } else {
                 for (int i = inicio; i < std::min(total, inicio + 6); ++i) {
                     const E e = static_cast<E>(i);
@@ -587,6 +794,9 @@ TEST_F(LeituraNumerosProgramaTest, EveryNumberInputReachableFromTheProgramsStart
         return false;
     };
     for (const char* parte : {"[Item Ped. Compra]", "edtVolume", "edtCorretor", "edtNumItem", "edtPercAcrescimo"})
+        EXPECT_TRUE(achada(parte)) << parte << " is found; found: " << rtl::JoinStrings(achadas, " | ");
+    // A quote's item grid, and the instalment count of a DAV on credit in the automatic mode.
+    for (const char* parte : {"quote with an item > frmPedido > dbgItems [Prazo Entrega]", "(Auto) > edtQtdeParcelas"})
         EXPECT_TRUE(achada(parte)) << parte << " is found; found: " << rtl::JoinStrings(achadas, " | ");
     EXPECT_GE(achadas.size(), 20u);
 }

@@ -6,13 +6,17 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "forms/qvDBGradeEditavel.h"
 #include "roderad/pedido/uEditorPedido.h"
@@ -21,6 +25,7 @@
 #include "rtl/StrUtils.h"
 #include "ui/DialogService.h"
 #include "ui/FocusExit.h"
+#include "ui/LimiteCaixa.h"
 #include "ui/TextoInteiro.h"
 
 #include "fmPedidoAuxiliares.h"
@@ -30,6 +35,13 @@ namespace roderad {
 using namespace tela_pedido;
 
 namespace {
+
+// At most 999 instalments: three digits.
+constexpr int kMaxParcelas = 999;
+constexpr int kMaxDigitosParcelas = 3;
+// The days to an instalment, or between automatic ones: at most four digits
+// (more than any term of payment, and a date far from the end of the calendar).
+constexpr int kMaxDigitosDias = 4;
 
 // An instalment's value is edited in a number box of the program's rule: "."
 // typed is the decimal separator, and the value stored is the one shown. It
@@ -145,10 +157,37 @@ TfmeParcelasPedido::TfmeParcelasPedido(TEditorPedido& editor, const std::vector<
     lblDiasCheque_ = new QLabel("Dias:", this);
     lblDiasCheque_->setObjectName("lblDiasCheque");
     edtQtdeDiasCheque_ = campo("edtQtdeDiasCheque", 40);
-    edtQtdeParcelas_ = new QSpinBox(this);
+    // The instalment count: a whole number of at most three digits, read by
+    // the rule of every number box (what it cannot store is refused in words
+    // when it is left), with its up-down.
+    pnlQtdeParcelas_ = new QWidget(this);
+    pnlQtdeParcelas_->setObjectName("pnlQtdeParcelas");
+    edtQtdeParcelas_ = new QLineEdit("1", pnlQtdeParcelas_);
     edtQtdeParcelas_->setObjectName("edtQtdeParcelas");
-    edtQtdeParcelas_->setRange(0, 999);
-    edtQtdeParcelas_->setValue(1);
+    edtQtdeParcelas_->setMaximumWidth(40);
+    edtQtdeParcelas_->setAlignment(Qt::AlignRight);
+    SoNumeros(edtQtdeParcelas_, 0);
+    ui::LimitarInteiros(edtQtdeParcelas_, kMaxDigitosParcelas);
+    edtQtdeParcelas_->installEventFilter(this);
+    auto* udQtdeParcelas = new QWidget(pnlQtdeParcelas_);
+    udQtdeParcelas->setObjectName("udQtdeParcelas");
+    auto* setas = new QVBoxLayout(udQtdeParcelas);
+    setas->setContentsMargins(0, 0, 0, 0);
+    setas->setSpacing(0);
+    for (const int passo : {1, -1}) {
+        auto* seta = new QToolButton(udQtdeParcelas);
+        seta->setArrowType(passo > 0 ? Qt::UpArrow : Qt::DownArrow);
+        seta->setFixedSize(16, 10);
+        seta->setFocusPolicy(Qt::NoFocus);
+        seta->setAutoRepeat(true);
+        connect(seta, &QToolButton::clicked, this, [this, passo] { PassoParcelas(passo); });
+        setas->addWidget(seta);
+    }
+    auto* contagem = new QHBoxLayout(pnlQtdeParcelas_);
+    contagem->setContentsMargins(0, 0, 0, 0);
+    contagem->setSpacing(1);
+    contagem->addWidget(edtQtdeParcelas_);
+    contagem->addWidget(udQtdeParcelas);
     lblDataCheque_ = new QLabel("Data Vencto:", this);
     lblDataCheque_->setObjectName("lblDataCheque");
     edtDataCheque_ = campo("edtDataCheque", 90);
@@ -156,12 +195,15 @@ TfmeParcelasPedido::TfmeParcelasPedido(TEditorPedido& editor, const std::vector<
     edtValorCheque_ = campo("edtValorCheque", 90);
     edtValorCheque_->setAlignment(Qt::AlignRight);
     SoNumeros(edtValorCheque_, 2);
-    for (QLineEdit* dias : {edtQtdeDiasCheque_, edtDiasAuto_}) SoNumeros(dias, 0);
+    for (QLineEdit* dias : {edtQtdeDiasCheque_, edtDiasAuto_}) {
+        SoNumeros(dias, 0);
+        ui::LimitarInteiros(dias, kMaxDigitosDias);
+    }
     btnAdicionarChq_ = botao("btnAdicionarChq", "+", &TfmeParcelasPedido::OnAdicionar);
     btnAdicionarChq_->setMaximumWidth(30);
     g->addWidget(lblDiasCheque_, 1, 0);
     g->addWidget(edtQtdeDiasCheque_, 1, 1);
-    g->addWidget(edtQtdeParcelas_, 1, 1);
+    g->addWidget(pnlQtdeParcelas_, 1, 1);
     g->addWidget(lblDataCheque_, 1, 2);
     g->addWidget(edtDataCheque_, 1, 3);
     g->addWidget(edtDiasAuto_, 1, 3);
@@ -232,7 +274,7 @@ int TfmeParcelasPedido::Modo() const {
 void TfmeParcelasPedido::ExibirModoAutomatico(bool automatico) {
     lblDiasCheque_->setText(automatico ? "Parcelas:" : "Dias:");
     lblDataCheque_->setText(automatico ? "Dias:" : "Data Vencto:");
-    DefinirVisivel(edtQtdeParcelas_, automatico);
+    DefinirVisivel(pnlQtdeParcelas_, automatico);
     DefinirVisivel(edtDiasAuto_, automatico);
     DefinirVisivel(edtQtdeDiasCheque_, !automatico);
     DefinirVisivel(edtDataCheque_, !automatico);
@@ -252,6 +294,13 @@ bool TfmeParcelasPedido::PodeAlterar() const { return editor_.PodeAlterar() && !
 void TfmeParcelasPedido::Ler() {
     // Read before anything is written: a value the box refuses changes nothing.
     const double valorCheque = Numero(edtValorCheque_);
+    // The count is refused in the automatic mode, the one that shows it;
+    // hidden, a text it refuses leaves the count as it was.
+    int qtdeParcelas = editor_.Parcelas().Painel().qtdeParcelas;
+    if (Modo() == 2)
+        qtdeParcelas = static_cast<int>(Numero(edtQtdeParcelas_));
+    else if (ui::RecusaDoNumero(edtQtdeParcelas_).empty())
+        qtdeParcelas = static_cast<int>(ui::NumeroDaCaixa(edtQtdeParcelas_).value_or(0));
     TPainelParcelas& p = editor_.Parcelas().Painel();
     p.modo = Modo();
     int n = 0;
@@ -262,7 +311,7 @@ void TfmeParcelasPedido::Ler() {
     else
         p.dataCheque.reset();
     p.valorCheque = valorCheque;
-    p.qtdeParcelas = edtQtdeParcelas_->value();
+    p.qtdeParcelas = qtdeParcelas;
     p.diasAuto = rtl::TryStrToInt(Texto(edtDiasAuto_), n) ? n : 0;
 }
 
@@ -272,7 +321,7 @@ void TfmeParcelasPedido::Mostrar(bool visivel) {
     edtQtdeDiasCheque_->setText(Q(rtl::Format("%.2d", p.qtdeDiasCheque)));
     edtDataCheque_->setText(p.dataCheque ? Q(rtl::FormatDateTime("dd/mm/yyyy", *p.dataCheque)) : QString());
     edtValorCheque_->setText(Valor(p.valorCheque));
-    edtQtdeParcelas_->setValue(p.qtdeParcelas);
+    edtQtdeParcelas_->setText(QString::number(p.qtdeParcelas));
     edtDiasAuto_->setText(Q(rtl::Format("%.2d", p.diasAuto)));
     edtParcelado_->setText(Valor(editor_.Totais().Painel().parcelado));
     edtPrzMedio_->setText(QString::number(static_cast<int>(editor_.Totais().Painel().prazoMedio)));
@@ -325,6 +374,24 @@ void TfmeParcelasPedido::EscolherBanco(int indice) {
     if (banco == c.ACODBANCO) return;
     editor_.Documento().EditarCabecalho();
     c.ACODBANCO = banco;
+}
+
+void TfmeParcelasPedido::PassoParcelas(int passo) {
+    if (!edtQtdeParcelas_->isEnabled() || edtQtdeParcelas_->isReadOnly()) return;
+    if (!ui::RecusaDoNumero(edtQtdeParcelas_).empty()) return;
+    const int atual = static_cast<int>(ui::NumeroDaCaixa(edtQtdeParcelas_).value_or(0));
+    edtQtdeParcelas_->setText(QString::number(std::clamp(atual + passo, 0, kMaxParcelas)));
+}
+
+bool TfmeParcelasPedido::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == edtQtdeParcelas_ && evento->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->modifiers() == Qt::NoModifier && (tecla->key() == Qt::Key_Up || tecla->key() == Qt::Key_Down)) {
+            PassoParcelas(tecla->key() == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(objeto, evento);
 }
 
 void TfmeParcelasPedido::Alterado() {

@@ -13,7 +13,9 @@
 // the days boxes runs the editor's rule and then OnAlterar, as does a value
 // edited in the grid (an exception there keeps the focus in the box). An
 // order that takes no change (read-only or settled) greys the modes, "+",
-// "&Limpar" and "&Gera Parcelas".
+// "&Limpar" and "&Gera Parcelas". The instalment count is a number box of
+// the program's rule (at most 999) with its up-down (the arrows beside it,
+// or the Up and Down keys, step it by one).
 // User-interface thread only; the editor outlives the panel.
 #include <QGroupBox>
 
@@ -27,7 +29,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTableView;
 
 namespace roderad {
@@ -72,6 +73,10 @@ private:
     void ExibirModoAutomatico(bool automatico);
     void EscolherBanco(int indice);
     void Alterado();
+    // The up-down of the instalment count: one more or one less, within 0 to
+    // 999; a text the box refuses is left for the clerk to correct.
+    void PassoParcelas(int passo);
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
     TEditorPedido& editor_;
     QRadioButton* radCalcular_ = nullptr;
@@ -81,7 +86,8 @@ private:
     QLabel* lblDiasCheque_ = nullptr;
     QLabel* lblDataCheque_ = nullptr;
     QLineEdit* edtQtdeDiasCheque_ = nullptr;
-    QSpinBox* edtQtdeParcelas_ = nullptr;
+    QLineEdit* edtQtdeParcelas_ = nullptr;
+    QWidget* pnlQtdeParcelas_ = nullptr;  // the count box and its up-down
     QLineEdit* edtDataCheque_ = nullptr;
     QLineEdit* edtDiasAuto_ = nullptr;
     QLineEdit* edtValorCheque_ = nullptr;

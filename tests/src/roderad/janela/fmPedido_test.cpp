@@ -951,11 +951,28 @@ TEST_F(JanelaPedidoTest, PainelDeParcelasNaTela) {
     QTest::mouseClick(Controle<QRadioButton>(j, "radAuto"), Qt::LeftButton);
     EXPECT_EQ(Controle<QLabel>(j, "lblDiasCheque")->text().toStdString(), "Parcelas:");
     EXPECT_EQ(Controle<QLabel>(j, "lblDataCheque")->text().toStdString(), "Dias:");
-    EXPECT_TRUE(Controle<QSpinBox>(j, "edtQtdeParcelas")->isVisible());
+    EXPECT_TRUE(Controle<QLineEdit>(j, "edtQtdeParcelas")->isVisible());
     EXPECT_FALSE(Controle<QLineEdit>(j, "edtDataCheque")->isVisible());
     EXPECT_FALSE(Controle<QLineEdit>(j, "edtValorCheque")->isEnabled());
-    Controle<QSpinBox>(j, "edtQtdeParcelas")->setValue(3);
-    Digitar(Controle<QLineEdit>(j, "edtDiasAuto"), "30", Controle<QSpinBox>(j, "edtQtdeParcelas"));
+    // The count's up-down, or the Up and Down keys in it, step it by one, from 0 to 999.
+    auto* qtdeParcelas = Controle<QLineEdit>(j, "edtQtdeParcelas");
+    const struct {
+        const char* texto;
+        Qt::Key tecla;
+        const char* depois;
+    } passos[] = {
+        {"1", Qt::Key_Up, "2"}, {"1", Qt::Key_Down, "0"}, {"0", Qt::Key_Down, "0"}, {"999", Qt::Key_Up, "999"}};
+    for (const auto& p : passos) {
+        Digitar(qtdeParcelas, p.texto, qtdeParcelas);
+        QTest::keyClick(qtdeParcelas, p.tecla);
+        EXPECT_EQ(qtdeParcelas->text().toStdString(), p.depois) << p.texto << " " << p.tecla;
+    }
+    QTest::mouseClick(
+        qtdeParcelas->parentWidget()->findChild<QWidget*>("udQtdeParcelas")->findChildren<QToolButton*>().value(0),
+        Qt::LeftButton);
+    EXPECT_EQ(qtdeParcelas->text().toStdString(), "999") << "the up arrow stops at 999";
+    Digitar(qtdeParcelas, "3", Controle<QLineEdit>(j, "edtDiasAuto"));
+    Digitar(Controle<QLineEdit>(j, "edtDiasAuto"), "30", Controle<QLineEdit>(j, "edtQtdeParcelas"));
     QTest::mouseClick(Controle<QPushButton>(j, "btnAdicionarChq"), Qt::LeftButton);
     ASSERT_TRUE(dialogos.Done());
     ASSERT_EQ(parcelas->rowCount(), 3);
