@@ -7,6 +7,9 @@
 //   products, description prefix ("PRODUTO", every product)
 //   products, empty text         (every product)
 //   products, barcode prefix     ("789", every product)
+//   products, ordered by price, ascending and descending (empty text, every
+//                                product; the price column's title clicked
+//                                once or twice)
 //   customers, a name holding an "A" ("%A%", nearly every customer)
 //
 // Beside each, its floor in the same run, the dialog's steps done through
@@ -26,6 +29,7 @@
 #include "support/BareFirebird.h"
 #include "support/BenchReport.h"
 #include "support/TestDatabase.h"
+#include "ui/DBGridModel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,12 +85,15 @@ int main(int argc, char** argv) {
         std::function<std::unique_ptr<forms::TfrmDlgPesquisa>()> dialogo;
         int campo;
         std::string texto;
-        bool novaTransacao;  // each search in a transaction of its own (the product search's)
+        bool novaTransacao;    // each search in a transaction of its own (the product search's)
+        int cliquesPreco = 0;  // clicks on the price column's title before the searches
     };
     const std::vector<Busca> buscas{
         {"products, description prefix", produtos, 1, "PRODUTO", true},
         {"products, empty text", produtos, 1, "", true},
         {"products, barcode prefix", produtos, 2, "789", true},
+        {"products, by price", produtos, 1, "", true, 1},
+        {"products, by price descending", produtos, 1, "", true, 2},
         {"customers, name holding an A", clientes, 1, "%A%", false},
     };
 
@@ -99,6 +106,11 @@ int main(int argc, char** argv) {
         forms::TfrmDlgPesquisa& dlg = *janela;
         dlg.show();
         QApplication::processEvents();
+        // The ordering a click on the price column's title chooses (the
+        // searches below keep it).
+        for (int c = 0; c < dlg.GridModel().VisibleColumnCount(); ++c)
+            if (dlg.GridModel().VisibleColumn(c).fieldName == "NPRECOVENDA")
+                for (int k = 0; k < b.cliquesPreco; ++k) dlg.AlternarOrdenacao(c);
         std::vector<double> tp, tb, tTudo;
         int lidas = 0, linhas = 0;
         std::string sql;
@@ -164,6 +176,7 @@ int main(int argc, char** argv) {
         dlg.hide();
         char prefixo[96];
         std::snprintf(prefixo, sizeof prefixo, "%-30s (%5d rows, %4d read) ", b.nome, linhas, lidas);
+        if (b.cliquesPreco > 0) std::printf("  %s: ordered by %s\n", b.nome, dlg.Ordenacao().c_str());
         falhou |= !ReportBesideFloor(prefixo, Median(tp), Median(tb), 100.0, 1.5);
         std::printf("  the whole result read bare: median %.1f ms\n", Median(tTudo));
     }

@@ -573,6 +573,10 @@ void TfrmDlgPesquisaProduto::ExecutarPesquisa() {
     }
 }
 
+std::string TfrmDlgPesquisaProduto::CampoOrdenacao(int coluna) {
+    return OrdenacaoColunaProduto(TfrmDlgPesquisa::CampoOrdenacao(coluna), Opcoes);
+}
+
 std::string TfrmDlgPesquisaProduto::TextoDetalhe(const std::string& campo, db::TField& f) {
     if (campo == "AOBSERVACAO") return f.AsString();
     return TfrmDlgPesquisa::TextoDetalhe(campo, f);

@@ -145,6 +145,8 @@ public:
     void MontarSQL() override;
     void ConfigurarCampo() override;
     void ExecutarPesquisa() override;
+    // The price column orders by the indexed copy of the price (OrdenacaoColunaProduto).
+    std::string CampoOrdenacao(int coluna) override;
     void CarregarUltimaPesquisa() override;
     void SalvarUltimaPesquisa() override;
     // The notes box shows the memo's text, not the grid's "(Memo)".

@@ -41,6 +41,11 @@ const std::vector<std::string>& CamposPesquisaProduto() {
     return campos;
 }
 
+std::string OrdenacaoColunaProduto(const std::string& campo, int opcoes) {
+    if (!(opcoes & ppPrecoA) && Minusculas(campo) == "nprecovenda") return "p.nprecovenda_pesq";
+    return campo;
+}
+
 std::vector<std::string> JuncoesPesquisaProduto(int campo, bool permiteEmissaoRomaneio) {
     auto juncao = [campo](int campoInterno, const std::string& resto) {
         return std::string(campo == campoInterno ? " inner join " : " left join ") + resto;

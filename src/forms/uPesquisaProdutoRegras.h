@@ -42,6 +42,15 @@ struct TFiltroPesquisaProduto {
 // ordering is left to the dialog (orderBy stays empty).
 TClausulasPesquisa SqlPesquisaProduto(const TFiltroPesquisaProduto& f);
 
+// The ordering text of the result column showing field `campo`: the field
+// itself, except the sale price ("NPRECOVENDA", the price of the row's code
+// from sp_get_precos_produto), which orders by the same value kept in the row
+// (p.nprecovenda_pesq, indexed both ways): the server then walks the index
+// and gives the first rows at once instead of running the procedure for every
+// match and sorting them. Under option ppPrecoA the column shows price A and
+// orders by itself.
+std::string OrdenacaoColunaProduto(const std::string& campo, int opcoes);
+
 // The join clauses of the source, sorted as the statement lists them.
 std::vector<std::string> JuncoesPesquisaProduto(int campo, bool permiteEmissaoRomaneio);
 

@@ -1,6 +1,7 @@
 // Searches that list more rows than the grid reads at a time, through the
 // real program on a demo database: the product search ("PRODUTO" by
-// description, every product) and the customer search (names holding an
+// description, every product; also ordered by its price column, whose title
+// the clerk clicks) and the customer search (names holding an
 // "A", most customers) show their first rows at once; going to the end of the list
 // (the scroll bar, Page Down held, Ctrl+End, the navigator's last record) shows every
 // matching row in the search's order; the record count still counts them
@@ -9,9 +10,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +47,54 @@ protected:
         tx.Commit();
         return r;
     }
+    // "price|key" of every row a statement gives, in its order.
+    static std::vector<std::string> PrecosEChaves(const std::string& sql, const std::string& chave) {
+        auto d = Conectar();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        tx.Start();
+        std::vector<std::string> r;
+        db::Statement& st = db::Open(*d, tx, sql);
+        const int preco = st.ColumnIndex("NPRECOVENDA"), codigo = st.ColumnIndex(chave);
+        while (st.Fetch()) r.push_back(st.Value(preco).AsString() + "|" + rtl::Trim(st.Value(codigo).AsString()));
+        st.Close();
+        tx.Commit();
+        return r;
+    }
+    // The same of every row the grid shows.
+    static std::vector<std::string> PrecosEChavesDaGrade(forms::TfrmDlgPesquisa& d, const std::string& chave) {
+        db::TField& preco = d.Query1().FieldByName("NPRECOVENDA");
+        db::TField& codigo = d.Query1().FieldByName(chave);
+        std::vector<std::string> r;
+        for (int i = 0; i < d.GridModel().rowCount(); ++i)
+            r.push_back(d.Query1().PeekValue(i, preco).AsString() + "|" +
+                        rtl::Trim(d.Query1().PeekValue(i, codigo).AsString()));
+        return r;
+    }
+    // The rows with each run of equal prices in key order.
+    static std::vector<std::string> EmpatesOrdenados(std::vector<std::string> linhas) {
+        auto preco = [](const std::string& l) { return l.substr(0, l.find('|')); };
+        for (std::size_t i = 0; i < linhas.size();) {
+            std::size_t fim = i + 1;
+            while (fim < linhas.size() && preco(linhas[fim]) == preco(linhas[i])) ++fim;
+            std::sort(linhas.begin() + static_cast<std::ptrdiff_t>(i),
+                      linhas.begin() + static_cast<std::ptrdiff_t>(fim));
+            i = fim;
+        }
+        return linhas;
+    }
+    // A click on the title of the grid's column of that title.
+    static void ClicarTitulo(forms::TfrmDlgPesquisa& d, const char* titulo) {
+        QHeaderView* titulos = d.DBGrid1->horizontalHeader();
+        int coluna = -1;
+        for (int c = 0; c < d.GridModel().columnCount(); ++c)
+            if (d.GridModel().headerData(c, Qt::Horizontal).toString() == QString::fromUtf8(titulo)) coluna = c;
+        ASSERT_GE(coluna, 0) << titulo;
+        QTest::mouseClick(
+            titulos->viewport(), Qt::LeftButton, {},
+            QPoint(titulos->sectionViewportPosition(coluna) + titulos->sectionSize(coluna) / 2, titulos->height() / 2));
+        QApplication::processEvents();
+        EXPECT_EQ(d.TextoStatus(2), std::string("Ordernado por: ") + titulo);
+    }
     // The key column of every row the grid shows, in its order.
     static std::vector<std::string> ChavesDaGrade(forms::TfrmDlgPesquisa& d, const std::string& campo) {
         ui::TDBGridModel& m = d.GridModel();
@@ -61,8 +113,13 @@ struct TDialogo {
     const char* texto;
     const char* chave;  // the key column of the result
     // The rows the search must list, in order; empty: the statement the
-    // dialog ran, as it ran it.
+    // dialog ran, as it ran it (ordered by `ordemAntiga` when given).
     const char* esperado;
+    // The title of the column clicked after the search (none: the search's own
+    // order) and the ordering the rows must follow then, as the former
+    // statement wrote it.
+    const char* titulo = nullptr;
+    const char* ordemAntiga = nullptr;
 };
 
 struct TIdaAoFim {
@@ -82,6 +139,8 @@ TEST_F(PesquisasLongasProgramaTest, EveryMatchingRowShowsAsTheClerkGoesToTheEnd)
          "p.adescricao like 'PRODUTO%' order by p.adescricao"},
         {"customer search, a name holding an A", E::ConsultaClientes, "frmDlgPesquisaCliente", Qt::Key_F3, "%A%",
          "ACODCLIENTE", nullptr},
+        {"product search ordered by price", E::ConsultaProdutos, "frmDlgPesquisaProduto", Qt::Key_F3, "PRODUTO",
+         "ACODPRODUTO", nullptr, "Preço Venda", "NPRECOVENDA"},
     };
     const TIdaAoFim idas[] = {
         {"the scroll bar dragged to the bottom",
@@ -134,8 +193,10 @@ TEST_F(PesquisasLongasProgramaTest, EveryMatchingRowShowsAsTheClerkGoesToTheEnd)
                     QTest::mouseClick(d.btnPesquisar, Qt::LeftButton);
                     QApplication::processEvents();
                     ASSERT_TRUE(d.TemResultado());
-                    const std::vector<std::string> esperado =
-                        Chaves(dlg.esperado ? std::string(dlg.esperado) : d.Query1().SQLText());
+                    if (dlg.titulo) ClicarTitulo(d, dlg.titulo);
+                    std::string sql = d.Query1().SQLText();
+                    if (dlg.ordemAntiga) sql = sql.substr(0, sql.rfind("ORDER BY ")) + "ORDER BY " + dlg.ordemAntiga;
+                    const std::vector<std::string> esperado = Chaves(dlg.esperado ? std::string(dlg.esperado) : sql);
                     ASSERT_GT(esperado.size(), 300u) << "the demo has more rows than a few packets";
                     // The record count counts every matching row.
                     EXPECT_EQ(d.TextoStatus(1), "Qtd registros: " + std::to_string(esperado.size()));
@@ -148,7 +209,17 @@ TEST_F(PesquisasLongasProgramaTest, EveryMatchingRowShowsAsTheClerkGoesToTheEnd)
 
                     ida.ir(d);
                     EXPECT_FALSE(d.GridModel().canFetchMore(QModelIndex()));
-                    EXPECT_EQ(ChavesDaGrade(d, dlg.chave), esperado);
+                    const std::vector<std::string> mostradas = ChavesDaGrade(d, dlg.chave);
+                    if (dlg.ordemAntiga) {
+                        // The former statement left the order of equal
+                        // prices to the server's sort: the same prices in
+                        // the same order, each with the same rows.
+                        EXPECT_EQ(EmpatesOrdenados(PrecosEChaves(sql, dlg.chave)),
+                                  EmpatesOrdenados(PrecosEChavesDaGrade(d, dlg.chave)));
+                        EXPECT_EQ(mostradas.size(), esperado.size());
+                    } else {
+                        EXPECT_EQ(mostradas, esperado);
+                    }
                     // The count is still the whole result's.
                     EXPECT_EQ(d.TextoStatus(1), "Qtd registros: " + std::to_string(esperado.size()));
 
@@ -161,8 +232,9 @@ TEST_F(PesquisasLongasProgramaTest, EveryMatchingRowShowsAsTheClerkGoesToTheEnd)
                                       d.DBGrid1->visualRect(indice).center());
                     QApplication::processEvents();
                     EXPECT_EQ(d.GridModel().CurrentRow(), linha);
+                    ASSERT_LT(static_cast<std::size_t>(linha), mostradas.size());
                     EXPECT_EQ(rtl::Trim(d.Query1().FieldByName(dlg.chave).AsString()),
-                              esperado[static_cast<std::size_t>(linha)]);
+                              mostradas[static_cast<std::size_t>(linha)]);
                     EXPECT_TRUE(d.btnOk->isEnabled());
                     d.reject();
                 });

@@ -10,25 +10,31 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <map>
 
 #include "brevanto/uContextoProdutos.h"
 #include "brevanto/uLocalConfig.h"
+#include "db/Field.h"
 #include "forms/CustomEdit.h"
 #include "forms/qvButton.h"
 #include "ov_api/uBundle.h"
 #include "ov_api/uExceptions.h"
 #include "rtl/Exceptions.h"
+#include "rtl/StrUtils.h"
 #include "support/ui/QtTestApp.h"
 #include "support/ui/ScriptedDialogService.h"
+#include "ui/DBGridModel.h"
 #include "ui/dmImageLists.h"
 
 namespace {
@@ -652,6 +658,150 @@ TEST_F(PesquisaProdutoComprasPendentesTest, QuantitiesToArriveMatchTheFormerProj
         d.btnCancela->Click();
     });
     EXPECT_FALSE(TfrmDlgPesquisaProduto::Pesquisar(ambiente, r, 10));
+}
+
+// Products enough for many reads of the grid, of two companies: prices with
+// many ties, products without price, codes of both companies (the second's
+// row shows the first's price) and codes of the second company only.
+class PesquisaProdutoPorPrecoTest : public PesquisaProdutoTest {
+public:
+    static void SetUpTestSuite() {
+        PesquisaProdutoTest::SetUpTestSuite();
+        ExecutarFora("insert into TABPARAM (ACODEMPRESA, DIAS_LIMITE_VENDA_PROD_DESAT) values ('02', 30)");
+        // The second company's rows of shared codes are written first for
+        // some codes and last for others.
+        const char* const bloco =
+            "execute block as\n"
+            "declare i integer = 1;\n"
+            "declare codigo varchar(14);\n"
+            "begin\n"
+            "  while (i <= 1200) do\n"
+            "  begin\n"
+            "    codigo = 'P' || lpad(i, 5, '0');\n"
+            "    if (mod(i, 20) = 0) then\n"
+            "      insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto, linativo,\n"
+            "        lsainalistadeprecos, nprecovenda, alocalizacao, nestoqatual)\n"
+            "      values (5000 + :i, :codigo, '02', 'ITEM ' || :codigo, '1', 'F', 'T', 1000 - :i, '02', 2);\n"
+            "    insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto, linativo,\n"
+            "      lsainalistadeprecos, nprecovenda, alocalizacao, nestoqatual)\n"
+            "    values (1000 + :i, :codigo, '01', 'ITEM ' || :codigo, '1', 'F', 'T',\n"
+            "      case when mod(:i, 97) = 0 then null when mod(:i, 89) = 0 then 0 else mod(:i * 7, 300) / 4.0 end,\n"
+            "      '01', 1);\n"
+            "    if (mod(i, 20) = 10) then\n"
+            "      insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto, linativo,\n"
+            "        lsainalistadeprecos, nprecovenda, alocalizacao, nestoqatual)\n"
+            "      values (5000 + :i, :codigo, '02', 'ITEM ' || :codigo, '1', 'F', 'T', 1000 - :i, '02', 2);\n"
+            "    insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual)\n"
+            "      values ('01', :codigo, 1, 1);\n"
+            "    i = i + 1;\n"
+            "  end\n"
+            "  i = 1;\n"
+            "  while (i <= 60) do\n"
+            "  begin\n"
+            "    codigo = 'Q' || lpad(i, 5, '0');\n"
+            "    insert into produtos (id, acodproduto, acodempresa, adescricao, tipoproduto, linativo,\n"
+            "      lsainalistadeprecos, nprecovenda, alocalizacao, nestoqatual)\n"
+            "    values (8000 + :i, :codigo, '02', 'ITEM ' || :codigo, '1', 'F', 'T',\n"
+            "      iif(mod(:i, 13) = 0, null, mod(:i, 30) / 2.0), '02', 2);\n"
+            "    insert into produtos_estoque (acodempresa, acodproduto, setor_id, nestoqatual)\n"
+            "      values ('02', :codigo, 1, 2);\n"
+            "    i = i + 1;\n"
+            "  end\n"
+            "end";
+        auto d = Db().Connect();
+        db::Transaction tx(*d);
+        tx.Start();
+        d->ExecuteImmediate(tx, bloco);
+        tx.Commit();
+    }
+
+    // Code, company and price of every row a statement gives, in its order,
+    // read by an attachment of the test's own.
+    static std::vector<std::string> Linhas(const std::string& sql) {
+        auto d = Db().Connect();
+        db::Transaction tx(*d, {"read_committed", "rec_version", "nowait"});
+        db::Statement st(*d, tx, sql);
+        st.Open();
+        std::vector<std::string> r;
+        const int codigo = st.ColumnIndex("ACODPRODUTO"), empresa = st.ColumnIndex("ALOCALIZACAO"),
+                  preco = st.ColumnIndex("NPRECOVENDA");
+        while (st.Fetch())
+            r.push_back(st.AsString(codigo) + "/" + st.AsString(empresa) + "/" +
+                        (st.IsNull(preco) ? std::string("-") : std::to_string(st.AsDouble(preco))));
+        st.Close();
+        tx.Commit();
+        return r;
+    }
+    // The same of every row of the grid, read to its end.
+    static std::vector<std::string> LinhasDaGrade(TfrmDlgPesquisaProduto& d) {
+        ui::TDBGridModel& m = d.GridModel();
+        while (m.canFetchMore(QModelIndex())) m.fetchMore(QModelIndex());
+        db::TField& codigo = d.Query1().FieldByName("ACODPRODUTO");
+        db::TField& empresa = d.Query1().FieldByName("ALOCALIZACAO");
+        db::TField& preco = d.Query1().FieldByName("NPRECOVENDA");
+        std::vector<std::string> r;
+        for (int i = 0; i < m.rowCount(); ++i) {
+            const rtl::Variant p = d.Query1().PeekValue(i, preco);
+            r.push_back(d.Query1().PeekValue(i, codigo).AsString() + "/" + d.Query1().PeekValue(i, empresa).AsString() +
+                        "/" + (p.IsNull() ? std::string("-") : std::to_string(p.AsDouble())));
+        }
+        return r;
+    }
+    // The rows with each run of equal prices in code and company order: the
+    // former statement left the order of equal prices to the server's sort.
+    static std::vector<std::string> EmpatesOrdenados(std::vector<std::string> linhas) {
+        auto preco = [](const std::string& l) { return l.substr(l.rfind('/')); };
+        for (std::size_t i = 0; i < linhas.size();) {
+            std::size_t fim = i + 1;
+            while (fim < linhas.size() && preco(linhas[fim]) == preco(linhas[i])) ++fim;
+            std::sort(linhas.begin() + static_cast<std::ptrdiff_t>(i),
+                      linhas.begin() + static_cast<std::ptrdiff_t>(fim));
+            i = fim;
+        }
+        return linhas;
+    }
+    // A click on the title of the column showing `campo`.
+    static void ClicarTituloDe(TfrmDlgPesquisaProduto& d, const char* campo) {
+        int coluna = -1;
+        for (int c = 0; c < d.GridModel().VisibleColumnCount(); ++c)
+            if (d.GridModel().VisibleColumn(c).fieldName == campo) coluna = c;
+        ASSERT_GE(coluna, 0) << campo;
+        QHeaderView* titulos = d.DBGrid1->horizontalHeader();
+        const QPoint centro(titulos->sectionViewportPosition(coluna) + titulos->sectionSize(coluna) / 2,
+                            titulos->height() / 2);
+        QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {}, centro);
+        QApplication::processEvents();
+    }
+};
+
+// Ordered by the price column (its title clicked once, then again for the
+// descending order), the search lists the rows the former statement (ordered
+// by the procedure's price) listed, in its order of prices, reading only the
+// first ones at once; rows of equal price may come in another order, as the
+// former statement left their order to the server's sort.
+TEST_F(PesquisaProdutoPorPrecoTest, ThePriceOrderListsTheRowsOfTheFormerStatement) {
+    TfrmDlgPesquisaProduto d(ambiente);
+    d.Opcoes = 10;
+    ASSERT_TRUE(ui::test::ShowActive(d));
+    Buscar(d, 1, "");
+    for (const char* sentido : {"", " DESC"}) {
+        SCOPED_TRACE(std::string("ordered by price") + sentido);
+        ClicarTituloDe(d, "NPRECOVENDA");
+        EXPECT_EQ(d.TextoStatus(2), "Ordernado por: Preço Venda");
+        ASSERT_TRUE(d.TemResultado());
+        const std::string sql = d.Query1().SQLText();
+        const auto ordem = sql.rfind("ORDER BY ");
+        ASSERT_NE(ordem, std::string::npos) << sql;
+        // The statement orders by the indexed copy of the price.
+        EXPECT_EQ(rtl::Trim(sql.substr(ordem)), std::string("ORDER BY p.nprecovenda_pesq") + sentido);
+        const std::vector<std::string> esperado = Linhas(sql.substr(0, ordem) + "ORDER BY NPRECOVENDA" + sentido);
+        ASSERT_GT(esperado.size(), 1200u);
+        EXPECT_LT(d.GridModel().rowCount(), static_cast<int>(esperado.size())) << "only the first rows read";
+        const std::vector<std::string> linhas = LinhasDaGrade(d);
+        EXPECT_EQ(EmpatesOrdenados(linhas), EmpatesOrdenados(esperado));
+        EXPECT_NE(EmpatesOrdenados(esperado), esperado) << "the fixture has equal prices out of code order";
+    }
+    d.close();
 }
 
 TEST_F(PesquisaProdutoTest, Screenshot) {

@@ -27,6 +27,28 @@ std::string Juntar(const std::vector<std::string>& v) {
     return s;
 }
 
+// The sale price orders by its indexed copy in the row; every other column,
+// and the price column while it shows price A, by its own field.
+TEST(PesquisaProdutoRegras, ThePriceColumnOrdersByTheIndexedCopyOfThePrice) {
+    const struct {
+        const char* campo;
+        int opcoes;
+        const char* ordenacao;
+    } casos[] = {
+        {"NPRECOVENDA", 10, "p.nprecovenda_pesq"},
+        {"NPRECOVENDA", 42, "p.nprecovenda_pesq"},
+        {"nprecovenda", 7, "p.nprecovenda_pesq"},
+        {"NPRECOVENDA", 10 | ppPrecoA, "NPRECOVENDA"},
+        {"ADESCRICAO", 10, "ADESCRICAO"},
+        {"NPRECO_A", 10, "NPRECO_A"},
+        {"", 10, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + std::to_string(c.opcoes));
+        EXPECT_EQ(OrdenacaoColunaProduto(c.campo, c.opcoes), c.ordenacao);
+    }
+}
+
 TEST(PesquisaProdutoRegras, JoinsAreInnerOnlyForTheChosenFieldAndSortedInnerFirst) {
     struct Caso {
         int campo;
