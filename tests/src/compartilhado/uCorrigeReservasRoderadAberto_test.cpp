@@ -185,7 +185,8 @@ TEST_F(CorrigeReservasTest, AnOrderSavedElsewhereWhileTheRepairRunsIsReservedOnc
 // through the repair; one whose reservation is wrong or lost for a product
 // gets the quantity its items give, and the repair names it with the
 // quantities; a served one (its reservation taken out, the row at zero) stays
-// without reservation. Before, every requisition's reservation was thrown
+// without reservation. A second repair finds the requisition pending again
+// and changes nothing. Before, every requisition's reservation was thrown
 // away and none rebuilt.
 TEST_F(CorrigeReservasTest, PendingRequisitionsAreRebuiltAndWhatChangedIsSaid) {
     struct Reservado {
@@ -245,6 +246,13 @@ TEST_F(CorrigeReservasTest, PendingRequisitionsAreRebuiltAndWhatChangedIsSaid) {
         for (const auto& a : r.alteracoes)
             ditas.push_back(rtl::Format("%s|%s|%g|%g", a.documento, a.produto, a.antes, a.depois));
         EXPECT_EQ(ditas, caso.ditas);
+        // Run again, the requisition is still pending by the rows the repair
+        // wrote: it keeps its reservation, and nothing changes.
+        const auto outra = repara.Executar();
+        for (const Reservado& d : caso.depois) EXPECT_DOUBLE_EQ(Reserva(-7, d.produto), d.quant) << d.produto;
+        EXPECT_DOUBLE_EQ(Setor("A", 1, "nestoqreserv"), esperadoA);
+        EXPECT_DOUBLE_EQ(Setor("B", 1, "nestoqreserv"), esperadoB);
+        EXPECT_TRUE(outra.alteracoes.empty()) << TCorrigeReservasRoderadAberto::TextoAlteracoes(outra);
     }
     // The dialog's words for a corrected requisition.
     TCorrigeReservasRoderadAberto::TResultado r;
