@@ -32,9 +32,9 @@
 // orders, the service module's documents and the transfers (DATs), whose
 // goods a pending transfer keeps off sale, and the stock requisitions (their
 // ids are negative, named "Requisição 12") pending when the repair starts:
-// those that hold some goods reserved, which get the attended quantities of
-// their items reserved again (a requisition served is no longer reserved by
-// the suite, so it is left without reservation). The outcome says what the repair
+// those whose reservation rows hold some goods, which get the attended
+// quantities of their items reserved again, rows included (a served
+// requisition's rows are at zero: it is left without reservation). The outcome says what the repair
 // changed: each document and product whose reserved quantity differs from
 // what it held before the throw-away (TextoAlteracoes).
 //
