@@ -1,6 +1,7 @@
 /* Stock of the products: quantities per product, company and sector
    (PRODUTOS_ESTOQUE), one movement row per change (MOVESTOQ), the reservations
-   held per order (ESTOQ_RESERV), the company's stock sectors (SETORES_EMP) and
+   held per order (ESTOQ_RESERV), the company's stock sectors (SETORES_EMP),
+   the stock requisitions whose goods are reserved (REQUISICOES) and
    the month-end inventories corrected when an initial balance changes. The
    start-up's scripts make some of these tables with the columns it needs;
    only what is missing is added here. */
@@ -66,6 +67,16 @@ BEGIN
     || 'SESTACAO INTEGER, QUANT NUMERIC(15,4) DEFAULT 0, '
     || 'CONSTRAINT UNQ_ESTOQ_RESERV UNIQUE (ACODEMPRESA, ACODPRODUTO, PEDIDO_ID)');
   EXECUTE PROCEDURE CRIAR_INDICE('IDX_ESTOQ_RESERV_PEDIDO', 'INDEX IDX_ESTOQ_RESERV_PEDIDO ON ESTOQ_RESERV (PEDIDO_ID)');
+
+  /* The stock requisitions, written by the suite's other programs and read
+     here: a pending requisition holds its items' attended quantities
+     reserved under its own id, a negative number (ESTOQ_RESERV.PEDIDO_ID). */
+  EXECUTE PROCEDURE CRIAR_TABELA('REQUISICOES',
+    'ID INTEGER NOT NULL, ACODEMPRESA VARCHAR(2), CONSTRAINT PK_REQUISICOES PRIMARY KEY (ID)');
+  EXECUTE PROCEDURE CRIAR_TABELA('REQUISICOES_ITEMS',
+    'REQUISICAO_ID INTEGER NOT NULL, ACODPRODUTO VARCHAR(20) NOT NULL, QTDE_ATENDIDA NUMERIC(15,4) DEFAULT 0');
+  EXECUTE PROCEDURE CRIAR_INDICE('IDX_REQUISICOES_ITEMS_REQ',
+    'INDEX IDX_REQUISICOES_ITEMS_REQ ON REQUISICOES_ITEMS (REQUISICAO_ID)');
 
   EXECUTE PROCEDURE CRIAR_TABELA('INVENTARIOS',
     'ID INTEGER NOT NULL, ACODEMPRESA VARCHAR(2), DATA TIMESTAMP, CONSTRAINT PK_INVENTARIOS PRIMARY KEY (ID)');

@@ -26,8 +26,10 @@ namespace {
 const char* const kStatusAbertos = "'P','S','O','F','R','U','B'";
 
 // "DAV 000012": the document's kind and number (its number alone when the
-// kind cannot be read).
+// kind cannot be read); a stock requisition's "Requisição 12" (its id is the
+// negative one).
 std::string NomeDocumento(db::Database& database, db::Transaction& tx, std::int32_t id, std::int32_t numero) {
+    if (id < 0) return rtl::Format("Requisição %d", -id);
     std::string sigla;
     try {
         db::Statement st(database, tx, "select tipo from pedidos where id = :id");
@@ -89,6 +91,10 @@ std::string TCorrigeReservasRoderadAberto::SqlTransferencias(bool reservarPedido
            kStatusAbertos + ") and lfaturado = 'F' and tipo = 'T' ";
 }
 
+std::string TCorrigeReservasRoderadAberto::SqlRequisicoes() {
+    return "select -r.id numero, r.id from requisicoes r where r.id < 0";
+}
+
 std::string TCorrigeReservasRoderadAberto::TextoAlteracoes(const TResultado& r) {
     if (r.alteracoes.empty()) return "Nenhuma reserva foi alterada.";
     constexpr std::size_t kMaximo = 20;
@@ -144,10 +150,13 @@ void TCorrigeReservasRoderadAberto::ReconstruirPedido(const std::string& sql, st
     db::Database& database = *produtos_.Database();
     db::Transaction& tx = *produtos_.Transaction();
     if (!tx.InTransaction()) tx.Start();
-    // The order's row, locked until the commit: a save of this order at
-    // another station waits for it, or this rebuild for the save.
+    // The order's row (a requisition's own row), locked until the commit: a
+    // save of this order at another station waits for it, or this rebuild
+    // for the save.
     {
-        db::Statement st(database, tx, "select id from roderad where id = :id with lock");
+        db::Statement st(database, tx,
+                         id < 0 ? "select id from requisicoes where id = :id with lock"
+                                : "select id from roderad where id = :id with lock");
         st.SetParam("id", rtl::Variant(id));
         st.Open();
         st.Fetch();
@@ -166,7 +175,25 @@ void TCorrigeReservasRoderadAberto::ReconstruirPedido(const std::string& sql, st
     // What a station reserved for it since the throw-away goes back first.
     produtos_.CancelarReservasDoPedido(id);
     if (listado) produtos_.ReservarPeloPedido(id, true, false);
+    if (listado && id < 0) RegistrarReservasRequisicao(id);
     tx.CommitRetaining();
+}
+
+void TCorrigeReservasRoderadAberto::RegistrarReservasRequisicao(std::int32_t id) {
+    // The reservation of a requisition moves its stock without a row of
+    // its own: the rows are written here, from the items the reservation
+    // took (the same goods items and attended quantities, per product).
+    db::Database& database = *produtos_.Database();
+    db::Transaction& tx = *produtos_.Transaction();
+    db::Statement st(database, tx,
+                     "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) select "
+                     "r.acodempresa, i.acodproduto, null, sum(i.qtde_atendida), r.id from requisicoes_items i inner "
+                     "join requisicoes r on (i.requisicao_id = r.id) inner join produtos p on (i.acodproduto = "
+                     "p.acodproduto) where (r.id = :pedido_id) and p.tipoproduto not in ('2','3') and "
+                     "abs(i.qtde_atendida) > 0.0001 group by r.acodempresa, i.acodproduto, r.id having "
+                     "abs(sum(i.qtde_atendida)) > 0.00001");
+    st.SetParam("pedido_id", rtl::Variant(id));
+    st.Execute();
 }
 
 std::vector<TCorrigeReservasRoderadAberto::TDocumento> TCorrigeReservasRoderadAberto::ListarDocumentos(
@@ -189,6 +216,37 @@ std::vector<TCorrigeReservasRoderadAberto::TDocumento> TCorrigeReservasRoderadAb
             d.emissao = st.IsNull(3) ? std::nullopt : std::optional<double>(st.AsDateTime(3));
             d.passo = passo;
             documentos.push_back(d);
+        }
+        st.Close();
+    } catch (...) {
+        tx.RollbackRetaining();
+        throw;
+    }
+    return documentos;
+}
+
+std::vector<TCorrigeReservasRoderadAberto::TDocumento> TCorrigeReservasRoderadAberto::ListarRequisicoes(
+    const std::string& sql, int passo,
+    const std::vector<std::pair<std::pair<std::int32_t, std::string>, double>>& antes) {
+    // Pending: some product of it held reserved.
+    std::map<std::int32_t, double> reservado;
+    for (const auto& [chave, q] : antes)
+        if (chave.first < 0) reservado[chave.first] += q;
+    std::vector<TDocumento> documentos;
+    if (reservado.empty()) return documentos;
+    db::Database& database = *produtos_.Database();
+    db::Transaction& tx = *produtos_.Transaction();
+    try {
+        if (!tx.InTransaction()) tx.Start();
+        db::Statement st(database, tx, sql);
+        st.Open();
+        while (st.Fetch()) {
+            TDocumento d;
+            d.numero = st.AsInteger(0);
+            d.id = st.AsInteger(1);
+            d.passo = passo;
+            const auto it = reservado.find(d.id);
+            if (it != reservado.end() && it->second > 0.0001) documentos.push_back(d);
         }
         st.Close();
     } catch (...) {
@@ -322,12 +380,19 @@ TCorrigeReservasRoderadAberto::TResultado TCorrigeReservasRoderadAberto::Executa
     // one, so that with less stock than the orders ask an open order never
     // takes the goods of a finalised one; the oldest first within each group.
     // The transfers (DATs) hold their goods as the DAVs do, and are counted with the orders.
+    // The stock requisitions that held goods before the throw-away are
+    // pending: they are rebuilt from their items with the orders.
     const std::string passos[] = {SqlPedidosEPreVendas(x.ReservarPedidoNoSalvar), SqlOrdensServico(),
-                                  SqlDocumentosR(x.ReservarOSNoSalvar), SqlTransferencias(x.ReservarPedidoNoSalvar)};
-    constexpr int kPassoR = 2;
+                                  SqlDocumentosR(x.ReservarOSNoSalvar), SqlTransferencias(x.ReservarPedidoNoSalvar),
+                                  SqlRequisicoes()};
+    constexpr int kPassoR = 2, kPassoRequisicoes = 4;
     std::vector<TDocumento> documentos;
-    for (int p = 0; p < 4; ++p) {
+    for (int p = 0; p < kPassoRequisicoes; ++p) {
         std::vector<TDocumento> lista = ListarDocumentos(passos[p], p);
+        documentos.insert(documentos.end(), lista.begin(), lista.end());
+    }
+    {
+        std::vector<TDocumento> lista = ListarRequisicoes(passos[kPassoRequisicoes], kPassoRequisicoes, antes);
         documentos.insert(documentos.end(), lista.begin(), lista.end());
     }
     Ordenar(documentos);

@@ -30,7 +30,11 @@
 //
 // Every document that holds goods is rebuilt: DAVs and pre-sales, service
 // orders, the service module's documents and the transfers (DATs), whose
-// goods a pending transfer keeps off sale. The outcome says what the repair
+// goods a pending transfer keeps off sale, and the stock requisitions (their
+// ids are negative, named "Requisição 12") pending when the repair starts:
+// those whose reservation rows hold some goods, which get the attended
+// quantities of their items reserved again, rows included (a served
+// requisition's rows are at zero: it is left without reservation). The outcome says what the repair
 // changed: each document and product whose reserved quantity differs from
 // what it held before the throw-away (TextoAlteracoes).
 //
@@ -87,6 +91,9 @@ public:
     static std::string SqlDocumentosR(bool reservarOSNoSalvar);
     // The transfers (DATs), held as the DAVs are.
     static std::string SqlTransferencias(bool reservarPedidoNoSalvar);
+    // The stock requisitions ("numero" is the id without its minus sign);
+    // only the pending ones are rebuilt.
+    static std::string SqlRequisicoes();
     // The status text of a finished pass or repair: success, or how many
     // documents failed and which (kind and number, else the numbers).
     static std::string TextoConclusao(const TResultado& resultado);
@@ -104,10 +111,15 @@ private:
         std::int32_t id = 0, numero = 0;
         bool aberto = false;  // status "A": reserved only by the company's choice
         std::optional<double> emissao;
-        int passo = 0;  // which of the three lists named it
+        int passo = 0;  // which of the lists named it
     };
     // The documents a list names, with what orders them.
     std::vector<TDocumento> ListarDocumentos(const std::string& sql, int passo);
+    // The requisitions the statement lists that held goods reserved before
+    // the throw-away (`antes`).
+    std::vector<TDocumento> ListarRequisicoes(
+        const std::string& sql, int passo,
+        const std::vector<std::pair<std::pair<std::int32_t, std::string>, double>>& antes);
     static void Ordenar(std::vector<TDocumento>& documentos);
     // One document rebuilt (tried again while another station holds a row it
     // needs), counted in r; a failure is logged and named there.
@@ -121,6 +133,11 @@ private:
     // One document rebuilt and committed: its order row locked, what it holds
     // given back, its items reserved again while the pass `sql` still lists it.
     void ReconstruirPedido(const std::string& sql, std::int32_t id);
+    // A requisition's reservation rows (estoq_reserv, its negative id), one
+    // per goods product of its items with their attended quantities: the
+    // reservation of a requisition records none, the suite's requisition
+    // screens do, and the next repair knows it pending by them.
+    void RegistrarReservasRequisicao(std::int32_t id);
     void Progresso(std::int32_t posicao, std::int32_t maximo);
     // The reserved quantity of each document and product ("id|product").
     std::vector<std::pair<std::pair<std::int32_t, std::string>, double>> LerReservas();

@@ -640,6 +640,71 @@ TEST_F(ReservasPedidoProgramaTest, CorrigeReservadosRebuildsTheTransfersAndSaysW
     EXPECT_EQ(Texto(diferencas), "");
 }
 
+// "Corrige Reservados" run from the menu with a pending stock requisition
+// (its id negative) holding 5 units reserved where its items give 3: the
+// dialog names the requisition with the quantities, the requisition holds
+// its 3 units and the sector's reserved is what the documents hold; run
+// again, the requisition keeps them and nothing changes. Before, the repair
+// threw the requisition's reservation away, rebuilt nothing of it and said
+// "5,000 → 0,000".
+TEST_F(ReservasPedidoProgramaTest, CorrigeReservadosRebuildsAPendingRequisition) {
+    const std::string produto = Produtos(1).at(0);
+    Gravar("update produtos_estoque set nestoqatual = nestoqatual + 100 where setor_id = 1 and acodproduto = :p",
+           {{"p", produto}});
+    auto corrigir = [&] {
+        ui::test::ScriptedDialogs dialogos;
+        std::string alteracoes;
+        EXPECT_EQ(Rodar(
+                      dialogos,
+                      [&](TfrmMain& principal) {
+                          dialogos.ExpectDialog("frmCorrigeReservasRoderadAberto", [&](QDialog& d) {
+                              auto& dlg = static_cast<forms::TfrmCorrigeReservasRoderadAberto&>(d);
+                              // A demo document the sector cannot cover is reported; not checked here.
+                              dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso",
+                                                               "não puderam ser reservados");
+                              QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+                              dialogos.Service().script.clear();
+                              alteracoes = dlg.memAlteracoes->toPlainText().toStdString();
+                              QTest::mouseClick(dlg.btnCancela, Qt::LeftButton);
+                          });
+                          Menu(principal, roderad::TEntradaMenu::CorrigeReservados);
+                      },
+                      "0", "admin123"),
+                  0);
+        EXPECT_TRUE(dialogos.Done());
+        return alteracoes;
+    };
+    corrigir();  // the demo's documents as their items give
+    // The requisition, reserved by 2 units more than its items give.
+    const TEstoqueProduto antes = EstoqueDoProduto(produto);
+    Gravar(
+        "insert into requisicoes (id, acodempresa) values (-901, (select first 1 acodempresa from produtos where "
+        "acodproduto = :p))",
+        {{"p", produto}});
+    Gravar("insert into requisicoes_items (requisicao_id, acodproduto, qtde_atendida) values (-901, :p, 3)",
+           {{"p", produto}});
+    Gravar(
+        "insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) select acodempresa, "
+        "acodproduto, 1, 5, -901 from produtos where acodproduto = :p",
+        {{"p", produto}});
+    for (const char* tabela : {"produtos_estoque", "produtos"})
+        Gravar(std::string("update ") + tabela +
+                   " set nestoqatual = nestoqatual - 5, nestoqreserv = nestoqreserv + 5 where acodproduto = :p" +
+                   (std::string(tabela) == "produtos" ? "" : " and setor_id = 1"),
+               {{"p", produto}});
+    EXPECT_EQ(corrigir(), rtl::Format("Reservas alteradas (1): Requisição 901, produto %s: 5,000 → 3,000.", produto));
+    const std::string reservado = "select coalesce(sum(quant), 0) from estoq_reserv where pedido_id = -901";
+    EXPECT_NEAR(Valor(reservado).AsDouble(), 3, 1e-6);
+    TEstoqueProduto depois = EstoqueDoProduto(produto);
+    EXPECT_NEAR(depois.total, antes.total, 1e-6) << "current plus reserved as before";
+    EXPECT_NEAR(depois.reservado, depois.dosPedidos, 1e-6) << "the sector's reserved is what the documents hold";
+    EXPECT_NEAR(depois.reservado, antes.reservado + 3, 1e-6);
+    EXPECT_EQ(corrigir(), "Nenhuma reserva foi alterada.") << "run again, the requisition keeps its reservation";
+    EXPECT_NEAR(Valor(reservado).AsDouble(), 3, 1e-6);
+    depois = EstoqueDoProduto(produto);
+    EXPECT_NEAR(depois.reservado, antes.reservado + 3, 1e-6);
+}
+
 // A product of one unit in stock, below its minimum, keyed into a DAV with
 // a quantity of 3: the sale is refused for want of stock and the purchase
 // request it offers carries the 3 units typed; sent, the request is stored

@@ -634,6 +634,108 @@ TEST_F(ValoresPedidoProgramaTest, WhatTheProgramChangesOfAGivenAmountIsSaidWhere
     }
 }
 
+// A DAV on the credit card with two items, the surcharge a supervisor gave
+// (Ctrl+A, 8,30) and its 30-day instalment, finalised, reopened from the list
+// and finalised again touching nothing (F8, or "Fechar", which finalises it on
+// closing): the card's interest (none) takes the surcharge's place as the
+// finalisation computes the totals it stores, and "Valores do pedido" says so,
+// naming the finalisation, before anything is weighed or written. Where the
+// payments are not weighed (personalization 1) the order is finalised with
+// what the box said, and its log row names the total stored; where they are,
+// the instalment no longer makes the total and the finalisation is refused
+// after the box, the order stored as it was. Before, the surcharge went
+// without a word (or with one after the refusal, naming no step).
+TEST_F(ValoresPedidoProgramaTest, AFinalisationThatRecomputesAReopenedOrdersSurchargeSaysSo) {
+    const std::vector<std::string> produtos = Produtos(2);
+    ASSERT_EQ(produtos.size(), 2u);
+    struct Caso {
+        const char* nome;
+        int personalizacao;
+        bool fechar;         // "Fechar" instead of F8
+        const char* recusa;  // the refusal after the box; none: finalised
+        const char* armazenado;
+        const char* status;
+    };
+    const Caso casos[] = {
+        {"F8, payments not weighed", 1, false, nullptr, "0,00|1|não", "P"},
+        {"Fechar, payments not weighed", 1, true, nullptr, "0,00|1|não", "P"},
+        {"F8, the instalment weighed", 0, false,
+         "O valor das parcelas mais o valor da entrada não estão conferindo com o valor total do pedido", "8,30|1|sim",
+         "A"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const TPersonalizacao personalizacao(caso.personalizacao);
+        ui::test::ScriptedDialogs dialogos;
+        std::vector<std::string> falhas;
+        std::int32_t id = 0;
+        std::string finalizado;
+        Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
+            TfrmPedido* j = NovoDAV(principal);
+            if (!j) return falhas.push_back("no DAV window");
+            DigitarETab(Linha(*j, "dbeCliente"), QString::number(ClienteDemo()));
+            Lancar(*j, produtos[0], "1");
+            Lancar(*j, produtos[1], "1");
+            id = Id(*j);
+            if (id == 0) return falhas.push_back("the first item saves the DAV");
+            if (!Forma(*j, "04")) return falhas.push_back("the credit card is chosen");
+            Grade(*j)->setFocus();
+            Tecla(Grade(*j), Qt::Key_A, Qt::ControlModifier);
+            if (!Linha(*j, "edtAcrescimo")->hasFocus()) return falhas.push_back("Ctrl+A opens the surcharge");
+            DigitarETab(Linha(*j, "edtAcrescimo"), "8,30");
+            ParcelaEm30Dias(*j);
+            F8(dialogos, *j, kDAV);
+            finalizado = Pagamentos(id);
+            j = Editar(dialogos, principal, kDAV, id, true, falhas);
+            if (!j) return;
+            const QPointer<TfrmPedido> janela(j);
+            // F8 asks first; the box comes before the payments are weighed.
+            if (!caso.fechar) dialogos.ExpectQuestion(kDAV.perguntaTitulo, kDAV.pergunta, ui::mrYes);
+            dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Valores do pedido",
+                                             "Com a finalização do pedido, os valores do pedido mudaram:\r\n- o "
+                                             "acréscimo de R$ 8,30 foi retirado (agora R$ 0,00): dê o acréscimo de "
+                                             "novo, se for o caso;");
+            if (caso.recusa)
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", caso.recusa);
+            else
+                dialogos.ExpectMessageContaining(ui::MsgIcon::Information, kDAV.sucessoTitulo, kDAV.sucesso);
+            if (caso.fechar) {
+                Acionar(*j, "actFecha");
+            } else {
+                Linha(*j, "edtCodigoProduto")->setFocus();
+                Tecla(nullptr, Qt::Key_F8);
+            }
+            if (!dialogos.Done()) return falhas.push_back("the finalisation says what it changed");
+            if (caso.recusa && janela && std::fabs(janela->Editor().Totais().Painel().acrescimo) > 0.005)
+                falhas.push_back("the window shows the surcharge the box said");
+        });
+        Conferir(falhas, dialogos);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(finalizado, "8,30|1|sim") << "finalised with the surcharge given";
+        EXPECT_EQ(Pagamentos(id), caso.armazenado);
+        EXPECT_EQ(Texto("select status from roderad where id = :id", {{"id", id}}), caso.status);
+        EXPECT_TRUE(TotalConfere(id));
+        // The log rows of the order name the totals stored, each finalisation its own.
+        const double itens =
+            Numero("select sum(qtde * valorunit) from itemspedido where pedido_id = :id and status = 'E'", id);
+        std::string valores = rtl::Format(
+            "Valor: %s Obs.: Acrescimo no Sub Total de: (8,30), autorizado por: "
+            "(ADMINISTRADOR) # Valor: %s",
+            rtl::FormatFloat("#,###,##0.00", itens + 8.3), rtl::FormatFloat("#,###,##0.00", itens + 8.3));
+        if (!caso.recusa) {
+            EXPECT_NEAR(Numero("select valorpedido from roderad where id = :id", id), itens, 0.005);
+            valores += " # Valor: " + rtl::FormatFloat("#,###,##0.00", itens);
+        }
+        EXPECT_EQ(
+            Texto("select list(substring(observacoes from position('Valor:' in observacoes)), ' # ') from "
+                  "(select observacoes from log_sys where tipo = '02' and observacoes containing :n and "
+                  "observacoes containing 'Finalizado' order by id)",
+                  {{"n", rtl::Format("DAV Nº %.10d",
+                                     Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger())}}),
+            valores);
+    }
+}
+
 // A surcharge the supervisor unlocks (Ctrl+A) and the clerk types (once, or
 // typed over before the box is left), the DAV then finalised with F8: the
 // system log's row of the unlocking names the surcharge stored, not the one

@@ -351,16 +351,20 @@ void TEditorPedido::AnunciarValoresAlterados() {
     ui::ShowMessageBox(texto, "Valores do pedido", ui::MsgIcon::Warning, ui::mbOk);
 }
 
+void TEditorPedido::RecalcularTotais(const std::string& motivo) {
+    const double acrescimo = totais_.Painel().acrescimo;
+    totais_.AtualizarTotais();
+    if (std::fabs(totais_.Painel().acrescimo - acrescimo) > 0.005) {
+        if (motivoValores_.empty()) MotivoValores(motivo);
+        AnunciarValoresAlterados();
+    }
+}
+
 void TEditorPedido::Salvar() {
     if (!ambiente_.salvamento) return;
     // The save computes the totals again from the document: a change that
     // brings to an amount the clerk gave is said before anything is written.
-    const double acrescimo = totais_.Painel().acrescimo;
-    totais_.AtualizarTotais();
-    if (std::fabs(totais_.Painel().acrescimo - acrescimo) > 0.005) {
-        if (motivoValores_.empty()) MotivoValores("o salvamento");
-        AnunciarValoresAlterados();
-    }
+    RecalcularTotais("o salvamento");
     ambiente_.salvamento->Salvar(*this);
 }
 

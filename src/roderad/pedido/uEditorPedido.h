@@ -768,6 +768,12 @@ public:
     // Every amount as it stands now (a new, loaded or discarded order).
     void AceitarValores();
     TValoresDados ValoresDados() const;
+    // The totals computed again from the document, as a save or a
+    // finalisation does before it asks or writes anything: a surcharge that
+    // changes with them (a reopened order's, which its method's interest
+    // takes the place of) is said by the gate, naming `motivo` ("o
+    // salvamento") unless a step named itself first.
+    void RecalcularTotais(const std::string& motivo);
 
     // ---- save
     void Salvar();

@@ -91,6 +91,12 @@ bool TFinalizacaoPedido::Finalizar() {
             return false;
         }
     }
+    // The totals the finalisation stores, computed again now: a change to an
+    // amount the clerk or a supervisor gave (a reopened order's surcharge,
+    // which its method's interest takes the place of) is said before any
+    // check weighs the payments against them and before anything is written.
+    editor_.RecalcularTotais(editor_.Formulario().Orcamento() ? "a finalização do orçamento"
+                                                              : "a finalização do pedido");
     // 2. Personalization 17's warranty check shows its own message.
     if (p.codCliente == 17 &&
         !TSalvamentoPedido::VerificarGarantia(editor_, ambiente_.conexao->Database(), ambiente_.conexao->Transaction()))

@@ -1,7 +1,7 @@
 #pragma once
 // The products fixture over the real stock strategies: the strategies are
 // registered for the suite, and every test starts with no product, stock row,
-// movement, order or reservation.
+// movement, order, requisition or reservation.
 #include <string>
 
 #include "compartilhado/uEstoque.h"
@@ -21,7 +21,8 @@ protected:
     }
     void SetUp() override {
         ContextoPadrao();
-        for (const char* t : {"estoq_reserv", "movestoq", "produtos_estoque", "itemspedido", "roderad", "produtos"})
+        for (const char* t : {"estoq_reserv", "movestoq", "produtos_estoque", "itemspedido", "roderad",
+                              "requisicoes_items", "requisicoes", "produtos"})
             ExecutarFora(std::string("delete from ") + t);
         Connection->Transaction().CommitRetaining();
     }

@@ -180,6 +180,87 @@ TEST_F(CorrigeReservasTest, AnOrderSavedElsewhereWhileTheRepairRunsIsReservedOnc
     EXPECT_DOUBLE_EQ(Total("A", "nestoqreserv"), 3);
 }
 
+// Stock requisitions (negative ids) reserve the attended quantities of their
+// items. A pending one (it holds some goods reserved) keeps its reservation
+// through the repair; one whose reservation is wrong or lost for a product
+// gets the quantity its items give, and the repair names it with the
+// quantities; a served one (its reservation taken out, the row at zero) stays
+// without reservation. A second repair finds the requisition pending again
+// and changes nothing. Before, every requisition's reservation was thrown
+// away and none rebuilt.
+TEST_F(CorrigeReservasTest, PendingRequisitionsAreRebuiltAndWhatChangedIsSaid) {
+    struct Reservado {
+        const char* produto;
+        double quant;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Reservado> antes;    // what the requisition held reserved
+        std::vector<Reservado> depois;   // what it holds after the repair
+        std::vector<std::string> ditas;  // what the repair says it changed
+    };
+    const Caso casos[] = {
+        {"pending, as its items give", {{"A", 3}, {"B", 2}}, {{"A", 3}, {"B", 2}}, {}},
+        {"pending, too much of one product", {{"A", 5}, {"B", 2}}, {{"A", 3}, {"B", 2}}, {"Requisição 7|A|5|3"}},
+        {"pending, one product lost", {{"A", 3}}, {{"A", 3}, {"B", 2}}, {"Requisição 7|B|0|2"}},
+        {"served", {{"A", 0}, {"B", 0}}, {{"A", 0}, {"B", 0}}, {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        SetUp();
+        InserirProduto("A", "1", 10, "A");
+        InserirProduto("B", "1", 10, "B");
+        InserirProduto("S", "3", 10, "S");  // a service: never reserved
+        double reservadoA = 0, reservadoB = 0;
+        for (const Reservado& r : caso.antes) {
+            ExecutarFora(
+                rtl::Format("insert into estoq_reserv (acodempresa, acodproduto, sestacao, quant, pedido_id) "
+                            "values ('01', '%s', 1, %s, -7)",
+                            r.produto, Num(r.quant)));
+            (std::string(r.produto) == "A" ? reservadoA : reservadoB) += r.quant;
+        }
+        InserirEstoque("A", 1, 20, reservadoA);
+        InserirEstoque("B", 1, 20, reservadoB);
+        InserirEstoque("S", 1, 0);
+        ExecutarFora("insert into requisicoes (id, acodempresa) values (-7, '01')");
+        for (const char* item : {"'A', 3", "'B', 2", "'S', 1"})
+            ExecutarFora(std::string("insert into requisicoes_items (requisicao_id, acodproduto, qtde_atendida) "
+                                     "values (-7, ") +
+                         item + ")");
+        TProdutos produtos(BancoPadrao(), TransacaoPadrao(), false, false, TBaseProdutos::TAposGravar::ReleLinha);
+        TCorrigeReservasRoderadAberto repara(produtos);
+        const auto r = repara.Executar();
+        EXPECT_EQ(r.falhas, 0);
+        double esperadoA = 0, esperadoB = 0;
+        for (const Reservado& d : caso.depois) {
+            EXPECT_DOUBLE_EQ(Reserva(-7, d.produto), d.quant) << d.produto;
+            (std::string(d.produto) == "A" ? esperadoA : esperadoB) += d.quant;
+        }
+        EXPECT_EQ(Contagem("select count(*) from estoq_reserv where acodproduto = 'S'"), 0);
+        EXPECT_DOUBLE_EQ(Setor("A", 1, "nestoqreserv"), esperadoA);
+        EXPECT_DOUBLE_EQ(Setor("A", 1), 20 + reservadoA - esperadoA);
+        EXPECT_DOUBLE_EQ(Total("A", "nestoqreserv"), esperadoA);
+        EXPECT_DOUBLE_EQ(Setor("B", 1, "nestoqreserv"), esperadoB);
+        EXPECT_DOUBLE_EQ(Total("B", "nestoqreserv"), esperadoB);
+        std::vector<std::string> ditas;
+        for (const auto& a : r.alteracoes)
+            ditas.push_back(rtl::Format("%s|%s|%g|%g", a.documento, a.produto, a.antes, a.depois));
+        EXPECT_EQ(ditas, caso.ditas);
+        // Run again, the requisition is still pending by the rows the repair
+        // wrote: it keeps its reservation, and nothing changes.
+        const auto outra = repara.Executar();
+        for (const Reservado& d : caso.depois) EXPECT_DOUBLE_EQ(Reserva(-7, d.produto), d.quant) << d.produto;
+        EXPECT_DOUBLE_EQ(Setor("A", 1, "nestoqreserv"), esperadoA);
+        EXPECT_DOUBLE_EQ(Setor("B", 1, "nestoqreserv"), esperadoB);
+        EXPECT_TRUE(outra.alteracoes.empty()) << TCorrigeReservasRoderadAberto::TextoAlteracoes(outra);
+    }
+    // The dialog's words for a corrected requisition.
+    TCorrigeReservasRoderadAberto::TResultado r;
+    r.alteracoes.push_back({"Requisição 7", "A", 5, 3});
+    EXPECT_EQ(TCorrigeReservasRoderadAberto::TextoAlteracoes(r),
+              "Reservas alteradas (1): Requisição 7, produto A: 5,000 → 3,000.");
+}
+
 TEST_F(CorrigeReservasTest, TheConclusionNamesTheFailedDocuments) {
     using R = TCorrigeReservasRoderadAberto::TResultado;
     struct Caso {
@@ -220,4 +301,6 @@ TEST_F(CorrigeReservasTest, TheDocumentLists) {
     EXPECT_EQ(TCorrigeReservasRoderadAberto::SqlDocumentosR(true),
               "select numero, id from pedidos where status in ('A', 'P','S','O','F','R','U','B') and lfaturado = 'F' "
               "and tipo = 'R' ");
+    EXPECT_EQ(TCorrigeReservasRoderadAberto::SqlRequisicoes(),
+              "select -r.id numero, r.id from requisicoes r where r.id < 0");
 }
