@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clients/raw_ping.h"
@@ -20,6 +23,7 @@
 #include "ov_api/uExceptions.h"
 #include "rtl/DateTime.h"
 #include "rtl/EtapaExterna.h"
+#include "rtl/MainThread.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace nfe {
@@ -186,9 +190,13 @@ TEST_F(GerenciadorTest, VerificarServidorPingsTheResolvedAddress) {
     auto a = Ambiente();
     a.pinger = pinger;
     TGerenciadorNFe g(a);
-    EXPECT_TRUE(g.VerificarServidor("localhost"));
-    EXPECT_EQ(pinger->enderecos, (std::vector<std::string>{"127.0.0.1"}));
+    EXPECT_TRUE(g.VerificarServidor("127.0.0.1"));
     EXPECT_EQ(pinger->tempo, 5000);
+    // The name's lookup takes its time out of the five seconds.
+    EXPECT_TRUE(g.VerificarServidor("localhost"));
+    EXPECT_EQ(pinger->enderecos, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
+    EXPECT_GT(pinger->tempo, 0);
+    EXPECT_LE(pinger->tempo, 5000);
 
     pinger->resposta = false;
     try {
@@ -257,6 +265,214 @@ TEST_F(GerenciadorTest, VerificarServidorSaysAStepEndedByStaffOrByItsTimeWasNotD
                 EXPECT_STREQ(e.what(), caso.mensagem);
             }
         }
+    }
+}
+
+// A name lookup set for the test (SetBuscaNome): it keeps the name until
+// released, then answers what it was told; released at once, it answers
+// at once. It records the names asked and the threads that asked them; at its
+// end it releases the lookup under way and waits until that lookup's thread
+// is done with everything it shares.
+class TBuscaPresa {
+public:
+    explicit TBuscaPresa(bool presa = true) : estado_(std::make_shared<TEstado>()) {
+        estado_->liberada = !presa;
+        auto token = std::make_shared<int>(0);
+        token_ = token;
+        SetBuscaNome([e = estado_, token](const std::string& host, std::string& endereco) {
+            (void)token;  // gone once the last copy of this lookup is
+            std::unique_lock<std::mutex> trava(e->mutex);
+            e->hosts.push_back(host);
+            e->threads.push_back(std::this_thread::get_id());
+            e->mudou.notify_all();
+            e->mudou.wait(trava, [&e] { return e->liberada; });
+            endereco = e->endereco;
+            ++e->respondidas;
+            e->mudou.notify_all();
+            return e->achou;
+        });
+    }
+    ~TBuscaPresa() {
+        Liberar(false, "");
+        SetBuscaNome({});
+        while (!token_.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TBuscaPresa(const TBuscaPresa&) = delete;
+    TBuscaPresa& operator=(const TBuscaPresa&) = delete;
+
+    // The answer, given now to a lookup under way or at once to later ones.
+    void Responder(bool achou, const std::string& endereco) {
+        std::lock_guard<std::mutex> trava(estado_->mutex);
+        estado_->achou = achou;
+        estado_->endereco = endereco;
+    }
+    void Liberar(bool achou, const std::string& endereco) {
+        std::lock_guard<std::mutex> trava(estado_->mutex);
+        if (estado_->liberada) return;
+        estado_->achou = achou;
+        estado_->endereco = endereco;
+        estado_->liberada = true;
+        estado_->mudou.notify_all();
+    }
+    // Waits until as many lookups began.
+    void AguardarInicio(std::size_t n) {
+        std::unique_lock<std::mutex> trava(estado_->mutex);
+        estado_->mudou.wait(trava, [this, n] { return estado_->hosts.size() >= n; });
+    }
+    // Waits until as many lookups answered.
+    void AguardarResposta(int n) {
+        std::unique_lock<std::mutex> trava(estado_->mutex);
+        estado_->mudou.wait(trava, [this, n] { return estado_->respondidas >= n; });
+    }
+    bool Liberada() {
+        std::lock_guard<std::mutex> trava(estado_->mutex);
+        return estado_->liberada;
+    }
+    std::vector<std::string> Hosts() {
+        std::lock_guard<std::mutex> trava(estado_->mutex);
+        return estado_->hosts;
+    }
+    std::vector<std::thread::id> Threads() {
+        std::lock_guard<std::mutex> trava(estado_->mutex);
+        return estado_->threads;
+    }
+
+private:
+    struct TEstado {
+        std::mutex mutex;
+        std::condition_variable mudou;
+        bool liberada = false;
+        bool achou = false;
+        std::string endereco;
+        std::vector<std::string> hosts;
+        std::vector<std::thread::id> threads;
+        int respondidas = 0;
+    };
+    std::shared_ptr<TEstado> estado_;
+    std::weak_ptr<int> token_;
+};
+
+// The screens' side of the waits, recorded; when told, "Cancelar" is pressed
+// after a few rounds of the wait.
+struct TTelaDaBusca {
+    std::vector<std::string> inicios;
+    int fins = 0;
+    rtl::TEtapaExterna* etapa = nullptr;
+    int voltas = 0;
+    bool cancelar = false;
+
+    TTelaDaBusca() {
+        rtl::SetGanchosEsperaExterna({[this](rtl::TEtapaExterna& e, const std::string& servico) {
+                                          inicios.push_back(servico);
+                                          etapa = &e;
+                                          voltas = 0;
+                                      },
+                                      [this] {
+                                          ++fins;
+                                          etapa = nullptr;
+                                      }});
+        rtl::SetProcessWaitMessagesHook([this] {
+            if (cancelar && etapa && ++voltas == 3) etapa->Cancelar();
+        });
+    }
+    ~TTelaDaBusca() {
+        rtl::SetProcessWaitMessagesHook(nullptr);
+        rtl::SetGanchosEsperaExterna({});
+    }
+    TTelaDaBusca(const TTelaDaBusca&) = delete;
+    TTelaDaBusca& operator=(const TTelaDaBusca&) = delete;
+};
+
+// The fiscal service's name is looked up off the screen's thread, and the
+// screen waits for the answer as for the echo's: while the name server stays
+// silent, "Cancelar" or the end of the step's time ends the check, which says
+// the step was not done and sends no echo; the answer that comes later is
+// lost harmlessly, and the check done again asks anew.
+TEST_F(GerenciadorTest, VerificarServidorWaitsForTheNamesLookupAsAWaitOfTheStep) {
+    struct Caso {
+        const char* nome;
+        bool cancelar;                    // "Cancelar" pressed while the lookup is silent
+        std::chrono::milliseconds etapa;  // the step's time (zero: none)
+        const char* excecao;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"Cancelar", true, std::chrono::milliseconds(0), "EEsperaCancelada",
+         "A espera pelo servidor nfe.sefaz.invalid foi cancelada: a operação não foi concluída e pode ser feita "
+         "novamente"},
+        {"the step's time", false, std::chrono::milliseconds(300), "ETempoEtapaEsgotado",
+         "Tempo esgotado aguardando o servidor nfe.sefaz.invalid: a operação não foi concluída e pode ser feita "
+         "novamente"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto pinger = std::make_shared<PingerGravado>();
+        auto a = Ambiente();
+        a.pinger = pinger;
+        TGerenciadorNFe g(a);
+        TBuscaPresa busca;
+        TTelaDaBusca tela;
+        tela.cancelar = caso.cancelar;
+        {
+            rtl::TEtapaExterna etapa(caso.etapa);
+            try {
+                g.VerificarServidor("nfe.sefaz.invalid");
+                ADD_FAILURE() << "nothing was raised";
+            } catch (const rtl::Exception& e) {
+                EXPECT_STREQ(e.ClassName(), caso.excecao) << e.what();
+                EXPECT_STREQ(e.what(), caso.mensagem);
+            }
+            EXPECT_EQ(etapa.Cancelada(), caso.cancelar) << "Cancelar ends the step the lookup belongs to";
+        }
+        EXPECT_FALSE(busca.Liberada()) << "the wait ended only with the lookup";
+        EXPECT_EQ(tela.inicios, std::vector<std::string>{"nfe.sefaz.invalid"}) << "the lookup offered no Cancelar";
+        EXPECT_EQ(tela.fins, 1);
+        EXPECT_TRUE(pinger->enderecos.empty()) << "an echo went out of a step not done";
+        busca.AguardarInicio(1);
+        EXPECT_EQ(busca.Hosts(), std::vector<std::string>{"nfe.sefaz.invalid"});
+        EXPECT_NE(busca.Threads().at(0), std::this_thread::get_id()) << "the lookup held the screen's thread";
+
+        // The late answer goes nowhere; done again, the check asks anew and
+        // pings what this lookup answers.
+        busca.Liberar(true, "127.0.0.9");
+        busca.AguardarResposta(1);
+        busca.Responder(true, "127.0.0.1");
+        tela.cancelar = false;
+        EXPECT_TRUE(g.VerificarServidor("nfe.sefaz.invalid"));
+        EXPECT_EQ(pinger->enderecos, std::vector<std::string>{"127.0.0.1"});
+        EXPECT_EQ(busca.Hosts().size(), 2u);
+    }
+}
+
+// A name the lookup does not answer within the cap is unreachable, as one
+// that does not resolve; an address written out starts no lookup and no wait.
+TEST(RawPingTest, TheNamesLookupEndsAtItsCapAndAnAddressIsNotLookedUp) {
+    struct Caso {
+        const char* nome;
+        const char* host;
+        bool presa;    // the lookup stays silent
+        bool achou;    // its answer
+        bool resolve;  // ResolverEnderecoIP's answer
+        const char* endereco;
+        std::size_t buscas;  // lookups started
+    };
+    const Caso casos[] = {
+        {"silent past the cap", "nfe.sefaz.invalid", true, true, false, "0.0.0.0", 1},
+        {"does not resolve", "nfe.sefaz.invalid", false, false, false, "0.0.0.0", 1},
+        {"resolves", "nfe.sefaz.invalid", false, true, true, "127.0.0.3", 1},
+        {"an address", "127.0.0.2", false, true, true, "127.0.0.2", 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TBuscaPresa busca(caso.presa);
+        busca.Responder(caso.achou, "127.0.0.3");
+        TTelaDaBusca tela;
+        std::string endereco;
+        EXPECT_EQ(ResolverEnderecoIP(caso.host, endereco, std::chrono::milliseconds(300)), caso.resolve);
+        EXPECT_EQ(endereco, caso.endereco);
+        if (caso.buscas) busca.AguardarInicio(caso.buscas);
+        EXPECT_EQ(busca.Hosts().size(), caso.buscas);
+        EXPECT_EQ(tela.inicios.size(), caso.buscas) << "a wait without a lookup, or a lookup without a wait";
     }
 }
 

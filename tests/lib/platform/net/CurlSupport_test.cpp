@@ -229,4 +229,38 @@ TEST(CurlSupport, EveryTransferToAPeerGoesThroughTheOneWait) {
         << "a transfer to a peer outside detail::Perform waits without Cancelar and without its step's limit";
 }
 
+// A name looked up by the program itself (the transfers leave theirs to the
+// transfer library, inside the one wait) asks a name server that may stay
+// silent: the only such lookup, the fiscal service's echo's
+// (clients/raw_ping), runs on a thread of its own and is waited for through
+// net::TEsperaLeitura, with its "Cancelar" and its step's limit.
+TEST(CurlSupport, EveryNameLookupIsAWaitOfTheStep) {
+    namespace fs = std::filesystem;
+    const std::vector<std::string> buscas = {"getaddrinfo", "gethostbyname", "getnameinfo", "res_query",
+                                             "res_search",  "QHostInfo",     "QDnsLookup"};
+    std::set<std::string> achados;
+    for (const char* pasta : {"lib", "src", "app"}) {
+        for (const auto& f : fs::recursive_directory_iterator(fs::path(RODERAD_FONTES) / pasta)) {
+            const std::string ext = f.path().extension().string();
+            if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+            std::ifstream in(f.path());
+            std::string linha;
+            while (std::getline(in, linha)) {
+                const std::string codigo = linha.substr(0, linha.find("//"));
+                for (const std::string& b : buscas)
+                    if (codigo.find(b) != std::string::npos)
+                        achados.insert(fs::relative(f.path(), RODERAD_FONTES).string());
+            }
+        }
+    }
+    EXPECT_EQ(achados, std::set<std::string>{"src/clients/raw_ping.cpp"})
+        << "a name lookup outside the fiscal service's echo";
+    std::ifstream in(fs::path(RODERAD_FONTES) / "src/clients/raw_ping.cpp");
+    std::stringstream texto;
+    texto << in.rdbuf();
+    for (const char* marca : {"std::thread", "net::TEsperaLeitura espera", "AI_NUMERICHOST"})
+        EXPECT_NE(texto.str().find(marca), std::string::npos)
+            << "the echo's name lookup does not run on its own thread under the wait: " << marca;
+}
+
 }  // namespace
