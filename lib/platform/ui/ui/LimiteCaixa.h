@@ -4,8 +4,9 @@
 // the decimal separator that the column (and the box's own rule) allows. A
 // box of the program's number rule (SomenteNumeros), and the program's number
 // edit, keep a digit more, typed or pasted, and leaving the box (or a step
-// that reads it) refuses the text in words ("'1000' tem mais de 3 dígitos
-// antes da vírgula"), since a digit dropped as it is typed leaves another
+// that reads it) refuses the text in words naming the box ("'1000' tem mais
+// de 3 dígitos antes da vírgula para o campo 'Desconto'.", RecusaNomeada),
+// since a digit dropped as it is typed leaves another
 // number in the box; any other box drops it as it is typed. Either way
 // nothing past the bounds reaches the database. The limits come from the column (db/Colunas.h), never from a
 // figure written beside the box.
