@@ -188,7 +188,8 @@ std::string TqvCustomEdit::Recusa() const {
     std::string erro = TqvEditRules::NumberTextError(Text(), settings_.editStyle);
     if (erro.empty() && Text() != textOnEnter_) erro = TqvEditRules::TextError(Text(), settings_);
     if (erro.empty()) erro = ui::RecusaDosLimites(this);
-    return erro;
+    // The words name the box as the screen does (its label, its grid column).
+    return ui::RecusaNomeada(this, erro);
 }
 
 void TqvCustomEdit::Conferir() {

@@ -83,8 +83,9 @@ public:
     // was entered that it cannot take as it is (TqvEditRules::TextError:
     // letters, a fraction in an integer box, more decimals than it shows),
     // or more digits than its kind or its column take
-    // (ui::RecusaDosLimites: "'1234567890' tem mais de 9 dígitos"); empty
-    // when it takes it.
+    // (ui::RecusaDosLimites: "'1234567890' tem mais de 9 dígitos"), naming
+    // the box as the screen does (ui::RecusaNomeada: "... para o campo
+    // 'Qtde'."); empty when it takes it.
     std::string Recusa() const;
     // The check leaving the box runs, for a step that reads its value
     // without leaving it (a button, a key of the form): a text the box

@@ -120,7 +120,8 @@ private:
         if (erro.empty() && e.text() != index.data(Qt::EditRole).toString())
             erro = TqvEditRules::TextError(e.Text(), e.Settings());
         if (erro.empty()) erro = ui::RecusaDosLimites(&e);
-        return erro;
+        // Named by the cell's column, as the grid's header shows it.
+        return ui::RecusaNomeada(&e, erro);
     }
     static const db::TField* Campo(const QModelIndex& index) {
         auto* m = qobject_cast<const ui::TDBGridModel*>(index.model());

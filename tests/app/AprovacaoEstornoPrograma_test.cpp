@@ -760,8 +760,9 @@ TEST_F(AprovacaoEstornoProgramaTest, TheCancelBoxRefusesInWordsANumberItCannotTa
                                auto* caixa = Controle<forms::TqvEdit>(d, "edtPedido");
                                for (const QString& texto : {comLetra, passado}) {
                                    const std::string recusa =
-                                       texto == comLetra ? "'" + texto.toStdString() + "' não é um número válido"
-                                                         : "'" + texto.toStdString() + "' tem mais de 9 dígitos";
+                                       (texto == comLetra ? "'" + texto.toStdString() + "' não é um número válido"
+                                                          : "'" + texto.toStdString() + "' tem mais de 9 dígitos") +
+                                       " para o campo 'No do Pedido'.";
                                    caixa->setFocus();
                                    caixa->selectAll();
                                    QTest::keyClicks(caixa, texto);

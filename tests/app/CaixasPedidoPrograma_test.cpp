@@ -30,6 +30,7 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,6 +156,24 @@ protected:
     // negative value) and a digit past the box's decimals are kept as typed
     // and refused in words, as pasted; before, the key was dropped and "-5"
     // gave the order 5. The clerk then types 7, which the order stores.
+    // The end of a refusal of the box: the name the screen shows for it.
+    static std::string Campo(const QLineEdit& caixa) {
+        static const std::map<QString, const char*> nomes = {
+            {"edtVrFrete", "Valor Frete"},
+            {"edtVolume", "Volumes"},
+            {"edtVrTrocoPara", "Enviar troco para"},
+            {"edtQtde", "Qtde"},
+            {"edtValorUnit", "Vr Unit"},
+            {"edtDesconto", "Desc%"},
+            {"edtDescontoSubtotal", "Desconto no subtotal"},
+            {"edtAcrescimo", "Acréscimo"},
+            {"edtValorEntrada", "Valor Entrada (Alt+D)"},
+            {"edtValorCheque", "Parcelas"},
+        };
+        const auto n = nomes.find(caixa.objectName());
+        return n == nomes.end() ? " (" + caixa.objectName().toStdString() + " unnamed)"
+                                : std::string(" para o campo '") + n->second + "'.";
+    }
     static void ConferirCaixas(const std::vector<TCaixa>& caixas) {
         enum TRecusa { Nenhuma, Sinal, Casas };
         const struct {
@@ -197,6 +216,7 @@ protected:
                         recusa = c.fracao.empty() ? citado + " não é um número inteiro" : c.fracao;
                     else if (e.recusa == Casas)
                         recusa = citado + " tem mais de " + std::to_string(c.casas) + " casas decimais";
+                    if (!recusa.empty()) recusa += Campo(*caixa);
                     if (!recusa.empty()) {
                         if (texto != QString::fromUtf8(e.digitado))
                             falhas.push_back(caso + "the box keeps what was typed: \"" + texto.toStdString() + "\"");
@@ -444,7 +464,7 @@ TEST_F(CaixasPedidoProgramaTest, TheEnglishFormIsRefusedInWordsInTheMoneyBoxes) 
                 QTest::keyClicks(caixa, "1,234.56");
             }
             const QString lido = caixa->text();
-            dialogos.ExpectExceptionBox("'" + lido.toStdString() + "' não é um número válido");
+            dialogos.ExpectExceptionBox("'" + lido.toStdString() + "' não é um número válido" + Campo(*caixa));
             Tecla(caixa, Qt::Key_Tab);
             if (!dialogos.Done()) falhas.push_back(caso + "leaving the box refuses \"" + lido.toStdString() + "\"");
             if (QApplication::focusWidget() != caixa)
@@ -479,8 +499,9 @@ TEST_F(CaixasPedidoProgramaTest, TheUnitPriceShowsWhatTheItemStores) {
         const char* digitado;
         const char* mostrado;
         std::string recusa;  // none: Enter posts the item
-    } casos[] = {
-        {"12,503", "12,503", "'12,503' tem mais de 2 casas decimais"}, {"12.503", "12.503", ""}, {"12,5", "12,5", ""}};
+    } casos[] = {{"12,503", "12,503", "'12,503' tem mais de 2 casas decimais para o campo 'Vr Unit'."},
+                 {"12.503", "12.503", ""},
+                 {"12,5", "12,5", ""}};
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
@@ -528,7 +549,7 @@ TEST_F(CaixasPedidoProgramaTest, TheUnitPriceShowsWhatTheItemStores) {
 // Corrected, the item stores what the box shows; what the box can take
 // ("1.234" units) is stored as it reads.
 TEST_F(CaixasPedidoProgramaTest, WhatAnEntryBoxCannotTakeTypedOrPastedIsRefusedInWords) {
-    const std::string inteiras = "Este produto é vendido em unidades inteiras";
+    const std::string inteirasQtde = "Este produto é vendido em unidades inteiras para o campo 'Qtde'.";
     struct TCaso {
         const char* caixa;
         int produto;  // 0: sold in whole units, 1: in fractions, 2: another
@@ -540,35 +561,44 @@ TEST_F(CaixasPedidoProgramaTest, WhatAnEntryBoxCannotTakeTypedOrPastedIsRefusedI
         double gravado;
     };
     const std::vector<TCaso> casos = {
-        {"edtQtde", 0, "2,5", false, inteiras, "3", "qtde", 3},
-        {"edtQtde", 0, "2,5", true, inteiras, "3", "qtde", 3},
-        {"edtQtde", 0, "2.5", false, inteiras, "2", "qtde", 2},
-        {"edtQtde", 0, "1.234,56", false, inteiras, "4", "qtde", 4},
-        {"edtQtde", 0, "1.234,56", true, inteiras, "4", "qtde", 4},
-        {"edtQtde", 0, "12,3456", false, inteiras, "5", "qtde", 5},
-        {"edtQtde", 0, "12,3456", true, inteiras, "5", "qtde", 5},
+        {"edtQtde", 0, "2,5", false, inteirasQtde, "3", "qtde", 3},
+        {"edtQtde", 0, "2,5", true, inteirasQtde, "3", "qtde", 3},
+        {"edtQtde", 0, "2.5", false, inteirasQtde, "2", "qtde", 2},
+        {"edtQtde", 0, "1.234,56", false, inteirasQtde, "4", "qtde", 4},
+        {"edtQtde", 0, "1.234,56", true, inteirasQtde, "4", "qtde", 4},
+        {"edtQtde", 0, "12,3456", false, inteirasQtde, "5", "qtde", 5},
+        {"edtQtde", 0, "12,3456", true, inteirasQtde, "5", "qtde", 5},
         {"edtQtde", 0, "1.234", false, "", "", "qtde", 1234},
         {"edtQtde", 0, "1.234", true, "", "", "qtde", 1234},
-        {"edtQtde", 1, "1,23456", true, "'1,23456' tem mais de 3 casas decimais", "1,234", "qtde", 1.234},
-        {"edtValorUnit", 2, "12,3456", true, "'12,3456' tem mais de 2 casas decimais", "12,34", "valorunit", 12.34},
-        {"edtValorUnit", 2, "R$ 12,50", true, "'R$ 12,50' não é um número válido", "12,5", "valorunit", 12.5},
+        {"edtQtde", 1, "1,23456", true, "'1,23456' tem mais de 3 casas decimais para o campo 'Qtde'.", "1,234", "qtde",
+         1.234},
+        {"edtValorUnit", 2, "12,3456", true, "'12,3456' tem mais de 2 casas decimais para o campo 'Vr Unit'.", "12,34",
+         "valorunit", 12.34},
+        {"edtValorUnit", 2, "R$ 12,50", true, "'R$ 12,50' não é um número válido para o campo 'Vr Unit'.", "12,5",
+         "valorunit", 12.5},
         // Typed as pasted: a minus sign, a digit past the decimals or past the
         // column's digits stays in the box and is refused in words; before,
         // the key was dropped and "-1" posted 1 unit.
-        {"edtQtde", 0, "-1", false, "'-1' não é um número válido", "1", "qtde", 1},
-        {"edtQtde", 0, "-1", true, "'-1' não é um número válido", "1", "qtde", 1},
-        {"edtQtde", 1, "-0,5", false, "'-0,5' não é um número válido", "0,5", "qtde", 0.5},
-        {"edtQtde", 1, "1,23456", false, "'1,23456' tem mais de 3 casas decimais", "1,234", "qtde", 1.234},
-        {"edtQtde", 0, "123456789012", false, "'123456789012' tem mais de 11 dígitos", "6", "qtde", 6},
+        {"edtQtde", 0, "-1", false, "'-1' não é um número válido para o campo 'Qtde'.", "1", "qtde", 1},
+        {"edtQtde", 0, "-1", true, "'-1' não é um número válido para o campo 'Qtde'.", "1", "qtde", 1},
+        {"edtQtde", 1, "-0,5", false, "'-0,5' não é um número válido para o campo 'Qtde'.", "0,5", "qtde", 0.5},
+        {"edtQtde", 1, "1,23456", false, "'1,23456' tem mais de 3 casas decimais para o campo 'Qtde'.", "1,234", "qtde",
+         1.234},
+        {"edtQtde", 0, "123456789012", false, "'123456789012' tem mais de 11 dígitos para o campo 'Qtde'.", "6", "qtde",
+         6},
         // A letter typed stays as pasted and is refused in the paste's words;
         // before, it was dropped and "1a2" posted 12 units.
-        {"edtQtde", 0, "1a2", false, "'1a2' não é um número válido", "2", "qtde", 2},
-        {"edtQtde", 0, "1a2", true, "'1a2' não é um número válido", "2", "qtde", 2},
-        {"edtQtde", 1, "0,5x", false, "'0,5x' não é um número válido", "0,5", "qtde", 0.5},
-        {"edtValorUnit", 2, "12,5o", false, "'12,5o' não é um número válido", "12,5", "valorunit", 12.5},
-        {"edtValorUnit", 2, "12,3456", false, "'12,3456' tem mais de 2 casas decimais", "12,34", "valorunit", 12.34},
-        {"edtValorUnit", 2, "-12,50", false, "'-12,50' não é um número válido", "12,5", "valorunit", 12.5},
-        {"edtValorUnit", 2, "-12,50", true, "'-12,50' não é um número válido", "12,5", "valorunit", 12.5},
+        {"edtQtde", 0, "1a2", false, "'1a2' não é um número válido para o campo 'Qtde'.", "2", "qtde", 2},
+        {"edtQtde", 0, "1a2", true, "'1a2' não é um número válido para o campo 'Qtde'.", "2", "qtde", 2},
+        {"edtQtde", 1, "0,5x", false, "'0,5x' não é um número válido para o campo 'Qtde'.", "0,5", "qtde", 0.5},
+        {"edtValorUnit", 2, "12,5o", false, "'12,5o' não é um número válido para o campo 'Vr Unit'.", "12,5",
+         "valorunit", 12.5},
+        {"edtValorUnit", 2, "12,3456", false, "'12,3456' tem mais de 2 casas decimais para o campo 'Vr Unit'.", "12,34",
+         "valorunit", 12.34},
+        {"edtValorUnit", 2, "-12,50", false, "'-12,50' não é um número válido para o campo 'Vr Unit'.", "12,5",
+         "valorunit", 12.5},
+        {"edtValorUnit", 2, "-12,50", true, "'-12,50' não é um número válido para o campo 'Vr Unit'.", "12,5",
+         "valorunit", 12.5},
     };
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
@@ -641,12 +671,12 @@ TEST_F(CaixasPedidoProgramaTest, ARefusedTextNeverReachesTheOrder) {
         std::string recusa;
     };
     const std::vector<TCaso> casos = {
-        {"edtQtde", "1a2", false, false, "'1a2' não é um número válido"},
-        {"edtQtde", "1a2", false, true, "'1a2' não é um número válido"},
-        {"edtQtde", "1.234,56", true, true, "Este produto é vendido em unidades inteiras"},
-        {"edtQtde", "123456789012", false, true, "'123456789012' tem mais de 11 dígitos"},
-        {"edtValorUnit", "12,3456", true, true, "'12,3456' tem mais de 2 casas decimais"},
-        {"edtValorUnit", "1a2", false, true, "'1a2' não é um número válido"},
+        {"edtQtde", "1a2", false, false, "'1a2' não é um número válido para o campo 'Qtde'."},
+        {"edtQtde", "1a2", false, true, "'1a2' não é um número válido para o campo 'Qtde'."},
+        {"edtQtde", "1.234,56", true, true, "Este produto é vendido em unidades inteiras para o campo 'Qtde'."},
+        {"edtQtde", "123456789012", false, true, "'123456789012' tem mais de 11 dígitos para o campo 'Qtde'."},
+        {"edtValorUnit", "12,3456", true, true, "'12,3456' tem mais de 2 casas decimais para o campo 'Vr Unit'."},
+        {"edtValorUnit", "1a2", false, true, "'1a2' não é um número válido para o campo 'Vr Unit'."},
     };
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
@@ -718,7 +748,7 @@ TEST_F(CaixasPedidoProgramaTest, ARefusedTextNeverReachesTheOrder) {
 // gives it back when the refusal's box closes, to the box clicked) shows no
 // refusal again; the focus is back in the quantity, and the clerk corrects it.
 TEST_F(CaixasPedidoProgramaTest, ARefusalComesOnceAndLeavesTheFocusInItsBox) {
-    const std::string inteiras = "Este produto é vendido em unidades inteiras";
+    const std::string inteiras = "Este produto é vendido em unidades inteiras para o campo 'Qtde'.";
     ui::test::ScriptedDialogs dialogos;
     std::vector<std::string> falhas;
     Executar("0", "admin123", dialogos, [&](TfrmMain& principal) {
@@ -832,7 +862,8 @@ TEST_F(CaixasPedidoProgramaTest, TheNumberPromptRefusesWhatItsBoxCannotTake) {
             e->selectAll();
             QTest::keyClicks(e, "1,234.56");
             const std::string digitado = e->text().toStdString();
-            dialogos.ExpectExceptionBox("'" + digitado + "' não é um número válido");
+            dialogos.ExpectExceptionBox("'" + digitado +
+                                        "' não é um número válido para o campo 'Valor do Desconto ($)'.");
             QTest::keyClick(e, Qt::Key_Return);
             if (!d.isVisible()) return falhas.push_back("typed \"" + digitado + "\": the prompt stays open");
             if (e->text().toStdString() != digitado || d.focusWidget() != e)
@@ -841,7 +872,7 @@ TEST_F(CaixasPedidoProgramaTest, TheNumberPromptRefusesWhatItsBoxCannotTake) {
             QApplication::clipboard()->setText("12,3456");
             QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
             if (e->text() != "12,3456") falhas.push_back("pasted: the box holds \"" + e->text().toStdString() + "\"");
-            dialogos.ExpectExceptionBox("'12,3456' tem mais de 2 casas decimais");
+            dialogos.ExpectExceptionBox("'12,3456' tem mais de 2 casas decimais para o campo 'Valor do Desconto ($)'.");
             QTest::keyClick(e, Qt::Key_Return);
             if (!d.isVisible()) return falhas.push_back("pasted \"12,3456\": the prompt stays open");
             if (e->text() != "12,3456" || d.focusWidget() != e)
@@ -849,8 +880,11 @@ TEST_F(CaixasPedidoProgramaTest, TheNumberPromptRefusesWhatItsBoxCannotTake) {
             // A letter and a digit past the 15 a number is read with, typed,
             // are kept and refused as pasted; before, they were dropped.
             for (const auto& [texto, recusa] :
-                 {std::pair<QString, std::string>{"1,5x", "'1,5x' não é um número válido"},
-                  {"1234567890123456", "'1234567890123456' tem mais de 15 dígitos antes da vírgula"}}) {
+                 {std::pair<QString, std::string>{
+                      "1,5x", "'1,5x' não é um número válido para o campo 'Valor do Desconto ($)'."},
+                  {"1234567890123456",
+                   "'1234567890123456' tem mais de 15 dígitos antes da vírgula para o campo 'Valor do Desconto "
+                   "($)'."}}) {
                 e->selectAll();
                 QTest::keyClicks(e, texto);
                 if (e->text() != texto) falhas.push_back("typed: the box holds \"" + e->text().toStdString() + "\"");
@@ -943,9 +977,9 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
             const char* digitado;
             const char* recusa;
         } recusados[] = {
-            {"1,234.56", "'1,234.56' não é um número válido"},
-            {"-5", "'-5' não é um número válido"},
-            {"12,345", "'12,345' tem mais de 2 casas decimais"},
+            {"1,234.56", "'1,234.56' não é um número válido para o campo 'Valor'."},
+            {"-5", "'-5' não é um número válido para o campo 'Valor'."},
+            {"12,345", "'12,345' tem mais de 2 casas decimais para o campo 'Valor'."},
         };
         for (const auto& r : recusados) {
             const std::string caso = std::string(r.digitado) + ": ";
@@ -992,7 +1026,7 @@ TEST_F(CaixasPedidoProgramaTest, AnInstalmentValueEditedInItsGrid) {
         editor->selectAll();
         QApplication::clipboard()->setText("12,3456");
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-        dialogos.ExpectExceptionBox("'12,3456' tem mais de 2 casas decimais");
+        dialogos.ExpectExceptionBox("'12,3456' tem mais de 2 casas decimais para o campo 'Valor'.");
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
         if (!dialogos.Done()) falhas.push_back("12,3456: the cell refuses the paste in words");

@@ -342,8 +342,9 @@ TEST_F(EstacoesPedidoProgramaTest, TheQuoteValidityBoxHoldsWhatItShows) {
         DigitarETab(Controle<QLineEdit>(j, "dbeCliente"), QString::number(cliente));
         QLineEdit* validade = Controle<QLineEdit>(j, "dbeValidade");
         for (const auto& [texto, recusa] :
-             {std::pair<QString, std::string>{"ab9999999", "'ab9999999' não é um número válido."},
-              {"9999999", "'9999999' tem mais de 4 dígitos."}}) {
+             {std::pair<QString, std::string>{"ab9999999",
+                                              "'ab9999999' não é um número válido para o campo 'Dias Valid.'."},
+              {"9999999", "'9999999' tem mais de 4 dígitos para o campo 'Dias Valid.'."}}) {
             dialogos.ExpectExceptionBox(recusa);
             DigitarETab(validade, texto);
             if (!dialogos.Done()) falhas.push_back(texto.toStdString() + " is refused in words where typed");

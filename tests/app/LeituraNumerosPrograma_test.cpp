@@ -173,7 +173,7 @@ TEST_F(LeituraNumerosProgramaTest, TheVolumesStoreTheNumberTheyShow) {
         Tecla(QApplication::focusWidget(), Qt::Key_F2);
         depoisDeMil = Gravado("select volume from roderad where id = :id", id);
         EscreverSobre(volume, "-1", false);
-        dialogos.ExpectExceptionBox("'-1' não é um número válido");
+        dialogos.ExpectExceptionBox("'-1' não é um número válido para o campo 'Volumes'.");
         Tecla(volume, Qt::Key_F2);
         if (!dialogos.Done()) falhas.push_back("F2 refuses -1 in words");
         if (QApplication::focusWidget() != volume) falhas.push_back("the focus stays in Volumes (on " + Foco() + ")");
@@ -249,10 +249,10 @@ TEST_F(LeituraNumerosProgramaTest, TheItemGridsNumberCellsStoreWhatTheyShowOrRef
         const char* recusa;  // null: stored
         int so = -1;         // 0: typed only, 1: pasted only
     } casos[] = {
-        {"2,5", "Item Ped. Compra: '2,5' não é um número inteiro"},
-        {"-1", "Item Ped. Compra: '-1' não é um número válido"},
-        {"1a2", "Item Ped. Compra: '1a2' não é um número válido"},
-        {"1234567890", "Item Ped. Compra: '1234567890' tem mais de 9 dígitos"},
+        {"2,5", "'2,5' não é um número inteiro para o campo 'Item Ped. Compra'."},
+        {"-1", "'-1' não é um número válido para o campo 'Item Ped. Compra'."},
+        {"1a2", "'1a2' não é um número válido para o campo 'Item Ped. Compra'."},
+        {"1234567890", "'1234567890' tem mais de 9 dígitos para o campo 'Item Ped. Compra'."},
         {"12", nullptr, 0},
         {"34", nullptr, 1},
     };
@@ -454,7 +454,7 @@ private:
                 QTest::keyClick(e, Qt::Key_Escape);
                 QApplication::processEvents();
                 if (!numero) continue;
-                Caixa(nullptr, nome, [this, g, celula] { return AbrirCelula(*g, celula); });
+                Caixa(nullptr, nome, [g, celula] { return AbrirCelula(*g, celula); });
             }
         }
     }
@@ -616,10 +616,23 @@ private:
                 if (mostrado != QString::fromUtf8(texto))
                     falhas.push_back(caso + "the box shows '" + mostrado.toStdString() + "' as it came in");
                 const TOndeGrava onde = OndeGrava(e);
+                // The input's name as the screen shows it (a code box names its record).
+                const std::string nomeNaTela = ui::NomeDaCaixa(e);
+                const bool codigo = ui::EhCaixaCodigo(e);
                 explorador_.mensagens.clear();
                 QTest::keyClick(e, Qt::Key_Tab);
                 QApplication::processEvents();
                 const bool emPalavras = !explorador_.mensagens.empty();
+                // A refusal of the text names the input; a code box's never repeats the text.
+                for (const std::string& m : explorador_.mensagens) {
+                    if (m.find("'" + std::string(texto) + "'") == std::string::npos) continue;
+                    if (codigo)
+                        falhas.push_back(caso + "the code box's refusal repeats the text: " + m);
+                    else if (nomeNaTela.empty())
+                        falhas.push_back(caso + "refused without a name, the screen names the input nowhere: " + m);
+                    else if (m.find(" para o campo '" + nomeNaTela + "'") == std::string::npos)
+                        falhas.push_back(caso + "the refusal does not name the input '" + nomeNaTela + "': " + m);
+                }
                 if (e && !emPalavras) {
                     const std::optional<long double> lido = NumeroLido(QString::fromUtf8(texto));
                     const std::optional<long double> depois = NumeroLido(e->text());
@@ -740,9 +753,10 @@ private:
 // and dialogs, each explored as above; before them, the order window of a
 // DAV with an item (its grid's cells) and its actions, of a quote with an
 // item, and of a DAV on credit (its instalment panel, in each of its modes).
-// Each number input found takes the table of texts by the one rule, and what
-// it shows is what is stored: its bound field, or the order after a save.
-// The inputs named in the clerk's reports are among those found.
+// Each number input found takes the table of texts by the one rule; each
+// refusal names the input as the screen shows it, and what the input shows is
+// what is stored: its bound field, or the order after a save. The inputs
+// named in the clerk's reports are among those found.
 TEST_F(LeituraNumerosProgramaTest, EveryNumberInputReachableFromTheProgramsStartKeepsTheOneRule) {
     std::vector<std::string> falhas, achadas;
     const int total = static_cast<int>(E::Quantidade_);

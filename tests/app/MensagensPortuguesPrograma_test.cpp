@@ -107,7 +107,7 @@ TEST_F(MensagensPortuguesProgramaTest, BadInputOnEveryPathIsRefusedWithoutAnEngl
              const int limite = Coluna(c.dbgRefComerciais, "Limite de Crédito");
              // The letters stay as typed, as pasted, and the cell refuses
              // them in words, open on the text; corrected, it takes the value.
-             dialogos.ExpectExceptionBox("'abc1500,5' não é um número válido");
+             dialogos.ExpectExceptionBox("'abc1500,5' não é um número válido para o campo 'Limite de Crédito'.");
              DigitarNaCelula(c.dbgRefComerciais, linha, limite, "abc1500.5");
              if (auto* celula = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
                  celula->selectAll();
@@ -136,8 +136,11 @@ TEST_F(MensagensPortuguesProgramaTest, BadInputOnEveryPathIsRefusedWithoutAnEngl
              Abrir(c, cliente);
              auto* desconto = Controle<QLineEdit>(c, "edtDescConv");
              Pagina(c, desconto);
-             dialogos.ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "'-5' não é um número válido")
-                 .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad", "'-5' não é um número válido");
+             dialogos
+                 .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
+                                          "'-5' não é um número válido para o campo '% Desconto'.")
+                 .ExpectMessageContaining(ui::MsgIcon::Error, "Roderad",
+                                          "'-5' não é um número válido para o campo '% Desconto'.");
              DigitarETab(desconto, "-5");
              Tecla(nullptr, Qt::Key_G, Qt::ControlModifier);
              c.tbCancelar->trigger();
@@ -248,13 +251,16 @@ TEST_F(MensagensPortuguesProgramaTest, AMoneyCellReadsThousandsSeparatorsOrRefus
         {"REF COLADO", "1.234,56", true, "1234.56", nullptr},
         {"REF COLADO PONTO", "1234.56", true, "1234.56", nullptr},
         // Refused, the cell stays open on the text; written again as 0.
-        {"REF COLADO INGLES", "1,234.56", true, "0.00", "'1,234.56' não é um número válido"},
+        {"REF COLADO INGLES", "1,234.56", true, "0.00",
+         "'1,234.56' não é um número válido para o campo 'Limite de Crédito'."},
         // Typed key by key the English form is refused as pasted, every key
         // kept: never 1,56.
-        {"REF DIGITADO INGLES", "1,234.56", false, "0.00", "'1,234.56' não é um número válido"},
+        {"REF DIGITADO INGLES", "1,234.56", false, "0.00",
+         "'1,234.56' não é um número válido para o campo 'Limite de Crédito'."},
         // A third decimal typed stays and is refused as pasted; before, it was
         // dropped as it was typed and 1.500,50 stored without a word.
-        {"REF DIGITADO DECIMAIS", "1.500,505", false, "0.00", "'1.500,505' tem mais de 2 casas decimais"},
+        {"REF DIGITADO DECIMAIS", "1.500,505", false, "0.00",
+         "'1.500,505' tem mais de 2 casas decimais para o campo 'Limite de Crédito'."},
     };
     std::vector<std::string> naCelula, antes;
     ui::test::ScriptedDialogs dialogos;
@@ -346,7 +352,7 @@ TEST_F(MensagensPortuguesProgramaTest, ARefusedPasteInACellOpensItAgainForCorrec
         Tecla(grade, Qt::Key_F2);
         QApplication::clipboard()->setText("1.500,505");
         Tecla(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-        dialogos.ExpectExceptionBox("'1.500,505' tem mais de 2 casas decimais");
+        dialogos.ExpectExceptionBox("'1.500,505' tem mais de 2 casas decimais para o campo 'Limite de Crédito'.");
         Tecla(nullptr, Qt::Key_Return);
         QApplication::processEvents();
         if (!dialogos.Done()) falhas.push_back("the paste is refused in words");

@@ -247,8 +247,9 @@ TEST_F(RegrasPedidoProgramaTest, TheQuoteDeliveryTermIsCheckedWhereTyped) {
                 QString recusado;
                 const char* motivo;
             };
-            for (const Recusa& r : {Recusa{"366", "Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias)."},
-                                    Recusa{"99999999999", "'99999999999' tem mais de 9 dígitos."}}) {
+            for (const Recusa& r :
+                 {Recusa{"366", "Valor inválido. Deve estar entre 0 (Imediata) e 365 (Dias)."},
+                  Recusa{"99999999999", "'99999999999' tem mais de 9 dígitos para o campo 'Pzo Ent'."}}) {
                 const QString& recusado = r.recusado;
                 dialogos.ExpectExceptionBox(r.motivo);
                 DigitarETab(Controle<QLineEdit>(j, "edtPrazoEntrega"), recusado);

@@ -303,7 +303,7 @@ public:
         if (caixa && indice.isValid() && CelulaNumero(TModeloGradeItens::Coluna(indice))) {
             // What the cell cannot take is refused before it is written
             // (eventFilter); written by another way, the row keeps what it held.
-            const std::string recusa = Recusa(*caixa, TModeloGradeItens::Coluna(indice));
+            const std::string recusa = Recusa(*caixa);
             if (!recusa.empty()) {
                 ui::CallHandler([&] { throw rtl::EConvertError(recusa); });
                 return;
@@ -337,19 +337,17 @@ protected:
         if (caixa && forms::RecusarCelula(caixa, evento, [caixa] {
                 const QModelIndex celula = forms::CelulaDoEditor(caixa);
                 if (!celula.isValid() || !CelulaNumero(TModeloGradeItens::Coluna(celula))) return std::string();
-                return Recusa(*caixa, TModeloGradeItens::Coluna(celula));
+                return Recusa(*caixa);
             }))
             return true;
         return QStyledItemDelegate::eventFilter(objeto, evento);
     }
 
 private:
-    // The words refusing the cell's text, after its column's title
-    // ("Item Ped. Compra: '2,5' não é um número inteiro"); empty when it takes it.
-    static std::string Recusa(const QLineEdit& caixa, const TColuna& c) {
-        const std::string recusa = ui::RecusaDoNumero(&caixa);
-        return recusa.empty() ? recusa : std::string(c.titulo) + ": " + recusa;
-    }
+    // The words refusing the cell's text, naming its column as every number
+    // input is named ("'2,5' não é um número inteiro para o campo 'Item Ped.
+    // Compra'."); empty when it takes it.
+    static std::string Recusa(const QLineEdit& caixa) { return ui::RecusaDoNumero(&caixa); }
     static bool CelulaNumero(const TColuna& c) {
         return c.entrada == TEntrada::ItemPedidoCompra || c.entrada == TEntrada::PrazoEntrega;
     }

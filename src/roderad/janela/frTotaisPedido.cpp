@@ -80,12 +80,17 @@ TfmeTotaisPedido::TfmeTotaisPedido(QWidget* parent) : QWidget(parent) {
     edtDescontoSubtotal_ = Caixa("edtDescontoSubtotal", 110);
     edtDescontoSubtotal_->setReadOnly(false);
     SoNumeros(edtDescontoSubtotal_, 2);
+    // The kind of discount stands at its left instead of a label: its
+    // refusals name it as the order's messages do.
+    edtDescontoSubtotal_->setAccessibleName(QString::fromUtf8("Desconto no subtotal"));
     grade_->addWidget(cboTipoDesconto_, 0, 2);
     grade_->addWidget(edtDescontoSubtotal_, 0, 3, 1, 2);
     edtPrzMedioTotal_ = Caixa("edtPrzMedioTotal", 40);
     edtAcrescimo_ = Caixa("edtAcrescimo", 66);
     edtAcrescimo_->setReadOnly(false);
     SoNumeros(edtAcrescimo_, 2);
+    // Its label names the mean term beside it first ("Prz Méd./Acrésc.").
+    edtAcrescimo_->setAccessibleName(QString::fromUtf8("Acréscimo"));
     rotulo("Prz Méd./Acrésc.:", edtPrzMedioTotal_, 1, 2);
     grade_->addWidget(edtPrzMedioTotal_, 1, 3);
     grade_->addWidget(edtAcrescimo_, 1, 4);

@@ -533,8 +533,9 @@ TEST_F(CadClientesTest, ACreditLimitCellRefusesInWordsWhatItCannotStore) {
         const char* digitado;
         const char* recusa;
     } casos[] = {
-        {"1a2", "'1a2' não é um número válido"},
-        {"1234567890123456", "'1234567890123456' tem mais de 15 dígitos antes da vírgula"},
+        {"1a2", "'1a2' não é um número válido para o campo 'Limite de Crédito'."},
+        {"1234567890123456",
+         "'1234567890123456' tem mais de 15 dígitos antes da vírgula para o campo 'Limite de Crédito'."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);

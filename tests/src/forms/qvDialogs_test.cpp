@@ -27,7 +27,7 @@ TEST(ObterNumero, ShowsTheValueSelectedAndRefusesAThirdDecimal) {
         // pasted; the prompt stays open on it for correction.
         QTest::keyClicks(edt, "3,456");
         EXPECT_EQ(edt->text(), "3,456");
-        dialogs.ExpectExceptionBox("'3,456' tem mais de 2 casas decimais");
+        dialogs.ExpectExceptionBox("'3,456' tem mais de 2 casas decimais para o campo 'Informe a quantidade'.");
         QTest::keyClick(edt, Qt::Key_Return);
         EXPECT_TRUE(d.isVisible());
         edt->end(false);

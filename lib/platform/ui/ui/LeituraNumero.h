@@ -9,7 +9,8 @@
 // decimal separator ("1234.56", "1.5"). A "." after the "," (the English
 // form, "1,234.56") and full stops that read as neither ("1.23,4", "1.2.3")
 // make no number: the box refuses them in words and never reads another
-// number out of them. Widget-free.
+// number out of them. Widget-free: a box's refusal adds the box's name to
+// these words (ui::RecusaNomeada, ui/LimiteCaixa.h).
 #include <optional>
 #include <string>
 #include <string_view>

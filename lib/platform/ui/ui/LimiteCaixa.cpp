@@ -1,10 +1,22 @@
 #include "ui/LimiteCaixa.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QValidator>
 #include <algorithm>
 #include <utility>
@@ -507,13 +519,205 @@ void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo, const std::st
 
 std::string RecusaDosLimites(const QLineEdit* caixa) {
     const TValidadorNumero* v = caixa ? dynamic_cast<const TValidadorNumero*>(caixa->validator()) : nullptr;
-    return v ? v->RecusaLimites(caixa->text()) : std::string();
+    return v ? RecusaNomeada(caixa, v->RecusaLimites(caixa->text())) : std::string();
 }
 
 std::string RecusaDoNumero(const QLineEdit* caixa) {
     if (!caixa) return {};
     const TValidadorNumero* v = dynamic_cast<const TValidadorNumero*>(caixa->validator());
-    return v ? v->Recusa(caixa->text()) : RecusaNumero(caixa->text().toStdString());
+    return RecusaNomeada(caixa, v ? v->Recusa(caixa->text()) : RecusaNumero(caixa->text().toStdString()));
+}
+
+namespace {
+
+// A label's text as the clerk reads it: no markup, no "&" marks (a doubled
+// one is an "&"), one line, no trailing ":".
+QString TextoDoRotulo(QString texto) {
+    if (Qt::mightBeRichText(texto)) texto = QTextDocumentFragment::fromHtml(texto).toPlainText();
+    QString limpo;
+    for (int i = 0; i < texto.size(); ++i) {
+        // "&&" writes one "&"; a single one only marks the next letter.
+        if (texto.at(i) == QChar('&') && ++i >= texto.size()) break;
+        limpo += texto.at(i);
+    }
+    limpo = limpo.simplified();
+    while (limpo.endsWith(QChar(':'))) limpo = limpo.chopped(1).trimmed();
+    return limpo;
+}
+
+// The label's text, when it may name the box: shown with it, and the buddy
+// of no other widget.
+QString NomePeloRotulo(const QWidget* rotulo, const QWidget* caixa) {
+    const auto* l = qobject_cast<const QLabel*>(rotulo);
+    if (!l || (l->buddy() && l->buddy() != caixa) || (l->isHidden() && !caixa->isHidden())) return {};
+    return TextoDoRotulo(l->text());
+}
+
+// The widget an item of a layout shows; null for a spacer or a layout.
+QWidget* WidgetDoItem(QLayoutItem* item) { return item ? item->widget() : nullptr; }
+
+// Where the item that holds `w` (a widget, or a layout) stands in `layout`
+// or one of its inner layouts: the layout holding it directly and its index
+// there, followed by the layouts around that one, innermost first.
+bool Caminho(QLayout* layout, const QObject* w, std::vector<std::pair<QLayout*, int>>& caminho) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!item) continue;
+        if (item->widget() == w || item->layout() == w) {
+            caminho.emplace_back(layout, i);
+            return true;
+        }
+        if (QLayout* interno = item->layout(); interno && Caminho(interno, w, caminho)) {
+            caminho.emplace_back(layout, i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The label just before the item at `indice` of the layout: at its left in
+// a grid (or the cell above it when nothing stands at its left) or a form
+// layout, the item before it in a box layout. `nada`: nothing at all stands
+// before it there (the label may stand before the layout that holds it).
+QString NomeAntesNoLayout(QLayout* layout, int indice, const QWidget* caixa, bool& nada) {
+    nada = false;
+    if (auto* grade = qobject_cast<QGridLayout*>(layout)) {
+        int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+        grade->getItemPosition(indice, &linha, &coluna, &linhas, &colunas);
+        for (int c = coluna - 1; c >= 0; --c)
+            if (QLayoutItem* item = grade->itemAtPosition(linha, c)) {
+                if (item->layout() || item->widget()) return NomePeloRotulo(WidgetDoItem(item), caixa);
+            }
+        if (linha > 0)
+            if (QLayoutItem* item = grade->itemAtPosition(linha - 1, coluna);
+                item && (item->widget() || item->layout()))
+                return NomePeloRotulo(WidgetDoItem(item), caixa);
+        nada = true;
+        return {};
+    }
+    if (auto* formulario = qobject_cast<QFormLayout*>(layout)) {
+        int linha = 0;
+        QFormLayout::ItemRole papel = QFormLayout::FieldRole;
+        formulario->getItemPosition(indice, &linha, &papel);
+        if (papel == QFormLayout::FieldRole)
+            if (QLayoutItem* item = formulario->itemAt(linha, QFormLayout::LabelRole))
+                return NomePeloRotulo(WidgetDoItem(item), caixa);
+        nada = true;
+        return {};
+    }
+    // A box layout (or another kind): the item before it, spacers aside.
+    for (int i = indice - 1; i >= 0; --i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!item || (!item->widget() && !item->layout())) continue;
+        if (item->widget() && item->widget()->isHidden() && !caixa->isHidden()) continue;
+        return NomePeloRotulo(WidgetDoItem(item), caixa);
+    }
+    nada = true;
+    return {};
+}
+
+// The label just before the box in its parent's layout (or before the
+// inner layout it opens); in a parent that places its children by hand, the
+// label at its left on the same line, else just above it.
+QString NomeAntes(const QWidget* caixa) {
+    const QWidget* pai = caixa->parentWidget();
+    if (!pai) return {};
+    std::vector<std::pair<QLayout*, int>> caminho;
+    if (pai->layout() && Caminho(pai->layout(), caixa, caminho)) {
+        for (const auto& [layout, indice] : caminho) {
+            bool nada = false;
+            const QString nome = NomeAntesNoLayout(layout, indice, caixa, nada);
+            if (!nada) return nome;
+        }
+        return {};
+    }
+    const QRect r = caixa->geometry();
+    const QLabel* esquerda = nullptr;
+    const QLabel* acima = nullptr;
+    for (const QLabel* l : pai->findChildren<const QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (NomePeloRotulo(l, caixa).isEmpty()) continue;
+        const QRect g = l->geometry();
+        const bool mesmaLinha = g.top() <= r.bottom() && g.bottom() >= r.top();
+        if (mesmaLinha && g.right() <= r.left() + 2) {
+            if (!esquerda || g.right() > esquerda->geometry().right()) esquerda = l;
+        } else if (g.bottom() <= r.top() + 2 && r.top() - g.bottom() <= 2 * r.height() && g.left() < r.right() &&
+                   g.right() > r.left()) {
+            if (!acima || g.bottom() > acima->geometry().bottom()) acima = l;
+        }
+    }
+    if (esquerda) return NomePeloRotulo(esquerda, caixa);
+    if (acima) return NomePeloRotulo(acima, caixa);
+    return {};
+}
+
+// The title of the column of the grid cell the box edits; none when the box
+// edits no cell.
+std::optional<QString> NomeDaColuna(const QWidget* caixa) {
+    for (const QWidget* w = caixa->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const auto* grade = qobject_cast<const QAbstractItemView*>(w);
+        if (!grade || !grade->viewport()->isAncestorOf(caixa)) continue;
+        // The cell is the current one, or the one under the box (the view
+        // writes a cell when the current one has moved on already).
+        const QModelIndex atual = grade->currentIndex();
+        const QModelIndex sob = grade->indexAt(caixa->mapTo(grade->viewport(), caixa->rect().center()));
+        const QModelIndex celula = atual.isValid() && grade->indexWidget(atual) == caixa ? atual : sob;
+        if (!celula.isValid() || !celula.model()) return std::nullopt;
+        return TextoDoRotulo(celula.model()->headerData(celula.column(), Qt::Horizontal, Qt::DisplayRole).toString());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string NomeDaCaixa(const QWidget* caixa) {
+    if (!caixa) return {};
+    if (const std::optional<QString> coluna = NomeDaColuna(caixa)) return coluna->toStdString();
+    // The label of the box, or of the spin box, combo box or panel it is part of.
+    const QWidget* janela = caixa->window();
+    const QList<const QLabel*> rotulos = janela->findChildren<const QLabel*>();
+    const QWidget* alvo = caixa;
+    for (int nivel = 0; alvo && alvo != janela && nivel < 3; ++nivel, alvo = alvo->parentWidget())
+        for (const QLabel* l : rotulos)
+            if (l->buddy() == alvo)
+                if (const QString nome = NomePeloRotulo(l, alvo); !nome.isEmpty()) return nome.toStdString();
+    // The box of a spin box or a combo box stands where that box stands.
+    const QWidget* dono = caixa;
+    if (const QWidget* pai = caixa->parentWidget();
+        pai && (qobject_cast<const QAbstractSpinBox*>(pai) || qobject_cast<const QComboBox*>(pai)))
+        dono = pai;
+    if (const QString nome = NomeAntes(dono); !nome.isEmpty()) return nome.toStdString();
+    for (const QWidget* w = dono->parentWidget(); w && w != janela; w = w->parentWidget())
+        if (const auto* grupo = qobject_cast<const QGroupBox*>(w))
+            if (const QString nome = TextoDoRotulo(grupo->title()); !nome.isEmpty()) return nome.toStdString();
+    for (const QWidget* w : {dono, caixa})
+        if (const QString nome = TextoDoRotulo(w->accessibleName()); !nome.isEmpty()) return nome.toStdString();
+    QString espera;
+    if (const auto* le = qobject_cast<const QLineEdit*>(caixa)) espera = le->placeholderText();
+    if (const auto* pt = qobject_cast<const QPlainTextEdit*>(caixa)) espera = pt->placeholderText();
+    if (const auto* te = qobject_cast<const QTextEdit*>(caixa)) espera = te->placeholderText();
+    if (const QString nome = TextoDoRotulo(espera); !nome.isEmpty()) return nome.toStdString();
+    // The tab page the box fills alone.
+    for (const QWidget* p = dono->parentWidget(); p && p != janela; p = p->parentWidget()) {
+        const auto* pilha = qobject_cast<const QStackedWidget*>(p->parentWidget());
+        const auto* abas = pilha ? qobject_cast<const QTabWidget*>(pilha->parentWidget()) : nullptr;
+        if (!abas) continue;
+        const qsizetype caixas = p->findChildren<QLineEdit*>().size() + p->findChildren<QPlainTextEdit*>().size() +
+                                 p->findChildren<QTextEdit*>().size();
+        if (caixas != 1) return {};
+        return TextoDoRotulo(abas->tabText(abas->indexOf(const_cast<QWidget*>(p)))).toStdString();
+    }
+    return {};
+}
+
+std::string RecusaNomeada(const QWidget* caixa, const std::string& recusa) {
+    if (recusa.empty()) return recusa;
+    const std::string nome = NomeDaCaixa(caixa);
+    if (nome.empty()) return recusa;
+    const std::string campo = " para o campo '" + nome + "'";
+    if (recusa.find(campo) != std::string::npos) return recusa;
+    std::string texto = recusa;
+    while (!texto.empty() && (texto.back() == '.' || texto.back() == ' ')) texto.pop_back();
+    return texto + campo + ".";
 }
 
 void ConferirNumero(const QLineEdit* caixa) {

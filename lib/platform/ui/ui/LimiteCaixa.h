@@ -4,8 +4,9 @@
 // the decimal separator that the column (and the box's own rule) allows. A
 // box of the program's number rule (SomenteNumeros), and the program's number
 // edit, keep a digit more, typed or pasted, and leaving the box (or a step
-// that reads it) refuses the text in words ("'1000' tem mais de 3 dígitos
-// antes da vírgula"), since a digit dropped as it is typed leaves another
+// that reads it) refuses the text in words naming the box ("'1000' tem mais
+// de 3 dígitos antes da vírgula para o campo 'Desconto'.", RecusaNomeada),
+// since a digit dropped as it is typed leaves another
 // number in the box; any other box drops it as it is typed. Either way
 // nothing past the bounds reaches the database. The limits come from the column (db/Colunas.h), never from a
 // figure written beside the box.
@@ -21,6 +22,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QWidget;
 
 namespace ui {
 
@@ -70,19 +72,43 @@ void SomenteNumeros(QLineEdit* caixa, int decimais, bool negativo = false, const
 std::optional<double> NumeroDaCaixa(const QLineEdit* caixa);
 // The check leaving a number box runs, for a step that reads the box without
 // leaving it: raises rtl::EConvertError with the words of the refusal
-// ("'1,234.56' não é um número válido") when the box holds a text that
-// reads as no number, or as one the box cannot store (SomenteNumeros).
+// ("'1,234.56' não é um número válido para o campo 'Frete'.") when the box
+// holds a text that reads as no number, or as one the box cannot store
+// (SomenteNumeros).
 void ConferirNumero(const QLineEdit* caixa);
-// The words ConferirNumero refuses the box's text with; empty when the box
-// takes it (for a step that follows each key and must not raise).
+// The words ConferirNumero refuses the box's text with, naming the box
+// (RecusaNomeada); empty when the box takes it (for a step that follows each
+// key and must not raise).
 std::string RecusaDoNumero(const QLineEdit* caixa);
 // The words refusing a number with more digits than the box's bounds take
 // (its columns, its own rule, LimitarInteiros), for a box of the program's
 // number rule (SomenteNumeros) or the program's number edit (LimitarPelaRegra),
 // which keep them as they are typed or pasted (ConferirNumero and the edit's
-// own check refuse with them); empty when it fits, and for a box that drops
-// them as they are typed.
+// own check refuse with them), naming the box ("'1000' tem mais de 3 dígitos
+// antes da vírgula para o campo 'Desconto'."); empty when it fits, and for a
+// box that drops them as they are typed.
 std::string RecusaDosLimites(const QLineEdit* caixa);
+
+// The name of an input as the clerk reads it on the screen, the one every
+// refusal naming a box uses (the number rule's, the text rule's,
+// ui/RegraTexto.h): a grid cell's box, its column's title; else the text of
+// the label whose buddy it is (or the buddy of the spin box, combo box or
+// panel it is part of); else of the label just before it in its layout (at
+// its left in a grid or form layout, or above it), or, in a parent that
+// places its children by hand, at its left on the same line or just above
+// it; else the title of the group box that holds it; else its accessible
+// name, its placeholder text, or the title of the tab page it fills alone.
+// The name loses its "&" marks and a trailing ":"; it is never the object's
+// name. Empty when the screen names the input nowhere.
+std::string NomeDaCaixa(const QWidget* caixa);
+// A refusal of what an input holds, naming the input in the words the data
+// layer's refusals use (ui/MensagensEquipe.h): "'1a2' não é um número válido
+// para o campo 'Volumes'." Every refusal of the number rule goes through it
+// (ConferirNumero, RecusaDoNumero, RecusaDosLimites, the program's number
+// edit, the grids' number cells). A refusal that names the input already,
+// an empty one, and one of an input without a name (NomeDaCaixa) stay as
+// they are.
+std::string RecusaNomeada(const QWidget* caixa, const std::string& recusa);
 
 // Bounds the box by the column it feeds. A text column: at most its
 // characters (a smaller limit the box already has stays). A number column: at

@@ -1,24 +1,18 @@
 #include "ui/RegraTexto.h"
 
-#include <QAbstractItemModel>
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QTextEdit>
 #include <QVariant>
 #include <functional>
@@ -26,6 +20,7 @@
 
 #include "rtl/CodePage.h"
 #include "ui/DialogService.h"
+#include "ui/LimiteCaixa.h"
 
 namespace ui {
 
@@ -42,15 +37,6 @@ char32_t MaiusculaLatin1(char32_t c) {
 
 bool QuebraDeLinha(char32_t c) {
     return c == '\n' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-QString Limpo(QString t) {
-    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    t.remove(QChar('&'));
-    t.replace(QChar(1), QChar('&'));
-    t = t.simplified();
-    while (t.endsWith(QChar(':'))) t.chop(1);
-    return t.trimmed();
 }
 
 bool UmaLinha(const QWidget* caixa) { return qobject_cast<const QLineEdit*>(caixa) != nullptr; }
@@ -163,44 +149,6 @@ void EscreverMaiusculas(QWidget* caixa, bool sim) {
 
 bool EscreveMaiusculas(const QWidget* caixa) { return caixa && caixa->property(kMaiusculas).toBool(); }
 
-QString NomeDaCaixa(const QWidget* caixa) {
-    if (!caixa) return {};
-    if (!caixa->accessibleName().isEmpty()) return Limpo(caixa->accessibleName());
-    // A grid's editor: the heading of its column.
-    for (const QWidget* p = caixa->parentWidget(); p; p = p->parentWidget())
-        if (auto* v = qobject_cast<const QAbstractItemView*>(p)) {
-            const QModelIndex i = v->indexAt(caixa->geometry().center());
-            if (i.isValid() && v->model())
-                return Limpo(v->model()->headerData(i.column(), Qt::Horizontal, Qt::DisplayRole).toString());
-            break;
-        }
-    // The label of the box, of its combo box or of the panel it fills.
-    const QWidget* janela = caixa->window();
-    const QList<QLabel*> rotulos = janela->findChildren<QLabel*>();
-    const QWidget* alvo = caixa;
-    for (int nivel = 0; alvo && alvo != janela && nivel < 3; ++nivel, alvo = alvo->parentWidget())
-        for (const QLabel* l : rotulos)
-            if (l->buddy() == alvo && !Limpo(l->text()).isEmpty()) return Limpo(l->text());
-    if (auto* le = qobject_cast<const QLineEdit*>(caixa); le && !le->placeholderText().isEmpty())
-        return Limpo(le->placeholderText());
-    if (auto* pt = qobject_cast<const QPlainTextEdit*>(caixa); pt && !pt->placeholderText().isEmpty())
-        return Limpo(pt->placeholderText());
-    // The titled frame or page that holds this box alone.
-    for (const QWidget* p = caixa->parentWidget(); p && p != janela; p = p->parentWidget()) {
-        QString titulo;
-        if (auto* g = qobject_cast<const QGroupBox*>(p)) titulo = g->title();
-        if (auto* pilha = qobject_cast<const QStackedWidget*>(p->parentWidget()))
-            if (auto* abas = qobject_cast<const QTabWidget*>(pilha->parentWidget()))
-                titulo = abas->tabText(abas->indexOf(const_cast<QWidget*>(p)));
-        if (titulo.isEmpty()) continue;
-        const int caixas =
-            static_cast<int>(p->findChildren<QLineEdit*>().size() + p->findChildren<QPlainTextEdit*>().size() +
-                             p->findChildren<QTextEdit*>().size());
-        return caixas == 1 ? Limpo(titulo) : QString();
-    }
-    return {};
-}
-
 std::string RecusaDoTexto(const QWidget* caixa, const QString& recusados) {
     QString quais;
     for (const uint c : recusados.toUcs4()) {
@@ -209,7 +157,7 @@ std::string RecusaDoTexto(const QWidget* caixa, const QString& recusados) {
         quais += "\"" + QString::fromUcs4(&cp, 1) + "\"";
     }
     const bool varios = recusados.toUcs4().size() > 1;
-    const QString nome = NomeDaCaixa(caixa);
+    const QString nome = QString::fromStdString(NomeDaCaixa(caixa));
     const QString campo = nome.isEmpty() ? QStringLiteral("Este campo") : QStringLiteral("O campo \"%1\"").arg(nome);
     return (campo + QString::fromUtf8(" não aceita ") + quais +
             QString::fromUtf8(varios ? ": o banco de dados não grava esses caracteres. Troque-os por outros."

@@ -47,12 +47,8 @@ TTextoDaCaixa TextoDaCaixa(const QString& texto, bool umaLinha, bool maiusculas)
 void EscreverMaiusculas(QWidget* caixa, bool sim = true);
 bool EscreveMaiusculas(const QWidget* caixa);
 
-// The name the clerk reads beside a box: its accessible name, its grid
-// column's heading, its label's text (without "&" and ":"), its placeholder,
-// or the title of the frame or tab page it fills alone; empty when it has
-// none.
-QString NomeDaCaixa(const QWidget* caixa);
-// The words refusing `recusados` in the box.
+// The words refusing `recusados` in the box, naming it as the screen does
+// (ui::NomeDaCaixa, ui/LimiteCaixa.h).
 std::string RecusaDoTexto(const QWidget* caixa, const QString& recusados);
 
 // The text input the event goes to (the box itself, or the box of a memo's

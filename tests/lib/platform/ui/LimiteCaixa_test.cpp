@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
+#include <string>
 
 #include "rtl/Exceptions.h"
 #include "support/ui/QtTestApp.h"
@@ -37,6 +46,10 @@ protected:
         auto* layout = new QVBoxLayout(&janela);
         caixa = new QLineEdit(&janela);
         outra = new QLineEdit(&janela);
+        // Every refusal of the number rule names the box as the screen does.
+        auto* rotulo = new QLabel("&Quantidade:", &janela);
+        rotulo->setBuddy(caixa);
+        layout->addWidget(rotulo);
         layout->addWidget(caixa);
         layout->addWidget(outra);
         ASSERT_TRUE(ui::test::ShowActive(janela));
@@ -69,29 +82,32 @@ TEST_F(LimiteCaixaTest, TypingPastTheColumnsBoundsIsRefusedInWords) {
     } casos[] = {
         {"VARCHAR(14)", Texto(14), -1, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMN", ""},
         {"NUMERIC(15,4), 3 decimals", Numero(db::ftBCD, 15, 4), 3, "99999999999999999999", "99999999999999999999",
-         "'99999999999999999999' tem mais de 11 dígitos antes da vírgula"},
+         "'99999999999999999999' tem mais de 11 dígitos antes da vírgula para o campo 'Quantidade'."},
         {"NUMERIC(15,4), a point typed is the decimal separator", Numero(db::ftBCD, 15, 4), 3, "12.34", "12,34", ""},
         // "12.345" is thousands in every box; a fourth digit after it makes
         // "12.3456", read as pasted: 12,3456, more decimals than the box has.
         {"NUMERIC(15,4), thousands typed", Numero(db::ftBCD, 15, 4), 3, "12.34567", "12.34567",
-         "'12.34567' tem mais de 3 casas decimais"},
+         "'12.34567' tem mais de 3 casas decimais para o campo 'Quantidade'."},
         {"NUMERIC(15,4), decimals", Numero(db::ftBCD, 15, 4), 3, "12,34567", "12,34567",
-         "'12,34567' tem mais de 3 casas decimais"},
+         "'12,34567' tem mais de 3 casas decimais para o campo 'Quantidade'."},
         {"NUMERIC(15,2) of 4 decimals", Numero(db::ftBCD, 15, 2), 4, "1,2345", "1,2345",
-         "'1,2345' tem mais de 2 casas decimais"},
+         "'1,2345' tem mais de 2 casas decimais para o campo 'Quantidade'."},
         {"INTEGER", Numero(db::ftInteger, 9, 0), 0, "12345678901", "12345678901",
-         "'12345678901' tem mais de 9 dígitos"},
+         "'12345678901' tem mais de 9 dígitos para o campo 'Quantidade'."},
         // A whole-number box keeps the comma: leaving it refuses the fraction
         // in words, never reading 125.
-        {"INTEGER keeps a comma", Numero(db::ftInteger, 9, 0), 0, "12,5", "12,5", "'12,5' não é um número inteiro"},
+        {"INTEGER keeps a comma", Numero(db::ftInteger, 9, 0), 0, "12,5", "12,5",
+         "'12,5' não é um número inteiro para o campo 'Quantidade'."},
         {"DOUBLE, 15 digits in all", Numero(db::ftFloat, 15, -1), 2, "12345678901234,56", "12345678901234,56",
-         "'12345678901234,56' tem mais de 13 dígitos antes da vírgula"},
+         "'12345678901234,56' tem mais de 13 dígitos antes da vírgula para o campo 'Quantidade'."},
         // A letter is kept as typed, as a paste keeps it, and refused in the
         // paste's words; dropped, "1a2" showed 12.
-        {"INTEGER keeps a letter", Numero(db::ftInteger, 9, 0), 0, "1a2", "1a2", "'1a2' não é um número válido"},
-        {"NUMERIC(15,4) keeps a letter", Numero(db::ftBCD, 15, 4), 3, "1,a5", "1,a5", "'1,a5' não é um número válido"},
+        {"INTEGER keeps a letter", Numero(db::ftInteger, 9, 0), 0, "1a2", "1a2",
+         "'1a2' não é um número válido para o campo 'Quantidade'."},
+        {"NUMERIC(15,4) keeps a letter", Numero(db::ftBCD, 15, 4), 3, "1,a5", "1,a5",
+         "'1,a5' não é um número válido para o campo 'Quantidade'."},
         {"NUMERIC(15,4) keeps a blank and a symbol", Numero(db::ftBCD, 15, 4), 3, "R$ 12", "R$ 12",
-         "'R$ 12' não é um número válido"},
+         "'R$ 12' não é um número válido para o campo 'Quantidade'."},
         {"INTEGER, a box outside the number rule", Numero(db::ftInteger, 9, 0), -1, "12345678901", "123456789", ""},
     };
     for (const auto& c : casos) {
@@ -142,7 +158,7 @@ TEST_F(LimiteCaixaTest, ATypedTextIsHeldAndRefusedAsTheSamePaste) {
         const std::string recusaColado = recusa();
         EXPECT_EQ(Digitado(c.texto).toStdString(), colado);
         EXPECT_EQ(recusa(), recusaColado);
-        EXPECT_EQ(recusaColado, "'" + c.texto.toStdString() + "' não é um número válido");
+        EXPECT_EQ(recusaColado, "'" + c.texto.toStdString() + "' não é um número válido para o campo 'Quantidade'.");
     }
     ui::SomenteNumeros(caixa, 2);
     EXPECT_EQ(Digitado("1a2").toStdString(), "1a2");
@@ -213,7 +229,8 @@ TEST_F(LimiteCaixaTest, ThePointKeyTypesTheDecimalSeparator) {
     ui::SomenteNumeros(caixa, 2);
     ui::LimitarInteiros(caixa, 3);
     EXPECT_EQ(Digitado("1.234,56").toStdString(), "1.234,56");
-    EXPECT_EQ(ui::RecusaDosLimites(caixa), "'1.234,56' tem mais de 3 dígitos antes da vírgula");
+    EXPECT_EQ(ui::RecusaDosLimites(caixa),
+              "'1.234,56' tem mais de 3 dígitos antes da vírgula para o campo 'Quantidade'.");
     EXPECT_EQ(Digitado("12.5").toStdString(), "12,5");
     EXPECT_EQ(ui::RecusaDosLimites(caixa), "");
     // The thousands the program writes stay thousands; a read-only box is left alone.
@@ -285,7 +302,7 @@ TEST_F(LimiteCaixaTest, TheEnglishFormIsKeptAndRefusedInWordsOnLeaving) {
         EXPECT_FALSE(ui::NumeroDaCaixa(caixa).has_value());
         EXPECT_THROW(ui::ConferirNumero(caixa), rtl::EConvertError);
         ui::test::ScriptedDialogs dialogos;
-        dialogos.ExpectExceptionBox("'" + c.fica.toStdString() + "' não é um número válido");
+        dialogos.ExpectExceptionBox("'" + c.fica.toStdString() + "' não é um número válido para o campo 'Quantidade'.");
         outra->setFocus();
         EXPECT_TRUE(dialogos.Done());
         EXPECT_TRUE(caixa->hasFocus());
@@ -308,6 +325,7 @@ TEST_F(LimiteCaixaTest, TheEnglishFormIsKeptAndRefusedInWordsOnLeaving) {
 // could not take was dropped without a word.
 TEST_F(LimiteCaixaTest, WhatABoxCannotStoreIsRefusedInWordsOnLeaving) {
     const std::string inteiras = "Este produto é vendido em unidades inteiras";
+    const std::string inteirasRecusa = "Este produto é vendido em unidades inteiras para o campo 'Quantidade'.";
     const struct {
         int casas;
         std::string fracao;
@@ -316,27 +334,27 @@ TEST_F(LimiteCaixaTest, WhatABoxCannotStoreIsRefusedInWordsOnLeaving) {
         std::string recusa;  // empty: the box takes it
         double numero;
     } casos[] = {
-        {0, inteiras, false, "2,5", inteiras, 2.5},
-        {0, inteiras, true, "2,5", inteiras, 2.5},
-        {0, inteiras, false, "1.234,56", inteiras, 1234.56},
-        {0, inteiras, true, "12,3456", inteiras, 12.3456},
-        {0, inteiras, false, "2.5", inteiras, 2.5},
-        {0, "", false, "1,5", "'1,5' não é um número inteiro", 1.5},
+        {0, inteiras, false, "2,5", inteirasRecusa, 2.5},
+        {0, inteiras, true, "2,5", inteirasRecusa, 2.5},
+        {0, inteiras, false, "1.234,56", inteirasRecusa, 1234.56},
+        {0, inteiras, true, "12,3456", inteirasRecusa, 12.3456},
+        {0, inteiras, false, "2.5", inteirasRecusa, 2.5},
+        {0, "", false, "1,5", "'1,5' não é um número inteiro para o campo 'Quantidade'.", 1.5},
         {0, inteiras, false, "1.234", "", 1234},
         {0, inteiras, true, "2,0", "", 2},
-        {2, "", true, "12,3456", "'12,3456' tem mais de 2 casas decimais", 12.3456},
+        {2, "", true, "12,3456", "'12,3456' tem mais de 2 casas decimais para o campo 'Quantidade'.", 12.3456},
         {2, "", true, "12,3400", "", 12.34},
-        {3, "", true, "1.234,5678", "'1.234,5678' tem mais de 3 casas decimais", 1234.5678},
-        {2, "", true, "R$ 12,50", "'R$ 12,50' não é um número válido", -1},
-        {2, "", true, "-5", "'-5' não é um número válido", -5},
+        {3, "", true, "1.234,5678", "'1.234,5678' tem mais de 3 casas decimais para o campo 'Quantidade'.", 1234.5678},
+        {2, "", true, "R$ 12,50", "'R$ 12,50' não é um número válido para o campo 'Quantidade'.", -1},
+        {2, "", true, "-5", "'-5' não é um número válido para o campo 'Quantidade'.", -5},
         // Typed as pasted: a key dropped here left another number in the box
         // ("-5" showed 5, "12,3456" 12,34, "1,2,3" 1,23).
-        {2, "", false, "-5", "'-5' não é um número válido", -5},
-        {0, "", false, "-3", "'-3' não é um número válido", -3},
-        {0, inteiras, false, "-1", "'-1' não é um número válido", -1},
-        {2, "", false, "12,3456", "'12,3456' tem mais de 2 casas decimais", 12.3456},
-        {2, "", false, "5-", "'5-' não é um número válido", -1},
-        {0, "", false, "1,2,3", "'1,2,3' não é um número válido", -1},
+        {2, "", false, "-5", "'-5' não é um número válido para o campo 'Quantidade'.", -5},
+        {0, "", false, "-3", "'-3' não é um número válido para o campo 'Quantidade'.", -3},
+        {0, inteiras, false, "-1", "'-1' não é um número válido para o campo 'Quantidade'.", -1},
+        {2, "", false, "12,3456", "'12,3456' tem mais de 2 casas decimais para o campo 'Quantidade'.", 12.3456},
+        {2, "", false, "5-", "'5-' não é um número válido para o campo 'Quantidade'.", -1},
+        {0, "", false, "1,2,3", "'1,2,3' não é um número válido para o campo 'Quantidade'.", -1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.casas) + (c.colar ? " pasted " : " typed ") + c.texto.toStdString());
@@ -439,10 +457,12 @@ TEST_F(LimiteCaixaTest, RulesAddUp) {
     ui::LimitarCaixa(caixa, Numero(db::ftBCD, 18, 3));
     ui::LimitarCaixa(caixa, Numero(db::ftBCD, 15, 4));
     EXPECT_EQ(Digitado("999999999999999").toStdString(), "999999999999999");
-    EXPECT_EQ(ui::RecusaDosLimites(caixa), "'999999999999999' tem mais de 11 dígitos antes da vírgula");
+    EXPECT_EQ(ui::RecusaDosLimites(caixa),
+              "'999999999999999' tem mais de 11 dígitos antes da vírgula para o campo 'Quantidade'.");
     ui::LimitarInteiros(caixa, 3);
     EXPECT_EQ(Digitado("1234,567").toStdString(), "1234,567");
-    EXPECT_EQ(ui::RecusaDosLimites(caixa), "'1234,567' tem mais de 3 dígitos antes da vírgula");
+    EXPECT_EQ(ui::RecusaDosLimites(caixa),
+              "'1234,567' tem mais de 3 dígitos antes da vírgula para o campo 'Quantidade'.");
     EXPECT_EQ(Digitado("123,567").toStdString(), "123,567");
     EXPECT_EQ(ui::RecusaDosLimites(caixa), "");
     // A smaller limit the box already has stays.
@@ -454,6 +474,202 @@ TEST_F(LimiteCaixaTest, RulesAddUp) {
     ui::LimitarCaixa(caixa, db::TTamanhoColuna{});
     EXPECT_EQ(caixa->maxLength(), 20);
     EXPECT_EQ(caixa->validator(), nullptr);
+}
+
+// The name of a number input as the clerk reads it on the screen, and the
+// refusal naming it. Each row builds a window the way a form lays its boxes
+// out and names the box `caixa` it gives; the refusal of "1a2" in that box
+// says the name (a box the screen names nowhere is refused without one,
+// never by its object name). Before, no refusal named its box.
+TEST(NomeDaCaixaTest, TheBoxIsNamedAsTheScreenShowsIt) {
+    ui::test::EnsureApplication();
+    const struct {
+        const char* caso;
+        std::function<QLineEdit*(QWidget& janela)> montar;
+        std::string nome;
+    } casos[] = {
+        {"the label whose buddy it is, wherever it stands",
+         [](QWidget& j) {
+             auto* l = new QVBoxLayout(&j);
+             auto* rotulo = new QLabel("&Volumes:", &j);
+             l->addWidget(rotulo);
+             l->addWidget(new QLabel("Espécie", &j));
+             auto* c = new QLineEdit(&j);
+             l->addWidget(c);
+             rotulo->setBuddy(c);
+             return c;
+         },
+         "Volumes"},
+        {"the label at its left in a grid layout",
+         [](QWidget& j) {
+             auto* g = new QGridLayout(&j);
+             g->addWidget(new QLabel("Frete:", &j), 0, 0);
+             g->addWidget(new QLineEdit(&j), 0, 1);
+             g->addWidget(new QLabel("Vr. Frete (R$):", &j), 1, 0);
+             auto* c = new QLineEdit(&j);
+             g->addWidget(c, 1, 1);
+             return c;
+         },
+         "Vr. Frete (R$)"},
+        {"the label of its row in a form layout",
+         [](QWidget& j) {
+             auto* f = new QFormLayout(&j);
+             f->addRow("Prazo (dias):", new QLineEdit(&j));
+             auto* c = new QLineEdit(&j);
+             f->addRow("P&&D:", c);
+             return c;
+         },
+         "P&D"},
+        {"the label before it in a row inside a column",
+         [](QWidget& j) {
+             auto* v = new QVBoxLayout(&j);
+             auto* h = new QHBoxLayout;
+             v->addWidget(new QLineEdit(&j));
+             v->addLayout(h);
+             h->addWidget(new QLabel("<b>Desconto</b> %", &j));
+             h->addSpacing(8);
+             auto* c = new QLineEdit(&j);
+             h->addWidget(c);
+             return c;
+         },
+         "Desconto %"},
+        {"the label above it, the box first in its own row",
+         [](QWidget& j) {
+             auto* v = new QVBoxLayout(&j);
+             v->addWidget(new QLabel("Parcelas", &j));
+             auto* h = new QHBoxLayout;
+             v->addLayout(h);
+             auto* c = new QLineEdit(&j);
+             h->addWidget(c);
+             h->addWidget(new QLineEdit(&j));
+             return c;
+         },
+         "Parcelas"},
+        {"the label at its left in a parent placing its children by hand",
+         [](QWidget& j) {
+             (new QLabel("Acima:", &j))->setGeometry(8, 0, 60, 16);
+             (new QLabel("Valor:", &j))->setGeometry(8, 20, 40, 16);
+             (new QLabel("Longe:", &j))->setGeometry(200, 60, 40, 16);
+             auto* c = new QLineEdit(&j);
+             c->setGeometry(56, 18, 75, 21);
+             return c;
+         },
+         "Valor"},
+        {"the group box that holds it",
+         [](QWidget& j) {
+             auto* l = new QVBoxLayout(&j);
+             auto* grupo = new QGroupBox("&Acréscimo:", &j);
+             l->addWidget(grupo);
+             auto* g = new QVBoxLayout(grupo);
+             auto* c = new QLineEdit(grupo);
+             g->addWidget(c);
+             return c;
+         },
+         "Acréscimo"},
+        {"its accessible name",
+         [](QWidget& j) {
+             auto* l = new QVBoxLayout(&j);
+             auto* c = new QLineEdit(&j);
+             c->setObjectName("edtPercentual");
+             c->setAccessibleName("Percentual");
+             l->addWidget(c);
+             return c;
+         },
+         "Percentual"},
+        {"the box of a spin box, by the spin box's label",
+         [](QWidget& j) {
+             auto* g = new QGridLayout(&j);
+             g->addWidget(new QLabel("Cópias:", &j), 0, 0);
+             auto* s = new QSpinBox(&j);
+             g->addWidget(s, 0, 1);
+             return s->findChild<QLineEdit*>();
+         },
+         "Cópias"},
+        {"a grid cell, by its column's title",
+         [](QWidget& j) {
+             auto* l = new QVBoxLayout(&j);
+             l->addWidget(new QLabel("Itens:", &j));
+             auto* t = new QTableWidget(2, 2, &j);
+             t->setHorizontalHeaderLabels({"Descrição", "Qtde"});
+             l->addWidget(t);
+             j.show();
+             const QModelIndex celula = t->model()->index(1, 1);
+             t->setCurrentIndex(celula);
+             t->edit(celula);
+             return qobject_cast<QLineEdit*>(t->indexWidget(celula));
+         },
+         "Qtde"},
+        {"a label that is another box's buddy names that box only",
+         [](QWidget& j) {
+             auto* g = new QGridLayout(&j);
+             auto* rotulo = new QLabel("Outra:", &j);
+             rotulo->setBuddy(new QLineEdit(&j));
+             g->addWidget(rotulo, 0, 0);
+             auto* c = new QLineEdit(&j);
+             g->addWidget(c, 0, 1);
+             return c;
+         },
+         ""},
+        {"never its object name",
+         [](QWidget& j) {
+             auto* l = new QVBoxLayout(&j);
+             auto* c = new QLineEdit(&j);
+             c->setObjectName("edtVolume");
+             l->addWidget(c);
+             return c;
+         },
+         ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QWidget janela;
+        QLineEdit* caixa = c.montar(janela);
+        ASSERT_NE(caixa, nullptr);
+        EXPECT_EQ(ui::NomeDaCaixa(caixa), c.nome);
+        ui::SomenteNumeros(caixa, 0);
+        caixa->setText("1a2");
+        EXPECT_EQ(ui::RecusaDoNumero(caixa), c.nome.empty()
+                                                 ? std::string("'1a2' não é um número válido")
+                                                 : "'1a2' não é um número válido para o campo '" + c.nome + "'.");
+    }
+}
+
+// Every kind of refusal of the number rule names the box in the same words:
+// a text that is no number, a negative where none is taken, a fraction in a
+// whole-number box (in the box's own words too), more decimals than it
+// stores, more digits than its bounds take, by leaving the box or by the
+// program's checks (ConferirNumero, RecusaDosLimites).
+TEST_F(LimiteCaixaTest, EveryRefusalNamesTheBoxInTheSameWords) {
+    const struct {
+        int casas;
+        std::string fracao;
+        int inteiros;  // LimitarInteiros; 0: none
+        QString texto;
+        std::string recusa;
+    } casos[] = {
+        {2, "", 0, "1a2", "'1a2' não é um número válido para o campo 'Quantidade'."},
+        {2, "", 0, "-1", "'-1' não é um número válido para o campo 'Quantidade'."},
+        {0, "", 0, "2,5", "'2,5' não é um número inteiro para o campo 'Quantidade'."},
+        {0, "Vendido em unidades inteiras.", 0, "2,5", "Vendido em unidades inteiras para o campo 'Quantidade'."},
+        {2, "", 0, "1,234", "'1,234' tem mais de 2 casas decimais para o campo 'Quantidade'."},
+        {2, "", 3, "1234,5", "'1234,5' tem mais de 3 dígitos antes da vírgula para o campo 'Quantidade'."},
+        {0, "", 3, "1234", "'1234' tem mais de 3 dígitos para o campo 'Quantidade'."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        caixa->setValidator(nullptr);
+        ui::SomenteNumeros(caixa, c.casas, false, c.fracao);
+        if (c.inteiros > 0) ui::LimitarInteiros(caixa, c.inteiros);
+        Digitado(c.texto);
+        EXPECT_EQ(ui::RecusaDoNumero(caixa), c.recusa);
+        ui::test::ScriptedDialogs dialogos;
+        dialogos.ExpectExceptionBox(c.recusa);
+        outra->setFocus();
+        EXPECT_TRUE(dialogos.Done());
+        EXPECT_TRUE(caixa->hasFocus());
+        caixa->clear();
+        outra->setFocus();
+    }
 }
 
 // A date box refuses, when left, a date that does not exist: in Portuguese,

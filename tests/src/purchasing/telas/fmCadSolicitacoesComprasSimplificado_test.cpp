@@ -216,8 +216,9 @@ TEST_F(SolicitacaoSimplificadaTest, UmaQuantidadeQueACaixaRecusaNaoEGravada) {
         const char* digitado;
         std::string recusa;
     } casos[] = {
-        {"1a2", "'1a2' não é um número válido"},
-        {"123456789012", std::string("'123456789012' tem mais de 11 dígitos") + (inteira ? "" : " antes da vírgula")},
+        {"1a2", "'1a2' não é um número válido para o campo 'Qtde'."},
+        {"123456789012", std::string("'123456789012' tem mais de 11 dígitos") + (inteira ? "" : " antes da vírgula") +
+                             " para o campo 'Qtde'."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);

@@ -136,8 +136,9 @@ TEST_F(ConfigImpressorasTest, ANumberItsBoxRefusesIsRefusedByOkAndNothingIsWritt
         const char* digitado;
         const char* recusa;
     } casos[] = {
-        {"edtQtdeVias", "1a2", "'1a2' não é um número válido"},
-        {"edtQtdeLinhasAvancar", "1234567890", "'1234567890' tem mais de 9 dígitos"},
+        {"edtQtdeVias", "1a2", "'1a2' não é um número válido para o campo 'Qtde vias'."},
+        {"edtQtdeLinhasAvancar", "1234567890",
+         "'1234567890' tem mais de 9 dígitos para o campo 'Qtde linhas avançar'."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caixa);

@@ -67,7 +67,8 @@ TEST_F(CancelarItemDlgTest, ANumberTheBoxRefusesIsRefusedInWordsByOk) {
         const struct {
             const char* digitado;
             const char* recusa;
-        } casos[] = {{"1234", "'1234' tem mais de 3 dígitos"}, {"1a", "'1a' não é um número válido"}};
+        } casos[] = {{"1234", "'1234' tem mais de 3 dígitos para o campo 'Informe o Nº Item'."},
+                     {"1a", "'1a' não é um número válido para o campo 'Informe o Nº Item'."}};
         for (const auto& c : casos) {
             SCOPED_TRACE(c.digitado);
             DigitarItem(d, c.digitado);
@@ -97,10 +98,10 @@ TEST_F(CancelarItemDlgTest, LeavingTheItemBoxRefusesWhatItCannotTake) {
         const struct {
             const char* texto;
             const char* recusa;
-        } casos[] = {{"-2", "'-2' não é um número válido"},
-                     {"1a2", "'1a2' não é um número válido"},
-                     {"2,5", "'2,5' não é um número inteiro"},
-                     {"1234", "'1234' tem mais de 3 dígitos"}};
+        } casos[] = {{"-2", "'-2' não é um número válido para o campo 'Informe o Nº Item'."},
+                     {"1a2", "'1a2' não é um número válido para o campo 'Informe o Nº Item'."},
+                     {"2,5", "'2,5' não é um número inteiro para o campo 'Informe o Nº Item'."},
+                     {"1234", "'1234' tem mais de 3 dígitos para o campo 'Informe o Nº Item'."}};
         for (const bool colado : {false, true})
             for (const auto& c : casos) {
                 SCOPED_TRACE(std::string(c.texto) + (colado ? " pasted" : " typed"));

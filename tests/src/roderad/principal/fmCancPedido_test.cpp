@@ -233,8 +233,8 @@ TEST_F(CancPedidoTest, ANumberTheBoxRefusesCancelsNothing) {
         const char* mensagem;
     };
     const Caso casos[] = {
-        {"43a01", "'43a01' não é um número válido"},
-        {"4294971597", "'4294971597' tem mais de 9 dígitos"},
+        {"43a01", "'43a01' não é um número válido para o campo 'No do Pedido'."},
+        {"4294971597", "'4294971597' tem mais de 9 dígitos para o campo 'No do Pedido'."},
     };
     TfrmCancPedido janela(ambiente);
     auto* caixa = Controle<forms::TqvEdit>(janela, "edtPedido");
