@@ -293,15 +293,11 @@ bool TfrmToolBarForm::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfrmToolBarForm::SemConexao(const std::function<void()>& passo) {
     if (conexaoPerdida_) return true;
-    try {
-        passo();
-        return false;
-    } catch (const std::exception& e) {
-        if (!db::ConexaoPerdida(e)) throw;
-        if (const auto logger = core::GetLogger())
-            logger->Error(rtl::Format("Conexão com o banco de dados perdida ao fechar a janela \"%s\": %s",
-                                      windowTitle().toStdString(), e.what()));
-    }
+    const auto erro = db::PassoSemConexao(passo);
+    if (!erro) return false;
+    if (const auto logger = core::GetLogger())
+        logger->Error(rtl::Format("Conexão com o banco de dados perdida ao fechar a janela \"%s\": %s",
+                                  windowTitle().toStdString(), erro->c_str()));
     conexaoPerdida_ = true;
     ui::ShowMessageBox(rtl::Format("A conexão com o banco de dados foi perdida. As alterações de \"%s\" que não "
                                    "tinham sido gravadas foram perdidas. A janela será fechada; verifique a rede e "

@@ -112,15 +112,11 @@ using namespace tela_pedido;
 
 bool TfrmPedido::SemConexao(const std::function<void()>& passo) {
     if (conexaoPerdida_) return true;
-    try {
-        passo();
-        return false;
-    } catch (const std::exception& e) {
-        if (!db::ConexaoPerdida(e)) throw;
-        if (const auto logger = core::GetLogger())
-            logger->Error(
-                rtl::Format("Conexão com o banco de dados perdida ao fechar a janela do pedido: %s", e.what()));
-    }
+    const auto erro = db::PassoSemConexao(passo);
+    if (!erro) return false;
+    if (const auto logger = core::GetLogger())
+        logger->Error(
+            rtl::Format("Conexão com o banco de dados perdida ao fechar a janela do pedido: %s", erro->c_str()));
     conexaoPerdida_ = true;
     const auto& c = editor_->Documento().Cabecalho();
     const bool pendente = editor_->AlteracoesPendentes() ||

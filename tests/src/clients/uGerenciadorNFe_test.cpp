@@ -24,6 +24,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/EtapaExterna.h"
 #include "rtl/MainThread.h"
+#include "support/net/TelaDaEspera.h"
 #include "support/ui/ScriptedDialogService.h"
 
 namespace nfe {
@@ -352,36 +353,7 @@ private:
     std::weak_ptr<int> token_;
 };
 
-// The screens' side of the waits, recorded; when told, "Cancelar" is pressed
-// after a few rounds of the wait.
-struct TTelaDaBusca {
-    std::vector<std::string> inicios;
-    int fins = 0;
-    rtl::TEtapaExterna* etapa = nullptr;
-    int voltas = 0;
-    bool cancelar = false;
-
-    TTelaDaBusca() {
-        rtl::SetGanchosEsperaExterna({[this](rtl::TEtapaExterna& e, const std::string& servico) {
-                                          inicios.push_back(servico);
-                                          etapa = &e;
-                                          voltas = 0;
-                                      },
-                                      [this] {
-                                          ++fins;
-                                          etapa = nullptr;
-                                      }});
-        rtl::SetProcessWaitMessagesHook([this] {
-            if (cancelar && etapa && ++voltas == 3) etapa->Cancelar();
-        });
-    }
-    ~TTelaDaBusca() {
-        rtl::SetProcessWaitMessagesHook(nullptr);
-        rtl::SetGanchosEsperaExterna({});
-    }
-    TTelaDaBusca(const TTelaDaBusca&) = delete;
-    TTelaDaBusca& operator=(const TTelaDaBusca&) = delete;
-};
+using TTelaDaBusca = net::test::TTelaDaEspera;
 
 // The fiscal service's name is looked up off the screen's thread, and the
 // screen waits for the answer as for the echo's: while the name server stays

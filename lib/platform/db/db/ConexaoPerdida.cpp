@@ -25,4 +25,14 @@ bool ConexaoPerdida(const std::exception& e) noexcept {
     return false;
 }
 
+std::optional<std::string> PassoSemConexao(const std::function<void()>& passo) {
+    try {
+        passo();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        if (!ConexaoPerdida(e)) throw;
+        return std::string(e.what());
+    }
+}
+
 }  // namespace db

@@ -5,11 +5,19 @@
 // more goes through that connection; a screen that meets it closes without
 // the database, saying what was not saved.
 #include <exception>
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace db {
 
 // An EDatabaseError (DatabaseError.h) carrying one of the server's codes of
 // a lost connection.
 bool ConexaoPerdida(const std::exception& e) noexcept;
+
+// Runs a step of a screen that may meet a lost connection: nothing when it
+// ran, the server's words when the connection was lost; any other error goes
+// on to the caller.
+std::optional<std::string> PassoSemConexao(const std::function<void()>& passo);
 
 }  // namespace db

@@ -25,6 +25,7 @@
 #include "rtl/EtapaExterna.h"
 #include "rtl/MainThread.h"
 #include "support/net/FakeSocket.h"
+#include "support/net/TelaDaEspera.h"
 
 namespace {
 
@@ -89,33 +90,9 @@ const std::vector<TPeerSilencioso>& PeersSilenciosos() {
     return peers;
 }
 
-// The screens' side, recorded: the waits begun (with their server) and
-// ended; after a few rounds of the wait loop "Cancelar" is pressed.
-struct TTelaGravada {
-    std::vector<std::string> inicios;
-    int fins = 0;
-    rtl::TEtapaExterna* etapa = nullptr;
-    int voltas = 0;
-    bool cancelar = true;
-
-    TTelaGravada() {
-        rtl::SetGanchosEsperaExterna({[this](rtl::TEtapaExterna& e, const std::string& servico) {
-                                          inicios.push_back(servico);
-                                          etapa = &e;
-                                          voltas = 0;
-                                      },
-                                      [this] {
-                                          ++fins;
-                                          etapa = nullptr;
-                                      }});
-        rtl::SetProcessWaitMessagesHook([this] {
-            if (cancelar && etapa && ++voltas == 3) etapa->Cancelar();
-        });
-    }
-    ~TTelaGravada() {
-        rtl::SetProcessWaitMessagesHook(nullptr);
-        rtl::SetGanchosEsperaExterna({});
-    }
+// The screens' side, recorded; "Cancelar" is pressed after a few rounds.
+struct TTelaGravada : net::test::TTelaDaEspera {
+    TTelaGravada() : TTelaDaEspera(true) {}
 };
 
 TEST(CurlSupport, CancelarEndsTheWaitOnASilentPeerAndTheRestOfItsStep) {

@@ -21,6 +21,7 @@
 #include "net/NetErrors.h"
 #include "rtl/EtapaExterna.h"
 #include "rtl/MainThread.h"
+#include "support/net/TelaDaEspera.h"
 
 namespace {
 
@@ -68,34 +69,7 @@ private:
     int nosso_;
 };
 
-// The screens' side, recorded: the waits begun (with their service) and
-// ended; when told, "Cancelar" is pressed after a few rounds of the wait.
-struct TTelaDaLeitura {
-    std::vector<std::string> inicios;
-    int fins = 0;
-    rtl::TEtapaExterna* etapa = nullptr;
-    int voltas = 0;
-    bool cancelar = false;
-
-    TTelaDaLeitura() {
-        rtl::SetGanchosEsperaExterna({[this](rtl::TEtapaExterna& e, const std::string& servico) {
-                                          inicios.push_back(servico);
-                                          etapa = &e;
-                                          voltas = 0;
-                                      },
-                                      [this] {
-                                          ++fins;
-                                          etapa = nullptr;
-                                      }});
-        rtl::SetProcessWaitMessagesHook([this] {
-            if (cancelar && etapa && ++voltas == 3) etapa->Cancelar();
-        });
-    }
-    ~TTelaDaLeitura() {
-        rtl::SetProcessWaitMessagesHook(nullptr);
-        rtl::SetGanchosEsperaExterna({});
-    }
-};
+using TTelaDaLeitura = net::test::TTelaDaEspera;
 
 enum class TFimLeitura { Lido, Limite, Cancelada, TempoDaEtapa };
 
