@@ -141,6 +141,30 @@ protected:
                      {{"id", orcamento}})
             .AsInteger();
     }
+    // In the other station's process: the DAV whose id the case carries
+    // cancelled through the DAV list's Cancelar, answered Sim.
+    static void CancelarNaOutraEstacao() {
+        if (!ProcessoDoPrograma()) return;
+        const std::int32_t id = std::stoi(CasoDoPrograma());
+        LadoDaOutraEstacao([id](ui::test::ScriptedDialogs& dialogos, TfrmMain& principal,
+                                std::vector<std::string>& falhas) {
+            NaLista(dialogos, principal, E::AbrirDAV, id, "btnCancelar", falhas, [&dialogos] {
+                dialogos
+                    .ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
+                                   "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
+                                   ui::mrYes)
+                    .ExpectMessage(ui::MsgIcon::Information, "Cancelar Pedido", "O Pedido foi cancelado com sucesso!");
+            });
+        });
+    }
+    // The demo's first open cash DAV of company 01 with goods items, unlocked: its id.
+    static std::int32_t DavAbertoComItens() {
+        return Valor(
+                   "select first 1 p.id from roderad p where p.tipo = 'V' and p.status = 'A' and p.acodempresa = '01' "
+                   "and p.formapgto = '00' and coalesce(p.bloqueado, 'F') <> 'T' and exists (select 1 from "
+                   "itemspedido i where i.pedido_id = p.id and i.status = 'E') order by p.id")
+            .AsInteger();
+    }
 };
 
 // Station 2, the quotes' list › Cancelar on a quote, "Deseja realmente
@@ -196,26 +220,9 @@ TEST_F(PortaoPedidoProgramaTest, AQuoteApprovedWhileItsCancelQuestionWasOpenIsNo
 // answers Sim: refused, saying it was cancelled and at which station; the DAV
 // stays cancelled, no window opens and no goods are reserved again.
 TEST_F(PortaoPedidoProgramaTest, ADAVCancelledWhileItsReopenQuestionWasOpenStaysCancelledAndTheClerkIsTold) {
-    if (ProcessoDoPrograma()) {
-        const std::int32_t id = std::stoi(CasoDoPrograma());
-        LadoDaOutraEstacao([id](ui::test::ScriptedDialogs& dialogos, TfrmMain& principal,
-                                std::vector<std::string>& falhas) {
-            NaLista(dialogos, principal, E::AbrirDAV, id, "btnCancelar", falhas, [&dialogos] {
-                dialogos
-                    .ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
-                                   "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
-                                   ui::mrYes)
-                    .ExpectMessage(ui::MsgIcon::Information, "Cancelar Pedido", "O Pedido foi cancelado com sucesso!");
-            });
-        });
-    }
+    CancelarNaOutraEstacao();
 
-    const std::int32_t id =
-        Valor(
-            "select first 1 p.id from roderad p where p.tipo = 'V' and p.status = 'A' and p.acodempresa = '01' "
-            "and p.formapgto = '00' and coalesce(p.bloqueado, 'F') <> 'T' and exists (select 1 from itemspedido i "
-            "where i.pedido_id = p.id and i.status = 'E') order by p.id")
-            .AsInteger();
+    const std::int32_t id = DavAbertoComItens();
     ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
     Gravar("update roderad set status = 'P' where id = :id", {{"id", id}});
     const std::int32_t numero = Numero(id);
@@ -270,26 +277,9 @@ TEST_F(PortaoPedidoProgramaTest, ADAVCancelledWhileItsReopenQuestionWasOpenStays
 // saying it was cancelled and at which station; nothing of the step is
 // written, even once station 1 commits.
 TEST_F(PortaoPedidoProgramaTest, APickingStartedOnAnOrderAnotherStationCancelledIsRefusedInWordsAndWritesNothing) {
-    if (ProcessoDoPrograma()) {
-        const std::int32_t id = std::stoi(CasoDoPrograma());
-        LadoDaOutraEstacao([id](ui::test::ScriptedDialogs& dialogos, TfrmMain& principal,
-                                std::vector<std::string>& falhas) {
-            NaLista(dialogos, principal, E::AbrirDAV, id, "btnCancelar", falhas, [&dialogos] {
-                dialogos
-                    .ExpectMessage(ui::MsgIcon::Warning, "Cancelar Pedido",
-                                   "Deseja realmente cancelar o pedido? Esta operação não poderá ser desfeita",
-                                   ui::mrYes)
-                    .ExpectMessage(ui::MsgIcon::Information, "Cancelar Pedido", "O Pedido foi cancelado com sucesso!");
-            });
-        });
-    }
+    CancelarNaOutraEstacao();
 
-    const std::int32_t id =
-        Valor(
-            "select first 1 p.id from roderad p where p.tipo = 'V' and p.status = 'A' and p.acodempresa = '01' "
-            "and p.formapgto = '00' and coalesce(p.bloqueado, 'F') <> 'T' and exists (select 1 from itemspedido i "
-            "where i.pedido_id = p.id and i.status = 'E') order by p.id")
-            .AsInteger();
+    const std::int32_t id = DavAbertoComItens();
     ASSERT_NE(id, 0) << "the demo has an open cash DAV with items";
     Gravar("update roderad set status = 'P', cd_usu_sep = null where id = :id", {{"id", id}});
     const std::int32_t numero = Numero(id);

@@ -104,6 +104,31 @@ protected:
                 numero("select sum(nestoqreserv) from produtos_estoque where acodproduto = :p"),
                 numero("select sum(quant) from estoq_reserv where acodproduto = :p")};
     }
+    // "Corrige Reservados" run once from the menu by the administrator: what
+    // its dialog says it changed. A demo document the sector cannot cover is
+    // reported; not checked here.
+    std::string CorrigirReservados() {
+        ui::test::ScriptedDialogs dialogos;
+        std::string alteracoes;
+        EXPECT_EQ(Rodar(
+                      dialogos,
+                      [&](TfrmMain& principal) {
+                          dialogos.ExpectDialog("frmCorrigeReservasRoderadAberto", [&](QDialog& d) {
+                              auto& dlg = static_cast<forms::TfrmCorrigeReservasRoderadAberto&>(d);
+                              dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso",
+                                                               "não puderam ser reservados");
+                              QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+                              dialogos.Service().script.clear();
+                              alteracoes = dlg.memAlteracoes->toPlainText().toStdString();
+                              QTest::mouseClick(dlg.btnCancela, Qt::LeftButton);
+                          });
+                          Menu(principal, roderad::TEntradaMenu::CorrigeReservados);
+                      },
+                      "0", "admin123"),
+                  0);
+        EXPECT_TRUE(dialogos.Done());
+        return alteracoes;
+    }
 };
 
 // Stations in processes of their own, each with a DAV holding one item, post
@@ -427,25 +452,7 @@ TEST_F(ReservasPedidoProgramaTest, CorrigeReservadosEnquantoUmaEstacaoLanca) {
     const std::string configuracao = Texto("select reservar_pedido_no_salvar from tabparam");
     Gravar("update tabparam set reservar_pedido_no_salvar = 'T'");
     // The stock as the repair leaves it, before the station comes in.
-    {
-        ui::test::ScriptedDialogs dialogos;
-        EXPECT_EQ(Rodar(
-                      dialogos,
-                      [&](TfrmMain& principal) {
-                          dialogos.ExpectDialog("frmCorrigeReservasRoderadAberto", [&](QDialog& d) {
-                              auto& dlg = static_cast<forms::TfrmCorrigeReservasRoderadAberto&>(d);
-                              dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso",
-                                                               "não puderam ser reservados");
-                              QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
-                              dialogos.Service().script.clear();
-                              QTest::mouseClick(dlg.btnCancela, Qt::LeftButton);
-                          });
-                          Menu(principal, roderad::TEntradaMenu::CorrigeReservados);
-                      },
-                      "0", "admin123"),
-                  0);
-        EXPECT_TRUE(dialogos.Done());
-    }
+    CorrigirReservados();
     std::map<std::string, TEstoqueProduto> antes;
     for (const std::string& p : produtos) antes[p] = EstoqueDoProduto(p);
 
@@ -597,29 +604,7 @@ TEST_F(ReservasPedidoProgramaTest, CorrigeReservadosRebuildsTheTransfersAndSaysW
         ") group by i.pedido_id, i.produto_id) i where i.q <> (select coalesce(sum(e.quant), 0) from estoq_reserv e "
         "where e.pedido_id = i.pedido_id and e.acodproduto = i.produto_id)";
     // One repair from the menu: what the dialog said it changed.
-    auto corrigir = [&] {
-        ui::test::ScriptedDialogs dialogos;
-        std::string alteracoes;
-        EXPECT_EQ(Rodar(
-                      dialogos,
-                      [&](TfrmMain& principal) {
-                          dialogos.ExpectDialog("frmCorrigeReservasRoderadAberto", [&](QDialog& d) {
-                              auto& dlg = static_cast<forms::TfrmCorrigeReservasRoderadAberto&>(d);
-                              // A demo document the sector cannot cover is reported; not checked here.
-                              dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso",
-                                                               "não puderam ser reservados");
-                              QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
-                              dialogos.Service().script.clear();
-                              alteracoes = dlg.memAlteracoes->toPlainText().toStdString();
-                              QTest::mouseClick(dlg.btnCancela, Qt::LeftButton);
-                          });
-                          Menu(principal, roderad::TEntradaMenu::CorrigeReservados);
-                      },
-                      "0", "admin123"),
-                  0);
-        EXPECT_TRUE(dialogos.Done());
-        return alteracoes;
-    };
+    auto corrigir = [this] { return CorrigirReservados(); };
     const std::string primeira = corrigir();
     EXPECT_EQ(Texto(diferencas), "") << "every DAT holds its goods reserved";
     EXPECT_FALSE(primeira.empty()) << "the dialog says what the repair changed";
@@ -651,29 +636,7 @@ TEST_F(ReservasPedidoProgramaTest, CorrigeReservadosRebuildsAPendingRequisition)
     const std::string produto = Produtos(1).at(0);
     Gravar("update produtos_estoque set nestoqatual = nestoqatual + 100 where setor_id = 1 and acodproduto = :p",
            {{"p", produto}});
-    auto corrigir = [&] {
-        ui::test::ScriptedDialogs dialogos;
-        std::string alteracoes;
-        EXPECT_EQ(Rodar(
-                      dialogos,
-                      [&](TfrmMain& principal) {
-                          dialogos.ExpectDialog("frmCorrigeReservasRoderadAberto", [&](QDialog& d) {
-                              auto& dlg = static_cast<forms::TfrmCorrigeReservasRoderadAberto&>(d);
-                              // A demo document the sector cannot cover is reported; not checked here.
-                              dialogos.ExpectMessageContaining(ui::MsgIcon::Warning, "Aviso",
-                                                               "não puderam ser reservados");
-                              QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
-                              dialogos.Service().script.clear();
-                              alteracoes = dlg.memAlteracoes->toPlainText().toStdString();
-                              QTest::mouseClick(dlg.btnCancela, Qt::LeftButton);
-                          });
-                          Menu(principal, roderad::TEntradaMenu::CorrigeReservados);
-                      },
-                      "0", "admin123"),
-                  0);
-        EXPECT_TRUE(dialogos.Done());
-        return alteracoes;
-    };
+    auto corrigir = [this] { return CorrigirReservados(); };
     corrigir();  // the demo's documents as their items give
     // The requisition, reserved by 2 units more than its items give.
     const TEstoqueProduto antes = EstoqueDoProduto(produto);
