@@ -758,6 +758,10 @@ private:
 // what is stored: its bound field, or the order after a save. The inputs
 // named in the clerk's reports are among those found.
 TEST_F(LeituraNumerosProgramaTest, EveryNumberInputReachableFromTheProgramsStartKeepsTheOneRule) {
+    // Each run walks a whole order window (its dialogs, its saves) or several
+    // menu entries' windows: under the sanitizers on a loaded machine that
+    // takes minutes, not a hang.
+    LimiteDoRoteiroMs() = 8 * 60 * 1000;
     std::vector<std::string> falhas, achadas;
     const int total = static_cast<int>(E::Quantidade_);
     // A run of the program for each order window (a DAV, a quote, a DAV on

@@ -21,7 +21,8 @@
 // chose another platform). With RODERAD_CAPTURAS set, Capturar saves PNG
 // pictures there. A script that leaves windows open gets them closed after it;
 // a main window that will not close, or a script still running after two
-// minutes, fails the test and ends the program's event loops.
+// minutes (a test that walks whole windows may give its scripts more), fails
+// the test and ends the program's event loops.
 //
 // The program in a process of its own (TProcessoPrograma), as a station runs
 // it: a new process of this test executable runs the same test again on the
@@ -152,6 +153,7 @@ protected:
         EsperasSenha().clear();
         NaEsperaSenha() = nullptr;
         LimiteEtapaWms() = 0;
+        LimiteDoRoteiroMs() = kLimiteDoRoteiroMs;
         std::filesystem::remove(Arquivo());
         brevanto::LiberarLocalConfig();
         // What a test's fake servers answered for the photos stays with that
@@ -250,6 +252,13 @@ protected:
         static int ms = 0;
         return ms;
     }
+    // How long a script may run before it counts as hung; back to two
+    // minutes after each test.
+    static constexpr int kLimiteDoRoteiroMs = 120000;
+    static int& LimiteDoRoteiroMs() {
+        static int ms = kLimiteDoRoteiroMs;
+        return ms;
+    }
     // Called during each wait after wrong passwords, once the program shows
     // it, with its milliseconds; none by default.
     static std::function<void(int)>& NaEsperaSenha() {
@@ -291,11 +300,12 @@ protected:
         opcoes.aoMostrarPrincipal = [roteiro = std::move(roteiro)](roderad::TfrmMain& principal) {
             auto* vigia = new QTimer(&principal);
             vigia->setSingleShot(true);
-            QObject::connect(vigia, &QTimer::timeout, [] {
-                ADD_FAILURE() << "the script was still running after two minutes";
+            const int limite = LimiteDoRoteiroMs();
+            QObject::connect(vigia, &QTimer::timeout, [limite] {
+                ADD_FAILURE() << "the script was still running after " << limite / 1000 << " s";
                 QCoreApplication::exit(0);
             });
-            vigia->start(120000);
+            vigia->start(limite);
             QTimer::singleShot(0, &principal, [&principal, roteiro] {
                 QApplication::setActiveWindow(&principal);
                 QPointer<roderad::TfrmMain> janela(&principal);
