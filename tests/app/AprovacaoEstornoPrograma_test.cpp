@@ -60,27 +60,6 @@ protected:
         return Valor("select count(*) from roderad where pedido_id_orig = :id", {{"id", orcamento}}).AsInteger();
     }
 
-    // A new quote with one item, finalised with F8 ("Aguardando aprovação"): its id.
-    static std::int32_t OrcamentoFinalizado(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal,
-                                            std::vector<std::string>& falhas, const std::string& produto = Produto()) {
-        TfrmPedido* j = Novo(principal, E::LancamentoOrcamento, ClienteDemo());
-        if (!j) {
-            falhas.push_back("no quote window");
-            return 0;
-        }
-        Item(*j, produto);
-        const std::int32_t id = Id(*j);
-        if (id == 0) {
-            falhas.push_back("the item saves the quote");
-            return 0;
-        }
-        dialogos
-            .ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
-                            ui::mrYes)
-            .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento", "anote o Nº do Orçamento");
-        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
-        return id;
-    }
     // "Abrir Orçamento", the quote's row, "Editar": its window.
     static TfrmPedido* EditarOrcamento(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, std::int32_t id,
                                        std::vector<std::string>& falhas) {

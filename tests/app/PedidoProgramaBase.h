@@ -35,6 +35,7 @@
 #include "forms/fmDlgPesquisa.h"
 #include "forms/qvButton.h"
 #include "roderad/janela/fmPedido.h"
+#include "roderad/principal/fmListaRoderad.h"
 #include "roderad/principal/fmMain.h"
 #include "support/ui/ScriptedDialogService.h"
 
@@ -93,6 +94,29 @@ protected:
         QMdiSubWindow* s = area->activeSubWindow();
         if (!s && !area->subWindowList().isEmpty()) s = area->subWindowList().back();
         return s ? qobject_cast<TfrmPedido*>(s->widget()) : nullptr;
+    }
+    // Opens a stored open DAV from the DAV list (F11): F5, its number, Enter
+    // on its row.
+    static TfrmPedido* AbrirDAV(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal, std::int32_t id) {
+        using ui::test::Controle;
+        const std::int32_t numero = Valor("select numero from roderad where id = :id", {{"id", id}}).AsInteger();
+        dialogos.ExpectDialog("frmListaRoderad", [numero, id](QDialog& d) {
+            auto& lista = static_cast<roderad::TfrmListaRoderad&>(d);
+            QTest::keyClick(&lista, Qt::Key_F5);
+            QTest::keyClicks(Controle<QLineEdit>(lista, "edtPedido_Id"), QString::number(numero));
+            QTest::keyClick(Controle<QLineEdit>(lista, "edtPedido_Id"), Qt::Key_Return);
+            for (int i = 0; i < 4 && !Controle<QTableView>(lista, "dbgResultados")->hasFocus(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (!lista.LinhaAtual() || lista.LinhaAtual()->id != id) {
+                ADD_FAILURE() << "the DAV is not the list's row";
+                return d.reject();
+            }
+            QTest::keyClick(Controle<QTableView>(lista, "dbgResultados"), Qt::Key_Return);
+            if (d.isVisible()) d.reject();
+        });
+        QTest::keyClick(&principal, Qt::Key_F11);
+        QApplication::processEvents();
+        return Ativa<TfrmPedido>(principal);
     }
     // F10 in the main window: a new DAV.
     static TfrmPedido* NovoDAV(TfrmMain& principal) {

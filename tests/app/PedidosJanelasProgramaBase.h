@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "roderad/janela/fmPedido.h"
 #include "roderad/pedido/uEditorPedido.h"
@@ -66,6 +67,27 @@ protected:
         Tecla(ui::test::Controle<QLineEdit>(j, "edtQtde"), Qt::Key_Return);
     }
     static std::int32_t Id(roderad::TfrmPedido& j) { return j.Editor().Documento().Cabecalho().ID.value_or(0); }
+    // A new quote with one item, finalised with F8 ("Aguardando aprovação"): its id.
+    static std::int32_t OrcamentoFinalizado(ui::test::ScriptedDialogs& dialogos, roderad::TfrmMain& principal,
+                                            std::vector<std::string>& falhas, const std::string& produto = Produto()) {
+        roderad::TfrmPedido* j = Novo(principal, roderad::TEntradaMenu::LancamentoOrcamento, ClienteDemo());
+        if (!j) {
+            falhas.push_back("no quote window");
+            return 0;
+        }
+        Item(*j, produto);
+        const std::int32_t id = Id(*j);
+        if (id == 0) {
+            falhas.push_back("the item saves the quote");
+            return 0;
+        }
+        dialogos
+            .ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
+                            ui::mrYes)
+            .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento", "anote o Nº do Orçamento");
+        Tecla(ui::test::Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
+        return id;
+    }
     static void Acao(roderad::TfrmPedido& j, const char* nome) {
         apptest::ProgramaTest::Clicar(
             ui::test::Controle<QToolBar>(j, "ToolBar")->widgetForAction(ui::test::Controle<QAction>(j, nome)));

@@ -56,27 +56,6 @@ protected:
         principal.Acao(entrada)->trigger();
         QApplication::processEvents();
     }
-    // A new quote with one item, finalised with F8: its id.
-    static std::int32_t OrcamentoFinalizado(ui::test::ScriptedDialogs& dialogos, TfrmMain& principal,
-                                            std::vector<std::string>& falhas) {
-        TfrmPedido* j = Novo(principal, E::LancamentoOrcamento, ClienteDemo());
-        if (!j) {
-            falhas.push_back("no quote window");
-            return 0;
-        }
-        Item(*j, Produto());
-        const std::int32_t id = Id(*j);
-        if (id == 0) {
-            falhas.push_back("the item saves the quote");
-            return 0;
-        }
-        dialogos
-            .ExpectQuestion("Salvar orçamento", "Confirma o fechamento da janela de lançamento de orçamento?",
-                            ui::mrYes)
-            .ExpectMessageContaining(ui::MsgIcon::Information, "Finalizar Orçamento", "anote o Nº do Orçamento");
-        Tecla(Controle<QLineEdit>(j, "edtCodigoProduto"), Qt::Key_F8);
-        return id;
-    }
     // The other station's process, run to its end: its failure in words, or none.
     static std::string OutraEstacao(const std::string& caso) {
         TProcessoPrograma estacao(caso);
